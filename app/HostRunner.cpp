@@ -1,0 +1,140 @@
+#include "HostRunner.h"
+
+#include "platform/SqlUtil.h"
+#include "wizard/clsEDI060Interface.h"
+#include "wizard/frmEDIWork060.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+QStringList HostRunner::databaseFiles() {
+    return {QStringLiteral("master.db"), QStringLiteral("insupx.db"), QStringLiteral("insuuspx.db"),
+            QStringLiteral("edihistory.db")};
+}
+
+namespace {
+bool checkDatabaseFile(const QString& path, QString& error) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        error = QStringLiteral("데이터베이스 파일이 없습니다: %1").arg(path);
+        return false;
+    }
+    if (!info.isFile() || !info.isReadable() || !info.isWritable()) {
+        error = QStringLiteral("데이터베이스 파일을 읽거나 쓸 수 없습니다: %1").arg(path);
+        return false;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("데이터베이스 파일을 읽을 수 없습니다: %1").arg(path);
+        return false;
+    }
+    // An empty file is an empty SQLite database; anything else must carry SQLite's header, so
+    // that a stray file of another kind is never opened (and rewritten) as a database.
+    const QByteArray head = f.read(16);
+    if (!head.isEmpty() && head != QByteArray("SQLite format 3\0", 16)) {
+        error = QStringLiteral("데이터베이스 파일이 아닙니다: %1").arg(path);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool HostRunner::openClinic(const QString& dir, Connections& out, QString& error) {
+    const QStringList files = databaseFiles();
+    if (!QFileInfo(dir).isDir()) {
+        error = QStringLiteral("병원 폴더가 없습니다: %1").arg(dir);
+        return false;
+    }
+    for (const QString& name : files) {
+        if (!checkDatabaseFile(QDir(dir).filePath(name), error))
+            return false;
+    }
+    QSqlDatabase* targets[] = {&out.master, &out.insuPx, &out.insuUsPx, &out.ediHistory};
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = QDir(dir).filePath(files.at(i));
+        QString why;
+        QSqlDatabase db = SqlUtil::openSqlite(path, &why);
+        bool ok = db.isValid();
+        if (ok) {
+            QSqlQuery probe(db);
+            ok = probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            if (!ok)
+                why = QStringLiteral("not a database");
+        }
+        if (!ok) {
+            SqlUtil::closeAndRemove(db);
+            closeClinic(out);
+            error = QStringLiteral("데이터베이스 파일을 열 수 없습니다: %1 (%2)").arg(path, why);
+            return false;
+        }
+        *targets[i] = db;
+    }
+    return true;
+}
+
+void HostRunner::closeClinic(Connections& c) {
+    SqlUtil::closeAndRemove(c.master);
+    SqlUtil::closeAndRemove(c.insuPx);
+    SqlUtil::closeAndRemove(c.insuUsPx);
+    SqlUtil::closeAndRemove(c.ediHistory);
+}
+
+int HostRunner::run(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("edi060-host"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Claim module host stand-in"));
+    parser.addHelpOption();
+    QCommandLineOption clinic(QStringLiteral("clinic"), QStringLiteral("Clinic folder"),
+                              QStringLiteral("DIR"));
+    QCommandLineOption browse(QStringLiteral("browse"),
+                              QStringLiteral("Open an earlier claim database read-only"),
+                              QStringLiteral("FILE"));
+    QCommandLineOption claimNumber(QStringLiteral("claim-number"),
+                                   QStringLiteral("Claim number of the browsed claim"),
+                                   QStringLiteral("NUM"));
+    QCommandLineOption insuType(QStringLiteral("insu-type"),
+                                QStringLiteral("보험 or 보호 (browse)"), QStringLiteral("TEXT"),
+                                QStringLiteral("보험"));
+    QCommandLineOption gubun(QStringLiteral("gubun"),
+                             QStringLiteral("원청구, 보완, 추가 or 누락분 (browse)"),
+                             QStringLiteral("TEXT"), QStringLiteral("원청구"));
+    parser.addOptions({clinic, browse, claimNumber, insuType, gubun});
+    parser.process(app);
+
+    if (!parser.isSet(clinic)) {
+        std::fprintf(stderr, "edi060-host: --clinic DIR is required\n");
+        return 2;
+    }
+    Connections connections;
+    QString error;
+    if (!openClinic(parser.value(clinic), connections, error)) {
+        std::fprintf(stderr, "edi060-host: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+
+    int rc = 0;
+    {
+        clsEDI060Interface entry;
+        if (parser.isSet(browse)) {
+            entry.EDICheongGu060(connections.master, connections.insuPx, connections.insuUsPx,
+                                 connections.ediHistory);
+            entry.BrowseOldEDI(parser.value(claimNumber), parser.value(insuType),
+                               parser.value(gubun), parser.value(browse));
+        } else {
+            entry.EDICheongGu060(connections.master, connections.insuPx, connections.insuUsPx,
+                                 connections.ediHistory);
+        }
+        if (frmEDIWork060::exists() && frmEDIWork060::instance().isVisible())
+            rc = app.exec();
+    }
+    frmEDIWork060::destroyInstance();
+    closeClinic(connections);
+    return rc;
+}

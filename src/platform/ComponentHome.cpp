@@ -1,0 +1,35 @@
+#include "ComponentHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QString ComponentHome::folder() {
+    const QByteArray env = qgetenv("EDI060_HOME");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+QString ComponentHome::pathOf(const QString& folder, const QString& fileName) {
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder + fileName;
+    return folder + QLatin1Char('/') + fileName;
+}
+
+QString ComponentHome::path(const QString& fileName) {
+    return pathOf(folder(), fileName);
+}
+
+bool ComponentHome::makePrivateFolder(const QString& path) {
+    QDir dir(path);
+    if (!dir.exists() && !QDir().mkpath(path))
+        return false;
+    // Claim data holds resident registration numbers: owner access only.
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return QFileInfo(path).isDir();
+}

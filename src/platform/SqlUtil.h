@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// Helpers over QtSql shared by the whole module.
+class SqlUtil {
+public:
+    // Opens (or creates) an SQLite file under a fresh connection name. Foreign keys stay off, as
+    // the clinic databases never declared them. An invalid handle and the reason on failure.
+    static QSqlDatabase openSqlite(const QString& path, QString* error = nullptr,
+                                   bool readOnly = false);
+
+    // Closes the connection and removes its name from QtSql's registry.
+    static void closeAndRemove(QSqlDatabase& db);
+
+    // Runs one statement with positional bound values. False, with the driver's text in error,
+    // when it cannot be prepared or run.
+    static bool exec(QSqlDatabase db, const QString& sql, const QVariantList& binds = {},
+                     QString* error = nullptr);
+
+    // Prepares and runs a query with bound values; the caller walks it.
+    static bool select(QSqlQuery& query, const QString& sql, const QVariantList& binds = {});
+
+    // Like select, but the result can be walked again and reports its row count first (for the
+    // progress events); the query is left before its first row.
+    static bool selectCounted(QSqlQuery& query, const QString& sql, const QVariantList& binds,
+                              int& rowCount);
+
+    // The first column of the first row, or an invalid QVariant when there is no row or it fails.
+    static QVariant scalar(QSqlDatabase db, const QString& sql, const QVariantList& binds = {},
+                           bool* ok = nullptr);
+
+    // Runs a script of statements separated by ';' at the end of a line ("--" comment lines are
+    // skipped) inside one transaction.
+    static bool runScript(QSqlDatabase db, const QString& script, QString* error = nullptr);
+
+    // Field of the current row by column name, without regard to case; invalid when missing.
+    static QVariant field(const QSqlQuery& query, const QString& name);
+    static QVariant field(const QSqlRecord& record, const QString& name);
+    static bool hasField(const QSqlRecord& record, const QString& name);
+
+    // Null helpers: a Null (or missing) value reads as empty text, 0 or not set.
+    static QString text(const QVariant& v);
+    static qint64 number(const QVariant& v);
+    static double real(const QVariant& v);
+    static bool flag(const QVariant& v); // set when non-zero
+    static bool isNull(const QVariant& v);
+
+    // Key of the row the last INSERT of this query created.
+    static qint64 lastInsertId(const QSqlQuery& query);
+
+    // Whether the database holds the table (without regard to case), and its column names in
+    // their declared order.
+    static bool tableExists(QSqlDatabase db, const QString& table);
+    static QStringList columns(QSqlDatabase db, const QString& table);
+};

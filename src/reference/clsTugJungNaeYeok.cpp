@@ -1,0 +1,7 @@
+#include "clsTugJungNaeYeok.h"
+
+#include "startup/modGlobal.h"
+
+clsTugJungNaeYeok::clsTugJungNaeYeok() {
+    modGlobal::EnsureStarted();
+}

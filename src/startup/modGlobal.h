@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// State the whole component shares for the life of the process: the host's four connections and
+// the clinic identity read once from MAININIT.INI.
+namespace modGlobal {
+
+// Set by the host entry only; empty (invalid) until then. The host owns them: the module never
+// opens, closes or replaces them on its own.
+extern QSqlDatabase cnMaster;
+extern QSqlDatabase cnInsuPx;
+extern QSqlDatabase cnInsuUsPx;
+extern QSqlDatabase cnEDIHistory;
+
+extern QString strHospitalName; // line 1
+extern QString strOfficeRegNo;  // line 3
+extern QString strYoyanNo;      // line 4
+extern QString strWriterName;   // line 5
+extern QString strWriterSSN;    // line 6
+
+// The start-up routine: reads MAININIT.INI into the values above and shows the set-up message
+// when the file is missing or shorter than seven lines.
+void Main();
+
+// Runs Main the first time either public class is created in this process.
+void EnsureStarted();
+
+// Reads the seven lines of MAININIT.INI, each stored into its output as soon as it is read.
+// False when the file is missing, unreadable or ends before the seventh line.
+bool ReadMainInit(QString& line1, QString& line2, QString& line3, QString& line4, QString& line5,
+                  QString& line6, QString& line7);
+
+// Clears the nine values and lets EnsureStarted run Main again; for tests only.
+void ResetForTests();
+
+} // namespace modGlobal

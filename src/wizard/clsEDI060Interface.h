@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// The host's way into the claim module.
+class clsEDI060Interface {
+public:
+    // The first creation of either public class in the process runs the start-up routine.
+    clsEDI060Interface();
+
+    // Keeps the four connections for the module (each replacing the one held before), then places,
+    // resets and shows the claim wizard. Returns at once; reports nothing to the host.
+    void EDICheongGu060(QSqlDatabase cnMaster, QSqlDatabase cnInsuPx, QSqlDatabase cnInsuUsPx,
+                        QSqlDatabase cnEDIHistory);
+
+    // Shows an earlier claim database read-only; leaves the module's connections as they are.
+    void BrowseOldEDI(const QString& strSelectedCheongGuNum, const QString& strSelectedInsuType,
+                      const QString& strSelectedGubun, const QString& strSelectedFileName);
+};

@@ -1,0 +1,88 @@
+#include "HostRunner.h"
+#include "platform/SqlUtil.h"
+#include "startup/modGlobal.h"
+#include "support/TestSupport.h"
+#include "wizard/clsEDI060Interface.h"
+#include "wizard/frmEDIWork060.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+void makeEmptyClinic(const QString& dir) {
+    for (const QString& name : HostRunner::databaseFiles()) {
+        QFile f(QDir(dir).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+}
+
+QStringList listing(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+} // namespace
+
+TEST(HostRunner, OpensClinicShowsWizardAndClosesAgain) {
+    TempHome home;
+    FakeServices services;
+    modGlobal::ResetForTests();
+    QDir().mkpath(home.path() + "/clinic");
+    makeEmptyClinic(home.path() + "/clinic");
+
+    HostRunner::Connections c;
+    QString error;
+    ASSERT_TRUE(HostRunner::openClinic(home.path() + "/clinic", c, error)) << error.toStdString();
+    {
+        clsEDI060Interface entry;
+        entry.EDICheongGu060(c.master, c.insuPx, c.insuUsPx, c.ediHistory);
+    }
+    EXPECT_EQ(modGlobal::cnMaster.databaseName(), c.master.databaseName());
+    EXPECT_EQ(modGlobal::cnEDIHistory.databaseName(), c.ediHistory.databaseName());
+    ASSERT_TRUE(frmEDIWork060::exists());
+    frmEDIWork060& w = frmEDIWork060::instance();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+    auto* tabs = w.findChild<QTabWidget*>("c1tabEDIWork");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 4);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("1단계:청구년월 선택"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("2단계:청구서 확인"));
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("3단계:명세서 화면검증"));
+    EXPECT_EQ(tabs->tabText(3), QStringLiteral("4단계:EDI 송신"));
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_FALSE(tabs->isTabEnabled(1));
+
+    // The clerk answers No: the wizard stays; Yes: it closes.
+    services.messages().scriptAnswers({false, true});
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(services.messages().shown().size(), 3); // start-up notice (no MAININIT.INI) + 2 asks
+    EXPECT_EQ(services.messages().shown().at(1).title, QStringLiteral("보험 급여 청구"));
+    EXPECT_EQ(services.messages().shown().at(1).text,
+              QStringLiteral("보험 급여 청구 작업을 종료하시겠습니까?"));
+    frmEDIWork060::destroyInstance();
+    HostRunner::closeClinic(c);
+    modGlobal::ResetForTests();
+}
+
+TEST(HostRunner, RefusesMissingOrForeignFilesWithoutTouchingTheFolder) {
+    TempHome home;
+    const QString dir = home.path();
+    makeEmptyClinic(dir);
+    QFile::remove(QDir(dir).filePath("insuuspx.db"));
+    const QStringList before = listing(dir);
+    HostRunner::Connections c;
+    QString error;
+    EXPECT_FALSE(HostRunner::openClinic(dir, c, error));
+    EXPECT_TRUE(error.contains("insuuspx.db")) << error.toStdString();
+    EXPECT_EQ(listing(dir), before);
+
+    home.write("insuuspx.db", "this is not a database file at all");
+    EXPECT_FALSE(HostRunner::openClinic(dir, c, error));
+    EXPECT_TRUE(error.contains("insuuspx.db"));
+    EXPECT_FALSE(c.master.isValid());
+    EXPECT_EQ(listing(dir).size(), 4);
+}
