@@ -3,7 +3,9 @@
 #include "platform/GridArray.h"
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -29,13 +31,220 @@ public:
 
     // ---- Settings and the temporary claim database ----
 
+    // Stores the kinds and the claim period (both ends included) of the run. No check.
+    void EP_SetSelectPeriod(int intInsuSelect, int intCheongGuSelect, const QDate& dStartDate,
+                            const QDate& dEndDate);
+    // The temporary claim database becomes EDI_DATA_060/EDITEMP.MDB in the component's folder
+    // (the folder is created when missing).
+    void EP_SetTempDataBaseFileName();
+    // Empty until EP_SetTempDataBaseFileName.
+    QString EP_GetTempDataBaseFileName() const;
+    // Closes the connection, removes the previous temporary claim database (with its journal
+    // files) and copies the template EDISTRCT060.MDB in its place. False, without a message, when
+    // no path is set, the template is missing or the file cannot be replaced; after such a
+    // failure EW_CreateConnect refuses to open whatever file is left, so no step appends to the
+    // rows of an earlier run.
+    bool EW_CopyEDITempDataBase();
+    // Opens m_cnEDI on the temporary claim database (releasing the connection held before).
+    // False when the file is missing, the last copy failed or the open fails.
+    bool EW_CreateConnect();
+    // Closes and clears m_cnEDI; always true.
+    bool EW_CloseConnect();
+    // Loads the eleven claim tables of an earlier claim database into the temporary claim
+    // database, columns matched by name. Throws DatabaseError when the earlier database or one of
+    // the tables cannot be opened; the tables before it stay loaded. The result carries nothing.
+    int EW_CopyCheongguForBrowse(const QString& strPathFileName);
+    // The customer condition of a claim of left-out patients: one
+    // "(Receipt.Customer_PK=<pk> AND Receipt.TxDate='<YYYY-MM-DD>')" per row (column 5 the patient
+    // key, column 2 the visit date), joined by " OR ". Throws ArgumentError when a cell is not a
+    // whole number or a date.
+    static QString MakeCustomerSQLCondition(const GridArray& xSelectedCustomer);
+
+private:
+    // EDI_DATA_060 in the component's folder, created when no entry of that name exists.
+    QString EP_GetTempFolder() const;
+    // Copies every row of one table, columns matched by name; throws DatabaseError when the table
+    // cannot be opened on either side. Values a target column refuses and rows that cannot be
+    // saved are skipped.
+    void EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTarget, const QString& strTable);
+    // What the staging queries put in place of "[SELECTEDCUSTOMER]": a condition made by
+    // MakeCustomerSQLCondition becomes one row-value IN list over its visits, so any number of
+    // picked visits fits in one statement; any other text is used as it stands.
+    static QString EW_SelectedVisitsSql(const QString& strCustomerCondition);
+    // The number of rows a statement gives (for MaxInfo); -1 when it cannot run.
+    static int EW_CountRows(QSqlDatabase cn, const QString& sql, const QVariantList& binds);
+    // The four payer categories of the run's insurance kind.
+    QStringList EW_CalcuTypeGroup() const;
+
+    // Set by a failed EW_CopyEDITempDataBase, cleared by a successful one.
+    bool m_bTempCopyFailed = false;
+
+public:
+
     // ---- Staging: visits, treatment lines, diagnoses, patients ----
+
+    // Visits of the period (or of the customer condition) into T_Alpha, one row per visit day
+    // and rate part.
+    bool ET_MakeAlpha(const QString& strCustomerCondition = QString());
+    // Every T_Alpha day count becomes 1 (social-welfare clinics). False when the update fails.
+    bool ET_RemakeAlphaForSocialWelfare();
+    // Treatment lines of the claim into T_Gamma, classified, with their acupuncture points.
+    bool ET_MakeGamma(const QString& strCustomerCondition = QString());
+    // Distinct diagnoses per statement and visit date of T_Gamma into T_Beta.
+    bool ET_MakeBeta();
+    // Patients of the claim into T_Master with the statement sort key EDI_OrderKey.
+    bool ET_MakeMaster(const QString& strCustomerCondition = QString());
+
+private:
+    // The visit queries of ET_MakeAlpha, rate part 0 (V) or 1 (I), of the period or of the
+    // visits of a customer condition; opened forward-only on cnMaster with their row count.
+    bool ET_OpenAlphaVPart(QSqlQuery& rs, int& rowCount);
+    bool ET_OpenAlphaIPart(QSqlQuery& rs, int& rowCount);
+    bool ET_OpenAlphaVPartByCustomer(QSqlQuery& rs, const QString& strCondition, int& rowCount);
+    bool ET_OpenAlphaIPartByCustomer(QSqlQuery& rs, const QString& strCondition, int& rowCount);
+    bool ET_OpenAlphaPart(QSqlQuery& rs, int intTreatType, const QString& strCondition,
+                          int& rowCount);
+    // The treatment-line query of one rate part of ET_MakeGamma.
+    bool ET_OpenGammaPart(QSqlQuery& rs, int intTreatType, const QString& strCondition,
+                          int& rowCount);
+    // The insurance-code classifier of ET_MakeGamma: 항번호, 목번호, 코드구분 and 타입12구분 of a
+    // code; an output the code's rule does not name is left as it is. qJunYong is the prepared
+    // analogous-code reader (EW_PrepareJunYongReader; null when it could not be prepared).
+    // Always true.
+    static bool EW_GetHangMokByInsuCode(const QString& strInsuCode, QSqlQuery* qJunYong,
+                                        QString& strHang, QString& strMok, QString& strCodeGubun,
+                                        QString& str12Gubun);
+    // The analogous-code reader on cnInsuUsPx, prepared once per step.
+    static bool EW_PrepareJunYongReader(QSqlQuery& qJunYong);
+    // One analogous code: 1 found, 0 no row, -1 failed; every output is cleared first.
+    static int EW_ReadJunYong(QSqlQuery* qJunYong, qint32 lngSerial, QString& strSanchul,
+                              QString& str12Gubun, QString& strHang, QString& strMok);
+
+public:
 
     // ---- Staging: statement heads, diagnoses and raw treatment lines ----
 
+    // One K0201 head per statement identity of T_Alpha, numbered in EDI_OrderKey order.
+    bool EW_MakeK0201();
+    // The diagnoses of every statement into K0202: the stored disease list of the month merged
+    // with the staged diagnoses of T_Beta.
+    bool EW_MakeK0202();
+    // The insured lines of T_Gamma grouped per statement into K0203_C, numbered and priced.
+    bool EW_MakeK0203_C();
+
+private:
+    // Care days, visit days, day map and special-time list of one statement identity from
+    // T_Alpha (qAlpha prepared on m_cnEDI): 1 described, 0 no rows, -1 the query failed.
+    qint16 EW_GetVisitSummary(QSqlQuery& qAlpha, qint32 lngCustomerPK,
+                              const QString& strCalcuType, int intTreatType, int& intDays,
+                              int& intVisits, QString& strDayMap, QString& strSpecialTimes);
+    // Adds one statement head with the values of a new statement. qKnownCode writes the three
+    // payer-code columns, qOtherCode leaves them at the template's defaults.
+    bool EW_AppendK0201(QSqlQuery& qKnownCode, QSqlQuery& qOtherCode, qint32 lngCustomerPK,
+                        const QString& strCalcuType, int intTreatType, int intOrder,
+                        int intDays, int intVisits, const QString& strDayMap,
+                        const QString& strNote);
+    // The diagnosis list of one statement (7 columns, statement order) from the stored disease
+    // list of the month and the staged diagnoses (qBeta prepared on m_cnEDI). False when the
+    // staged diagnoses cannot be read; the list is then left untouched.
+    bool EW_MakeK0202List(QSqlQuery& qBeta, qint32 lngCustomerPK, const QString& strCalcuType,
+                          int intTreatType, GridArray& xList);
+
+public:
+
     // ---- Completion: final lines, money, claim sheet, counts, insurance data, remarks ----
 
+    // Final treatment lines (K0203) from the grouped raw lines (K0203_C): lines numbered afresh
+    // per statement, analogous codes written as "JJJJJJ", the clinic's own prescriptions expanded
+    // into a header line and one component line per extract. False only when K0203_C cannot be
+    // read. Remembers, for every raw line, the first final line made from it (FirstK0203Line).
+    bool EW_MakeK0203FromK0203_C();
+    // The K0203 line number of the first final line made from the raw line (statement serial,
+    // K0203_C line number) by the last EW_MakeK0203FromK0203_C of this builder; empty when none.
+    QString FirstK0203Line(const QString& strMyeong, const QString& strRawLine) const;
+
+    // The seven money columns of every statement head. False when K0201 cannot be read.
+    bool EW_RefillK0201MoneySum();
+    // Appends the claim sheet (K010) from the totals of every statement.
+    bool EW_MakeK010();
+    // Recounts first and return visits (and their night/holiday parts) of every statement.
+    bool EW_ReFillK0201JinchalCount();
+    // Copies every patient's insurance data from T_Master into its statements.
+    bool EW_ReFillK0201InsuInfo();
+    // One patient's five insurance columns on all of its statements: 0 done, -1 failed. Opens no
+    // transaction of its own (the wizard's save wraps both setters in one).
+    int EW_SetK0201InsuInfo(qint32 lngfCustomer_PK, const QString& strfName,
+                            const QString& strfSSN1, const QString& strfSSN2,
+                            const QString& strfInsu_Symbol, const QString& strfInsu_Name,
+                            const QString& strfInsu_No, const QString& strfInsu_Owner);
+    // One patient's treatment result on all of its statements: 0 done, -1 failed.
+    int EW_SetK0201TreatResult(qint32 lngfCustomer_PK, const QString& strfTreatResult);
+    // Statement remarks as one line without leading blanks: 1 changed, 0 none, -1 failed.
+    int EW_TrimLeadingSpaceReturnOfK0201Note();
+    // Statements whose visit days differ from their consultations, into a four-column list:
+    // 1 listed, 0 none, -1 failed (the list is then left as it was).
+    int EW_CheckK0201Jinchal(GridArray& xErrorReport);
+    // "V008" on the diagnoses of home-nursing lines: 1 found, 0 none, -1 failed.
+    int EW_SetTugJungForNurse();
+
+private:
+    // (statement serial, K0203_C line number) -> first K0203 line number made from it.
+    QHash<QPair<QString, QString>, QString> m_firstK0203Line;
+
+public:
+
     // ---- Completion: special notes, summaries and the claim note ----
+
+    // Counts and amounts of one statement's grouped lines by treatment category, in the order
+    // the statement panel shows them.
+    struct K0203CSummary {
+        qint16 intChojin = 0;
+        qint16 intJejin = 0;
+        qint16 intJinchalETC = 0;
+        qint16 intJinchalNurse = 0;
+        qint16 intChojinYagan = 0;
+        qint16 intJejinYagan = 0;
+        qint32 lngChojinMoney = 0;
+        qint32 lngJejinMoney = 0;
+        qint32 lngJinchalETCMoney = 0;
+        qint32 lngJinchalETCNurse = 0;
+        qint32 lngDrugMoney = 0;
+        qint32 lngDrugMakeMoney = 0;
+        qint16 intChimCount = 0;
+        qint32 lngChimMoney = 0;
+        qint16 intGuCount = 0;
+        qint32 lngGuMoney = 0;
+        qint16 intBuCount = 0;
+        qint32 lngBuMoney = 0;
+        qint16 intChuchiCount = 0;
+        qint32 lngChuchiMoney = 0;
+        qint32 lngBungMoney = 0;
+        qint32 lngArtMoney = 0;
+        qint16 intYangCount = 0;
+        qint32 lngYangMoney = 0;
+        qint16 intMacCount = 0;
+        qint32 lngMacMoney = 0;
+        qint16 intKyeongCount = 0;
+        qint32 lngKyeongMoney = 0;
+    };
+    // Sums the K0203_C lines of statement strIlbun into summary (left as it was on failure).
+    bool EW_K0203_CSummaryDetail(const QString& strIlbun, K0203CSummary& summary);
+    // Number of statements and their cost, patient share and claim, of all statements or of
+    // the selected ones. All outputs 0 first.
+    bool ET_TotalSummary(qint16& intCount, qint32& lngCost, qint32& lngBonin, qint32& lngCheonggu,
+                         bool bSelected);
+    // The claim note of the claim sheet; strNote unchanged when there is none.
+    bool EW_GetNoteOfK010(QString& strNote);
+    bool EW_EditNoteOfK010(const QString& strNote);
+
+    // Special notes (K0204). Deleting fails whenever a hidden note is left behind.
+    bool EW_DeleteHiddenTugJung();
+    bool EW_AppendTugJung4SangHaeTugJung();      // MT001, MT002 (hidden)
+    bool EW_AppendTugJung4MyeongNote();          // MX999 (hidden)
+    bool EW_AppendTugJung4Bonin100();            // MT998
+    bool EW_AppendTugJung4JunYongOrDiscretion(); // JS009
+    bool EW_AppendTugJung4Yagan();               // JS010
+    bool EW_AppendTugJung4PointCode();           // JS011
 
 signals:
     // Raised once before a step walks its rows (only when there is at least one), then per row

@@ -1,11 +1,15 @@
 #include "clsEDI060Interface.h"
 
 #include "frmEDIWork060.h"
+#include "platform/BundledDatabases.h"
 #include "platform/EdiError.h"
 #include "startup/modGlobal.h"
 
 clsEDI060Interface::clsEDI060Interface() {
     modGlobal::EnsureStarted();
+    // A missing claim-database template is made from the bundled script; a failure shows later,
+    // where a claim needs the template.
+    BundledDatabases::ensureTemplate();
 }
 
 void clsEDI060Interface::EDICheongGu060(QSqlDatabase cnMaster, QSqlDatabase cnInsuPx,

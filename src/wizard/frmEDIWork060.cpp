@@ -1,6 +1,7 @@
 #include "frmEDIWork060.h"
 
 #include "platform/Services.h"
+#include "startup/clsFormPosition.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -102,16 +103,8 @@ int frmEDIWork060::EDICheongGu060() {
 }
 
 void frmEDIWork060::placeForEntry(double factor) {
-    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-        QScreen* screen = this->screen();
-        if (screen) {
-            const QRect area = screen->availableGeometry();
-            const int w = static_cast<int>(area.width() * factor);
-            const int h = static_cast<int>(area.height() * factor);
-            setGeometry(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w,
-                        h);
-        }
-    }
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        clsFormPosition::CenterScreen(this, static_cast<float>(factor));
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
 }
 

@@ -1,0 +1,646 @@
+// Claim staging, second group: statement heads (K0201), statement diagnoses (K0202) and raw
+// treatment lines (K0203_C), all made from the staging tables of the temporary claim database.
+//
+// As in the first group, a step writes all of its rows in one transaction, and lookups that run
+// once per row use statements prepared once per step.
+#include "clsEDITemp060.h"
+
+#include "platform/SqlTransaction.h"
+#include "platform/SqlUtil.h"
+#include "records/clsEDINoteMgmt.h"
+#include "records/clsPatientInsuDisease.h"
+#include "reference/clsMoneyBaseInfo.h"
+#include "startup/modGlobal.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Blanks (spaces) at both ends removed.
+QString trimBlanks(const QString& s) {
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s.at(b) == QLatin1Char(' '))
+        ++b;
+    while (e > b && s.at(e - 1) == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+// The whole number that the text begins with (ASCII digits only); 0 when it begins with none or
+// the digits do not fit a 32-bit key.
+qint32 leadingNumber(QStringView text) {
+    qint64 n = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            break;
+        n = n * 10 + (c.unicode() - '0');
+        if (n > std::numeric_limits<qint32>::max())
+            return 0;
+    }
+    return static_cast<qint32>(n);
+}
+
+QDate parseDate(const QString& text) {
+    return QDate::fromString(text.trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+// A text to write: empty, never Null (the driver writes a null QString as Null).
+QString nn(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+
+// Nearest whole number, halves away from zero, of a single-precision value.
+double roundHalfAway(float value) { return static_cast<double>(std::lround(value)); }
+
+bool isHealthInsurance(const QString& calcuType) {
+    return calcuType == QLatin1String("1") || calcuType == QLatin1String("2") ||
+           calcuType == QLatin1String("5") || calcuType == QLatin1String("6");
+}
+
+// The three payer-code columns of a head by Calcu_Type; false for a code outside the eight.
+bool payerCodes(const QString& calcuType, QString& boho, QString& gongSang, QString& jeongAek) {
+    struct Codes {
+        const char* boho;
+        const char* gongSang;
+        const char* jeongAek;
+    };
+    static const QHash<QString, Codes> table = {
+        {QStringLiteral("1"), {" ", " ", "9"}}, {QStringLiteral("2"), {" ", " ", "0"}},
+        {QStringLiteral("5"), {" ", " ", "0"}}, {QStringLiteral("6"), {" ", "1", "0"}},
+        {QStringLiteral("3"), {"1", " ", " "}}, {QStringLiteral("4"), {"2", " ", " "}},
+        {QStringLiteral("8"), {"8", " ", " "}}, {QStringLiteral("9"), {"4", " ", " "}}};
+    const auto it = table.constFind(calcuType);
+    if (it == table.constEnd())
+        return false;
+    boho = QString::fromLatin1(it->boho);
+    gongSang = QString::fromLatin1(it->gongSang);
+    jeongAek = QString::fromLatin1(it->jeongAek);
+    return true;
+}
+
+// The columns of a new statement head in the order they are written; the three payer-code
+// columns are 5 to 7.
+const QStringList& k0201Columns() {
+    static const QStringList columns = {
+        QStringLiteral("청구번호"),           QStringLiteral("명세서일련번호"),
+        QStringLiteral("서식번호"),           QStringLiteral("요양기관기호"),
+        QStringLiteral("사업장기호"),         QStringLiteral("의료보호종별구분"),
+        QStringLiteral("공상등구분"),         QStringLiteral("정액정율구분"),
+        QStringLiteral("청구구분코드"),       QStringLiteral("청구구분접수번호"),
+        QStringLiteral("청구구분명세서일련번호"), QStringLiteral("청구구분사유코드"),
+        QStringLiteral("청구구분입원개시일"), QStringLiteral("세대주성명"),
+        QStringLiteral("증번호"),             QStringLiteral("수진자성명"),
+        QStringLiteral("의료보호기관승인번호"), QStringLiteral("수진자주민등록번호"),
+        QStringLiteral("당월요양일수"),       QStringLiteral("입원일수"),
+        QStringLiteral("총내원일수"),         QStringLiteral("초진횟수"),
+        QStringLiteral("재진횟수"),           QStringLiteral("초진야간공휴횟수"),
+        QStringLiteral("재진야간공휴횟수"),   QStringLiteral("내원일"),
+        QStringLiteral("진료결과"),           QStringLiteral("기본진료약제소계"),
+        QStringLiteral("진료행위소계"),       QStringLiteral("가산금액"),
+        QStringLiteral("요양급여비용총액"),   QStringLiteral("본인일부부담금"),
+        QStringLiteral("청구액"),             QStringLiteral("대불신청금"),
+        QStringLiteral("장애인의료비"),       QStringLiteral("가산율"),
+        QStringLiteral("참조란"),             QStringLiteral("EDI_Order"),
+        QStringLiteral("EDI_Customer_PK"),    QStringLiteral("EDI_Calcu_Type"),
+        QStringLiteral("EDI_Select"),         QStringLiteral("Treat_Type")};
+    return columns;
+}
+
+bool isPayerCodeColumn(int index) { return index >= 5 && index <= 7; }
+
+QString insertSql(const QString& table, const QStringList& columns) {
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(QStringLiteral(", ")),
+             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+}
+
+// A prepared one-value lookup whose answers are kept for the step (the reference databases do
+// not change while a claim is built). Its value is invalid for no row, a Null value or a failed
+// statement.
+class CachedLookup {
+public:
+    CachedLookup(QSqlDatabase db, QString sql) : m_db(db), m_sql(std::move(sql)) {}
+
+    QVariant valueOf(const QVariant& key, const QVariantList& extraBinds = {}) {
+        const QString cacheKey = key.toString();
+        if (const auto it = m_cache.constFind(cacheKey); it != m_cache.constEnd())
+            return *it;
+        if (!m_prepared) {
+            if (m_failed || !m_db.isValid() || !m_db.isOpen())
+                return {};
+            m_query = QSqlQuery(m_db);
+            m_query.setForwardOnly(true);
+            if (!m_query.prepare(m_sql)) {
+                m_failed = true;
+                return {};
+            }
+            m_prepared = true;
+        }
+        m_query.bindValue(0, key);
+        for (int i = 0; i < extraBinds.size(); ++i)
+            m_query.bindValue(i + 1, extraBinds.at(i));
+        QVariant value;
+        if (m_query.exec() && m_query.next())
+            value = m_query.value(0);
+        m_query.finish();
+        m_cache.insert(cacheKey, value);
+        return value;
+    }
+
+private:
+    QSqlDatabase m_db;
+    QString m_sql;
+    QSqlQuery m_query;
+    bool m_prepared = false;
+    bool m_failed = false;
+    QHash<QString, QVariant> m_cache;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Statement heads (K0201)
+
+qint16 clsEDITemp060::EW_GetVisitSummary(QSqlQuery& qAlpha, qint32 lngCustomerPK,
+                                         const QString& strCalcuType, int intTreatType,
+                                         int& intDays, int& intVisits, QString& strDayMap,
+                                         QString& strSpecialTimes) {
+    intDays = 0;
+    intVisits = 0;
+    strDayMap = QString(31, QLatin1Char('0'));
+    strSpecialTimes.clear();
+    qAlpha.bindValue(0, lngCustomerPK);
+    qAlpha.bindValue(1, strCalcuType);
+    qAlpha.bindValue(2, intTreatType);
+    if (!qAlpha.exec())
+        return -1;
+    while (qAlpha.next()) {
+        const QString txDate = SqlUtil::text(qAlpha.value(0));
+        intDays += static_cast<int>(SqlUtil::number(qAlpha.value(1)));
+        ++intVisits;
+        const int day = parseDate(txDate).day();
+        if (day >= 1 && day <= 31)
+            strDayMap[day - 1] = QLatin1Char('1');
+        const QVariant txTime = qAlpha.value(2);
+        if (!SqlUtil::isNull(txTime) && txTime.toString() != QLatin1String("12:00")) {
+            if (!strSpecialTimes.isEmpty())
+                strSpecialTimes += QStringLiteral(", ");
+            strSpecialTimes += txDate + QLatin1Char('/') + txTime.toString();
+        }
+    }
+    qAlpha.finish();
+    return intVisits > 0 ? 1 : 0;
+}
+
+bool clsEDITemp060::EW_AppendK0201(QSqlQuery& qKnownCode, QSqlQuery& qOtherCode,
+                                   qint32 lngCustomerPK, const QString& strCalcuType,
+                                   int intTreatType, int intOrder, int intDays, int intVisits,
+                                   const QString& strDayMap, const QString& strNote) {
+    const clsMoneyBaseInfo::BaseInfo base = clsMoneyBaseInfo::BaseInfoOn(dStartDate);
+    const bool health = isHealthInsurance(strCalcuType);
+    const float ratio = health ? base.sglAddRatioBohum : base.sglAddRatioBoho;
+    // The percentage of the single-precision ratio, without the float's last-digit noise
+    // (0.15f * 100 is 15.0000006): 15 and 11.
+    const double addPercent = std::round(static_cast<double>(ratio) * 100.0 * 10000.0) / 10000.0;
+
+    QString boho, gongSang, jeongAek;
+    const bool knownCode = payerCodes(strCalcuType, boho, gongSang, jeongAek);
+    QString claimKind = QStringLiteral(" ");
+    if (intCheongGuSelect == 1)
+        claimKind = QStringLiteral("1");
+    else if (intCheongGuSelect == 2)
+        claimKind = QStringLiteral("2");
+
+    const QVariantList values = {
+        QString(),                                                 // 청구번호
+        QStringLiteral("%1").arg(intOrder, 5, 10, QLatin1Char('0')), // 명세서일련번호
+        health ? QStringLiteral("K021") : QStringLiteral("K031"),  // 서식번호
+        QString(),                                                 // 요양기관기호
+        QString(),                                                 // 사업장기호
+        boho,
+        gongSang,
+        jeongAek,
+        claimKind,
+        QString(7, QLatin1Char(' ')),
+        QString(5, QLatin1Char(' ')),
+        QString(2, QLatin1Char(' ')),
+        QString(8, QLatin1Char(' ')),
+        QString(), // 세대주성명
+        QString(), // 증번호
+        QString(), // 수진자성명
+        QString(), // 의료보호기관승인번호
+        QString(), // 수진자주민등록번호
+        intDays,
+        0,
+        intVisits,
+        0,
+        0,
+        0,
+        0,
+        strDayMap,
+        QStringLiteral("5"),
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        addPercent,
+        strNote,
+        intOrder,
+        lngCustomerPK,
+        strCalcuType,
+        1,
+        intTreatType};
+    QSqlQuery& q = knownCode ? qKnownCode : qOtherCode;
+    int bind = 0;
+    for (int i = 0; i < values.size(); ++i) {
+        if (!knownCode && isPayerCodeColumn(i))
+            continue;
+        const QVariant& v = values.at(i);
+        // Empty texts are written as empty texts, never as Null.
+        q.bindValue(bind++, v.typeId() == QMetaType::QString && v.toString().isNull()
+                                ? QVariant(QStringLiteral(""))
+                                : v);
+    }
+    return q.exec();
+}
+
+bool clsEDITemp060::EW_MakeK0201() {
+    struct Identity {
+        qint32 customerPk;
+        QString calcuType;
+        int treatType;
+    };
+    QList<Identity> identities;
+    {
+        // Statements of one sort key come by patient, payer category and rate part.
+        QSqlQuery q(m_cnEDI);
+        if (!m_cnEDI.isValid() || !m_cnEDI.isOpen() ||
+            !SqlUtil::select(
+                q, QStringLiteral(
+                       "SELECT DISTINCT T_Alpha.Customer_PK, T_Alpha.Calcu_Type, "
+                       "T_Alpha.Treat_Type, T_Master.EDI_OrderKey "
+                       "FROM T_Master INNER JOIN T_Alpha ON T_Master.Customer_PK = "
+                       "T_Alpha.Customer_PK "
+                       "ORDER BY T_Master.EDI_OrderKey, T_Alpha.Customer_PK, T_Alpha.Calcu_Type, "
+                       "T_Alpha.Treat_Type"))) {
+            ShowConnectFailure();
+            return false;
+        }
+        while (q.next())
+            identities.append({static_cast<qint32>(SqlUtil::number(q.value(0))),
+                               SqlUtil::text(q.value(1)),
+                               static_cast<int>(SqlUtil::number(q.value(2)))});
+    }
+    QStringList otherColumns;
+    for (int i = 0; i < k0201Columns().size(); ++i)
+        if (!isPayerCodeColumn(i))
+            otherColumns << k0201Columns().at(i);
+    QSqlQuery knownCode(m_cnEDI);
+    QSqlQuery otherCode(m_cnEDI);
+    if (!knownCode.prepare(insertSql(QStringLiteral("K0201"), k0201Columns())) ||
+        !otherCode.prepare(insertSql(QStringLiteral("K0201"), otherColumns))) {
+        ShowConnectFailure();
+        return false;
+    }
+    QSqlQuery alpha(m_cnEDI);
+    alpha.setForwardOnly(true);
+    // A statement that cannot be prepared makes every summary fail: no head is written.
+    alpha.prepare(QStringLiteral("SELECT TxDate, TxCount, TxTime FROM T_Alpha WHERE "
+                                 "Customer_PK=? AND Calcu_Type=? AND Treat_Type=? "
+                                 "ORDER BY TxDate, rowid"));
+
+    const int year = dStartDate.year();
+    const int month = dStartDate.month();
+    qint32 notePatient = 0;
+    QString note;
+    bool haveNote = false;
+
+    SqlTransaction transaction(m_cnEDI);
+    if (!identities.isEmpty())
+        emit MaxInfo(static_cast<int>(identities.size()));
+    int order = 1;
+    int position = 0;
+    for (const Identity& id : identities) {
+        emit CurrentInfo(++position);
+        // The statements of one patient follow each other; the note is read once for them.
+        if (!haveNote || notePatient != id.customerPk) {
+            note.clear();
+            clsEDINoteMgmt::GetRecord(id.customerPk, year, month, note);
+            notePatient = id.customerPk;
+            haveNote = true;
+        }
+        int days = 0;
+        int visits = 0;
+        QString dayMap;
+        QString specialTimes;
+        if (EW_GetVisitSummary(alpha, id.customerPk, id.calcuType, id.treatType, days, visits,
+                               dayMap, specialTimes) != 1)
+            continue; // no head, and no number used
+        EW_AppendK0201(knownCode, otherCode, id.customerPk, id.calcuType, id.treatType, order,
+                       days, visits, dayMap, specialTimes + note);
+        ++order;
+    }
+    transaction.commit();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statement diagnoses (K0202)
+
+bool clsEDITemp060::EW_MakeK0202List(QSqlQuery& qBeta, qint32 lngCustomerPK,
+                                     const QString& strCalcuType, int intTreatType,
+                                     GridArray& xList) {
+    const int year = dStartDate.year();
+    const int month = dStartDate.month();
+    GridArray stored;
+    clsPatientInsuDisease::GetIDXInfo(modGlobal::cnMaster, lngCustomerPK, year, month, stored);
+
+    qBeta.bindValue(0, lngCustomerPK);
+    qBeta.bindValue(1, strCalcuType);
+    qBeta.bindValue(2, intTreatType);
+    if (!qBeta.exec()) {
+        ShowConnectFailure();
+        return false;
+    }
+    QDate earliest = QDate(year, month, 1).addMonths(1).addDays(-1);
+    int largest = 0;
+    while (qBeta.next()) {
+        const QString dxCode = trimBlanks(SqlUtil::text(qBeta.value(0)));
+        const QString dxName = trimBlanks(SqlUtil::text(qBeta.value(1)));
+        const QString kwaMok = trimBlanks(SqlUtil::text(qBeta.value(2)));
+        const QString startText = SqlUtil::text(qBeta.value(3));
+        const QDate start = parseDate(startText);
+        const int count = static_cast<int>(SqlUtil::number(qBeta.value(4)));
+        if (start.isValid() && start < earliest)
+            earliest = start;
+        if (count > largest)
+            largest = count;
+        clsPatientInsuDisease::InsertOrEditList(
+            stored, dxName, dxCode, kwaMok,
+            start.isValid() ? start.toString(QStringLiteral("yyyy-MM-dd")) : startText, count);
+    }
+    qBeta.finish();
+    // A stored start date that is no date is treated as missing: it takes the statement's
+    // earliest staged start date like an empty one.
+    for (int r = 0; r < stored.rowCount(); ++r)
+        if (!parseDate(stored.text(r, 9)).isValid())
+            stored.setValue(r, 9, QString());
+    clsPatientInsuDisease::RefillStartDateAndDateCount(
+        stored, earliest.toString(QStringLiteral("yyyy-MM-dd")), largest);
+
+    xList.redim(stored.rowCount(), 7);
+    for (int r = 0; r < stored.rowCount(); ++r) {
+        xList.setValue(r, 0, parseDate(stored.text(r, 9)));
+        xList.setValue(r, 1, stored.value(r, 4));
+        xList.setValue(r, 2, stored.value(r, 5));
+        xList.setValue(r, 3, stored.value(r, 6));
+        xList.setValue(r, 4, stored.value(r, 8));
+        xList.setValue(r, 5, stored.value(r, 7));
+        xList.setValue(r, 6, stored.value(r, 10));
+    }
+    return true;
+}
+
+namespace {
+
+// A day count of the disease list as an Integer; false when the cell holds no number.
+bool dayCount(const QVariant& cell, int& count) {
+    if (SqlUtil::isNull(cell))
+        return false;
+    bool ok = false;
+    const QString text = cell.toString().trimmed();
+    const int n = text.toInt(&ok);
+    if (ok) {
+        count = n;
+        return true;
+    }
+    const double d = text.toDouble(&ok);
+    if (!ok || !std::isfinite(d) || std::fabs(d) > 32767.0)
+        return false;
+    count = static_cast<int>(std::lround(d));
+    return true;
+}
+
+QString cellText(const GridArray& list, int row, int col) {
+    const QVariant& v = list.value(row, col);
+    return SqlUtil::isNull(v) ? QStringLiteral("") : nn(v.toString());
+}
+
+} // namespace
+
+bool clsEDITemp060::EW_MakeK0202() {
+    struct Statement {
+        QString serial;
+        qint32 customerPk;
+        QString calcuType;
+        int treatType;
+    };
+    QList<Statement> statements;
+    {
+        QSqlQuery q(m_cnEDI);
+        if (!m_cnEDI.isValid() || !m_cnEDI.isOpen() ||
+            !SqlUtil::select(q, QStringLiteral("SELECT 명세서일련번호, EDI_Customer_PK, "
+                                               "EDI_Calcu_Type, Treat_Type FROM K0201 "
+                                               "ORDER BY 명세서일련번호, rowid"))) {
+            ShowConnectFailure();
+            return false;
+        }
+        while (q.next())
+            statements.append({SqlUtil::text(q.value(0)),
+                               static_cast<qint32>(SqlUtil::number(q.value(1))),
+                               SqlUtil::text(q.value(2)),
+                               static_cast<int>(SqlUtil::number(q.value(3)))});
+    }
+    QSqlQuery insert(m_cnEDI);
+    if (!insert.prepare(insertSql(
+            QStringLiteral("K0202"),
+            {QStringLiteral("청구번호"), QStringLiteral("명세서일련번호"),
+             QStringLiteral("상병분류기호"), QStringLiteral("요양개시일"),
+             QStringLiteral("상해외인"), QStringLiteral("특정기호"), QStringLiteral("진료과목"),
+             QStringLiteral("요양일수"), QStringLiteral("DxName"), QStringLiteral("Calcu_Type"),
+             QStringLiteral("Treat_Type")}))) {
+        ShowConnectFailure();
+        return false;
+    }
+    // Staged diseases new to the stored list come in the order they were first staged.
+    QSqlQuery beta(m_cnEDI);
+    beta.setForwardOnly(true);
+    beta.prepare(QStringLiteral(
+        "SELECT DxCode, DxName, Max(JinRyoKwaMok) AS KwaMok, Min(TxDate) AS StartDate, "
+        "Count(*) AS TreatCount FROM T_Beta "
+        "WHERE Customer_PK=? AND Calcu_Type=? AND Treat_Type=? GROUP BY DxCode, DxName "
+        "ORDER BY MIN(rowid)"));
+
+    SqlTransaction transaction(m_cnEDI);
+    if (!statements.isEmpty())
+        emit MaxInfo(static_cast<int>(statements.size()));
+    int position = 0;
+    GridArray list;
+    for (const Statement& st : statements) {
+        emit CurrentInfo(++position);
+        if (!EW_MakeK0202List(beta, st.customerPk, st.calcuType, st.treatType, list))
+            continue;
+        for (int r = 0; r < list.rowCount(); ++r) {
+            int count = 0;
+            if (!dayCount(list.value(r, 6), count))
+                continue; // a day count that is no number: the diagnosis is skipped
+            const QDate start = list.value(r, 0).toDate();
+            insert.bindValue(0, QStringLiteral(""));
+            insert.bindValue(1, nn(st.serial));
+            insert.bindValue(2, cellText(list, r, 2));
+            insert.bindValue(3, start.isValid() ? start.toString(QStringLiteral("yyyyMMdd"))
+                                                : QStringLiteral(""));
+            insert.bindValue(4, cellText(list, r, 4));
+            insert.bindValue(5, cellText(list, r, 5));
+            insert.bindValue(6, cellText(list, r, 3));
+            insert.bindValue(7, count);
+            insert.bindValue(8, cellText(list, r, 1));
+            insert.bindValue(9, nn(st.calcuType));
+            insert.bindValue(10, st.treatType);
+            insert.exec(); // a row that cannot be saved is skipped
+        }
+    }
+    transaction.commit();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Raw treatment lines (K0203_C)
+
+bool clsEDITemp060::EW_MakeK0203_C() {
+    const QString groupedSql = QStringLiteral(
+        "SELECT K0201.명세서일련번호, K0201.EDI_Customer_PK, K0201.EDI_Calcu_Type, "
+        "K0201.Treat_Type, T_Gamma.항번호, T_Gamma.목번호, "
+        "T_Gamma.코드구분, T_Gamma.타입12구분, T_Gamma.InsuCode, T_Gamma.DAYTU, T_Gamma.IsDrug, "
+        "Sum(T_Gamma.TxCount) AS SumTxCount, Sum(T_Gamma.TxMoney) AS SumTxMoney, "
+        "T_Gamma.ContentsCode, T_Gamma.PxName, T_Gamma.ContentsName "
+        "FROM K0201 INNER JOIN T_Gamma ON (K0201.EDI_Customer_PK=T_Gamma.Customer_PK) AND "
+        "(K0201.EDI_Calcu_Type=T_Gamma.Calcu_Type) AND (K0201.Treat_Type=T_Gamma.Treat_Type) "
+        "WHERE T_Gamma.InsuYes <> 0 "
+        "GROUP BY K0201.명세서일련번호, K0201.EDI_Customer_PK, K0201.EDI_Calcu_Type, "
+        "K0201.Treat_Type, T_Gamma.항번호, T_Gamma.목번호, "
+        "T_Gamma.코드구분, T_Gamma.타입12구분, T_Gamma.InsuCode, T_Gamma.DAYTU, T_Gamma.IsDrug, "
+        "T_Gamma.ContentsCode, T_Gamma.PxName, T_Gamma.ContentsName "
+        // Groups equal in the claim's keys keep the order of their first treatment line.
+        "ORDER BY K0201.명세서일련번호, T_Gamma.항번호, T_Gamma.목번호, T_Gamma.InsuCode, "
+        "T_Gamma.ContentsCode, MIN(T_Gamma.Detail_PK), MIN(T_Gamma.rowid)");
+    const int rowCount = EW_CountRows(m_cnEDI, groupedSql, {});
+    QSqlQuery groups(m_cnEDI);
+    if (rowCount < 0 || !SqlUtil::select(groups, groupedSql)) {
+        ShowConnectFailure();
+        return false;
+    }
+    QSqlQuery insert(m_cnEDI);
+    if (!insert.prepare(insertSql(
+            QStringLiteral("K0203_C"),
+            {QStringLiteral("청구번호"), QStringLiteral("명세서일련번호"),
+             QStringLiteral("항번호"), QStringLiteral("목번호"), QStringLiteral("줄번호"),
+             QStringLiteral("코드구분"), QStringLiteral("타입12구분"), QStringLiteral("코드"),
+             QStringLiteral("준용명"), QStringLiteral("변경일자"), QStringLiteral("투여횟수"),
+             QStringLiteral("실시횟수"), QStringLiteral("단가"), QStringLiteral("금액"),
+             QStringLiteral("가감등구분"), QStringLiteral("확인코드"), QStringLiteral("PxName"),
+             QStringLiteral("ContentsName"), QStringLiteral("Treat_Type")}))) {
+        groups.finish();
+        ShowConnectFailure();
+        return false;
+    }
+
+    // Prices of the national drug list on day 15 of the claim month, prices of the clinic's own
+    // prescriptions, and analogous-code names.
+    const QString priceDay =
+        QDate(dStartDate.year(), dStartDate.month(), 15).toString(QStringLiteral("yyyy-MM-dd"));
+    CachedLookup drugPrice(modGlobal::cnInsuPx,
+                           QStringLiteral("SELECT TxMoney FROM InsuYakSanjung WHERE CODE=? AND "
+                                          "(? BETWEEN StartDate AND EndDate) "
+                                          "ORDER BY rowid LIMIT 1"));
+    CachedLookup prescriptionPrice(
+        modGlobal::cnInsuUsPx,
+        QStringLiteral("SELECT TxMoney FROM UsPxMaster WHERE UsPxSerial=?"));
+    QSqlQuery junYongQuery;
+    QSqlQuery* junYong = EW_PrepareJunYongReader(junYongQuery) ? &junYongQuery : nullptr;
+
+    const QString blanks140(140, QLatin1Char(' '));
+    SqlTransaction transaction(m_cnEDI);
+    QString previousSerial;
+    int lineNumber = 0;
+    WalkWithProgress(groups, rowCount, [&](QSqlQuery& g) {
+        const QString serial = SqlUtil::text(g.value(0));
+        lineNumber = serial == previousSerial ? lineNumber + 1 : 1;
+        previousSerial = serial;
+
+        const QString code = SqlUtil::text(g.value(8));
+        const float dayTu = static_cast<float>(SqlUtil::real(g.value(9)));
+        const bool drug = SqlUtil::number(g.value(10)) == 1;
+        const float sumCount = static_cast<float>(SqlUtil::real(g.value(11)));
+        const qint64 sumMoney = SqlUtil::number(g.value(12));
+
+        // Every line's price starts from nothing: a price that cannot be found is 0, never the
+        // previous line's price and never the lookup's -1.
+        float unitPrice = 0.0f;
+        qint64 amount = 0;
+        if (drug) {
+            if (code.startsWith(QLatin1Char('B'))) {
+                const QVariant price = drugPrice.valueOf(code, {priceDay});
+                bool ok = false;
+                const float p = price.isValid() ? price.toFloat(&ok) : 0.0f;
+                unitPrice = ok && p >= 0.0f ? p : 0.0f;
+            } else {
+                // "C" and the prescription's serial: at most four characters after the first.
+                const qint32 serialNo = leadingNumber(QStringView(code).mid(1, 4));
+                const QVariant price = prescriptionPrice.valueOf(serialNo);
+                bool ok = false;
+                const qint64 p = price.isValid() ? price.toLongLong(&ok) : 0;
+                unitPrice = ok ? static_cast<float>(p) : 0.0f;
+            }
+            float product = unitPrice * dayTu;
+            product = product * sumCount;
+            amount = std::lround(product);
+        } else {
+            // Count or daily quantity 0: no quotient, the unit price is 0.
+            if (sumCount != 0.0f && dayTu != 0.0f) {
+                float quotient = static_cast<float>(sumMoney) / sumCount;
+                quotient = quotient / dayTu;
+                unitPrice = quotient;
+            }
+            amount = sumMoney;
+        }
+
+        QString junYongName = blanks140;
+        if (code.startsWith(QLatin1Char('J'))) {
+            QString gubun12, hang, mok;
+            EW_ReadJunYong(junYong, leadingNumber(QStringView(code).mid(1)), junYongName,
+                           gubun12, hang, mok);
+        }
+
+        insert.bindValue(0, QStringLiteral(""));
+        insert.bindValue(1, nn(serial));
+        insert.bindValue(2, nn(SqlUtil::text(g.value(4))));
+        insert.bindValue(3, nn(SqlUtil::text(g.value(5))));
+        insert.bindValue(4, QStringLiteral("%1").arg(lineNumber, 4, 10, QLatin1Char('0')));
+        insert.bindValue(5, nn(SqlUtil::text(g.value(6))));
+        insert.bindValue(6, nn(SqlUtil::text(g.value(7))));
+        insert.bindValue(7, nn(code));
+        insert.bindValue(8, nn(junYongName));
+        insert.bindValue(9, QString(8, QLatin1Char(' ')));
+        insert.bindValue(10, roundHalfAway(dayTu * 100.0f));
+        insert.bindValue(11, static_cast<double>(sumCount));
+        insert.bindValue(12, roundHalfAway(unitPrice * 100.0f));
+        insert.bindValue(13, amount);
+        insert.bindValue(14, QString(5, QLatin1Char(' ')));
+        insert.bindValue(15, nn(SqlUtil::text(g.value(13))));
+        insert.bindValue(16, nn(SqlUtil::text(g.value(14))));
+        insert.bindValue(17, nn(SqlUtil::text(g.value(15))));
+        insert.bindValue(18, SqlUtil::number(g.value(3)));
+        insert.exec(); // a line that cannot be saved is skipped
+    });
+    transaction.commit();
+    return true;
+}

@@ -1,0 +1,191 @@
+#include "SamDictionary.h"
+
+#include "platform/ComponentHome.h"
+#include "platform/SqlUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+void setError(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+}
+
+QString quoteName(const QString& name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// Fills the dictionary tables on an open, empty database.
+bool fill(QSqlDatabase db, const QList<SamDictionary::Field>& fields, QString* error) {
+    if (!db.transaction()) {
+        setError(error, db.lastError().text());
+        return false;
+    }
+    QSet<QString> made;
+    for (const SamDictionary::Field& f : fields) {
+        const QString table = quoteName(f.table);
+        if (!made.contains(f.table.toUpper())) {
+            QString e;
+            if (!SqlUtil::exec(db,
+                               QStringLiteral("CREATE TABLE %1 (FD_Order INTEGER NOT NULL, "
+                                              "FD_Name TEXT, FD_Type TEXT, FD_Length INTEGER)")
+                                   .arg(table),
+                               {}, &e)) {
+                setError(error, e);
+                db.rollback();
+                return false;
+            }
+            made.insert(f.table.toUpper());
+        }
+        QString e;
+        if (!SqlUtil::exec(db,
+                           QStringLiteral("INSERT INTO %1 (FD_Order, FD_Name, FD_Type, FD_Length) "
+                                          "VALUES (?, ?, ?, ?)")
+                               .arg(table),
+                           {f.order, f.name, f.type, f.length}, &e)) {
+            setError(error, e);
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        setError(error, db.lastError().text());
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString SamDictionary::bundledLayouts() {
+    QFile file(QString::fromLatin1(kLayoutResource));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+bool SamDictionary::parseLayouts(const QString& csv, QList<Field>& fields, QString* error) {
+    fields.clear();
+    QString text = csv;
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    bool header = true;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        if (header) {
+            header = false;
+            continue;
+        }
+        const QStringList parts = line.split(QLatin1Char(','));
+        if (parts.size() != 6) {
+            setError(error, QStringLiteral("line %1: expected six fields").arg(i + 1));
+            fields.clear();
+            return false;
+        }
+        Field f;
+        bool okOrder = false;
+        bool okLength = false;
+        f.file = parts.at(0).trimmed();
+        f.table = parts.at(1).trimmed();
+        f.order = parts.at(2).trimmed().toInt(&okOrder);
+        f.name = parts.at(3).trimmed();
+        f.type = parts.at(4); // the type is compared exactly; blanks count
+        f.length = parts.at(5).trimmed().toInt(&okLength);
+        if (!okOrder || !okLength || f.table.isEmpty()) {
+            setError(error, QStringLiteral("line %1: bad table, order or length").arg(i + 1));
+            fields.clear();
+            return false;
+        }
+        fields << f;
+    }
+    return true;
+}
+
+bool SamDictionary::createFromLayouts(const QString& csv, const QString& targetPath,
+                                      QString* error) {
+    QList<Field> fields;
+    if (!parseLayouts(csv, fields, error))
+        return false;
+    if (fields.isEmpty()) {
+        setError(error, QStringLiteral("no field layouts"));
+        return false;
+    }
+    const QFileInfo target(targetPath);
+    const QString folder = target.absolutePath();
+    if (!QDir().mkpath(folder)) {
+        setError(error, QStringLiteral("Cannot create the folder %1").arg(folder));
+        return false;
+    }
+    QString partPath;
+    {
+        QTemporaryFile reserve(folder + QStringLiteral("/.") + target.fileName() +
+                               QStringLiteral(".XXXXXX.part"));
+        reserve.setAutoRemove(false);
+        if (!reserve.open()) {
+            setError(error, QStringLiteral("Cannot create a file in %1: %2")
+                                .arg(folder, reserve.errorString()));
+            return false;
+        }
+        partPath = reserve.fileName();
+    }
+    bool ok = false;
+    {
+        QString openError;
+        QSqlDatabase db = SqlUtil::openSqlite(partPath, &openError);
+        if (!db.isValid())
+            setError(error, QStringLiteral("Cannot open %1: %2").arg(partPath, openError));
+        else
+            ok = fill(db, fields, error);
+        SqlUtil::closeAndRemove(db);
+    }
+    if (ok) {
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(partPath).toStdString(),
+                                QFile::encodeName(targetPath).toStdString(), ec);
+        if (ec) {
+            setError(error, QStringLiteral("Cannot rename %1 to %2: %3")
+                                .arg(partPath, targetPath, QString::fromStdString(ec.message())));
+            ok = false;
+        }
+    }
+    if (!ok)
+        QFile::remove(partPath);
+    else // the layouts hold nothing private: every user of the component may read them
+        QFile::setPermissions(targetPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    return ok;
+}
+
+bool SamDictionary::create(const QString& targetPath, QString* error) {
+    const QString csv = bundledLayouts();
+    if (csv.isEmpty()) {
+        setError(error, QStringLiteral("The bundled claim-file layouts are missing"));
+        return false;
+    }
+    return createFromLayouts(csv, targetPath, error);
+}
+
+bool SamDictionary::ensureDictionary(QString* error) {
+    const QString path = ComponentHome::path(QString::fromLatin1(kDictionaryFile));
+    if (QFileInfo::exists(path))
+        return true;
+    return create(path, error);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The claim-file dictionary EDIDICT060.MDB: one table per claim table that becomes a claim file
+// (K010, K0201, K0202, K0203, K0204), each row one field of the record (FD_Order, FD_Name,
+// FD_Type, FD_Length). The field layouts travel inside the library as a CSV text
+// (data/claim-file-layouts.csv), so the dictionary can be built wherever the module runs.
+class SamDictionary {
+public:
+    struct Field {
+        QString file;  // claim file, e.g. "K020.1"
+        QString table; // claim table and dictionary table, e.g. "K0201"
+        int order = 0;
+        QString name;
+        QString type; // "an" text, anything else number
+        int length = 0;
+    };
+
+    // The bundled layout text; empty when the resource is missing.
+    static QString bundledLayouts();
+
+    // Parses the layout text (header line "file,table,FD_Order,FD_Name,FD_Type,FD_Length").
+    // False, with the line in error, when a line has the wrong number of fields or a number
+    // that does not read.
+    static bool parseLayouts(const QString& csv, QList<Field>& fields, QString* error = nullptr);
+
+    // Builds the dictionary at targetPath from layout text. The database is made under a
+    // temporary name beside the target and renamed over it once complete, so a half-made
+    // dictionary never stands under the target's name; on failure the target is as it was.
+    static bool createFromLayouts(const QString& csv, const QString& targetPath,
+                                  QString* error = nullptr);
+
+    // createFromLayouts with the bundled layouts.
+    static bool create(const QString& targetPath, QString* error = nullptr);
+
+    // Creates EDIDICT060.MDB in the component folder when it is missing there; an existing file
+    // is left untouched. True when the file exists after.
+    static bool ensureDictionary(QString* error = nullptr);
+
+    static constexpr const char* kDictionaryFile = "EDIDICT060.MDB";
+    static constexpr const char* kLayoutResource = ":/edi060/claim-file-layouts.csv";
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+// Writes one table of a claim database as one fixed-width claim file (SAM file): one record line
+// per row, its fields laid out by the table of the same name in the claim-file dictionary
+// EDIDICT060.MDB (FD_Name, FD_Type, FD_Length in FD_Order order). The file is cp949 text, every
+// line ending in CR LF, without separators between fields.
+//
+// One object serves one file: set the five items, convert, release.
+class clsData2SAM {
+public:
+    // Stores the path when a file of that path exists; otherwise false and nothing stored.
+    bool DSP_SetDataBase(const QString& strNewDataBase);
+    // The data table, which is also the name of the dictionary table.
+    bool DSP_SetTableName(const QString& strNewTableName);
+    bool DSP_SetSamFile(const QString& strNewSamFile);
+    // Stores the path when a file of that path exists; otherwise false and nothing stored.
+    bool DSP_SetDictionary(const QString& strNewDictionary);
+    // The sort columns, replacing earlier ones.
+    bool DSP_SetOrder(const QVariantList& strNewOrder);
+    bool DSP_SetOrder(const QStringList& strNewOrder);
+
+    // Writes the claim file: true when every row of the table was written. The file is written
+    // under a temporary name beside the target and moved over it only on success, so a failed
+    // conversion leaves whatever stood under the target's name untouched.
+    bool DSW_Convert();
+
+    // One field in cp949 bytes, exactly width bytes, appended to out. Type "an" (exactly) is a
+    // left-aligned text field: Null gives blanks, longer text is cut at width bytes and a cut
+    // through a double-byte character leaves a blank in place of its half. Any other type is a
+    // right-aligned number field: Null fails, and so does a value longer than the width. A line
+    // break inside the value becomes one blank, so a record stays one line. False leaves out as
+    // it was.
+    static bool FormatField(const QVariant& value, const QString& type, int width, QByteArray& out);
+
+    // The plain text of a value: text as it stands, a number in its shortest decimal form (no
+    // grouping, a leading minus, trailing zeros and point dropped; whole numbers exactly,
+    // single-precision values to 7 significant digits, others to 15).
+    static QString PlainText(const QVariant& value);
+
+    // A number rounded to the given count of significant digits, in plain decimal notation
+    // without grouping or exponent and without trailing zeros ("25", "25.5", "0.9876543").
+    static QString DecimalText(double value, int intDigits);
+
+private:
+    QString m_strDataBase;
+    QString m_strTableName;
+    QString m_strSamFile;
+    QString m_strDictionary;
+    QStringList m_astrOrder;
+};

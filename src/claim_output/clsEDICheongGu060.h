@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QtGlobal>
+
+// The claim-database writer: makes the claim database of one claim-file run,
+// EDI_DATA_060/<claim number><BOHUM|BOHO><WON|BO|CHU|NUWON>.MDB, as a fresh copy of the template
+// EDISTRCT060.MDB, copies into it the statements left selected in the temporary claim database
+// (renumbered from "00001") with their rows, gives it its claim sheet and stamps the claim number
+// and writer data on it. One object serves one run; it owns the connection to the claim database
+// from EC_CreateConnect to EC_CloseConnect (or its destruction).
+class clsEDICheongGu060 : public QObject {
+    Q_OBJECT
+public:
+    explicit clsEDICheongGu060(QObject* parent = nullptr);
+    ~clsEDICheongGu060() override;
+
+    // Opens the claim database at the stored path; false when there is no such file or it does
+    // not open. An earlier connection of this object is closed first.
+    bool EC_CreateConnect();
+    // Closes the connection if open; true always.
+    bool EC_CloseConnect();
+
+    // Stores the claim year, month, serial and kinds; no range test.
+    void EC_SetYearMonthSerial(int intNewYear, int intNewMonth, qint32 lngNewSerial,
+                               int intInsuSelect, int intCheongGuSelect);
+    // Makes sure the folder EDI_DATA_060 exists (created readable by the user alone) and stores
+    // the claim database's path. False when the folder could not be made; the path is stored all
+    // the same and the later members then fail.
+    bool EC_SetDataBaseFileName();
+    // The stored path; empty before EC_SetDataBaseFileName.
+    QString EC_GetDataBaseFileName() const;
+
+    // Copies the template over the stored path. A file of that name is removed first (with any
+    // journal SQLite left beside it), so a failed copy never leaves an earlier claim's content
+    // standing under the new claim's name. False when the template is missing, the old file
+    // cannot be removed or the copy fails.
+    bool EC_CreateEDIDataBase();
+
+    // Copies the selected statements of the temporary claim database (cnTemp, only read) and
+    // their rows into the claim database, in nine table copies; statements are renumbered
+    // "00001", "00002", ... in their serial order and every statement row follows its statement.
+    // All nine copies form one transaction: true when every row was copied, false (and the claim
+    // database's tables as the template left them) when any row or table could not be copied.
+    // Raises MaxInfo with a table's row count before its copy and CurrentInfo with the same
+    // count when it is done (no event for a table without rows).
+    bool EC_CopyTemp2CheongGu(QSqlDatabase cnTemp);
+
+    // Appends the claim sheet K010 built from the claim database's own statements. False when
+    // K010 cannot be written or the totals cannot be read (the latter with the builders' message
+    // "데이터베이스 접속에 문제가 발생했습니다. 네트워크를 확인하세요.").
+    bool EC_MakeK010();
+
+    // Stamps the claim number (stored year and month, lngCheongGuNum in four digits) into K010,
+    // K0201, K0202, K0203 and K0204 and the writer data into K010; the differential-fee figures,
+    // approval number and agency code only for claim-rule versions 1 and 2 (the four figures 0
+    // for medical aid). One transaction: false, with nothing changed, when any update fails or a
+    // figure does not fit its 32-bit column.
+    bool EC_RefillWriteInfo(qint32 lngCheongGuNum, const QString& strYoyang,
+                            const QString& strCheongGuName, const QString& strName,
+                            const QString& strSSN, const QDate& dWriteDate, int intDayCount,
+                            int intDoctorCount, double dblChadungJisu, qint32 lngChadungCheoggu,
+                            const QString& strTestSungin, const QString& strDaeHaeng,
+                            const QString& strNoteForK010);
+
+    // The claim number: year "0000", month "00", serial "0000".
+    static QString CheongGuNumber(int intYear, int intMonth, qint32 lngSerial);
+    // The claim database's file name, e.g. "2004110002BOHUMBO.MDB".
+    static QString DataBaseFileName(int intYear, int intMonth, qint32 lngSerial, int intInsuSelect,
+                                    int intCheongGuSelect);
+    // EDI_DATA_060 inside the component folder.
+    static QString DataFolder();
+
+    // The open connection to the claim database (invalid when not connected).
+    QSqlDatabase Connection() const { return m_cnCheongGu; }
+
+signals:
+    void MaxInfo(int lngCount);
+    void CurrentInfo(int lngCurrent);
+
+private:
+    bool CopyTables();
+
+    int m_intYear = 0;
+    int m_intMonth = 0;
+    qint32 m_lngSerial = 0;
+    int m_intInsuSelect = 0;
+    int m_intCheongGuSelect = 0;
+    QString m_strDataBaseFileName;
+    QSqlDatabase m_cnCheongGu;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The SQL scripts of the clinic databases and of the claim-database template travel inside the
+// library, so a database can be built wherever the module runs, without the source tree.
+class BundledDatabases {
+public:
+    // The text of a bundled script by its name under data/ ("schema/master.sql",
+    // "template/EDISTRCT060.sql"); empty when there is no such script.
+    static QString script(const QString& name);
+
+    // Builds a fresh SQLite database from a bundled script at targetPath. The database is made
+    // under a temporary name in the target's folder and renamed over the target only once the
+    // whole script ran, so a half-made file never stands under the target's name. False, with the
+    // reason in error, when the script is unknown or any step fails; the target is then as it was.
+    static bool createFromScript(const QString& scriptName, const QString& targetPath,
+                                 QString* error = nullptr);
+
+    // Creates the empty claim-database template EDISTRCT060.MDB in the component folder when it
+    // is missing there; an existing file is left untouched. True when the file exists after.
+    static bool ensureTemplate(QString* error = nullptr);
+
+    static constexpr const char* kTemplateScript = "template/EDISTRCT060.sql";
+    static constexpr const char* kTemplateFile = "EDISTRCT060.MDB";
+};

@@ -1,0 +1,211 @@
+#include "clsPatientInsuDisease.h"
+
+#include "platform/SqlTransaction.h"
+#include "platform/SqlUtil.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+QString trimBlanks(const QString& s) {
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s.at(b) == QLatin1Char(' '))
+        ++b;
+    while (e > b && s.at(e - 1) == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+QVariant textValue(const QString& s) {
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
+bool isEmptyCell(const QVariant& v) {
+    return SqlUtil::isNull(v) || v.toString().isEmpty();
+}
+
+// A day count of 0, as a number or as text.
+bool isZeroCount(const QVariant& v) {
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok && d == 0.0;
+}
+
+// Position of a row for writing: an empty cell has none and sorts after the positioned rows of
+// its group, so a disease added in memory keeps its place at the end of the main diseases.
+qint64 positionKey(const QVariant& v) {
+    if (isEmptyCell(v))
+        return std::numeric_limits<qint64>::max();
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? static_cast<qint64>(d) : std::numeric_limits<qint64>::max();
+}
+
+} // namespace
+
+bool clsPatientInsuDisease::GetIDXInfo(QSqlDatabase cnCon, qint32 lngCustPK, int intYear,
+                                       int intMonth, GridArray& xIDXList) {
+    xIDXList.redim(0, kColumns);
+    QSqlQuery q(cnCon);
+    if (!SqlUtil::select(q,
+                         QStringLiteral("SELECT * FROM t_InsuDisease WHERE IDX_Customer_PK=? AND "
+                                        "IDX_Year=? AND IDX_Month=? ORDER BY IDX_Main DESC, "
+                                        "IDX_Order, IDX_PK"),
+                         {lngCustPK, intYear, intMonth}))
+        return false;
+    static const char* const numbers[] = {"IDX_PK", "IDX_Customer_PK", "IDX_Year", "IDX_Month"};
+    static const char* const texts[] = {"IDX_DxName",    "IDX_DxCode",  "IDX_DxKwaMok",
+                                        "IDX_TukJung",   "IDX_SangHae", "IDX_StartDate",
+                                        "IDX_DateCount", "IDX_Main"};
+    while (q.next()) {
+        const QSqlRecord rec = q.record();
+        const int r = xIDXList.appendRow();
+        for (int c = 0; c < 4; ++c) {
+            const QVariant v = SqlUtil::field(rec, QString::fromLatin1(numbers[c]));
+            bool ok = false;
+            const qint64 n = v.toLongLong(&ok);
+            if (!SqlUtil::isNull(v) && ok)
+                xIDXList.setValue(r, c, static_cast<qint32>(n));
+        }
+        for (int c = 0; c < 8; ++c) {
+            const QString name = QString::fromLatin1(texts[c]);
+            if (SqlUtil::hasField(rec, name))
+                xIDXList.setValue(r, 4 + c, SqlUtil::text(SqlUtil::field(rec, name)));
+        }
+        xIDXList.setValue(r, 12, static_cast<qint32>(r + 1));
+    }
+    return true;
+}
+
+int clsPatientInsuDisease::GetLastYearMonth(QSqlDatabase cnCon, qint32 lngCustPK, int intBaseYear,
+                                            int intBaseMonth, int& intLastYear, int& intLastMonth) {
+    intLastYear = 0;
+    intLastMonth = 0;
+    QSqlQuery q(cnCon);
+    if (!SqlUtil::select(q,
+                         QStringLiteral("SELECT idx_year, idx_month From t_InsuDisease WHERE "
+                                        "idx_customer_pk=? AND ((idx_year<?) OR (idx_year<=? AND "
+                                        "idx_month<?)) ORDER BY idx_year DESC, idx_month DESC "
+                                        "LIMIT 1"),
+                         {lngCustPK, intBaseYear, intBaseYear, intBaseMonth}))
+        return -1;
+    if (!q.next())
+        return 0;
+    intLastYear = static_cast<int>(SqlUtil::number(q.value(0)));
+    intLastMonth = static_cast<int>(SqlUtil::number(q.value(1)));
+    return 1;
+}
+
+bool clsPatientInsuDisease::DeleteMonth(QSqlDatabase cnCon, qint32 lngCustPK, int intYear,
+                                        int intMonth) {
+    return SqlUtil::exec(cnCon,
+                         QStringLiteral("DELETE FROM t_InsuDisease WHERE IDX_Customer_PK=? AND "
+                                        "IDX_Year=? AND IDX_Month=?"),
+                         {lngCustPK, intYear, intMonth});
+}
+
+bool clsPatientInsuDisease::InsertRow(QSqlDatabase cnCon, qint32 lngCustPK, int intYear,
+                                      int intMonth, const GridArray& xList, int row) {
+    QVariantList values{lngCustPK, intYear, intMonth};
+    for (int c = 4; c <= 11; ++c)
+        values << textValue(trimBlanks(xList.text(row, c)));
+    const QVariant position = xList.value(row, 12);
+    qint64 order = 0;
+    if (!isEmptyCell(position)) {
+        bool ok = false;
+        order = position.toString().trimmed().toLongLong(&ok);
+        if (!ok)
+            return false;
+    }
+    values << order;
+    return SqlUtil::exec(cnCon,
+                         QStringLiteral("INSERT INTO t_InsuDisease (IDX_Customer_PK, IDX_Year, "
+                                        "IDX_Month, IDX_DxName, IDX_DxCode, IDX_DxKwaMok, "
+                                        "IDX_TukJung, IDX_SangHae, IDX_StartDate, IDX_DateCount, "
+                                        "IDX_Main, IDX_Order) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                        "?, ?, ?)"),
+                         values);
+}
+
+bool clsPatientInsuDisease::WriteIDXInfo(QSqlDatabase cnCon, qint32 lngCustPK, int intYear,
+                                         int intMonth, const GridArray& xIDXList) {
+    // Main rows first (flag descending as text), then by position.
+    std::vector<int> order(static_cast<size_t>(xIDXList.rowCount()));
+    std::iota(order.begin(), order.end(), 0);
+    if (order.size() >= 2) {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int flag = xIDXList.text(a, 11).compare(xIDXList.text(b, 11));
+            if (flag != 0)
+                return flag > 0;
+            return positionKey(xIDXList.value(a, 12)) < positionKey(xIDXList.value(b, 12));
+        });
+    }
+    // The month's list is replaced whole: a failure keeps the earlier list instead of leaving
+    // the month without diseases or with half of them.
+    SqlTransaction tr(cnCon);
+    if (!tr.active())
+        return false;
+    if (!DeleteMonth(cnCon, lngCustPK, intYear, intMonth))
+        return false;
+    for (int row : order)
+        if (!InsertRow(cnCon, lngCustPK, intYear, intMonth, xIDXList, row))
+            return false;
+    return tr.commit();
+}
+
+int clsPatientInsuDisease::ExistInList(const GridArray& xTest, const QString& strDxName) {
+    const QString wanted = trimBlanks(strDxName);
+    for (int r = 0; r < xTest.rowCount(); ++r)
+        if (trimBlanks(xTest.text(r, 4)) == wanted)
+            return r;
+    return -1;
+}
+
+qint32 clsPatientInsuDisease::InsertOrEditList(GridArray& xTarget, const QString& strDxName,
+                                               const QString& strDxCode, const QString& strDxKwaMok,
+                                               const QString& strStartDate, int intDateCount) {
+    if (xTarget.colCount() < kColumns)
+        xTarget.redimPreserve(xTarget.rowCount(), kColumns);
+    const QString wanted = trimBlanks(strDxName);
+    int lastMain = -1;
+    for (int r = 0; r < xTarget.rowCount(); ++r) {
+        if (trimBlanks(xTarget.text(r, 4)) == wanted) {
+            xTarget.setValue(r, 9, strStartDate);
+            xTarget.setValue(r, 10, intDateCount);
+            return r;
+        }
+        if (xTarget.text(r, 11) == QLatin1String("M"))
+            lastMain = r;
+    }
+    const int row = lastMain + 1;
+    xTarget.insertRow(row);
+    xTarget.setValue(row, 4, wanted);
+    xTarget.setValue(row, 5, trimBlanks(strDxCode));
+    xTarget.setValue(row, 6, trimBlanks(strDxKwaMok));
+    xTarget.setValue(row, 7, QStringLiteral(""));
+    xTarget.setValue(row, 8, QStringLiteral(""));
+    xTarget.setValue(row, 9, strStartDate);
+    xTarget.setValue(row, 10, intDateCount);
+    xTarget.setValue(row, 11, QStringLiteral("M"));
+    return row;
+}
+
+int clsPatientInsuDisease::RefillStartDateAndDateCount(GridArray& xTarget,
+                                                       const QString& strStartDate,
+                                                       int intDateCount) {
+    for (int r = 0; r < xTarget.rowCount(); ++r) {
+        if (isEmptyCell(xTarget.value(r, 9)))
+            xTarget.setValue(r, 9, strStartDate);
+        const QVariant& count = xTarget.value(r, 10);
+        if (isEmptyCell(count) || isZeroCount(count))
+            xTarget.setValue(r, 10, intDateCount);
+    }
+    return 1;
+}

@@ -1,0 +1,115 @@
+#include "RefLookup.h"
+
+#include "platform/SqlUtil.h"
+
+#include <QSqlError>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& binds) {
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+bool usable(const QSqlDatabase& cn) {
+    return cn.isValid() && cn.isOpen();
+}
+} // namespace
+
+RefLookup::Outcome RefLookup::first(QSqlDatabase cn, const QString& sql, const QVariantList& binds,
+                                    QSqlRecord& row) {
+    if (!usable(cn))
+        return Outcome::Failed;
+    QSqlQuery q(cn);
+    q.setForwardOnly(true);
+    if (!prepareAndRun(q, sql, binds))
+        return Outcome::Failed;
+    if (q.next()) {
+        row = q.record();
+        return Outcome::Row;
+    }
+    // A step that failed looks like the end of the rows unless the error is asked for.
+    return q.lastError().type() == QSqlError::NoError ? Outcome::NoRow : Outcome::Failed;
+}
+
+RefLookup::Outcome RefLookup::all(QSqlDatabase cn, const QString& sql, const QVariantList& binds,
+                                  QList<QSqlRecord>& rows) {
+    rows.clear();
+    if (!usable(cn))
+        return Outcome::Failed;
+    QSqlQuery q(cn);
+    q.setForwardOnly(true);
+    if (!prepareAndRun(q, sql, binds))
+        return Outcome::Failed;
+    while (q.next())
+        rows.append(q.record());
+    if (q.lastError().type() != QSqlError::NoError) {
+        rows.clear();
+        return Outcome::Failed;
+    }
+    return rows.isEmpty() ? Outcome::NoRow : Outcome::Row;
+}
+
+bool RefLookup::openList(QSqlDatabase cn, QSqlQuery& rsTarget, const QString& sql,
+                         const QVariantList& binds) {
+    if (rsTarget.isActive())
+        rsTarget.finish();
+    rsTarget = usable(cn) ? QSqlQuery(cn) : QSqlQuery();
+    if (!usable(cn))
+        return false;
+    rsTarget.setForwardOnly(false);
+    if (!prepareAndRun(rsTarget, sql, binds)) {
+        rsTarget = QSqlQuery(cn);
+        return false;
+    }
+    return true;
+}
+
+QString RefLookup::trimBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString RefLookup::text(const QSqlRecord& row, const QString& column) {
+    return SqlUtil::text(SqlUtil::field(row, column));
+}
+
+bool RefLookup::readSingle(const QVariant& v, float& out) {
+    if (SqlUtil::isNull(v))
+        return false;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool RefLookup::readLong(const QVariant& v, qint32& out) {
+    if (SqlUtil::isNull(v))
+        return false;
+    bool ok = false;
+    double d = 0;
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+        d = static_cast<double>(v.toLongLong(&ok));
+    } else {
+        d = v.toDouble(&ok);
+        if (ok)
+            d = std::nearbyint(d); // the default rounding mode: half to even
+    }
+    if (!ok || !std::isfinite(d) || d < std::numeric_limits<qint32>::min() ||
+        d > std::numeric_limits<qint32>::max())
+        return false;
+    out = static_cast<qint32>(d);
+    return true;
+}

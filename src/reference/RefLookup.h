@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// The reading routine that the fee-schedule and clinic-code classes share: one read-only
+// statement with bound values on a connection that the caller owns, and the conversions of the
+// values read. Nothing here keeps state or shows a message.
+class RefLookup {
+public:
+    enum class Outcome { Row, NoRow, Failed };
+
+    // Runs the statement forward-only and hands back its first row. Failed when the connection is
+    // not open or the statement cannot be prepared, run or stepped.
+    static Outcome first(QSqlDatabase cn, const QString& sql, const QVariantList& binds,
+                         QSqlRecord& row);
+
+    // Every row of the statement, in the order the statement gives them; Failed as above.
+    static Outcome all(QSqlDatabase cn, const QString& sql, const QVariantList& binds,
+                       QList<QSqlRecord>& rows);
+
+    // Opens a caller's list: closes it when it is open, then runs the statement on it as a
+    // scrollable read-only result. False when any step failed; the list then holds no rows.
+    static bool openList(QSqlDatabase cn, QSqlQuery& rsTarget, const QString& sql,
+                         const QVariantList& binds = {});
+
+    // Removes the blanks (spaces only, as the clinic data pads them) at both ends.
+    static QString trimBlanks(const QString& text);
+
+    // A column as text, Null (or a missing column) giving empty text.
+    static QString text(const QSqlRecord& row, const QString& column);
+    // Single precision; a Null or non-numeric value leaves out as it was and returns false.
+    static bool readSingle(const QVariant& v, float& out);
+    // 32-bit whole number, rounded half to even as the clinic product converts numbers; a Null,
+    // non-numeric or out-of-range value leaves out as it was and returns false.
+    static bool readLong(const QVariant& v, qint32& out);
+};

@@ -1,0 +1,471 @@
+#include "clsInsuPxData.h"
+
+#include "RefLookup.h"
+#include "clsSangHaeTugJung.h"
+#include "platform/SqlUtil.h"
+
+#include <QSqlRecord>
+
+namespace {
+using Outcome = RefLookup::Outcome;
+
+// Dates of the schedule's validity periods are 'YYYY-MM-DD' text; any time of day is dropped.
+QString dateText(const QDate& d) {
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+int statusOf(Outcome o) {
+    switch (o) {
+    case Outcome::Row:
+        return clsInsuPxData::Found;
+    case Outcome::NoRow:
+        return clsInsuPxData::NoRow;
+    case Outcome::Failed:
+        break;
+    }
+    return clsInsuPxData::DbError;
+}
+
+// "%filter%" for LIKE: the filter's own wildcards keep their meaning.
+QString containing(const QString& filter) {
+    return QLatin1Char('%') + filter + QLatin1Char('%');
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Lists
+
+bool clsInsuPxData::MakePointRecordSet(QSqlDatabase cnCon, QSqlQuery& rsTarget,
+                                       const QString& strFilter) const {
+    QString sql = QStringLiteral("SELECT PointName, PointCode FROM InsuPoint WHERE PointName<>''");
+    QVariantList binds;
+    if (!strFilter.isEmpty()) {
+        sql += QStringLiteral(" AND PointName LIKE ?");
+        binds << containing(strFilter);
+    }
+    sql += QStringLiteral(" ORDER BY PointName, Point_PK");
+    return RefLookup::openList(cnCon, rsTarget, sql, binds);
+}
+
+bool clsInsuPxData::MakePartPointRecordSet(QSqlDatabase cnCon, QSqlQuery& rsTarget,
+                                           const QString& strFilter) const {
+    QString sql =
+        QStringLiteral("SELECT InsuPoint.PointName AS PointName, InsuKeongHeol2Point.Part AS Part "
+                       "FROM InsuPoint INNER JOIN InsuKeongHeol2Point "
+                       "ON InsuPoint.Point_PK = InsuKeongHeol2Point.PointNo");
+    QVariantList binds;
+    if (!strFilter.isEmpty()) {
+        sql += QStringLiteral(" WHERE InsuPoint.PointName LIKE ?");
+        binds << containing(strFilter);
+    }
+    sql += QStringLiteral(
+        " ORDER BY InsuPoint.PointName, InsuPoint.Point_PK, InsuKeongHeol2Point.rowid");
+    return RefLookup::openList(cnCon, rsTarget, sql, binds);
+}
+
+bool clsInsuPxData::MakePartPointRecordSetByPart(QSqlDatabase cnCon, QSqlQuery& rsTarget,
+                                                 int intPart) const {
+    return RefLookup::openList(
+        cnCon, rsTarget,
+        QStringLiteral("SELECT InsuPoint.PointName AS PointName, InsuKeongHeol2Point.Part AS Part "
+                       "FROM InsuPoint, InsuKeongHeol2Point "
+                       "WHERE InsuPoint.Point_PK=InsuKeongHeol2Point.PointNo AND (Part=?) "
+                       "ORDER BY InsuPoint.PointName, InsuPoint.Point_PK, "
+                       "InsuKeongHeol2Point.rowid"),
+        {intPart});
+}
+
+bool clsInsuPxData::SpecialPoints(QSqlDatabase cnCon, QSqlQuery& rsTarget, const QString& table,
+                                  int intCatagory, const QString& strDxCode) {
+    // The table name is one of two fixed names, never caller text.
+    const QString sql =
+        QStringLiteral("SELECT DISTINCT InsuPoint.PointName AS PointName, "
+                       "InsuPoint.PointCode AS PointCode "
+                       "FROM InsuPoint INNER JOIN %1 ON InsuPoint.Point_PK = %1.PointNo "
+                       "WHERE %1.Id = ? AND %1.DxCode = ? "
+                       "ORDER BY InsuPoint.PointName, InsuPoint.PointCode")
+            .arg(table);
+    return RefLookup::openList(cnCon, rsTarget, sql, {intCatagory, strDxCode});
+}
+
+bool clsInsuPxData::MakeSpecialPointRecordSet(QSqlDatabase cnCon, QSqlQuery& rsTarget,
+                                              int intCatagory, const QString& strDxCode) const {
+    return SpecialPoints(cnCon, rsTarget, QStringLiteral("InsuDisease2PointOld"), intCatagory,
+                         strDxCode);
+}
+
+bool clsInsuPxData::MakeSpecialPointRecordSetAfter20010704(QSqlDatabase cnCon, QSqlQuery& rsTarget,
+                                                           int intCatagory,
+                                                           const QString& strDxCode) const {
+    return SpecialPoints(cnCon, rsTarget, QStringLiteral("InsuDisease2Point"), intCatagory,
+                         strDxCode);
+}
+
+bool clsInsuPxData::MakeInsuBasePxListForDxCode(QSqlDatabase cnCon, QSqlQuery& rsTarget,
+                                                const QString& strDxCode) const {
+    return RefLookup::openList(
+        cnCon, rsTarget,
+        QStringLiteral("SELECT InsuPx.PxCode AS PxCode, InsuPx.PxName AS PxName "
+                       "FROM InsuPx INNER JOIN InsuDisease2Px "
+                       "ON InsuPx.PxCode = InsuDisease2Px.PxCode "
+                       "WHERE InsuDisease2Px.DxCode = ? "
+                       "ORDER BY InsuDisease2Px.rowid, InsuPx.rowid"),
+        {strDxCode});
+}
+
+bool clsInsuPxData::MakeInsuBasePxList(QSqlDatabase cnCon, QSqlQuery& rsTarget) const {
+    return RefLookup::openList(
+        cnCon, rsTarget,
+        QStringLiteral("SELECT PxCode, PxName FROM InsuPx WHERE IsDrug=1 ORDER BY PxCode, rowid"));
+}
+
+bool clsInsuPxData::MakeInsuTreatMaterialList(QSqlDatabase cnCon, QSqlQuery& rsTarget) const {
+    return RefLookup::openList(
+        cnCon, rsTarget,
+        QStringLiteral("SELECT * FROM TreatMaterial ORDER BY CODE, STARTDATE, ENDDATE, rowid"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Single-value lookups
+
+int clsInsuPxData::GetInsuPxVersion(QSqlDatabase cnCon, QString& strVersion) const {
+    strVersion.clear();
+    QSqlRecord row;
+    if (RefLookup::first(cnCon, QStringLiteral("SELECT VERSION FROM VERSION ORDER BY rowid"), {},
+                         row) != Outcome::Row)
+        return -1;
+    strVersion = RefLookup::text(row, QStringLiteral("VERSION"));
+    return 0;
+}
+
+int clsInsuPxData::ExistDxCode(QSqlDatabase cnCon, const QString& strDxCode) const {
+    QSqlRecord row;
+    return statusOf(RefLookup::first(
+        cnCon, QStringLiteral("SELECT DxCode FROM InsuDisease WHERE DxCode=? ORDER BY rowid"),
+        {strDxCode}, row));
+}
+
+int clsInsuPxData::GetDxCodeByName(QSqlDatabase cnCon, const QString& strName, QString& strCode,
+                                   QString& strHanja, bool& bInvalidInsu,
+                                   QString& strKwaMok) const {
+    strCode.clear();
+    strHanja.clear();
+    QSqlRecord row;
+    const Outcome o = RefLookup::first(
+        cnCon,
+        QStringLiteral("SELECT DxCode, DxNameHanJa, IsInvalidInsu, JinRyoKwaMok FROM InsuDisease "
+                       "WHERE DxName=? ORDER BY rowid"),
+        {strName}, row);
+    if (o == Outcome::Row) {
+        strCode = RefLookup::text(row, QStringLiteral("DxCode"));
+        strHanja = RefLookup::text(row, QStringLiteral("DxNameHanJa"));
+        bInvalidInsu = SqlUtil::flag(SqlUtil::field(row, QStringLiteral("IsInvalidInsu")));
+        strKwaMok = RefLookup::text(row, QStringLiteral("JinRyoKwaMok"));
+    }
+    return statusOf(o);
+}
+
+int clsInsuPxData::GetDxNameByCode(QSqlDatabase cnCon, const QString& strCode,
+                                   QString& strName) const {
+    strName.clear();
+    QSqlRecord row;
+    const Outcome o = RefLookup::first(
+        cnCon, QStringLiteral("SELECT DxName FROM InsuDisease WHERE DxCode=? ORDER BY rowid"),
+        {strCode}, row);
+    if (o == Outcome::Row)
+        strName = RefLookup::text(row, QStringLiteral("DxName"));
+    return statusOf(o);
+}
+
+int clsInsuPxData::GetDxCodeKwaMokByName(QSqlDatabase cnCon, const QString& strName,
+                                         QString& strCode, QString& strKwaMok,
+                                         QString* strKwaMokDisplay) const {
+    strCode.clear();
+    strKwaMok.clear();
+    if (strKwaMokDisplay)
+        strKwaMokDisplay->clear();
+    QSqlRecord row;
+    const Outcome o = RefLookup::first(
+        cnCon,
+        QStringLiteral(
+            "SELECT DxCode, JinRyoKwaMok FROM InsuDisease WHERE DxName=? ORDER BY rowid"),
+        {strName}, row);
+    if (o != Outcome::Row)
+        return statusOf(o);
+    strCode = RefLookup::text(row, QStringLiteral("DxCode"));
+    strKwaMok = RefLookup::text(row, QStringLiteral("JinRyoKwaMok"));
+    clsSangHaeTugJung lists;
+    GridArray kwaMok;
+    lists.SetupKwaMok(kwaMok);
+    QString display;
+    lists.SearchKwaMok(strKwaMok, kwaMok, &display);
+    if (strKwaMokDisplay)
+        *strKwaMokDisplay = display;
+    return Found;
+}
+
+int clsInsuPxData::ExistPointCode(QSqlDatabase cnCon, const QString& strPointCode) const {
+    QSqlRecord row;
+    return statusOf(RefLookup::first(
+        cnCon,
+        QStringLiteral("SELECT PointCode FROM InsuPoint WHERE PointCode=? ORDER BY Point_PK"),
+        {strPointCode}, row));
+}
+
+int clsInsuPxData::GetPointCodeByName(QSqlDatabase cnCon, const QString& strName,
+                                      QString& strCode) const {
+    strCode.clear();
+    QSqlRecord row;
+    const Outcome o = RefLookup::first(
+        cnCon,
+        QStringLiteral("SELECT PointCode FROM InsuPoint WHERE PointName=? ORDER BY Point_PK"),
+        {strName}, row);
+    if (o == Outcome::Row)
+        strCode = RefLookup::text(row, QStringLiteral("PointCode"));
+    return statusOf(o);
+}
+
+int clsInsuPxData::GetPointNameByCode(QSqlDatabase cnCon, const QString& strCode,
+                                      QString& strName) const {
+    strName.clear();
+    QSqlRecord row;
+    const Outcome o = RefLookup::first(
+        cnCon,
+        QStringLiteral("SELECT PointName FROM InsuPoint WHERE PointCode=? ORDER BY Point_PK"),
+        {strCode}, row);
+    if (o == Outcome::Row)
+        strName = RefLookup::text(row, QStringLiteral("PointName"));
+    return statusOf(o);
+}
+
+int clsInsuPxData::GetPointCodeSerialByNameSerial(QSqlDatabase cnCon, const QString& strNameSerial,
+                                                  QString& strCodeSerial) const {
+    strCodeSerial.clear();
+    if (strNameSerial.isEmpty())
+        return Found;
+    int result = Found;
+    bool anyFailure = false;
+    const QStringList pieces = strNameSerial.split(QLatin1Char(','));
+    for (const QString& piece : pieces) {
+        QString code;
+        result = GetPointCodeByName(cnCon, RefLookup::trimBlanks(piece), code);
+        if (result == Found)
+            strCodeSerial += code;
+        else if (result == DbError)
+            anyFailure = true;
+    }
+    return anyFailure ? DbError : result;
+}
+
+int clsInsuPxData::GetPointCodePartByName(QSqlDatabase cnCon, const QString& strName,
+                                          QString& strCode, QString& strPart) const {
+    strCode.clear();
+    strPart.clear();
+    QSqlRecord row;
+    const Outcome o = RefLookup::first(
+        cnCon,
+        QStringLiteral("SELECT InsuPoint.PointName AS PointName, InsuPoint.PointCode AS PointCode, "
+                       "InsuKeongHeol2Point.구분 AS 구분 "
+                       "FROM InsuPoint LEFT OUTER JOIN InsuKeongHeol2Point "
+                       "ON InsuPoint.PointName = InsuKeongHeol2Point.경혈 "
+                       "WHERE (InsuPoint.PointName = ?) "
+                       "ORDER BY InsuPoint.Point_PK, InsuKeongHeol2Point.rowid"),
+        {strName}, row);
+    if (o == Outcome::Row) {
+        strCode = RefLookup::text(row, QStringLiteral("PointCode"));
+        strPart = RefLookup::text(row, QStringLiteral("구분"));
+    }
+    return statusOf(o);
+}
+
+bool clsInsuPxData::ExistPxCode(QSqlDatabase cnCon, const QString& strPxCode) const {
+    QSqlRecord row;
+    return RefLookup::first(
+               cnCon, QStringLiteral("SELECT PxCode FROM InsuPx WHERE PxCode=? ORDER BY rowid"),
+               {strPxCode}, row) == Outcome::Row;
+}
+
+bool clsInsuPxData::GetPxCodeByName(QSqlDatabase cnCon, const QString& strName,
+                                    QString& strCode) const {
+    strCode.clear();
+    QSqlRecord row;
+    if (RefLookup::first(cnCon,
+                         QStringLiteral("SELECT PxCode FROM InsuPx WHERE PxName=? ORDER BY rowid"),
+                         {strName}, row) != Outcome::Row)
+        return false;
+    strCode = RefLookup::text(row, QStringLiteral("PxCode"));
+    return true;
+}
+
+bool clsInsuPxData::GetPxNameByCode(QSqlDatabase cnCon, const QString& strCode,
+                                    QString& strName) const {
+    strName.clear();
+    QSqlRecord row;
+    if (RefLookup::first(cnCon,
+                         QStringLiteral("SELECT PxName FROM InsuPx WHERE PxCode=? ORDER BY rowid"),
+                         {strCode}, row) != Outcome::Row)
+        return false;
+    strName = RefLookup::text(row, QStringLiteral("PxName"));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Usability checks
+
+bool clsInsuPxData::SixFlags(QSqlDatabase cnCon, const QString& sql, const QString& strDxCode,
+                             bool& lAnWa, bool& lBiGang, bool& lBokGang, bool& lKwanJeol,
+                             bool& lChukChu, bool& lTuJa) {
+    lAnWa = lBiGang = lBokGang = lKwanJeol = lChukChu = lTuJa = false;
+    QSqlRecord row;
+    if (RefLookup::first(cnCon, sql, {strDxCode}, row) != Outcome::Row)
+        return false;
+    auto flag = [&row](const char* column) {
+        return SqlUtil::flag(SqlUtil::field(row, QString::fromLatin1(column)));
+    };
+    lAnWa = flag("AnWa");
+    lBiGang = flag("BiGang");
+    lBokGang = flag("BokGang");
+    lKwanJeol = flag("KwanJeol");
+    lChukChu = flag("ChukChu");
+    lTuJa = flag("TuJa");
+    return true;
+}
+
+bool clsInsuPxData::GetUsablePoint(QSqlDatabase cnCon, const QString& strDxCode, bool& lAnWa,
+                                   bool& lBiGang, bool& lBokGang, bool& lKwanJeol, bool& lChukChu,
+                                   bool& lTuJa) const {
+    return SixFlags(cnCon,
+                    QStringLiteral("SELECT AnWa, BiGang, BokGang, KwanJeol, ChukChu, TuJa "
+                                   "FROM InsuDisease WHERE DxCode=? ORDER BY rowid"),
+                    strDxCode, lAnWa, lBiGang, lBokGang, lKwanJeol, lChukChu, lTuJa);
+}
+
+bool clsInsuPxData::GetUsablePointOld(QSqlDatabase cnCon, const QString& strDxCode, bool& lAnWa,
+                                      bool& lBiGang, bool& lBokGang, bool& lKwanJeol,
+                                      bool& lChukChu, bool& lTuJa) const {
+    return SixFlags(cnCon,
+                    QStringLiteral("SELECT AnWa, BiGang, BokGang, KwanJeol, ChukChu, TuJa "
+                                   "FROM InsuDiseaseOld WHERE DxCode=? ORDER BY rowid"),
+                    strDxCode, lAnWa, lBiGang, lBokGang, lKwanJeol, lChukChu, lTuJa);
+}
+
+bool clsInsuPxData::UsablePoint(QSqlDatabase cnCon, const QString& table, const QString& strDxCode,
+                                int intCatagory, const QString& strPointName,
+                                QString& strPointCode) {
+    strPointCode.clear();
+    // Categories 1 and 2 hold points that every disease may use.
+    const bool byDisease = intCatagory != 1 && intCatagory != 2;
+    QString sql = QStringLiteral("SELECT InsuPoint.PointCode AS PointCode FROM InsuPoint, %1 "
+                                 "WHERE InsuPoint.Point_PK=%1.PointNo "
+                                 "AND %1.Id=? ")
+                      .arg(table);
+    QVariantList binds{intCatagory};
+    if (byDisease) {
+        sql += QStringLiteral("AND %1.DxCode=? ").arg(table);
+        binds << strDxCode;
+    }
+    sql += QStringLiteral("AND InsuPoint.PointName=? ORDER BY InsuPoint.Point_PK, %1.rowid")
+               .arg(table);
+    binds << strPointName;
+    QSqlRecord row;
+    if (RefLookup::first(cnCon, sql, binds, row) != Outcome::Row)
+        return false;
+    strPointCode = RefLookup::text(row, QStringLiteral("PointCode"));
+    return true;
+}
+
+bool clsInsuPxData::IsUsablePoint(QSqlDatabase cnCon, const QString& strDxCode, int intCatagory,
+                                  const QString& strPointName, QString& strPointCode) const {
+    return UsablePoint(cnCon, QStringLiteral("InsuDisease2Point"), strDxCode, intCatagory,
+                       strPointName, strPointCode);
+}
+
+bool clsInsuPxData::IsUsablePointOld(QSqlDatabase cnCon, const QString& strDxCode, int intCatagory,
+                                     const QString& strPointName, QString& strPointCode) const {
+    return UsablePoint(cnCon, QStringLiteral("InsuDisease2PointOld"), strDxCode, intCatagory,
+                       strPointName, strPointCode);
+}
+
+bool clsInsuPxData::IsUsablePx(QSqlDatabase cnCon, const QString& strDxCode,
+                               const QString& strPxCode) const {
+    QSqlRecord row;
+    return RefLookup::first(cnCon,
+                            QStringLiteral("SELECT InsuPx.PxName FROM InsuPx, InsuDisease2Px "
+                                           "WHERE InsuPx.PxCode=InsuDisease2Px.PxCode "
+                                           "AND InsuDisease2Px.DxCode=? AND InsuPx.PxCode=? "
+                                           "LIMIT 1"),
+                            {strDxCode, strPxCode}, row) == Outcome::Row;
+}
+
+bool clsInsuPxData::UsedPxInAllDisease(QSqlDatabase cnCon, const QString& strPxCode) const {
+    QSqlRecord row;
+    return RefLookup::first(
+               cnCon, QStringLiteral("SELECT PxCode FROM InsuDisease2Px WHERE PxCode=? LIMIT 1"),
+               {strPxCode}, row) == Outcome::Row;
+}
+
+bool clsInsuPxData::UsedPxInDisease(QSqlDatabase cnCon, const QString& strPxCode,
+                                    const QString& strDxCode) const {
+    QSqlRecord row;
+    return RefLookup::first(cnCon,
+                            QStringLiteral("SELECT PxCode FROM InsuDisease2Px "
+                                           "WHERE PxCode=? AND DxCode=? LIMIT 1"),
+                            {strPxCode, strDxCode}, row) == Outcome::Row;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Prices valid on a date
+
+bool clsInsuPxData::DatedPrice(QSqlDatabase cnCon, const QString& sql, const QString& strCode,
+                               const QDate& dTxDate, float& sglMoney) {
+    sglMoney = -1;
+    QSqlRecord row;
+    if (RefLookup::first(cnCon, sql, {strCode, dateText(dTxDate)}, row) != Outcome::Row)
+        return false;
+    RefLookup::readSingle(SqlUtil::field(row, QStringLiteral("TxMoney")), sglMoney);
+    return true;
+}
+
+bool clsInsuPxData::GetInsuPxMoneyByCodeDate(QSqlDatabase cnCon, const QString& strCode,
+                                             const QDate& dTxDate, float& sglMoney) const {
+    return DatedPrice(cnCon,
+                      QStringLiteral("SELECT TxMoney FROM InsuSanjung WHERE Code=? "
+                                     "AND (? BETWEEN StartDate AND EndDate) ORDER BY rowid"),
+                      strCode, dTxDate, sglMoney);
+}
+
+bool clsInsuPxData::GetInsuYakMoneyByCodeDate(QSqlDatabase cnCon, const QString& strCode,
+                                              const QDate& dTxDate, float& sglMoney) const {
+    return DatedPrice(cnCon,
+                      QStringLiteral("SELECT TxMoney FROM InsuYakSanjung WHERE CODE=? "
+                                     "AND (? BETWEEN StartDate AND EndDate) ORDER BY rowid"),
+                      strCode, dTxDate, sglMoney);
+}
+
+bool clsInsuPxData::Get100BoninMoneyByCodeDate(QSqlDatabase cnCon, const QString& strCode,
+                                               const QDate& dTxDate, float& sglMoney) const {
+    return DatedPrice(cnCon,
+                      QStringLiteral("SELECT TxMoney FROM SemiInsuSanjung WHERE Code=? "
+                                     "AND (? BETWEEN StartDate AND EndDate) ORDER BY rowid"),
+                      strCode, dTxDate, sglMoney);
+}
+
+int clsInsuPxData::GetInsuTreatMaterialMoneyByCodeDate(QSqlDatabase cnCon, const QString& strCode,
+                                                       const QDate& dTxDate, QString& strName,
+                                                       float& sglMoney) const {
+    strName.clear();
+    sglMoney = 0;
+    QSqlRecord row;
+    const Outcome o =
+        RefLookup::first(cnCon,
+                         QStringLiteral("SELECT TxMoney, Name FROM TreatMaterial WHERE CODE=? "
+                                        "AND (? BETWEEN STARTDATE AND ENDDATE) ORDER BY rowid"),
+                         {strCode, dateText(dTxDate)}, row);
+    if (o == Outcome::Failed)
+        return -1;
+    if (o == Outcome::NoRow)
+        return 0;
+    RefLookup::readSingle(SqlUtil::field(row, QStringLiteral("TxMoney")), sglMoney);
+    strName = RefLookup::text(row, QStringLiteral("Name"));
+    return 1;
+}

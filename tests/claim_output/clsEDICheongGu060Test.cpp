@@ -1,0 +1,392 @@
+#include "claim_output/clsEDICheongGu060.h"
+#include "ClaimOutputFixture.h"
+
+using namespace claimtest;
+
+namespace {
+
+// Records the values of the writer's progress events.
+struct Progress {
+    explicit Progress(clsEDICheongGu060& writer) {
+        QObject::connect(&writer, &clsEDICheongGu060::MaxInfo, [this](int n) { maxima << n; });
+        QObject::connect(&writer, &clsEDICheongGu060::CurrentInfo, [this](int n) { reached << n; });
+    }
+    QList<int> maxima;
+    QList<int> reached;
+};
+
+} // namespace
+
+TEST(clsEDICheongGu060, DataBaseNameForEverySuffix) {
+    struct Case {
+        int insu;
+        int kind;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {0, 0, "BOHUMWON"},    {0, 1, "BOHUMBO"}, {0, 2, "BOHUMCHU"}, {0, 3, "BOHUMNUWON"},
+        {1, 0, "BOHOWON"},     {1, 1, "BOHOBO"},  {1, 2, "BOHOCHU"},  {1, 3, "BOHONUWON"},
+        {5, 9, "BOHONUWON"}, // any other insurance kind is BOHO, any other claim kind NUWON
+        {0, -1, "BOHUMNUWON"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(clsEDICheongGu060::DataBaseFileName(2004, 11, 2, c.insu, c.kind),
+                  QStringLiteral("2004110002%1.MDB").arg(QLatin1String(c.suffix)))
+            << c.insu << "/" << c.kind;
+    EXPECT_EQ(clsEDICheongGu060::DataBaseFileName(2004, 1, 7, 0, 1), "2004010007BOHUMBO.MDB");
+    EXPECT_EQ(clsEDICheongGu060::CheongGuNumber(2004, 11, 12), "2004110012");
+}
+
+TEST(clsEDICheongGu060, NamingMakesTheFolderAndCreationCopiesTheTemplate) {
+    TempHome home;
+    clsEDICheongGu060 writer;
+    writer.EC_SetYearMonthSerial(2004, 11, 2, 0, 1);
+    EXPECT_EQ(writer.EC_GetDataBaseFileName(), QString());
+    ASSERT_TRUE(writer.EC_SetDataBaseFileName());
+    const QString path = home.file("EDI_DATA_060/2004110002BOHUMBO.MDB");
+    EXPECT_EQ(writer.EC_GetDataBaseFileName(), path);
+    EXPECT_TRUE(QFileInfo(home.file("EDI_DATA_060")).isDir());
+    // A component folder written with a final separator (a filesystem root) gets no second one.
+    qputenv("EDI060_HOME", (home.path() + "/").toLocal8Bit());
+    EXPECT_EQ(clsEDICheongGu060::DataFolder(), home.path() + "/EDI_DATA_060");
+    qputenv("EDI060_HOME", home.path().toLocal8Bit());
+
+    EXPECT_FALSE(writer.EC_CreateEDIDataBase()) << "no template in the component folder";
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(writer.EC_CreateConnect()) << "no database is made by connecting";
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    makeFromTemplate(home.file("EDISTRCT060.MDB"));
+    ASSERT_TRUE(writer.EC_CreateEDIDataBase());
+    ASSERT_TRUE(writer.EC_CreateConnect());
+    ASSERT_TRUE(
+        SqlUtil::exec(writer.Connection(), "INSERT INTO K0201 (수진자성명) VALUES ('old')"));
+    writer.EC_CloseConnect();
+
+    // A file of the same name, with a journal left beside it, is replaced by a fresh template.
+    writeFile(path + "-journal", "stale");
+    ASSERT_TRUE(writer.EC_CreateEDIDataBase());
+    EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+    ASSERT_TRUE(writer.EC_CreateConnect());
+    EXPECT_EQ(SqlUtil::scalar(writer.Connection(), "SELECT COUNT(*) FROM K0201").toInt(), 0);
+    EXPECT_TRUE(SqlUtil::tableExists(writer.Connection(), "T_Version"));
+    EXPECT_TRUE(writer.EC_CloseConnect());
+    EXPECT_TRUE(writer.EC_CloseConnect());
+}
+
+namespace {
+
+// A temporary claim database with four statements of which "00002" and "00004" are selected.
+class CopyFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        makeFromTemplate(home.file("EDISTRCT060.MDB"));
+        ASSERT_TRUE(ComponentHome::makePrivateFolder(home.file("EDI_DATA_060")));
+        tempPath = makeFromTemplate(home.file("EDI_DATA_060/EDITEMP.MDB"));
+        temp = std::make_unique<Db>(tempPath);
+        const Db& t = *temp;
+        // Stored out of serial order on purpose.
+        t.exec("INSERT INTO K0201 (명세서일련번호, 수진자성명, EDI_Customer_PK, EDI_Calcu_Type, "
+               "Treat_Type, EDI_Select, 요양급여비용총액, 본인일부부담금, 청구액, 장애인의료비, "
+               "정액정율구분) VALUES "
+               "('00004', '넷째', 20, '2', 1, 1, 5000, 1500, 3500, 0, '0'), "
+               "('00001', '첫째', 10, '1', 0, 0, 7000, 2100, 4900, 0, '9'), "
+               "('00003', '셋째', 20, '2', 0, 0, 3000, 900, 2100, 0, '0'), "
+               "('00002', '둘째', 20, '1', 0, 1, 12940, 3880, 9060, 100, '9')");
+        t.exec("INSERT INTO K0202 (명세서일련번호, 상병분류기호, DxName) VALUES "
+               "('00002', 'M545', 'dx2a'), ('00001', 'M544', 'dx1'), ('00002', 'S335', 'dx2b'), "
+               "('00004', 'M791', 'dx4'), ('00003', 'M792', 'dx3')");
+        t.exec("INSERT INTO K0203 (명세서일련번호, 줄번호, 코드, 금액) VALUES "
+               "('00004', '0001', '40011', 300), ('00002', '0001', '10100', 10110), "
+               "('00003', '0001', '40012', 400), ('00002', '0002', '40011', 2830)");
+        t.exec("INSERT INTO K0203_C (명세서일련번호, 줄번호, 코드) VALUES "
+               "('00002', '0001', '10100'), ('00004', '0001', '40011'), ('00001', '0001', 'X')");
+        // "00002" has no special notes; "00004" has two.
+        t.exec("INSERT INTO K0204 (명세서일련번호, 줄번호, 특정내역구분, 특정내역) VALUES "
+               "('00001', '    ', 'MT998', 'n1'), ('00004', '0001', 'JS009', 'n4a'), "
+               "('00004', '    ', 'MT998', 'n4b')");
+        t.exec("INSERT INTO T_Master (Customer_PK, name) VALUES (10, 'p10'), (20, 'p20')");
+        t.exec("INSERT INTO T_Alpha (Customer_PK, Calcu_Type, Treat_Type, TxDate) VALUES "
+               "(20, '1', 0, '2004-11-02'), (20, '1', 0, '2004-11-09'), (20, '2', 1, "
+               "'2004-11-03'), (20, '2', 0, '2004-11-04'), (10, '1', 0, '2004-11-05')");
+        t.exec("INSERT INTO T_Beta (Customer_PK, Calcu_Type, Treat_Type, DxName) VALUES "
+               "(20, '1', 0, 'dx2a'), (10, '1', 0, 'dx1')");
+        t.exec("INSERT INTO T_Gamma (Customer_PK, Calcu_Type, Treat_Type, InsuCode) VALUES "
+               "(20, '2', 1, '40011'), (20, '2', 0, '40012')");
+    }
+
+    // Names, creates, connects: the claim database of serial 12, November 2004.
+    void prepare(clsEDICheongGu060& writer, int insu = 0, int kind = 0, int year = 2004,
+                 int month = 11) {
+        writer.EC_SetYearMonthSerial(year, month, 12, insu, kind);
+        ASSERT_TRUE(writer.EC_SetDataBaseFileName());
+        ASSERT_TRUE(writer.EC_CreateEDIDataBase());
+        ASSERT_TRUE(writer.EC_CreateConnect());
+    }
+
+    QStringList column(const clsEDICheongGu060& writer, const QString& sql) const {
+        QStringList out;
+        QSqlQuery q(writer.Connection());
+        EXPECT_TRUE(SqlUtil::select(q, sql)) << sql.toStdString();
+        while (q.next())
+            out << SqlUtil::text(q.value(0));
+        return out;
+    }
+
+    int count(const clsEDICheongGu060& writer, const QString& table) const {
+        return SqlUtil::scalar(writer.Connection(),
+                               QStringLiteral("SELECT COUNT(*) FROM %1").arg(table))
+            .toInt();
+    }
+
+    TempHome home;
+    FakeServices services;
+    QString tempPath;
+    std::unique_ptr<Db> temp;
+};
+
+} // namespace
+
+TEST_F(CopyFixture, CopiesSelectedStatementsRenumberedWithTheirRows) {
+    clsEDICheongGu060 writer;
+    prepare(writer);
+    Progress progress(writer);
+    ASSERT_TRUE(writer.EC_CopyTemp2CheongGu(temp->db()));
+
+    EXPECT_EQ(
+        column(writer, "SELECT 명세서일련번호 || ':' || 수진자성명 FROM K0201 ORDER BY rowid"),
+        (QStringList{"00001:둘째", "00002:넷째"}));
+    EXPECT_EQ(column(writer, "SELECT 명세서일련번호 || ':' || DxName FROM K0202 ORDER BY rowid"),
+              (QStringList{"00001:dx2a", "00001:dx2b", "00002:dx4"}));
+    EXPECT_EQ(column(writer, "SELECT 명세서일련번호 || ':' || 코드 || ':' || 금액 FROM K0203 "
+                             "ORDER BY rowid"),
+              (QStringList{"00001:10100:10110", "00001:40011:2830", "00002:40011:300"}));
+    EXPECT_EQ(column(writer, "SELECT 명세서일련번호 || ':' || 코드 FROM K0203_C ORDER BY rowid"),
+              (QStringList{"00001:10100", "00002:40011"}));
+    // The statement without notes adds none; the next one still carries the next serial.
+    EXPECT_EQ(column(writer, "SELECT 명세서일련번호 || ':' || 특정내역 FROM K0204 ORDER BY rowid"),
+              (QStringList{"00002:n4a", "00002:n4b"}));
+    // A patient with two selected statements is there twice.
+    EXPECT_EQ(column(writer, "SELECT name FROM T_Master"), (QStringList{"p20", "p20"}));
+    EXPECT_EQ(column(writer, "SELECT TxDate FROM T_Alpha ORDER BY TxDate"),
+              (QStringList{"2004-11-02", "2004-11-03", "2004-11-09"}));
+    EXPECT_EQ(column(writer, "SELECT DxName FROM T_Beta"), (QStringList{"dx2a"}));
+    EXPECT_EQ(column(writer, "SELECT InsuCode FROM T_Gamma"), (QStringList{"40011"}));
+    EXPECT_EQ(count(writer, "K010"), 0);
+    // Other columns carry the temporary database's values.
+    EXPECT_EQ(column(writer, "SELECT EDI_Customer_PK || EDI_Calcu_Type || Treat_Type || "
+                             "EDI_Select || ':' || 청구액 FROM K0201 ORDER BY rowid"),
+              (QStringList{"20101:9060", "20211:3500"}));
+
+    // One MaxInfo per table with rows, its count including a selected statement without rows
+    // in a statement table; CurrentInfo reaches the same count.
+    EXPECT_EQ(progress.maxima, (QList<int>{2, 3, 1, 1, 3, 3, 2, 3, 2}));
+    EXPECT_EQ(progress.reached, progress.maxima);
+
+    EXPECT_FALSE(column(writer, "SELECT name FROM pragma_database_list").contains("edi060_src"))
+        << "the temporary database is detached again";
+    // The temporary database is only read.
+    EXPECT_EQ(temp->scalar("SELECT COUNT(*) FROM K0201").toInt(), 4);
+    EXPECT_EQ(temp->column("SELECT name FROM pragma_database_list"), (QStringList{"main"}));
+}
+
+TEST_F(CopyFixture, NothingSelectedCopiesNothingAndRaisesNoEvent) {
+    temp->exec("UPDATE K0201 SET EDI_Select = 0");
+    clsEDICheongGu060 writer;
+    prepare(writer);
+    Progress progress(writer);
+    ASSERT_TRUE(writer.EC_CopyTemp2CheongGu(temp->db()));
+    for (const char* table : {"K0201", "K0202", "K0203", "K0203_C", "K0204", "T_Master", "T_Alpha",
+                              "T_Beta", "T_Gamma"})
+        EXPECT_EQ(count(writer, table), 0) << table;
+    EXPECT_TRUE(progress.maxima.isEmpty());
+    EXPECT_TRUE(progress.reached.isEmpty());
+}
+
+TEST_F(CopyFixture, ARowThatCannotBeCopiedLeavesTheClaimDatabaseEmpty) {
+    clsEDICheongGu060 writer;
+    prepare(writer);
+    // The note table of the claim database refuses one note: the eighth of nine copies fails.
+    ASSERT_TRUE(SqlUtil::exec(writer.Connection(),
+                              "CREATE TRIGGER refuse BEFORE INSERT ON K0204 WHEN NEW.특정내역 = "
+                              "'n4b' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_FALSE(writer.EC_CopyTemp2CheongGu(temp->db()));
+    for (const char* table : {"K0201", "K0202", "K0203", "K0203_C", "K0204", "T_Master", "T_Alpha",
+                              "T_Beta", "T_Gamma"})
+        EXPECT_EQ(count(writer, table), 0) << table;
+    // The connection is usable afterwards and the copy can be run again once the cause is gone.
+    ASSERT_TRUE(SqlUtil::exec(writer.Connection(), "DROP TRIGGER refuse"));
+    EXPECT_TRUE(writer.EC_CopyTemp2CheongGu(temp->db()));
+    EXPECT_EQ(count(writer, "K0201"), 2);
+}
+
+TEST_F(CopyFixture, CopyNeedsBothConnections) {
+    clsEDICheongGu060 writer;
+    EXPECT_FALSE(writer.EC_CopyTemp2CheongGu(temp->db())) << "not connected";
+    prepare(writer);
+    EXPECT_FALSE(writer.EC_CopyTemp2CheongGu(QSqlDatabase()));
+}
+
+TEST_F(CopyFixture, ClaimSheetCountsTheSelectedStatementsOnly) {
+    clsEDICheongGu060 writer;
+    prepare(writer, 1, 2, 2004, 11);
+    ASSERT_TRUE(writer.EC_CopyTemp2CheongGu(temp->db()));
+    ASSERT_TRUE(writer.EC_MakeK010());
+    QSqlQuery q(writer.Connection());
+    ASSERT_TRUE(SqlUtil::select(q, "SELECT 건수, 요양급여비용총액, 본인일부부담금, 청구액, "
+                                   "장애인의료비, 건수계, 청구액계, 진료년월, 서식번호, "
+                                   "보험자종별구분, 청구구분 FROM K010"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2);
+    EXPECT_EQ(q.value(1).toInt(), 17940);
+    EXPECT_EQ(q.value(2).toInt(), 5380);
+    EXPECT_EQ(q.value(3).toInt(), 12560);
+    EXPECT_EQ(q.value(4).toInt(), 100);
+    EXPECT_EQ(q.value(5).toInt(), 2);
+    EXPECT_EQ(q.value(6).toInt(), 12560);
+    EXPECT_EQ(q.value(7).toString(), "200411");
+    EXPECT_EQ(q.value(8).toString(), "H011");
+    EXPECT_EQ(q.value(9).toString(), "1");
+    EXPECT_EQ(q.value(10).toString(), "2");
+    EXPECT_FALSE(q.next());
+    EXPECT_TRUE(services.messages().shown().isEmpty());
+}
+
+TEST_F(CopyFixture, ClaimSheetFailures) {
+    clsEDICheongGu060 writer;
+    EXPECT_FALSE(writer.EC_MakeK010()) << "not connected";
+    prepare(writer);
+    ASSERT_TRUE(SqlUtil::exec(writer.Connection(), "DROP TABLE K0201"));
+    EXPECT_FALSE(writer.EC_MakeK010());
+    ASSERT_EQ(services.messages().shown().size(), 1);
+    EXPECT_EQ(services.messages().shown().at(0).title, "보험 청구 작업");
+    EXPECT_EQ(services.messages().shown().at(0).text,
+              "데이터베이스 접속에 문제가 발생했습니다. 네트워크를 확인하세요.");
+    EXPECT_EQ(count(writer, "K010"), 0);
+
+    services.messages().clear();
+    ASSERT_TRUE(SqlUtil::exec(writer.Connection(), "DROP TABLE K010"));
+    EXPECT_FALSE(writer.EC_MakeK010());
+    EXPECT_TRUE(services.messages().shown().isEmpty());
+}
+
+namespace {
+
+struct Stamp {
+    QString claimNumber, yoyang, date, person, writer, ssn, note, days, doctors, jisu, chadung,
+        approval, agency;
+};
+
+Stamp readStamp(QSqlDatabase db) {
+    QSqlQuery q(db);
+    EXPECT_TRUE(SqlUtil::select(q,
+                                "SELECT 청구번호, 요양기관기호, 청구일자, 청구인성명, "
+                                "작성자성명, 작성자주민등록번호, 참조란, 진료일수, 진료의사수, "
+                                "차등지수, 차등수가청구액, 검사승인번호, 대행청구단체 FROM K010"));
+    EXPECT_TRUE(q.next());
+    Stamp s;
+    QString* fields[] = {&s.claimNumber, &s.yoyang,   &s.date,  &s.person,  &s.writer,
+                         &s.ssn,         &s.note,     &s.days,  &s.doctors, &s.jisu,
+                         &s.chadung,     &s.approval, &s.agency};
+    for (int i = 0; i < 13; ++i)
+        *fields[i] = SqlUtil::text(q.value(i));
+    return s;
+}
+
+} // namespace
+
+TEST_F(CopyFixture, StampWritesClaimNumberAndWriterData) {
+    clsEDICheongGu060 writer;
+    prepare(writer, 0, 0, 2004, 7);
+    ASSERT_TRUE(writer.EC_CopyTemp2CheongGu(temp->db()));
+    ASSERT_TRUE(writer.EC_MakeK010());
+    ASSERT_TRUE(writer.EC_RefillWriteInfo(12, "12345678", "O'Kim", "김작성", "650101-1234567",
+                                          QDate(2004, 8, 5), 22, 3, 0.9523810, 1234560, "SW-01",
+                                          "D1234", "야간 'note'"));
+    const Stamp s = readStamp(writer.Connection());
+    EXPECT_EQ(s.claimNumber, "2004070012");
+    EXPECT_EQ(s.yoyang, "12345678");
+    EXPECT_EQ(s.date, "20040805");
+    EXPECT_EQ(s.person, "O'Kim");
+    EXPECT_EQ(s.writer, "김작성");
+    EXPECT_EQ(s.ssn, "6501011234567");
+    EXPECT_EQ(s.note, "야간 'note'");
+    EXPECT_EQ(s.days, "2200");
+    EXPECT_EQ(s.doctors, "300");
+    EXPECT_EQ(s.jisu, "9523810");
+    EXPECT_EQ(s.chadung, "1234560");
+    EXPECT_EQ(s.approval, "SW-01");
+    EXPECT_EQ(s.agency, "D1234");
+    for (const char* table : {"K0201", "K0202", "K0203", "K0204"})
+        EXPECT_EQ(column(writer, QStringLiteral("SELECT DISTINCT 청구번호 FROM %1").arg(table)),
+                  (QStringList{"2004070012"}))
+            << table;
+    EXPECT_EQ(column(writer, "SELECT DISTINCT 요양기관기호 FROM K0201"), (QStringList{"12345678"}));
+    EXPECT_EQ(column(writer, "SELECT DISTINCT 청구번호 FROM K0203_C"), (QStringList{""}));
+
+    // Counts beyond 16 bits fit the 32-bit figures.
+    ASSERT_TRUE(writer.EC_RefillWriteInfo(12, "12345678", "a", "b", "650101-1234567",
+                                          QDate(2004, 8, 5), 400, 500, 1.0, 0, "", "", ""));
+    EXPECT_EQ(readStamp(writer.Connection()).days, "40000");
+    EXPECT_EQ(readStamp(writer.Connection()).doctors, "50000");
+    EXPECT_EQ(readStamp(writer.Connection()).jisu, "10000000");
+}
+
+TEST_F(CopyFixture, StampOfMedicalAidAndOfVersionZero) {
+    {
+        clsEDICheongGu060 writer;
+        prepare(writer, 1, 0, 2004, 7);
+        ASSERT_TRUE(writer.EC_MakeK010());
+        ASSERT_TRUE(writer.EC_RefillWriteInfo(1, "y", "c", "w", "650101-1234567", QDate(2004, 8, 5),
+                                              22, 3, 0.9523810, 1234560, "SW-01", "D1234", ""));
+        const Stamp s = readStamp(writer.Connection());
+        EXPECT_EQ(s.days, "0");
+        EXPECT_EQ(s.doctors, "0");
+        EXPECT_EQ(s.jisu, "0");
+        EXPECT_EQ(s.chadung, "0");
+        EXPECT_EQ(s.approval, "SW-01");
+        EXPECT_EQ(s.agency, "D1234");
+    }
+    {
+        clsEDICheongGu060 writer;
+        prepare(writer, 0, 0, 2001, 5);
+        ASSERT_TRUE(writer.EC_MakeK010());
+        ASSERT_TRUE(writer.EC_RefillWriteInfo(3, "y", "c", "w", "650101-1234567", QDate(2001, 6, 1),
+                                              22, 3, 0.9523810, 1234560, "SW-01", "D1234", "n"));
+        const Stamp s = readStamp(writer.Connection());
+        EXPECT_EQ(s.claimNumber, "2001050003");
+        EXPECT_EQ(s.note, "n");
+        EXPECT_EQ(s.days, "0");
+        EXPECT_EQ(s.jisu, "0");
+        EXPECT_EQ(s.approval, "");
+        EXPECT_EQ(s.agency, "");
+    }
+}
+
+TEST_F(CopyFixture, AFailedStampChangesNothing) {
+    clsEDICheongGu060 writer;
+    prepare(writer, 0, 0, 2004, 7);
+    ASSERT_TRUE(writer.EC_CopyTemp2CheongGu(temp->db()));
+    ASSERT_TRUE(writer.EC_MakeK010());
+    // The last of the five updates fails.
+    ASSERT_TRUE(SqlUtil::exec(writer.Connection(),
+                              "CREATE TRIGGER refuse BEFORE UPDATE ON K0204 BEGIN "
+                              "SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_FALSE(writer.EC_RefillWriteInfo(12, "12345678", "c", "w", "650101-1234567",
+                                           QDate(2004, 8, 5), 22, 3, 0.5, 100, "a", "b", "n"));
+    const Stamp s = readStamp(writer.Connection());
+    EXPECT_EQ(s.claimNumber, "");
+    EXPECT_EQ(s.person, "");
+    EXPECT_EQ(s.days, "0");
+    for (const char* table : {"K0201", "K0202", "K0203", "K0204"})
+        EXPECT_EQ(column(writer, QStringLiteral("SELECT DISTINCT 청구번호 FROM %1").arg(table)),
+                  (QStringList{""}))
+            << table;
+
+    // A figure beyond 32 bits is refused before anything is written.
+    ASSERT_TRUE(SqlUtil::exec(writer.Connection(), "DROP TRIGGER refuse"));
+    EXPECT_FALSE(writer.EC_RefillWriteInfo(12, "12345678", "c", "w", "650101-1234567",
+                                           QDate(2004, 8, 5), 30000000, 3, 0.5, 100, "a", "b",
+                                           "n"));
+    EXPECT_EQ(readStamp(writer.Connection()).claimNumber, "");
+}

@@ -1,0 +1,58 @@
+#include "platform/EdiError.h"
+#include "records/RecordsFixture.h"
+#include "records/clsEDINoteMgmt.h"
+#include "startup/modGlobal.h"
+
+// The claim note works on the module-wide main connection.
+class EDINote : public RecordsFixture {
+protected:
+    void SetUp() override { modGlobal::cnMaster = db(); }
+    void TearDown() override { modGlobal::cnMaster = QSqlDatabase(); }
+};
+
+TEST_F(EDINote, AppendThenRead) {
+    EXPECT_EQ(clsEDINoteMgmt::AppendRecord(15, 2004, 12), -1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Customer_PK, Year, Month, EDINote FROM EDINote")),
+              QStringList{"15|2004|12|"});
+    QString note = QStringLiteral("old");
+    EXPECT_EQ(clsEDINoteMgmt::GetRecord(15, 2004, 12, note), 1);
+    EXPECT_EQ(note, QString());
+}
+
+TEST_F(EDINote, ReadsTheFirstNoteOfThePatientAndMonth) {
+    run(QStringLiteral("INSERT INTO EDINote (Customer_PK, Year, Month, EDINote) VALUES "
+                       "(3, 2005, 3, '재진 ''확인'''), (3, 2005, 3, 'second'), (3, 2005, 4, "
+                       "'april'), (4, 2005, 3, 'other')"));
+    QString note;
+    EXPECT_EQ(clsEDINoteMgmt::GetRecord(3, 2005, 3, note), 1);
+    EXPECT_EQ(note, QStringLiteral("재진 '확인'"));
+
+    note = QStringLiteral("old");
+    EXPECT_EQ(clsEDINoteMgmt::GetRecord(3, 2005, 5, note), 0);
+    EXPECT_EQ(note, QString());
+
+    run(QStringLiteral("INSERT INTO EDINote (Customer_PK, Year, Month, EDINote) VALUES (5, 2005, "
+                       "3, NULL)"));
+    note = QStringLiteral("old");
+    EXPECT_EQ(clsEDINoteMgmt::GetRecord(5, 2005, 3, note), 1);
+    EXPECT_EQ(note, QString());
+}
+
+TEST_F(EDINote, Failures) {
+    // A rejected insert leaves no row.
+    failOn(QStringLiteral("EDINote"), QStringLiteral("INSERT"));
+    EXPECT_EQ(clsEDINoteMgmt::AppendRecord(15, 2004, 12), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EDINote")), 0);
+
+    run(QStringLiteral("DROP TABLE EDINote"));
+    QString note = QStringLiteral("old");
+    EXPECT_EQ(clsEDINoteMgmt::GetRecord(15, 2004, 12, note), -1);
+    EXPECT_EQ(note, QString());
+
+    // The main database out of reach.
+    modGlobal::cnMaster = QSqlDatabase();
+    note = QStringLiteral("old");
+    EXPECT_EQ(clsEDINoteMgmt::GetRecord(15, 2004, 12, note), -1);
+    EXPECT_EQ(note, QString());
+    EXPECT_THROW(clsEDINoteMgmt::AppendRecord(15, 2004, 12), DatabaseError);
+}
