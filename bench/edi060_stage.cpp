@@ -3,16 +3,28 @@
 // it wrote.
 //
 //   edi060-stage --clinic DIR --home DIR --year Y --month M [--insu 0|1] [--welfare]
+//                [--files DIR]
+//
+// With --files, the claim-file step follows the build, its members in the wizard's order: hidden
+// notes deleted and made anew, next serial, history row, claim database with its claim sheet and
+// the writer data of MAININIT.INI (from --home), and the five claim files written into DIR.
 //
 // The clinic's four databases are opened as the host opens them; the component folder receives
 // the template (when missing) and EDI_DATA_060/EDITEMP.MDB.
 #include "HostRunner.h"
 
 #include "claim_build/clsEDITemp060.h"
+#include "claim_output/SamDictionary.h"
+#include "claim_output/SamFileSet.h"
+#include "claim_output/clsData2SAM.h"
+#include "claim_output/clsEDICheongGu060.h"
+#include "claim_output/clsEDIHistory.h"
 #include "platform/BundledDatabases.h"
+#include "platform/ComponentHome.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
 #include "platform/SqlUtil.h"
+#include "reference/clsMoneyBaseInfo.h"
 #include "startup/modGlobal.h"
 
 #include <QCommandLineParser>
@@ -76,7 +88,11 @@ int main(int argc, char** argv) {
                                      QStringLiteral("0|1"), QStringLiteral("0"));
     const QCommandLineOption welfareOpt(
         QStringLiteral("welfare"), QStringLiteral("Run the social-welfare day-count step too."));
-    parser.addOptions({clinicOpt, homeOpt, yearOpt, monthOpt, insuOpt, welfareOpt});
+    const QCommandLineOption filesOpt(
+        QStringLiteral("files"),
+        QStringLiteral("After the build, run the claim-file step and write the five files here."),
+        QStringLiteral("DIR"));
+    parser.addOptions({clinicOpt, homeOpt, yearOpt, monthOpt, insuOpt, welfareOpt, filesOpt});
     parser.process(app);
 
     bool okYear = false;
@@ -139,6 +155,104 @@ int main(int argc, char** argv) {
                   {QStringLiteral("EW_MakeK0203_C"), [&] { return b.EW_MakeK0203_C(); },
                    QStringLiteral("K0203_C")}});
 
+    // Statement completion, in the wizard's build order: final lines, money, claim sheet,
+    // counts, insurance data, remarks, the four build-time notes, the visit-day check and the
+    // home-nursing symbol.
+    GridArray visitDayErrors;
+    steps.insert(
+        steps.end(),
+        {{QStringLiteral("EW_MakeK0203FromK0203_C"), [&] { return b.EW_MakeK0203FromK0203_C(); },
+          QStringLiteral("K0203")},
+         {QStringLiteral("EW_RefillK0201MoneySum"), [&] { return b.EW_RefillK0201MoneySum(); },
+          QString()},
+         {QStringLiteral("EW_MakeK010"), [&] { return b.EW_MakeK010(); }, QStringLiteral("K010")},
+         {QStringLiteral("EW_ReFillK0201JinchalCount"),
+          [&] { return b.EW_ReFillK0201JinchalCount(); }, QString()},
+         {QStringLiteral("EW_ReFillK0201InsuInfo"), [&] { return b.EW_ReFillK0201InsuInfo(); },
+          QString()},
+         {QStringLiteral("EW_TrimLeadingSpaceReturnOfK0201Note"),
+          [&] { return b.EW_TrimLeadingSpaceReturnOfK0201Note() != -1; }, QString()},
+         {QStringLiteral("EW_AppendTugJung4Bonin100"),
+          [&] { return b.EW_AppendTugJung4Bonin100(); }, QStringLiteral("K0204")},
+         {QStringLiteral("EW_AppendTugJung4JunYongOrDiscretion"),
+          [&] { return b.EW_AppendTugJung4JunYongOrDiscretion(); }, QStringLiteral("K0204")},
+         {QStringLiteral("EW_AppendTugJung4Yagan"), [&] { return b.EW_AppendTugJung4Yagan(); },
+          QStringLiteral("K0204")},
+         {QStringLiteral("EW_AppendTugJung4PointCode"),
+          [&] { return b.EW_AppendTugJung4PointCode(); }, QStringLiteral("K0204")},
+         {QStringLiteral("EW_CheckK0201Jinchal"),
+          [&] { return b.EW_CheckK0201Jinchal(visitDayErrors) != -1; }, QString()},
+         {QStringLiteral("EW_SetTugJungForNurse"), [&] { return b.EW_SetTugJungForNurse() != -1; },
+          QString()}});
+
+    // The claim-file step: its members as the wizard calls them, the writer dialog's values taken
+    // from the clinic identity of MAININIT.INI.
+    clsEDIHistory history;
+    clsEDICheongGu060 writer;
+    qint32 serial = 0;
+    if (parser.isSet(filesOpt)) {
+        const QString filesDir = QDir(parser.value(filesOpt)).absolutePath();
+        if (!QDir().mkpath(filesDir))
+            return fail(QStringLiteral("cannot create %1").arg(filesDir));
+        if (!SamDictionary::ensureDictionary(&error))
+            return fail(error);
+        modGlobal::EnsureStarted();
+        const QString dictionary =
+            ComponentHome::path(QString::fromLatin1(SamDictionary::kDictionaryFile));
+        steps.insert(
+            steps.end(),
+            {{QStringLiteral("EW_TrimLeadingSpaceReturnOfK0201Note"),
+              [&] { return b.EW_TrimLeadingSpaceReturnOfK0201Note() != -1; }, QString()},
+             {QStringLiteral("EW_DeleteHiddenTugJung"), [&] { return b.EW_DeleteHiddenTugJung(); },
+              QStringLiteral("K0204")},
+             {QStringLiteral("EW_AppendTugJung4SangHaeTugJung"),
+              [&] { return b.EW_AppendTugJung4SangHaeTugJung(); }, QStringLiteral("K0204")},
+             {QStringLiteral("EW_AppendTugJung4MyeongNote"),
+              [&] { return b.EW_AppendTugJung4MyeongNote(); }, QStringLiteral("K0204")},
+             {QStringLiteral("EH_GetNextSerialKey"),
+              [&] {
+                  clsMoneyBaseInfo().GetCheongGuVersion(year, month, 1);
+                  return history.EH_GetNextSerialKey(year, month, serial);
+              },
+              QString()},
+             {QStringLiteral("EH_AppendHistory"),
+              [&] { return history.EH_AppendHistory(year, month, insu, 0, serial); }, QString()},
+             {QStringLiteral("EC_CreateEDIDataBase"),
+              [&] {
+                  writer.EC_SetYearMonthSerial(year, month, serial, insu, 0);
+                  writer.EC_SetDataBaseFileName();
+                  return writer.EC_CreateEDIDataBase() && writer.EC_CreateConnect();
+              },
+              QString()},
+             {QStringLiteral("EC_CopyTemp2CheongGu"),
+              [&] { return writer.EC_CopyTemp2CheongGu(b.m_cnEDI); }, QString()},
+             {QStringLiteral("EC_MakeK010"), [&] { return writer.EC_MakeK010(); }, QString()},
+             {QStringLiteral("EC_RefillWriteInfo"),
+              [&] {
+                  QString note;
+                  b.EW_GetNoteOfK010(note);
+                  const bool ok = writer.EC_RefillWriteInfo(
+                      serial, modGlobal::strYoyanNo, modGlobal::strWriterName,
+                      modGlobal::strWriterName, modGlobal::strWriterSSN, Services::clock().today(),
+                      0, 1, 0.0, 0, QString(), QString(), note);
+                  writer.EC_CloseConnect();
+                  return ok;
+              },
+              QString()}});
+        for (const SamFileSet::ClaimFile& f : SamFileSet::Files())
+            steps.push_back({QStringLiteral("DSW_Convert ") + f.file,
+                             [&writer, dictionary, filesDir, f] {
+                                 clsData2SAM converter;
+                                 converter.DSP_SetDataBase(writer.EC_GetDataBaseFileName());
+                                 converter.DSP_SetSamFile(ComponentHome::pathOf(filesDir, f.file));
+                                 converter.DSP_SetDictionary(dictionary);
+                                 converter.DSP_SetTableName(f.table);
+                                 converter.DSP_SetOrder(f.order);
+                                 return converter.DSW_Convert();
+                             },
+                             QString()});
+    }
+
     std::printf("%-32s %10s %10s  %s\n", "step", "ms", "rows", "result");
     QElapsedTimer total;
     total.start();
@@ -158,6 +272,8 @@ int main(int argc, char** argv) {
     }
     std::printf("%-32s %10.1f\n", "total", total.nsecsElapsed() / 1e6);
     std::printf("temporary claim database: %s\n", qPrintable(b.EP_GetTempDataBaseFileName()));
+    if (parser.isSet(filesOpt))
+        std::printf("claim database: %s\n", qPrintable(writer.EC_GetDataBaseFileName()));
 
     builder.reset();
     modGlobal::cnMaster = modGlobal::cnInsuPx = modGlobal::cnInsuUsPx = modGlobal::cnEDIHistory =

@@ -789,12 +789,14 @@ Patient Generator::makePatient(int pk, Archetype kind) {
         p.symbol = QString::fromLatin1(m_rnd.pick(kAidSymbols));
         p.insuNo = m_rnd.digits(10);
     } else {
-        p.symbol = QString::number(m_rnd.range(3, 5)) + m_rnd.digits(7);
-        p.insuNo = QString::number(m_rnd.range(1, 7)) + m_rnd.digits(10);
+        p.symbol = QString::number(m_rnd.range(3, 5));
+        p.symbol += m_rnd.digits(7);
+        p.insuNo = QString::number(m_rnd.range(1, 7));
+        p.insuNo += m_rnd.digits(10);
         p.workplace = QString::fromUtf16(m_rnd.pick(kWorkplaces));
     }
-    p.address = QString::fromUtf16(m_rnd.pick(kDistricts)) +
-                QStringLiteral(" %1-%2").arg(m_rnd.range(1, 999)).arg(m_rnd.range(1, 40));
+    p.address = QString::fromUtf16(m_rnd.pick(kDistricts));
+    p.address += QStringLiteral(" %1-%2").arg(m_rnd.range(1, 999)).arg(m_rnd.range(1, 40));
     p.zip = QStringLiteral("%1-%2")
                 .arg(m_rnd.range(100, 799))
                 .arg(m_rnd.range(10, 999), 3, 10, QLatin1Char('0'));
@@ -972,9 +974,10 @@ Visit Generator::makeVisit(int index, const QDate& date, bool first, bool claimM
                     v.lines.push_back(k);
                 }
             }
-            if (m_rnd.chance(30))
-                v.lines.push_back(
-                    procedureLine(procedure(m_rnd.chance(70) ? "40300" : "40301"), date, anyDx()));
+            if (m_rnd.chance(30)) {
+                const char* moxa = m_rnd.chance(70) ? "40300" : "40301";
+                v.lines.push_back(procedureLine(procedure(moxa), date, anyDx()));
+            }
             if (m_rnd.chance(35))
                 v.lines.push_back(procedureLine(procedure("40400"), date, anyDx()));
             if (m_rnd.chance(12))
@@ -1567,10 +1570,13 @@ QStringList Generator::mainInit() {
     Random rnd(m_o.seed ^ 0x5eed1dU);
     QString rrn1, rrn2;
     const bool male = rnd.chance(60);
-    residentNumber(rnd, QDate(rnd.range(1950, 1975), rnd.range(1, 12), rnd.range(1, 28)), male,
-                   rrn1, rrn2);
+    const int birthYear = rnd.range(1950, 1975);
+    const int birthMonth = rnd.range(1, 12);
+    residentNumber(rnd, QDate(birthYear, birthMonth, rnd.range(1, 28)), male, rrn1, rrn2);
+    // The elements of a braced list are evaluated in order.
     return {QString::fromUtf16(rnd.pick(kClinicNames)),
-            QString::fromUtf16(rnd.pick(kDistricts)) + QStringLiteral(" %1").arg(rnd.range(1, 300)),
+            QString::fromUtf16(rnd.pick(kDistricts))
+                .append(QStringLiteral(" %1").arg(rnd.range(1, 300))),
             QStringLiteral("%1-%2-%3")
                 .arg(rnd.range(101, 899))
                 .arg(rnd.range(10, 99))

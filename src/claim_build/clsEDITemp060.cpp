@@ -333,3 +333,22 @@ int clsEDITemp060::EW_CountRows(QSqlDatabase cn, const QString& sql, const QVari
         return -1;
     return q.value(0).toInt();
 }
+
+bool clsEDITemp060::EW_ReadRows(QSqlDatabase cn, const QString& sql, const QVariantList& binds,
+                                QList<QVariantList>& rows) {
+    rows.clear();
+    if (!cn.isValid() || !cn.isOpen())
+        return false;
+    QSqlQuery q(cn);
+    if (!SqlUtil::select(q, sql, binds))
+        return false;
+    const int columns = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << q.value(i);
+        rows << std::move(row);
+    }
+    return q.lastError().type() == QSqlError::NoError;
+}

@@ -73,6 +73,10 @@ private:
     static QString EW_SelectedVisitsSql(const QString& strCustomerCondition);
     // The number of rows a statement gives (for MaxInfo); -1 when it cannot run.
     static int EW_CountRows(QSqlDatabase cn, const QString& sql, const QVariantList& binds);
+    // Every row of a read-only statement, each as its values in column order, so that a step
+    // knows its row count (MaxInfo) without running its source twice. False when it cannot run.
+    static bool EW_ReadRows(QSqlDatabase cn, const QString& sql, const QVariantList& binds,
+                            QList<QVariantList>& rows);
     // The four payer categories of the run's insurance kind.
     QStringList EW_CalcuTypeGroup() const;
 
@@ -97,16 +101,21 @@ public:
 
 private:
     // The visit queries of ET_MakeAlpha, rate part 0 (V) or 1 (I), of the period or of the
-    // visits of a customer condition; opened forward-only on cnMaster with their row count.
-    bool ET_OpenAlphaVPart(QSqlQuery& rs, int& rowCount);
-    bool ET_OpenAlphaIPart(QSqlQuery& rs, int& rowCount);
-    bool ET_OpenAlphaVPartByCustomer(QSqlQuery& rs, const QString& strCondition, int& rowCount);
-    bool ET_OpenAlphaIPartByCustomer(QSqlQuery& rs, const QString& strCondition, int& rowCount);
-    bool ET_OpenAlphaPart(QSqlQuery& rs, int intTreatType, const QString& strCondition,
-                          int& rowCount);
-    // The treatment-line query of one rate part of ET_MakeGamma.
-    bool ET_OpenGammaPart(QSqlQuery& rs, int intTreatType, const QString& strCondition,
-                          int& rowCount);
+    // visits of a customer condition, read on cnMaster. Columns: Customer_PK, TxDate, the five
+    // money columns, Calcu_Type, MaxTxTime, MaxTxCount.
+    bool ET_OpenAlphaVPart(QList<QVariantList>& rows);
+    bool ET_OpenAlphaIPart(QList<QVariantList>& rows);
+    bool ET_OpenAlphaVPartByCustomer(QList<QVariantList>& rows, const QString& strCondition);
+    bool ET_OpenAlphaIPartByCustomer(QList<QVariantList>& rows, const QString& strCondition);
+    bool ET_OpenAlphaPart(QList<QVariantList>& rows, int intTreatType,
+                          const QString& strCondition);
+    // The treatment lines of both rate parts of ET_MakeGamma, read on cnMaster in one pass (each
+    // line once with both payer categories of its visit); the step sorts them into the parts.
+    bool ET_OpenGammaLines(QList<QVariantList>& rows, const QString& strCondition);
+    // The point names (SubDetail) of the point-acupuncture lines among the staged lines of both
+    // parts, by Detail_PK, in stored order. False when they cannot be read.
+    bool ET_ReadPointNames(const QList<QVariantList>& lines, const QList<qsizetype> parts[2],
+                           QHash<qint32, QStringList>& pointNames);
     // The insurance-code classifier of ET_MakeGamma: 항번호, 목번호, 코드구분 and 타입12구분 of a
     // code; an output the code's rule does not name is left as it is. qJunYong is the prepared
     // analogous-code reader (EW_PrepareJunYongReader; null when it could not be prepared).
@@ -144,11 +153,19 @@ private:
                         const QString& strCalcuType, int intTreatType, int intOrder,
                         int intDays, int intVisits, const QString& strDayMap,
                         const QString& strNote);
-    // The diagnosis list of one statement (7 columns, statement order) from the stored disease
-    // list of the month and the staged diagnoses (qBeta prepared on m_cnEDI). False when the
-    // staged diagnoses cannot be read; the list is then left untouched.
-    bool EW_MakeK0202List(QSqlQuery& qBeta, qint32 lngCustomerPK, const QString& strCalcuType,
-                          int intTreatType, GridArray& xList);
+    // The diagnosis list of one statement (7 columns, statement order) from the patient's stored
+    // disease list of the month (xStored, 13 columns as clsPatientInsuDisease keeps it) and the
+    // staged diagnoses (qBeta prepared on m_cnEDI). False when the staged diagnoses cannot be
+    // read; the list is then left untouched.
+    bool EW_MakeK0202List(QSqlQuery& qBeta, const GridArray& xStored, qint32 lngCustomerPK,
+                          const QString& strCalcuType, int intTreatType, GridArray& xList);
+    // The stored disease lists of the claim month of every patient, read at once, each filled
+    // as clsPatientInsuDisease::GetIDXInfo fills one; a patient without rows has none. The
+    // lists are empty when the table cannot be read.
+    void EW_ReadDiseaseLists(QHash<qint32, GridArray>& lists) const;
+    // The claim notes of the claim month (the first row of each patient); empty when the table
+    // cannot be read.
+    void EW_ReadClaimNotes(QHash<qint32, QString>& notes) const;
 
 public:
 

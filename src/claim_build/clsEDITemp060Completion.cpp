@@ -303,9 +303,8 @@ bool clsEDITemp060::EW_MakeK0203FromK0203_C() {
             write(line);
         }
     }
-    if (tx.active())
-        tx.commit();
-    return true;
+    // Lines that fail are dropped one by one; losing the whole batch is a failure of the step.
+    return !tx.active() || tx.commit();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,7 +8,6 @@
 // step.
 #include "clsEDITemp060.h"
 
-#include "platform/EdiError.h"
 #include "platform/Services.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
@@ -20,6 +19,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -190,8 +190,8 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Visits (T_Alpha)
 
-bool clsEDITemp060::ET_OpenAlphaPart(QSqlQuery& rs, int intTreatType,
-                                     const QString& strCondition, int& rowCount) {
+bool clsEDITemp060::ET_OpenAlphaPart(QList<QVariantList>& rows, int intTreatType,
+                                     const QString& strCondition) {
     const QString p = intTreatType == 0 ? QStringLiteral("v_") : QStringLiteral("i_");
     // An empty share counts as share 0; the conditions on Detail make the join an inner one.
     const QString share = intTreatType == 0
@@ -224,29 +224,25 @@ bool clsEDITemp060::ET_OpenAlphaPart(QSqlQuery& rs, int intTreatType,
                           "ORDER BY Receipt.Customer_PK, Receipt.%1CalcuType, Receipt.TxDate, "
                           "MIN(Receipt.Receipt_PK)")
                .arg(p);
-    rowCount = EW_CountRows(modGlobal::cnMaster, sql, binds);
-    if (rowCount < 0)
-        return false;
-    rs = QSqlQuery(modGlobal::cnMaster);
-    return SqlUtil::select(rs, sql, binds);
+    return EW_ReadRows(modGlobal::cnMaster, sql, binds, rows);
 }
 
-bool clsEDITemp060::ET_OpenAlphaVPart(QSqlQuery& rs, int& rowCount) {
-    return ET_OpenAlphaPart(rs, 0, QString(), rowCount);
+bool clsEDITemp060::ET_OpenAlphaVPart(QList<QVariantList>& rows) {
+    return ET_OpenAlphaPart(rows, 0, QString());
 }
 
-bool clsEDITemp060::ET_OpenAlphaIPart(QSqlQuery& rs, int& rowCount) {
-    return ET_OpenAlphaPart(rs, 1, QString(), rowCount);
+bool clsEDITemp060::ET_OpenAlphaIPart(QList<QVariantList>& rows) {
+    return ET_OpenAlphaPart(rows, 1, QString());
 }
 
-bool clsEDITemp060::ET_OpenAlphaVPartByCustomer(QSqlQuery& rs, const QString& strCondition,
-                                                int& rowCount) {
-    return ET_OpenAlphaPart(rs, 0, strCondition, rowCount);
+bool clsEDITemp060::ET_OpenAlphaVPartByCustomer(QList<QVariantList>& rows,
+                                                const QString& strCondition) {
+    return ET_OpenAlphaPart(rows, 0, strCondition);
 }
 
-bool clsEDITemp060::ET_OpenAlphaIPartByCustomer(QSqlQuery& rs, const QString& strCondition,
-                                                int& rowCount) {
-    return ET_OpenAlphaPart(rs, 1, strCondition, rowCount);
+bool clsEDITemp060::ET_OpenAlphaIPartByCustomer(QList<QVariantList>& rows,
+                                                const QString& strCondition) {
+    return ET_OpenAlphaPart(rows, 1, strCondition);
 }
 
 bool clsEDITemp060::ET_MakeAlpha(const QString& strCustomerCondition) {
@@ -259,18 +255,15 @@ bool clsEDITemp060::ET_MakeAlpha(const QString& strCustomerCondition) {
         ShowConnectFailure();
         return false;
     }
-    QSqlQuery partV;
-    QSqlQuery partI;
-    int countV = 0;
-    int countI = 0;
+    QList<QVariantList> parts[2];
     bool okV;
     bool okI;
     if (strCustomerCondition.isEmpty()) {
-        okV = ET_OpenAlphaVPart(partV, countV);
-        okI = ET_OpenAlphaIPart(partI, countI);
+        okV = ET_OpenAlphaVPart(parts[0]);
+        okI = ET_OpenAlphaIPart(parts[1]);
     } else {
-        okV = ET_OpenAlphaVPartByCustomer(partV, strCustomerCondition, countV);
-        okI = ET_OpenAlphaIPartByCustomer(partI, strCustomerCondition, countI);
+        okV = ET_OpenAlphaVPartByCustomer(parts[0], strCustomerCondition);
+        okI = ET_OpenAlphaIPartByCustomer(parts[1], strCustomerCondition);
     }
     if (!okV || !okI) {
         ShowConnectFailure();
@@ -278,26 +271,25 @@ bool clsEDITemp060::ET_MakeAlpha(const QString& strCustomerCondition) {
     }
 
     SqlTransaction transaction(m_cnEDI);
-    auto stage = [&](QSqlQuery& row, int treatType) {
-        const QVariant maxTime = SqlUtil::field(row, QStringLiteral("MaxTxTime"));
-        insert.bindValue(0, SqlUtil::number(row.value(0)));
-        insert.bindValue(1, nn(SqlUtil::text(SqlUtil::field(row, QStringLiteral("Calcu_Type")))));
-        insert.bindValue(2, row.value(1));
-        insert.bindValue(3, treatType);
-        insert.bindValue(4, SqlUtil::number(SqlUtil::field(row, QStringLiteral("Bonin_Money"))));
-        insert.bindValue(5,
-                         SqlUtil::number(SqlUtil::field(row, QStringLiteral("CheongGu_Money"))));
-        insert.bindValue(6,
-                         SqlUtil::number(SqlUtil::field(row, QStringLiteral("Handicap_Money"))));
-        insert.bindValue(7, SqlUtil::number(SqlUtil::field(row, QStringLiteral("Calcu_NotAdd"))));
-        insert.bindValue(8, SqlUtil::number(SqlUtil::field(row, QStringLiteral("Calcu_Add"))));
-        insert.bindValue(9, SqlUtil::number(SqlUtil::field(row, QStringLiteral("MaxTxCount"))));
-        insert.bindValue(10, SqlUtil::isNull(maxTime) ? QStringLiteral("12:00")
-                                                      : nn(maxTime.toString()));
-        insert.exec(); // a row that cannot be saved is skipped
-    };
-    WalkWithProgress(partV, countV, [&](QSqlQuery& row) { stage(row, 0); });
-    WalkWithProgress(partI, countI, [&](QSqlQuery& row) { stage(row, 1); });
+    for (int treatType = 0; treatType < 2; ++treatType) {
+        const QList<QVariantList>& rows = parts[treatType];
+        if (!rows.isEmpty())
+            emit MaxInfo(static_cast<int>(rows.size()));
+        int position = 0;
+        for (const QVariantList& row : rows) {
+            emit CurrentInfo(++position);
+            insert.bindValue(0, SqlUtil::number(row[0]));
+            insert.bindValue(1, nn(SqlUtil::text(row[7])));
+            insert.bindValue(2, row[1]);
+            insert.bindValue(3, treatType);
+            for (int m = 0; m < 5; ++m) // the five money columns, 0 for an empty one
+                insert.bindValue(4 + m, SqlUtil::number(row[2 + m]));
+            insert.bindValue(9, SqlUtil::number(row[9]));
+            insert.bindValue(10, SqlUtil::isNull(row[8]) ? QStringLiteral("12:00")
+                                                         : nn(row[8].toString()));
+            insert.exec(); // a row that cannot be saved is skipped
+        }
+    }
     transaction.commit();
     return true;
 }
@@ -406,39 +398,89 @@ bool clsEDITemp060::EW_GetHangMokByInsuCode(const QString& strInsuCode, QSqlQuer
     return true;
 }
 
-bool clsEDITemp060::ET_OpenGammaPart(QSqlQuery& rs, int intTreatType,
-                                     const QString& strCondition, int& rowCount) {
-    const QString p = intTreatType == 0 ? QStringLiteral("v_") : QStringLiteral("i_");
-    const QString share = intTreatType == 0
-                              ? QStringLiteral("COALESCE(Detail.BoninPercent, 0) <> 20")
-                              : QStringLiteral("Detail.BoninPercent = 20");
-    QString sql =
-        QStringLiteral(
-            "SELECT Receipt.Customer_PK, Receipt.%1CalcuType AS Calcu_Type, "
-            "Detail.Detail_PK, Detail.TxDate, Detail.DxName, Detail.InsuCode, Detail.PxName, "
-            "Detail.TxCount, Detail.IsDrug, Detail.TxMoney, Detail.DAYTU, Detail.InsuYes, "
-            "Detail.TxTime, Detail.BoninPercent "
-            "FROM Receipt INNER JOIN Detail ON (Receipt.Customer_PK=Detail.Customer_PK) AND "
-            "(Receipt.TxDate=Detail.TxDate) "
-            "WHERE ((Detail.InsuYes <> 0 AND %2) OR (Detail.BoninPercent = 100)) AND ")
-            .arg(p, share);
+namespace {
+
+// Columns of the treatment-line source.
+enum GammaColumn {
+    gCustomerPk,
+    gVCalcuType,
+    gICalcuType,
+    gDetailPk,
+    gTxDate,
+    gDxName,
+    gInsuCode,
+    gPxName,
+    gTxCount,
+    gIsDrug,
+    gTxMoney,
+    gDayTu,
+    gInsuYes,
+    gTxTime,
+    gBoninPercent,
+    gReceiptPk
+};
+
+bool inGroup(const QString& calcuType, const QStringList& group) {
+    return group.contains(calcuType, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool clsEDITemp060::ET_OpenGammaLines(QList<QVariantList>& rows, const QString& strCondition) {
+    QString sql = QStringLiteral(
+        "SELECT Receipt.Customer_PK, Receipt.v_CalcuType, Receipt.i_CalcuType, "
+        "Detail.Detail_PK, Detail.TxDate, Detail.DxName, Detail.InsuCode, Detail.PxName, "
+        "Detail.TxCount, Detail.IsDrug, Detail.TxMoney, Detail.DAYTU, Detail.InsuYes, "
+        "Detail.TxTime, Detail.BoninPercent, Receipt.Receipt_PK "
+        "FROM Receipt INNER JOIN Detail ON (Receipt.Customer_PK=Detail.Customer_PK) AND "
+        "(Receipt.TxDate=Detail.TxDate) "
+        "WHERE ((Detail.InsuYes <> 0) OR (Detail.BoninPercent = 100)) AND ");
     QVariantList binds;
     if (strCondition.isEmpty()) {
         sql += QStringLiteral("(Detail.TxDate BETWEEN ? AND ?) AND "
-                              "(Receipt.%1CalcuType IN (?, ?, ?, ?)) ")
-                   .arg(p);
-        binds << sqlDateText(dStartDate) << sqlDateText(dEndDate) << asBinds(EW_CalcuTypeGroup());
+                              "((Receipt.v_CalcuType IN (?, ?, ?, ?)) OR "
+                              "(Receipt.i_CalcuType IN (?, ?, ?, ?)))");
+        binds << sqlDateText(dStartDate) << sqlDateText(dEndDate) << asBinds(EW_CalcuTypeGroup())
+              << asBinds(EW_CalcuTypeGroup());
     } else {
-        sql += QLatin1Char('(') + EW_SelectedVisitsSql(strCondition) + QStringLiteral(") ");
+        sql += QLatin1Char('(') + EW_SelectedVisitsSql(strCondition) + QLatin1Char(')');
     }
-    sql += QStringLiteral("ORDER BY Receipt.Customer_PK, Receipt.%1CalcuType, Detail.Detail_PK, "
-                          "Receipt.Receipt_PK")
-               .arg(p);
-    rowCount = EW_CountRows(modGlobal::cnMaster, sql, binds);
-    if (rowCount < 0)
-        return false;
-    rs = QSqlQuery(modGlobal::cnMaster);
-    return SqlUtil::select(rs, sql, binds);
+    return EW_ReadRows(modGlobal::cnMaster, sql, binds, rows);
+}
+
+bool clsEDITemp060::ET_ReadPointNames(const QList<QVariantList>& lines,
+                                      const QList<qsizetype> parts[2],
+                                      QHash<qint32, QStringList>& pointNames) {
+    QList<qint32> keys;
+    QSet<qint32> seen;
+    for (int treatType = 0; treatType < 2; ++treatType)
+        for (const qsizetype index : parts[treatType]) {
+            const QVariantList& l = lines[index];
+            const qint32 detailPk = static_cast<qint32>(SqlUtil::number(l[gDetailPk]));
+            if (isPointAcupunctureCode(SqlUtil::text(l[gInsuCode])) && !seen.contains(detailPk)) {
+                seen.insert(detailPk);
+                keys << detailPk;
+            }
+        }
+    std::sort(keys.begin(), keys.end());
+    // The keys are whole numbers read from the database; a few thousand per statement.
+    constexpr qsizetype chunk = 5000;
+    for (qsizetype from = 0; from < keys.size(); from += chunk) {
+        QStringList list;
+        for (qsizetype i = from; i < std::min(keys.size(), from + chunk); ++i)
+            list << QString::number(keys[i]);
+        QList<QVariantList> rows;
+        if (!EW_ReadRows(modGlobal::cnMaster,
+                         QStringLiteral("SELECT Detail_PK, PointName FROM SubDetail WHERE "
+                                        "Detail_PK IN (") +
+                             list.join(QLatin1Char(',')) +
+                             QStringLiteral(") ORDER BY Detail_PK, SubDetail_PK"),
+                         {}, rows))
+            return false;
+        for (const QVariantList& row : rows)
+            pointNames[static_cast<qint32>(SqlUtil::number(row[0]))] << nn(SqlUtil::text(row[1]));
+    }
+    return true;
 }
 
 bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
@@ -452,58 +494,94 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
         ShowConnectFailure();
         return false;
     }
-    QSqlQuery parts[2];
-    int counts[2] = {0, 0};
-    const bool ok0 = ET_OpenGammaPart(parts[0], 0, strCustomerCondition, counts[0]);
-    const bool ok1 = ET_OpenGammaPart(parts[1], 1, strCustomerCondition, counts[1]);
-    if (!ok0 || !ok1) {
+    QList<QVariantList> lines;
+    if (!ET_OpenGammaLines(lines, strCustomerCondition)) {
         ShowConnectFailure();
         return false;
+    }
+
+    // The lines of each rate part: the outpatient-rate part takes the insured lines of any share
+    // but 20 (an empty share counts as 0) of visits whose v_CalcuType belongs to the claim, the
+    // inpatient-rate part the insured lines of share 20 of visits whose i_CalcuType does; lines
+    // paid in full belong to both. A customer condition chooses the visits by itself.
+    const QStringList group = EW_CalcuTypeGroup();
+    const bool byCondition = !strCustomerCondition.isEmpty();
+    QList<qsizetype> parts[2];
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QVariantList& l = lines[i];
+        const qint64 share = SqlUtil::number(l[gBoninPercent]);
+        const bool insured = SqlUtil::flag(l[gInsuYes]);
+        if (((insured && share != 20) || share == 100) &&
+            (byCondition || inGroup(SqlUtil::text(l[gVCalcuType]), group)))
+            parts[0] << i;
+        if (((insured && share == 20) || share == 100) &&
+            (byCondition || inGroup(SqlUtil::text(l[gICalcuType]), group)))
+            parts[1] << i;
+    }
+    // Each part by statement (patient, payer category of the part), then by line and receipt.
+    for (int treatType = 0; treatType < 2; ++treatType) {
+        const int typeColumn = treatType == 0 ? gVCalcuType : gICalcuType;
+        std::stable_sort(parts[treatType].begin(), parts[treatType].end(),
+                         [&](qsizetype a, qsizetype b) {
+                             const QVariantList& la = lines[a];
+                             const QVariantList& lb = lines[b];
+                             const qint64 pa = SqlUtil::number(la[gCustomerPk]);
+                             const qint64 pb = SqlUtil::number(lb[gCustomerPk]);
+                             if (pa != pb)
+                                 return pa < pb;
+                             const int c = SqlUtil::text(la[typeColumn])
+                                               .compare(SqlUtil::text(lb[typeColumn]),
+                                                        Qt::CaseInsensitive);
+                             if (c != 0)
+                                 return c < 0;
+                             const qint64 da = SqlUtil::number(la[gDetailPk]);
+                             const qint64 db = SqlUtil::number(lb[gDetailPk]);
+                             if (da != db)
+                                 return da < db;
+                             return SqlUtil::number(la[gReceiptPk]) <
+                                    SqlUtil::number(lb[gReceiptPk]);
+                         });
     }
 
     QSqlQuery junYongQuery;
     // A reader that cannot be prepared finds no analogous code.
     QSqlQuery* junYong = EW_PrepareJunYongReader(junYongQuery) ? &junYongQuery : nullptr;
     PointCodeReader points;
+    // The point names of every point-acupuncture line of the claim, read at once.
+    QHash<qint32, QStringList> pointNames;
+    if (!ET_ReadPointNames(lines, parts, pointNames))
+        return false;
     QSet<qint32> paidInFull; // Detail_PK of the lines paid in full staged by the first pass
 
     SqlTransaction transaction(m_cnEDI);
     for (int treatType = 0; treatType < 2; ++treatType) {
-        QSqlQuery& rs = parts[treatType];
-        if (counts[treatType] > 0)
-            emit MaxInfo(counts[treatType]);
+        const QList<qsizetype>& part = parts[treatType];
+        if (!part.isEmpty())
+            emit MaxInfo(static_cast<int>(part.size()));
         int position = 0;
-        while (rs.next()) {
+        for (const qsizetype index : part) {
             emit CurrentInfo(++position);
+            const QVariantList& l = lines[index];
             // Every value of a line is read afresh: an empty field gives its empty value, never
             // the value of the line before.
-            const qint32 detailPk = static_cast<qint32>(SqlUtil::number(rs.value(2)));
-            const int boninPercent = static_cast<int>(SqlUtil::number(rs.value(13)));
+            const qint32 detailPk = static_cast<qint32>(SqlUtil::number(l[gDetailPk]));
+            const int boninPercent = static_cast<int>(SqlUtil::number(l[gBoninPercent]));
             if (treatType == 1 && boninPercent == 100 && paidInFull.contains(detailPk))
                 continue; // already staged with the outpatient-rate part
-            const QString insuCode = SqlUtil::text(rs.value(5));
-            const int isDrug = static_cast<int>(SqlUtil::number(rs.value(8)));
-            const qint64 txCount = isDrug == 1 ? SqlUtil::number(rs.value(7)) : 1;
+            const QString insuCode = SqlUtil::text(l[gInsuCode]);
+            const int isDrug = static_cast<int>(SqlUtil::number(l[gIsDrug]));
+            const qint64 txCount = isDrug == 1 ? SqlUtil::number(l[gTxCount]) : 1;
 
             QString hang, mok, codeGubun, gubun12;
             EW_GetHangMokByInsuCode(insuCode, junYong, hang, mok, codeGubun, gubun12);
 
             QString contentsName, contentsCode;
             if (isPointAcupunctureCode(insuCode)) {
-                GridArray subDetail;
-                try {
-                    QString txItem, dxName, pxCode, pxName, txDoctor;
-                    int count = 0, drug = 0;
-                    float dayTu = 0;
-                    bool insuYes = false;
-                    qint32 money = 0;
-                    clsProgressData::GetProgress(modGlobal::cnMaster, detailPk, txItem, dxName,
-                                                 pxCode, pxName, count, dayTu, insuYes, drug,
-                                                 money, txDoctor, subDetail);
-                } catch (const EdiError&) {
-                    transaction.commit();
-                    return false;
-                }
+                // The record's points, sorted by name, as the point-list text and their codes.
+                const QStringList names = pointNames.value(detailPk);
+                GridArray subDetail(static_cast<int>(names.size()), 6);
+                for (int r = 0; r < names.size(); ++r)
+                    subDetail.setValue(r, 4, names[r]);
                 if (subDetail.rowCount() > 0) {
                     subDetail.sort({GridArray::SortKey{4, true, false, Qt::CaseSensitive}});
                     clsProgressData::XPointSubDetail2String(subDetail, contentsName);
@@ -514,25 +592,26 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
                 }
             }
 
-            insert.bindValue(0, SqlUtil::number(rs.value(0)));
-            insert.bindValue(1, nn(SqlUtil::text(rs.value(1))));
-            insert.bindValue(2, rs.value(3));
+            const int typeColumn = treatType == 0 ? gVCalcuType : gICalcuType;
+            insert.bindValue(0, SqlUtil::number(l[gCustomerPk]));
+            insert.bindValue(1, nn(SqlUtil::text(l[typeColumn])));
+            insert.bindValue(2, l[gTxDate]);
             insert.bindValue(3, detailPk);
-            insert.bindValue(4, SqlUtil::flag(rs.value(11)) ? 1 : 0);
+            insert.bindValue(4, SqlUtil::flag(l[gInsuYes]) ? 1 : 0);
             insert.bindValue(5, nn(insuCode));
-            insert.bindValue(6, nn(SqlUtil::text(rs.value(4))));
-            insert.bindValue(7, nn(SqlUtil::text(rs.value(6))));
+            insert.bindValue(6, nn(SqlUtil::text(l[gDxName])));
+            insert.bindValue(7, nn(SqlUtil::text(l[gPxName])));
             insert.bindValue(8, txCount);
-            insert.bindValue(9, SqlUtil::real(rs.value(10)));
+            insert.bindValue(9, SqlUtil::real(l[gDayTu]));
             insert.bindValue(10, isDrug);
-            insert.bindValue(11, SqlUtil::number(rs.value(9)));
+            insert.bindValue(11, SqlUtil::number(l[gTxMoney]));
             insert.bindValue(12, nn(contentsName));
             insert.bindValue(13, nn(contentsCode));
             insert.bindValue(14, nn(hang));
             insert.bindValue(15, nn(mok));
             insert.bindValue(16, nn(codeGubun));
             insert.bindValue(17, nn(gubun12));
-            insert.bindValue(18, nn(SqlUtil::text(rs.value(12))));
+            insert.bindValue(18, nn(SqlUtil::text(l[gTxTime])));
             insert.bindValue(19, boninPercent);
             insert.bindValue(20, treatType);
             insert.exec(); // a line that cannot be saved is skipped
@@ -555,9 +634,8 @@ bool clsEDITemp060::ET_MakeBeta() {
         "SELECT Customer_PK, Calcu_Type, TxDate, DxName, Treat_Type FROM T_Gamma "
         "GROUP BY Customer_PK, Calcu_Type, TxDate, DxName, Treat_Type "
         "ORDER BY Customer_PK, Calcu_Type, Treat_Type, MIN(rowid)");
-    const int rowCount = EW_CountRows(m_cnEDI, sourceSql, {});
-    QSqlQuery source(m_cnEDI);
-    if (rowCount < 0 || !SqlUtil::select(source, sourceSql)) {
+    QList<QVariantList> source;
+    if (!EW_ReadRows(m_cnEDI, sourceSql, {}, source)) {
         ShowConnectFailure();
         return false;
     }
@@ -571,12 +649,12 @@ bool clsEDITemp060::ET_MakeBeta() {
 
     DiseaseReader diseases;
     SqlTransaction transaction(m_cnEDI);
-    if (rowCount > 0)
-        emit MaxInfo(rowCount);
+    if (!source.isEmpty())
+        emit MaxInfo(static_cast<int>(source.size()));
     int position = 0;
-    while (source.next()) {
+    for (const QVariantList& row : source) {
         emit CurrentInfo(++position);
-        const QString dxName = SqlUtil::text(source.value(3));
+        const QString dxName = SqlUtil::text(row[3]);
         QString dxCode, kwaMok;
         if (diseases.codeOf(dxName, dxCode, kwaMok) == -2) {
             transaction.commit();
@@ -586,10 +664,10 @@ bool clsEDITemp060::ET_MakeBeta() {
                 MessageService::Icon::Information);
             return false;
         }
-        insert.bindValue(0, source.value(0));
-        insert.bindValue(1, nn(SqlUtil::text(source.value(1))));
-        insert.bindValue(2, source.value(2));
-        insert.bindValue(3, SqlUtil::number(source.value(4)));
+        insert.bindValue(0, row[0]);
+        insert.bindValue(1, nn(SqlUtil::text(row[1])));
+        insert.bindValue(2, row[2]);
+        insert.bindValue(3, SqlUtil::number(row[4]));
         insert.bindValue(4, nn(dxName));
         insert.bindValue(5, nn(dxCode));
         insert.bindValue(6, nn(kwaMok));
@@ -639,9 +717,8 @@ bool clsEDITemp060::ET_MakeMaster(const QString& strCustomerCondition) {
                QStringLiteral(") ");
     }
     sql += QStringLiteral("ORDER BY Receipt.Customer_PK, Receipt.Calcu_Type");
-    const int rowCount = EW_CountRows(modGlobal::cnMaster, sql, binds);
-    QSqlQuery source(modGlobal::cnMaster);
-    if (rowCount < 0 || !SqlUtil::select(source, sql, binds)) {
+    QList<QVariantList> source;
+    if (!EW_ReadRows(modGlobal::cnMaster, sql, binds, source)) {
         ShowConnectFailure();
         return false;
     }
@@ -677,24 +754,24 @@ bool clsEDITemp060::ET_MakeMaster(const QString& strCustomerCondition) {
 
     std::optional<MasterRow> current;
     QString previousCalcuType;
-    static const char* const textColumns[] = {"sn",          "name",      "ssn1",    "ssn2",
-                                              "insu_symbol", "insu_name", "insu_no", "insu_owner"};
-    WalkWithProgress(source, rowCount, [&](QSqlQuery& row) {
-        const qint32 pk = static_cast<qint32>(SqlUtil::number(row.value(0)));
-        const QString calcuType = SqlUtil::text(row.value(1));
+    if (!source.isEmpty())
+        emit MaxInfo(static_cast<int>(source.size()));
+    int position = 0;
+    for (const QVariantList& row : source) {
+        emit CurrentInfo(++position);
+        const qint32 pk = static_cast<qint32>(SqlUtil::number(row[0]));
+        const QString calcuType = SqlUtil::text(row[1]);
         if (!current || current->customerPk != pk) {
             if (current)
                 save(*current);
             current.emplace();
             current->customerPk = pk;
-            for (const char* column : textColumns)
-                current->texts << nn(rtrimBlanks(
-                    SqlUtil::text(SqlUtil::field(row, QString::fromLatin1(column)))));
-            current->insuNew = SqlUtil::field(row, QStringLiteral("insu_new"));
-            current->insuType = nn(
-                rtrimBlanks(SqlUtil::text(SqlUtil::field(row, QStringLiteral("insu_type")))));
-            current->insuBohoType = nn(rtrimBlanks(
-                SqlUtil::text(SqlUtil::field(row, QStringLiteral("insu_boho_type")))));
+            // sn, name, ssn1, ssn2, insu_symbol, insu_name, insu_no, insu_owner
+            for (int c = 2; c <= 9; ++c)
+                current->texts << nn(rtrimBlanks(SqlUtil::text(row[c])));
+            current->insuNew = row[10];
+            current->insuType = nn(rtrimBlanks(SqlUtil::text(row[11])));
+            current->insuBohoType = nn(rtrimBlanks(SqlUtil::text(row[12])));
             static const QHash<QString, int> firstKey = {
                 {QStringLiteral("1"), 8},  {QStringLiteral("2"), 4},  {QStringLiteral("5"), 2},
                 {QStringLiteral("6"), 1},  {QStringLiteral("3"), -4}, {QStringLiteral("4"), -3},
@@ -721,7 +798,7 @@ bool clsEDITemp060::ET_MakeMaster(const QString& strCustomerCondition) {
             }
         }
         previousCalcuType = calcuType;
-    });
+    }
     if (current)
         save(*current);
     transaction.commit();

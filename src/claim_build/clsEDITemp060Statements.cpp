@@ -7,7 +7,6 @@
 
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
-#include "records/clsEDINoteMgmt.h"
 #include "records/clsPatientInsuDisease.h"
 #include "reference/clsMoneyBaseInfo.h"
 #include "startup/modGlobal.h"
@@ -317,11 +316,8 @@ bool clsEDITemp060::EW_MakeK0201() {
                                  "Customer_PK=? AND Calcu_Type=? AND Treat_Type=? "
                                  "ORDER BY TxDate, rowid"));
 
-    const int year = dStartDate.year();
-    const int month = dStartDate.month();
-    qint32 notePatient = 0;
-    QString note;
-    bool haveNote = false;
+    QHash<qint32, QString> notes;
+    EW_ReadClaimNotes(notes);
 
     SqlTransaction transaction(m_cnEDI);
     if (!identities.isEmpty())
@@ -330,13 +326,7 @@ bool clsEDITemp060::EW_MakeK0201() {
     int position = 0;
     for (const Identity& id : identities) {
         emit CurrentInfo(++position);
-        // The statements of one patient follow each other; the note is read once for them.
-        if (!haveNote || notePatient != id.customerPk) {
-            note.clear();
-            clsEDINoteMgmt::GetRecord(id.customerPk, year, month, note);
-            notePatient = id.customerPk;
-            haveNote = true;
-        }
+        const QString note = notes.value(id.customerPk);
         int days = 0;
         int visits = 0;
         QString dayMap;
@@ -355,13 +345,58 @@ bool clsEDITemp060::EW_MakeK0201() {
 // ---------------------------------------------------------------------------------------------
 // Statement diagnoses (K0202)
 
-bool clsEDITemp060::EW_MakeK0202List(QSqlQuery& qBeta, qint32 lngCustomerPK,
-                                     const QString& strCalcuType, int intTreatType,
-                                     GridArray& xList) {
+void clsEDITemp060::EW_ReadClaimNotes(QHash<qint32, QString>& notes) const {
+    notes.clear();
+    QList<QVariantList> rows;
+    if (!EW_ReadRows(modGlobal::cnMaster,
+                     QStringLiteral("SELECT Customer_PK, EDINote FROM EDINote WHERE Year=? AND "
+                                    "Month=? ORDER BY Customer_PK, EDINote_PK"),
+                     {dStartDate.year(), dStartDate.month()}, rows))
+        return; // a note that cannot be read is an empty note
+    for (const QVariantList& row : rows) {
+        const qint32 pk = static_cast<qint32>(SqlUtil::number(row[0]));
+        if (!notes.contains(pk)) // the first row of the patient and month counts
+            notes.insert(pk, nn(SqlUtil::text(row[1])));
+    }
+}
+
+void clsEDITemp060::EW_ReadDiseaseLists(QHash<qint32, GridArray>& lists) const {
+    lists.clear();
+    QList<QVariantList> rows;
+    if (!EW_ReadRows(modGlobal::cnMaster,
+                     QStringLiteral("SELECT IDX_Customer_PK, IDX_PK, IDX_Year, IDX_Month, "
+                                    "IDX_DxName, IDX_DxCode, IDX_DxKwaMok, IDX_TukJung, "
+                                    "IDX_SangHae, IDX_StartDate, IDX_DateCount, IDX_Main "
+                                    "FROM t_InsuDisease WHERE IDX_Year=? AND IDX_Month=? "
+                                    "ORDER BY IDX_Customer_PK, IDX_Main DESC, IDX_Order, IDX_PK"),
+                     {dStartDate.year(), dStartDate.month()}, rows))
+        return; // an unreadable table gives empty lists
+    for (const QVariantList& row : rows) {
+        const qint32 pk = static_cast<qint32>(SqlUtil::number(row[0]));
+        auto it = lists.find(pk);
+        if (it == lists.end())
+            it = lists.insert(pk, GridArray(0, clsPatientInsuDisease::kColumns));
+        GridArray& list = *it;
+        const int r = list.appendRow();
+        // Columns 0 to 3 the keys, 4 to 11 the texts as stored, 12 the position from 1.
+        const int numbers[] = {1, 0, 2, 3};
+        for (int c = 0; c < 4; ++c)
+            if (!SqlUtil::isNull(row[numbers[c]]))
+                list.setValue(r, c, static_cast<qint32>(SqlUtil::number(row[numbers[c]])));
+        for (int c = 0; c < 8; ++c)
+            list.setValue(r, 4 + c, SqlUtil::text(row[4 + c]));
+        list.setValue(r, 12, static_cast<qint32>(r + 1));
+    }
+}
+
+bool clsEDITemp060::EW_MakeK0202List(QSqlQuery& qBeta, const GridArray& xStored,
+                                     qint32 lngCustomerPK, const QString& strCalcuType,
+                                     int intTreatType, GridArray& xList) {
     const int year = dStartDate.year();
     const int month = dStartDate.month();
-    GridArray stored;
-    clsPatientInsuDisease::GetIDXInfo(modGlobal::cnMaster, lngCustomerPK, year, month, stored);
+    GridArray stored = xStored;
+    if (stored.colCount() != clsPatientInsuDisease::kColumns)
+        stored.redim(0, clsPatientInsuDisease::kColumns);
 
     qBeta.bindValue(0, lngCustomerPK);
     qBeta.bindValue(1, strCalcuType);
@@ -479,6 +514,10 @@ bool clsEDITemp060::EW_MakeK0202() {
         "WHERE Customer_PK=? AND Calcu_Type=? AND Treat_Type=? GROUP BY DxCode, DxName "
         "ORDER BY MIN(rowid)"));
 
+    QHash<qint32, GridArray> storedLists;
+    EW_ReadDiseaseLists(storedLists);
+    const GridArray noList(0, clsPatientInsuDisease::kColumns);
+
     SqlTransaction transaction(m_cnEDI);
     if (!statements.isEmpty())
         emit MaxInfo(static_cast<int>(statements.size()));
@@ -486,7 +525,9 @@ bool clsEDITemp060::EW_MakeK0202() {
     GridArray list;
     for (const Statement& st : statements) {
         emit CurrentInfo(++position);
-        if (!EW_MakeK0202List(beta, st.customerPk, st.calcuType, st.treatType, list))
+        const auto stored = storedLists.constFind(st.customerPk);
+        if (!EW_MakeK0202List(beta, stored == storedLists.constEnd() ? noList : *stored,
+                              st.customerPk, st.calcuType, st.treatType, list))
             continue;
         for (int r = 0; r < list.rowCount(); ++r) {
             int count = 0;
@@ -532,9 +573,8 @@ bool clsEDITemp060::EW_MakeK0203_C() {
         // Groups equal in the claim's keys keep the order of their first treatment line.
         "ORDER BY K0201.명세서일련번호, T_Gamma.항번호, T_Gamma.목번호, T_Gamma.InsuCode, "
         "T_Gamma.ContentsCode, MIN(T_Gamma.Detail_PK), MIN(T_Gamma.rowid)");
-    const int rowCount = EW_CountRows(m_cnEDI, groupedSql, {});
-    QSqlQuery groups(m_cnEDI);
-    if (rowCount < 0 || !SqlUtil::select(groups, groupedSql)) {
+    QList<QVariantList> groups;
+    if (!EW_ReadRows(m_cnEDI, groupedSql, {}, groups)) {
         ShowConnectFailure();
         return false;
     }
@@ -548,7 +588,6 @@ bool clsEDITemp060::EW_MakeK0203_C() {
              QStringLiteral("실시횟수"), QStringLiteral("단가"), QStringLiteral("금액"),
              QStringLiteral("가감등구분"), QStringLiteral("확인코드"), QStringLiteral("PxName"),
              QStringLiteral("ContentsName"), QStringLiteral("Treat_Type")}))) {
-        groups.finish();
         ShowConnectFailure();
         return false;
     }
@@ -571,16 +610,20 @@ bool clsEDITemp060::EW_MakeK0203_C() {
     SqlTransaction transaction(m_cnEDI);
     QString previousSerial;
     int lineNumber = 0;
-    WalkWithProgress(groups, rowCount, [&](QSqlQuery& g) {
-        const QString serial = SqlUtil::text(g.value(0));
+    if (!groups.isEmpty())
+        emit MaxInfo(static_cast<int>(groups.size()));
+    int position = 0;
+    for (const QVariantList& g : groups) {
+        emit CurrentInfo(++position);
+        const QString serial = SqlUtil::text(g[0]);
         lineNumber = serial == previousSerial ? lineNumber + 1 : 1;
         previousSerial = serial;
 
-        const QString code = SqlUtil::text(g.value(8));
-        const float dayTu = static_cast<float>(SqlUtil::real(g.value(9)));
-        const bool drug = SqlUtil::number(g.value(10)) == 1;
-        const float sumCount = static_cast<float>(SqlUtil::real(g.value(11)));
-        const qint64 sumMoney = SqlUtil::number(g.value(12));
+        const QString code = SqlUtil::text(g[8]);
+        const float dayTu = static_cast<float>(SqlUtil::real(g[9]));
+        const bool drug = SqlUtil::number(g[10]) == 1;
+        const float sumCount = static_cast<float>(SqlUtil::real(g[11]));
+        const qint64 sumMoney = SqlUtil::number(g[12]);
 
         // Every line's price starts from nothing: a price that cannot be found is 0, never the
         // previous line's price and never the lookup's -1.
@@ -622,11 +665,11 @@ bool clsEDITemp060::EW_MakeK0203_C() {
 
         insert.bindValue(0, QStringLiteral(""));
         insert.bindValue(1, nn(serial));
-        insert.bindValue(2, nn(SqlUtil::text(g.value(4))));
-        insert.bindValue(3, nn(SqlUtil::text(g.value(5))));
+        insert.bindValue(2, nn(SqlUtil::text(g[4])));
+        insert.bindValue(3, nn(SqlUtil::text(g[5])));
         insert.bindValue(4, QStringLiteral("%1").arg(lineNumber, 4, 10, QLatin1Char('0')));
-        insert.bindValue(5, nn(SqlUtil::text(g.value(6))));
-        insert.bindValue(6, nn(SqlUtil::text(g.value(7))));
+        insert.bindValue(5, nn(SqlUtil::text(g[6])));
+        insert.bindValue(6, nn(SqlUtil::text(g[7])));
         insert.bindValue(7, nn(code));
         insert.bindValue(8, nn(junYongName));
         insert.bindValue(9, QString(8, QLatin1Char(' ')));
@@ -635,12 +678,12 @@ bool clsEDITemp060::EW_MakeK0203_C() {
         insert.bindValue(12, roundHalfAway(unitPrice * 100.0f));
         insert.bindValue(13, amount);
         insert.bindValue(14, QString(5, QLatin1Char(' ')));
-        insert.bindValue(15, nn(SqlUtil::text(g.value(13))));
-        insert.bindValue(16, nn(SqlUtil::text(g.value(14))));
-        insert.bindValue(17, nn(SqlUtil::text(g.value(15))));
-        insert.bindValue(18, SqlUtil::number(g.value(3)));
+        insert.bindValue(15, nn(SqlUtil::text(g[13])));
+        insert.bindValue(16, nn(SqlUtil::text(g[14])));
+        insert.bindValue(17, nn(SqlUtil::text(g[15])));
+        insert.bindValue(18, SqlUtil::number(g[3]));
         insert.exec(); // a line that cannot be saved is skipped
-    });
+    }
     transaction.commit();
     return true;
 }

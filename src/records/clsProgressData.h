@@ -7,6 +7,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class AnnotationControl;
+class ImageControl;
+class PictureBox;
+
 // Access to the clinic's treatment records: one Detail row per treatment item of a visit with
 // its SubDetail rows (herbs or acupuncture points). Stateless; every member takes the open
 // connection to the clinic's main database and opens and closes its own result sets.
@@ -89,6 +93,79 @@ public:
     static int GetFirstAndLastTreatDate(QSqlDatabase cnCon, qint32 lngCustPK, QDate& dFirstTreat,
                                         QDate& dLastTreat);
 
+    // Chart history: free notes, visit pictures and chart images (clsProgressDataHistory.cpp).
+    // None of these shows a message; dates are compared as 'YYYY-MM-DD'.
+
+    // Free chart notes (DetailComment), per patient and visit date. AddComment writes the two
+    // key columns only and does not look for an existing row (ExistComment serves the caller).
+    // True when inserted / when a row exists / when the delete ran (also with nothing to delete).
+    static bool AddComment(QSqlDatabase cnCon, qint32 CustSerial, const QDate& dfTxDate);
+    static bool ExistComment(QSqlDatabase cnCon, qint32 CustSerial, const QDate& dfTxDate);
+    // The two notes of the first row (Null as empty text): 1 read, 0 no row, -1 query failed;
+    // both texts are emptied first.
+    static int ReadComment(QSqlDatabase cnCon, qint32 lngCustPK, const QDate& dTxDate,
+                           QString& strMemo1, QString& strMemo2);
+    static bool DeleteComment(QSqlDatabase cnCon, qint32 CustSerial, const QDate& dfTxDate);
+    // SQL text listing name, sn and recent of the patients with a note row whose Comment1 (or
+    // whose Comment2) holds all words (bAndConn) or any word. Empty words are skipped, the others
+    // pass through SqlQuote; '%' and '_' keep their LIKE meaning. An empty text when all three
+    // words are empty: there is nothing to search.
+    static QString MakeCommentSearchSQL(const QString& strSearch1, const QString& strSearch2,
+                                        const QString& strSearch3, bool bAndConn);
+
+    // Visit pictures (DetailPicture): per patient and visit date one row of slots "Picture" +
+    // slot number, each a ZIP archive of one bitmap. Load and save work on the first row.
+    static bool AddPicture(QSqlDatabase cnCon, qint32 CustSerial, const QDate& dfTxDate);
+    static bool ExistPicture(QSqlDatabase cnCon, qint32 CustSerial, const QDate& dfTxDate);
+    static bool DeletePicture(QSqlDatabase cnCon, qint32 CustSerial, const QDate& dfTxDate);
+    // True when the slot held a picture and the box now shows it; otherwise the box keeps what
+    // it showed.
+    static bool LoadProgressPicture(QSqlDatabase cnCon, qint32 CustSerial, const QDate& dfTxDate,
+                                    int intSlot, PictureBox& picTarget);
+    // True when the box's image is stored in the slot. False, with the slot unchanged, when there
+    // is no row, the picture cannot be made or the row cannot be written.
+    static bool SaveProgressPicture(QSqlDatabase cnCon, qint32 CustSerial, const QDate& dfTxDate,
+                                    int intSlot, PictureBox& picSource);
+
+    // Chart images with annotations (ChartImage). AddPictureNew returns the key of the row this
+    // call inserted; it, DeletePictureNew and LoadPictureNew throw DatabaseError when the
+    // database fails.
+    static qint32 AddPictureNew(QSqlDatabase cnCon, qint32 lngCustomer_PK,
+                                const QDate& dCreateDate);
+    static bool DeletePictureNew(QSqlDatabase cnCon, qint32 lngImage_PK);
+    // Sets both sizes (bytes, 0 for none) when the row exists. True when the row has an image and
+    // the image (and the annotations, when there are any) were loaded into the controls; a row
+    // without an image leaves both controls alone.
+    static bool LoadPictureNew(QSqlDatabase cnCon, qint32 lngImage_PK, ImageControl& ixpTarget,
+                               qint32& lngImageSize, AnnotationControl& nxpTarget,
+                               qint32& lngAnnotationSize);
+    // Stores the image and the annotations together: True when both were made and the row was
+    // written; otherwise False and the row keeps what it held (also for a key without a row).
+    static bool SavePictureNew(QSqlDatabase cnCon, qint32 lngImage_PK, ImageControl& ixpSource,
+                               AnnotationControl& nxpSource);
+    // As LoadPictureNew, with the image's bytes written to the file (replacing it).
+    static bool LoadPictureNewFile(QSqlDatabase cnCon, qint32 lngImage_PK,
+                                   const QString& strTargetFileName, qint32& lngImageSize,
+                                   AnnotationControl& nxpTarget, qint32& lngAnnotationSize);
+    // As SavePictureNew, with the image taken byte for byte from the file.
+    static bool SavePictureNewFile(QSqlDatabase cnCon, qint32 lngImage_PK,
+                                   const QString& strSourceFileName, AnnotationControl& nxpSource);
+    // The image of a period, loaded as LoadPictureNew does. First: the earliest image in the
+    // period, else the latest on or before the start, else the earliest on or after the end.
+    // Last: the latest in the period, else the earliest on or after the end, else the latest on
+    // or before the start. 1 loaded; 0 no image at all (dTargetDate untouched) or the chosen
+    // one could not be shown (dTargetDate set); -1 the images could not be read. Never throws.
+    static int GetPictureNewFirstPeriod(QSqlDatabase cnCon, qint32 lngCustomerPK,
+                                        const QDate& dStartDate, const QDate& dEndDate,
+                                        QDate& dTargetDate, ImageControl& ixpTarget,
+                                        qint32& lngImageSize, AnnotationControl& nxpTarget,
+                                        qint32& lngAnnotationSize);
+    static int GetPictureNewLastPeriod(QSqlDatabase cnCon, qint32 lngCustomerPK,
+                                       const QDate& dStartDate, const QDate& dEndDate,
+                                       QDate& dTargetDate, ImageControl& ixpTarget,
+                                       qint32& lngImageSize, AnnotationControl& nxpTarget,
+                                       qint32& lngAnnotationSize);
+
     // Deletes the SubDetail rows of one Detail row; the Detail row stays. Throws on failure.
     static bool DeleteProgressDetail(QSqlDatabase cnCon, qint32 lngDetailPK);
 
@@ -118,6 +195,37 @@ public:
 
     // Every Customer_PK of Customer; false when the query failed.
     static bool GetAllCustomerPK(QSqlDatabase cnCon, QList<qint32>& lngCustPK);
+
+    // Chart-history grid rows of a patient's notes and treatment items (clsProgressDataHistory.cpp).
+    // Period list: four columns (visit date text, kind label, text, kind code), both ends of the
+    // period included; day summary: three columns (kind label, text, kind code). Note rows come
+    // first (kind 11 "프리노트"), then item rows: 102 "보험진료", 103 "보험/본인" (not insured,
+    // patient share 100), 101 "일반진료". False when the notes or the items cannot be queried;
+    // an item that cannot be read keeps a row of its own (the date alone) and the call goes on.
+    static bool GetTreatInfoByCustomerPKDate(QSqlDatabase cnCon, qint32 lngCustomerPK,
+                                             const QDate& dStart, const QDate& dEnd,
+                                             GridArray& xTreatInfo);
+    static bool GetTreatSummaryByCustomerPKDate(QSqlDatabase cnCon, qint32 lngCustomerPK,
+                                                const QDate& dTxDate, GridArray& xTreatInfo);
+
+    // The items of one visit day with their herb or point rows, read with one joined query.
+    // Result: 1 at least one item, 0 none, -1 the query failed.
+    // GetTreatWithSubUsingSQL: xDetail becomes a new table of 14 columns (TxItem, DxName, PxName,
+    // TxCount, DAYTU, TxMoney, TxDoctor, InsuYes, InsuCode, Detail_PK, IsDrug, "0"+ChimETCTag,
+    // "0"+BoninPercent, IsYakChim), insured items first; xSubDetail gets one 6-column table per
+    // item (herb rows of IsDrug 1 and point rows of IsDrug 2 with a name that is not blank) and
+    // is left alone when the result is not 1.
+    static int GetTreatWithSubUsingSQL(QSqlDatabase cnCon, qint32 lngCustomerPK,
+                                       const QDate& dTxDate, GridArray& xDetail,
+                                       QList<GridArray>& xSubDetail);
+    // The caller's table is emptied to 12 columns (TxItem, DxName, PxName, joined herbs or points,
+    // TxCount, DAYTU, TxMoney, TxDoctor, InsuYes, InsuCode, Detail_PK, IsDrug) and refilled,
+    // general items first; -1 without a table. The Insu variant lists insured items only and
+    // joins point names without their 보사 mark.
+    static int GetTreatUsingSQLByCustomerPKDate(QSqlDatabase cnCon, qint32 lngCustomerPK,
+                                                const QDate& dTxDate, GridArray* xTreatInfo);
+    static int GetInsuTreatUsingSQLByCustomerPKDate(QSqlDatabase cnCon, qint32 lngCustomerPK,
+                                                    const QDate& dTxDate, GridArray* xTreatInfo);
 
     // Latest insured visit (Calcu_NotAdd or Calcu_Add above 0) strictly before dTxDate.
     // 0 found, -1 none (dLastTxDate unchanged), -2 the query failed.

@@ -1,15 +1,17 @@
 #include "clsEDI060Interface.h"
 
 #include "frmEDIWork060.h"
+#include "claim_output/SamDictionary.h"
 #include "platform/BundledDatabases.h"
 #include "platform/EdiError.h"
 #include "startup/modGlobal.h"
 
 clsEDI060Interface::clsEDI060Interface() {
     modGlobal::EnsureStarted();
-    // A missing claim-database template is made from the bundled script; a failure shows later,
-    // where a claim needs the template.
+    // A missing claim-database template or claim-file dictionary is made from the bundled data;
+    // a failure shows later, where a claim needs the file.
     BundledDatabases::ensureTemplate();
+    SamDictionary::ensureDictionary();
 }
 
 void clsEDI060Interface::EDICheongGu060(QSqlDatabase cnMaster, QSqlDatabase cnInsuPx,

@@ -1,0 +1,244 @@
+#include "modDialogSupport.h"
+
+#include "platform/Cp949.h"
+#include "platform/EdiError.h"
+#include "startup/clsFormPosition.h"
+#include "startup/modKeyBoard.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace modDialogSupport {
+
+namespace {
+
+// Sees every key press of the application before its control does and keeps the ones pressed
+// in its dialog for the dialog's key rule. It belongs to the dialog and goes with it.
+class DialogKeyFilter : public QObject {
+public:
+    DialogKeyFilter(QDialog* dlg, QAbstractButton* confirm, QAbstractButton* cancel,
+                    std::function<bool(QKeyEvent*)> extra)
+        : QObject(dlg), m_dlg(dlg), m_confirm(confirm), m_cancel(cancel),
+          m_extra(std::move(extra)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !m_dlg)
+            return false;
+        if (static_cast<QWidget*>(watched)->window() != m_dlg)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool plainOrCtrl = (mods & ~Qt::ControlModifier) == Qt::NoModifier;
+        if (key->key() == Qt::Key_F12 && plainOrCtrl) {
+            if (m_confirm && m_confirm->isEnabled())
+                m_confirm->click();
+            return true;
+        }
+        if (key->key() == Qt::Key_F9 && plainOrCtrl && m_cancel) {
+            if (m_cancel->isEnabled())
+                m_cancel->click();
+            return true;
+        }
+        if (m_extra && m_extra(key))
+            return true;
+        return false;
+    }
+
+private:
+    QPointer<QDialog> m_dlg;
+    QPointer<QAbstractButton> m_confirm;
+    QPointer<QAbstractButton> m_cancel;
+    std::function<bool(QKeyEvent*)> m_extra;
+};
+
+// Refuses typed characters the box's filter does not accept. Keys that type nothing (arrows,
+// Delete, Backspace, short-cuts) pass.
+class CharFilter : public QObject {
+public:
+    CharFilter(QLineEdit* box, bool decimal) : QObject(box), m_box(box), m_decimal(decimal) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_box || event->type() != QEvent::KeyPress)
+            return false;
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (typed.isEmpty() || typed.at(0).unicode() < 0x20 || typed.at(0).unicode() == 0x7f)
+            return false;
+        for (const QChar c : typed) {
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                continue;
+            if (m_decimal && c == QLatin1Char('.') && !m_box->text().contains(QLatin1Char('.')))
+                continue;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* m_box;
+    bool m_decimal;
+};
+
+class ByteLimit : public QObject {
+public:
+    ByteLimit(QLineEdit* box, int maxBytes) : QObject(box), m_box(box), m_max(maxBytes) {
+        m_last = box->text();
+        m_prev = m_last;
+        connect(box, &QLineEdit::textChanged, this, [this](const QString& text) {
+            m_prev = m_last;
+            m_last = text;
+        });
+        connect(box, &QLineEdit::textEdited, this, [this](const QString& text) {
+            // The text before the edit, whichever of the two signals came first.
+            const QString before = (m_last == text) ? m_prev : m_last;
+            const int bytes = Cp949::byteLength(text);
+            if (bytes <= m_max || bytes <= Cp949::byteLength(before))
+                return;
+            const int cursor = std::min(static_cast<int>(before.size()),
+                                        std::max(0, m_box->cursorPosition() - 1));
+            m_box->setText(before);
+            m_box->setCursorPosition(cursor);
+        });
+    }
+
+private:
+    QLineEdit* m_box;
+    int m_max;
+    QString m_last;
+    QString m_prev;
+};
+
+class GridFocusColours : public QObject {
+public:
+    explicit GridFocusColours(QAbstractItemView* grid) : QObject(grid), m_grid(grid) {
+        apply(false);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_grid) {
+            if (event->type() == QEvent::FocusIn)
+                apply(true);
+            else if (event->type() == QEvent::FocusOut)
+                apply(false);
+        }
+        return false;
+    }
+
+private:
+    void apply(bool focused) {
+        QPalette p = m_grid->palette();
+        const QPalette app = QApplication::palette();
+        // The platform offers no title-bar colours; its active highlight stands for them.
+        p.setColor(QPalette::Highlight,
+                   focused ? app.color(QPalette::Active, QPalette::Highlight)
+                           : app.color(QPalette::Button));
+        p.setColor(QPalette::HighlightedText,
+                   focused ? app.color(QPalette::Active, QPalette::HighlightedText)
+                           : app.color(QPalette::ButtonText));
+        m_grid->setPalette(p);
+    }
+
+    QAbstractItemView* m_grid;
+};
+
+} // namespace
+
+void SetDialogFrame(QDialog* dlg) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+    dlg->setWindowFlags(flags);
+    dlg->setSizeGripEnabled(false);
+    if (dlg->layout())
+        dlg->layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void CentreOver(QWidget* frmOwner, QWidget* dlg) {
+    if (!frmOwner || !dlg)
+        return;
+    dlg->adjustSize();
+    try {
+        clsFormPosition::CenterMain(frmOwner, dlg, 0);
+    } catch (const EdiError&) {
+        // An owner on no screen: the platform's placement stands.
+    }
+}
+
+QPushButton* MakeCommandButton(QWidget* parent, const QString& objectName,
+                               const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(objectName);
+    button->setAutoDefault(true);
+    return button;
+}
+
+QPushButton* MakeActionButton(QWidget* parent, const QString& objectName, const QString& caption,
+                              std::function<void()> action) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(objectName);
+    button->setCheckable(true);
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::toggled, button, [button, action](bool ticked) {
+        if (!ticked)
+            return;
+        button->setChecked(false);
+        button->update();
+        if (action)
+            action();
+    });
+    modKeyBoard::InstallEnterToTab(button);
+    return button;
+}
+
+void InstallDialogKeys(QDialog* dlg, QAbstractButton* confirm, QAbstractButton* cancel,
+                       std::function<bool(QKeyEvent*)> extra) {
+    if (!dlg || !qApp)
+        return;
+    qApp->installEventFilter(new DialogKeyFilter(dlg, confirm, cancel, std::move(extra)));
+    modKeyBoard::InstallCtrlArrowToTab(dlg);
+}
+
+void DisableImeOnButtons(QWidget* window) {
+    if (!window)
+        return;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        modKeyBoard::DisableIme(button);
+}
+
+void InstallDigitFilter(QLineEdit* box) {
+    if (box)
+        box->installEventFilter(new CharFilter(box, false));
+}
+
+void InstallDecimalFilter(QLineEdit* box) {
+    if (box)
+        box->installEventFilter(new CharFilter(box, true));
+}
+
+void LimitBytes(QLineEdit* box, int maxBytes) {
+    if (box)
+        new ByteLimit(box, maxBytes);
+}
+
+void InstallGridFocusColours(QAbstractItemView* grid) {
+    if (grid)
+        grid->installEventFilter(new GridFocusColours(grid));
+}
+
+WaitCursor::WaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor() {
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace modDialogSupport

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QAbstractButton;
+class QAbstractItemView;
+class QDialog;
+class QKeyEvent;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// What the claim dialogs share: their frame, their keys, their action buttons and the input
+// rules of their text boxes.
+namespace modDialogSupport {
+
+// Fixed border, no minimise or maximise button, a close box; the size follows the layout and the
+// clerk cannot change it. A dialog with a parent window gets no taskbar entry.
+void SetDialogFrame(QDialog* dlg);
+
+// Centres the dialog over its owner with clsFormPosition::CenterMain (size unchanged). Without
+// an owner, or when the owner is on no screen, the dialog stays where the platform puts it.
+void CentreOver(QWidget* frmOwner, QWidget* dlg);
+
+// "확인(F12)" and "취소(F9)": ordinary command buttons.
+QPushButton* MakeCommandButton(QWidget* parent, const QString& objectName, const QString& caption);
+
+// An action button: a check box drawn as a button. It acts when it becomes ticked, unticking
+// itself first, so ticking it from code (Space, a short-cut key) runs the action the same way.
+// Enter on it moves to the next control.
+QPushButton* MakeActionButton(QWidget* parent, const QString& objectName, const QString& caption,
+                              std::function<void()> action);
+
+// The window's key rule, applied before any control of the window sees the key: F12 presses
+// confirm and F9 presses cancel (when there is one), with or without Ctrl; Ctrl+Down and Ctrl+Up
+// move to the next and previous control. extra, when given, is asked first about every other key
+// press and returns true when it handled (and so consumed) the key.
+void InstallDialogKeys(QDialog* dlg, QAbstractButton* confirm, QAbstractButton* cancel,
+                       std::function<bool(QKeyEvent*)> extra = {});
+
+// Detaches the input method from every button of the window.
+void DisableImeOnButtons(QWidget* window);
+
+// Key filters on typed characters. Digits: 0 to 9 (and the editing keys). Decimal: digits and
+// one "." while the box holds none.
+void InstallDigitFilter(QLineEdit* box);
+void InstallDecimalFilter(QLineEdit* box);
+
+// The greatest length of a box in bytes of the Korean code page: an edit that would make the text
+// longer than that, and longer than it was, is undone. Text put in by the program is not cut.
+void LimitBytes(QLineEdit* box, int maxBytes);
+
+// While the grid has the focus its selection shows in the active title-bar colours, otherwise in
+// the button colours.
+void InstallGridFocusColours(QAbstractItemView* grid);
+
+// The wait pointer for the life of the object.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace modDialogSupport
