@@ -29,6 +29,10 @@ public:
 
     bool isBrowse() const { return m_bBrowse; }
 
+    // ---- Entry, frame, first tab, build run, second tab, browse, fourth tab ----
+
+    // ---- Third tab: statement review ----
+
 signals:
     void closedByClerk();
 
@@ -40,6 +44,10 @@ private:
     void buildFrame();
     void EnablePhaseTabs(bool enabled);
 
+    // ---- Handlers: entry, frame, first, second and fourth tabs, browse ----
+
+    // ---- Handlers: third tab ----
+
     QTabWidget* m_tabs = nullptr;
     QGroupBox* m_fraProgress = nullptr;
     QProgressBar* m_pbProgress = nullptr;
@@ -47,4 +55,8 @@ private:
     QMenu* m_mnuEDISetup = nullptr;
     QMenu* m_mnuEDISendOldDocument = nullptr;
     bool m_bBrowse = false;
+
+    // ---- State and controls: entry, frame, first, second and fourth tabs, browse ----
+
+    // ---- State and controls: third tab ----
 };
