@@ -9,10 +9,8 @@
 // notes deleted and made anew, next serial, history row, claim database with its claim sheet and
 // the writer data of MAININIT.INI (from --home), and the five claim files written into DIR.
 //
-// The clinic's four databases are opened as the host opens them; the component folder receives
-// the template (when missing) and EDI_DATA_060/EDITEMP.MDB.
-#include "HostRunner.h"
-
+// The clinic's four databases are opened read-only (staging only reads them); the component
+// folder receives the template (when missing) and EDI_DATA_060/EDITEMP.MDB.
 #include "claim_build/clsEDITemp060.h"
 #include "claim_output/SamDictionary.h"
 #include "claim_output/SamFileSet.h"
@@ -32,6 +30,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <functional>
@@ -113,13 +112,18 @@ int main(int argc, char** argv) {
     if (!BundledDatabases::ensureTemplate(&error))
         return fail(error);
 
-    HostRunner::Connections connections;
-    if (!HostRunner::openClinic(parser.value(clinicOpt), connections, error))
-        return fail(error);
-    modGlobal::cnMaster = connections.master;
-    modGlobal::cnInsuPx = connections.insuPx;
-    modGlobal::cnInsuUsPx = connections.insuUsPx;
-    modGlobal::cnEDIHistory = connections.ediHistory;
+    // master.db, insupx.db, insuuspx.db, edihistory.db: the host's four, in its order.
+    QSqlDatabase* targets[] = {&modGlobal::cnMaster, &modGlobal::cnInsuPx, &modGlobal::cnInsuUsPx,
+                               &modGlobal::cnEDIHistory};
+    const char* files[] = {"master.db", "insupx.db", "insuuspx.db", "edihistory.db"};
+    for (int i = 0; i < 4; ++i) {
+        const QString path = QDir(parser.value(clinicOpt)).filePath(QString::fromLatin1(files[i]));
+        if (!QFileInfo(path).isFile())
+            return fail(QStringLiteral("%1 is missing").arg(path));
+        *targets[i] = SqlUtil::openSqlite(path, &error, true);
+        if (!targets[i]->isValid())
+            return fail(QStringLiteral("cannot open %1: %2").arg(path, error));
+    }
 
     const QDate start(year, month, 1);
     const QDate end = start.addMonths(1).addDays(-1);
@@ -276,8 +280,7 @@ int main(int argc, char** argv) {
         std::printf("claim database: %s\n", qPrintable(writer.EC_GetDataBaseFileName()));
 
     builder.reset();
-    modGlobal::cnMaster = modGlobal::cnInsuPx = modGlobal::cnInsuUsPx = modGlobal::cnEDIHistory =
-        QSqlDatabase();
-    HostRunner::closeClinic(connections);
+    for (QSqlDatabase* db : targets)
+        SqlUtil::closeAndRemove(*db);
     return allOk ? 0 : 1;
 }

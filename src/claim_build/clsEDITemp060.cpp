@@ -17,7 +17,9 @@
 
 clsEDITemp060::clsEDITemp060(QObject* parent) : QObject(parent) {}
 
-clsEDITemp060::~clsEDITemp060() { SqlUtil::closeAndRemove(m_cnEDI); }
+clsEDITemp060::~clsEDITemp060() {
+    SqlUtil::closeAndRemove(m_cnEDI);
+}
 
 void clsEDITemp060::ShowConnectFailure() {
     Services::messages().notice(
@@ -50,12 +52,13 @@ void clsEDITemp060::EP_SetTempDataBaseFileName() {
         ComponentHome::pathOf(EP_GetTempFolder(), QStringLiteral("EDITEMP.MDB"));
 }
 
-QString clsEDITemp060::EP_GetTempDataBaseFileName() const { return m_strTempDataBaseFileName; }
+QString clsEDITemp060::EP_GetTempDataBaseFileName() const {
+    return m_strTempDataBaseFileName;
+}
 
 QStringList clsEDITemp060::EW_CalcuTypeGroup() const {
     if (intInsuSelect == 0)
-        return {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5"),
-                QStringLiteral("6")};
+        return {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("6")};
     return {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("8"), QStringLiteral("9")};
 }
 
@@ -93,7 +96,13 @@ bool clsEDITemp060::EW_CreateConnect() {
         !QFileInfo(m_strTempDataBaseFileName).isFile())
         return false;
     m_cnEDI = SqlUtil::openSqlite(m_strTempDataBaseFileName);
-    return m_cnEDI.isValid() && m_cnEDI.isOpen();
+    if (!m_cnEDI.isValid() || !m_cnEDI.isOpen())
+        return false;
+    // The staging steps write a month's lines with their indexes and sort them for grouping: a
+    // page cache that holds the whole database keeps that from rereading pages from disk.
+    SqlUtil::exec(m_cnEDI, QStringLiteral("PRAGMA cache_size=-131072"));
+    SqlUtil::exec(m_cnEDI, QStringLiteral("PRAGMA temp_store=MEMORY"));
+    return true;
 }
 
 bool clsEDITemp060::EW_CloseConnect() {
@@ -134,8 +143,8 @@ int clsEDITemp060::EW_CopyCheongguForBrowse(const QString& strPathFileName) {
     if (!cnSource.isValid())
         throw DatabaseError(QStringLiteral("The claim database %1 cannot be opened: %2")
                                 .arg(strPathFileName, error));
-    static const char* const tables[] = {"K010",    "K0201",   "K0202",   "K0203",
-                                         "K0203_C", "K0204",   "T_Alpha", "T_Beta",
+    static const char* const tables[] = {"K010",    "K0201",    "K0202",    "K0203",
+                                         "K0203_C", "K0204",    "T_Alpha",  "T_Beta",
                                          "T_Gamma", "T_Master", "T_Version"};
     for (const char* table : tables)
         EW_CopyTableByName(cnSource, m_cnEDI, QString::fromLatin1(table));
@@ -217,8 +226,7 @@ void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTar
         // Some value was refused: save the row with its defaults, then set the columns one by
         // one, skipping those the target will not take.
         QSqlQuery blank(cnTarget);
-        if (!blank.exec(
-                QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(strTable))))
+        if (!blank.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(strTable))))
             return; // the row cannot be saved at all
         const QVariant rowId = blank.lastInsertId();
         for (int i = 0; i < names.size(); ++i) {
@@ -301,9 +309,9 @@ QString clsEDITemp060::EW_SelectedVisitsSql(const QString& strCustomerCondition)
     qsizetype pos = 0;
     const qsizetype n = strCustomerCondition.size();
     while (pos < n) {
-        const QRegularExpressionMatch m = term.match(strCustomerCondition, pos,
-                                                     QRegularExpression::NormalMatch,
-                                                     QRegularExpression::AnchorAtOffsetMatchOption);
+        const QRegularExpressionMatch m =
+            term.match(strCustomerCondition, pos, QRegularExpression::NormalMatch,
+                       QRegularExpression::AnchorAtOffsetMatchOption);
         if (!m.hasMatch())
             return strCustomerCondition;
         rows << QLatin1Char('(') + m.captured(1) + QStringLiteral(",'") + m.captured(2) +

@@ -10,6 +10,7 @@
 #include <QString>
 
 class QSqlQuery;
+class clsRowAppender;
 
 // The claim builder: turns one month of the clinic's records into the statements of a claim in
 // the temporary claim database EDITEMP.MDB. The wizard creates one per entry call and drives it
@@ -100,15 +101,11 @@ public:
     bool ET_MakeMaster(const QString& strCustomerCondition = QString());
 
 private:
-    // The visit queries of ET_MakeAlpha, rate part 0 (V) or 1 (I), of the period or of the
-    // visits of a customer condition, read on cnMaster. Columns: Customer_PK, TxDate, the five
-    // money columns, Calcu_Type, MaxTxTime, MaxTxCount.
-    bool ET_OpenAlphaVPart(QList<QVariantList>& rows);
-    bool ET_OpenAlphaIPart(QList<QVariantList>& rows);
-    bool ET_OpenAlphaVPartByCustomer(QList<QVariantList>& rows, const QString& strCondition);
-    bool ET_OpenAlphaIPartByCustomer(QList<QVariantList>& rows, const QString& strCondition);
-    bool ET_OpenAlphaPart(QList<QVariantList>& rows, int intTreatType,
-                          const QString& strCondition);
+    // The visit source of ET_MakeAlpha, read on cnMaster in one pass: one row per receipt of
+    // the period (or of the visits of a customer condition) with qualifying lines, carrying the
+    // money and payer category of both rate parts and, per part, the largest time and count and
+    // the number of its lines.
+    bool ET_OpenAlphaParts(QList<QVariantList>& rows, const QString& strCondition);
     // The treatment lines of both rate parts of ET_MakeGamma, read on cnMaster in one pass (each
     // line once with both payer categories of its visit); the step sorts them into the parts.
     bool ET_OpenGammaLines(QList<QVariantList>& rows, const QString& strCondition);
@@ -149,7 +146,8 @@ private:
                               int& intVisits, QString& strDayMap, QString& strSpecialTimes);
     // Adds one statement head with the values of a new statement. qKnownCode writes the three
     // payer-code columns, qOtherCode leaves them at the template's defaults.
-    bool EW_AppendK0201(QSqlQuery& qKnownCode, QSqlQuery& qOtherCode, qint32 lngCustomerPK,
+    bool EW_AppendK0201(clsRowAppender& qKnownCode, clsRowAppender& qOtherCode,
+                        qint32 lngCustomerPK,
                         const QString& strCalcuType, int intTreatType, int intOrder,
                         int intDays, int intVisits, const QString& strDayMap,
                         const QString& strNote);
@@ -262,6 +260,26 @@ public:
     bool EW_AppendTugJung4JunYongOrDiscretion(); // JS009
     bool EW_AppendTugJung4Yagan();               // JS010
     bool EW_AppendTugJung4PointCode();           // JS011
+
+    // ---- Review recordsets ----
+
+    // The editable views behind the review grids (platform/SqlRecordset.h). Each closes the
+    // view when it is open and opens it again on m_cnEDI; the view object stays the same, so
+    // a grid bound to it keeps its binding. True when the view is open on its query; a failed
+    // open leaves it closed (its grid empty), without a message. Edits, appends and deletes
+    // through the views are written to the temporary claim database at once.
+    // Every statement head, in 명세서일련번호 order.
+    bool ERS_MakeK0201(class SqlRecordset& rsTarget);
+    // The diagnoses of statement strIlbun, stored order (main diagnosis first).
+    bool ERS_MakeK0202(class SqlRecordset& rsTarget, const QString& strIlbun);
+    // The final lines of statement strIlbun with the computed (read-only) columns 분류계산,
+    // 단가계산, 투여횟수계산 and 확인코드계산, stored order.
+    bool ERS_MakeK0203(class SqlRecordset& rsTarget, const QString& strIlbun);
+    // The shown statement-level notes of strIlbun, in K0204_PK order.
+    bool ERS_MakeK0204_M(class SqlRecordset& rsTarget, const QString& strIlbun);
+    // The shown notes of line strJulbun of statement strIlbun, in K0204_PK order.
+    bool ERS_MakeK0204_J(class SqlRecordset& rsTarget, const QString& strIlbun,
+                         const QString& strJulbun);
 
 signals:
     // Raised once before a step walks its rows (only when there is at least one), then per row

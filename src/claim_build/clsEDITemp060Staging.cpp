@@ -8,6 +8,7 @@
 // step.
 #include "clsEDITemp060.h"
 
+#include "clsRowAppender.h"
 #include "platform/Services.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
@@ -21,13 +22,18 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
-QString sqlDateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString sqlDateText(const QDate& d) {
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 // A text to write: empty, never Null (the driver writes a null QString as Null).
-QString nn(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+QString nn(const QString& s) {
+    return s.isNull() ? QStringLiteral("") : s;
+}
 
 // Blanks (spaces) at the end removed, as the clinic's padded text columns are read.
 QString rtrimBlanks(const QString& s) {
@@ -89,11 +95,11 @@ public:
             m_query.setForwardOnly(true);
             if (!modGlobal::cnInsuPx.isValid() || !modGlobal::cnInsuPx.isOpen() ||
                 !m_query.prepare(QStringLiteral("SELECT PointCode FROM InsuPoint WHERE "
-                                                "PointName=? ORDER BY rowid LIMIT 1")))
+                                                "PointName=:name ORDER BY rowid LIMIT 1")))
                 return -2;
             m_prepared = true;
         }
-        m_query.bindValue(0, name);
+        m_query.bindValue(QStringLiteral(":name"), name);
         if (!m_query.exec())
             return -2;
         Entry e;
@@ -153,11 +159,11 @@ public:
             m_query.setForwardOnly(true);
             if (!modGlobal::cnInsuPx.isValid() || !modGlobal::cnInsuPx.isOpen() ||
                 !m_query.prepare(QStringLiteral("SELECT DxCode, JinRyoKwaMok FROM InsuDisease "
-                                                "WHERE DxName=? ORDER BY rowid LIMIT 1")))
+                                                "WHERE DxName=:name ORDER BY rowid LIMIT 1")))
                 return -2;
             m_prepared = true;
         }
-        m_query.bindValue(0, name);
+        m_query.bindValue(QStringLiteral(":name"), name);
         if (!m_query.exec())
             return -2;
         Entry e;
@@ -190,104 +196,186 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Visits (T_Alpha)
 
-bool clsEDITemp060::ET_OpenAlphaPart(QList<QVariantList>& rows, int intTreatType,
-                                     const QString& strCondition) {
-    const QString p = intTreatType == 0 ? QStringLiteral("v_") : QStringLiteral("i_");
-    // An empty share counts as share 0; the conditions on Detail make the join an inner one.
-    const QString share = intTreatType == 0
-                              ? QStringLiteral("(COALESCE(Detail.BoninPercent, 0) <> 20)")
-                              : QStringLiteral("(Detail.BoninPercent = 20)");
+namespace {
+
+// Columns of the visit source: one row per receipt with both rate parts.
+enum AlphaColumn {
+    aCustomerPk,
+    aTxDate,
+    aVMoney, // five columns: Bonin, CheongGu, Handicap, NotAdd, Add
+    aVCalcuType = aVMoney + 5,
+    aIMoney, // the same five of the inpatient-rate part
+    aICalcuType = aIMoney + 5,
+    aVTime,
+    aVCount,
+    aVLines,
+    aITime,
+    aICount,
+    aILines,
+    aReceiptPk
+};
+
+// One staged visit row of a rate part.
+struct AlphaRow {
+    qint64 customerPk = 0;
+    QVariant txDate;
+    QString calcuType;
+    QVariant money[5];
+    QVariant maxTime;
+    QVariant maxCount;
+    qint64 firstReceiptPk = 0;
+};
+
+QString groupKeyPart(const QVariant& v) {
+    return SqlUtil::isNull(v) ? QStringLiteral("\x01") : v.toString();
+}
+
+// The later of two times (text order), an empty value giving way to any other.
+QVariant maxText(const QVariant& a, const QVariant& b) {
+    if (SqlUtil::isNull(a))
+        return b;
+    if (SqlUtil::isNull(b))
+        return a;
+    return b.toString() > a.toString() ? b : a;
+}
+
+QVariant maxNumber(const QVariant& a, const QVariant& b) {
+    if (SqlUtil::isNull(a))
+        return b;
+    if (SqlUtil::isNull(b))
+        return a;
+    return SqlUtil::real(b) > SqlUtil::real(a) ? b : a;
+}
+
+} // namespace
+
+// The visit and line sources walk the receipts in the order they were written (CROSS JOIN, and
+// the period tested on each receipt rather than used as an index range) and find each visit's
+// lines by patient and day. Left to itself the engine carries the period over to the lines and
+// reads every line of the patient's month for each visit, several times slower on a large month.
+bool clsEDITemp060::ET_OpenAlphaParts(QList<QVariantList>& rows, const QString& strCondition) {
+    // Per receipt, the largest time and count and the number of qualifying lines of each rate
+    // part: an empty share counts as share 0; the conditions on Detail make the join an inner
+    // one.
     QString sql = QStringLiteral(
-                      "SELECT Receipt.Customer_PK, Receipt.TxDate, "
-                      "Receipt.%1Bonin AS Bonin_Money, Receipt.%1CheongGu AS CheongGu_Money, "
-                      "Receipt.%1Handicap AS Handicap_Money, "
-                      "Receipt.%1NotAdd AS Calcu_NotAdd, Receipt.%1Add AS Calcu_Add, "
-                      "Receipt.%1CalcuType AS Calcu_Type, "
-                      "MAX(Detail.TxTime) AS MaxTxTime, MAX(Detail.TxCount) AS MaxTxCount "
-                      "FROM Receipt INNER JOIN Detail "
-                      "ON (Detail.Customer_PK=Receipt.Customer_PK) AND "
-                      "(Detail.TxDate=Receipt.TxDate) "
-                      "WHERE (Detail.InsuYes <> 0) AND %2 AND ")
-                      .arg(p, share);
+        "SELECT Receipt.Customer_PK, Receipt.TxDate, "
+        "Receipt.v_Bonin, Receipt.v_CheongGu, Receipt.v_Handicap, Receipt.v_NotAdd, "
+        "Receipt.v_Add, Receipt.v_CalcuType, "
+        "Receipt.i_Bonin, Receipt.i_CheongGu, Receipt.i_Handicap, Receipt.i_NotAdd, "
+        "Receipt.i_Add, Receipt.i_CalcuType, "
+        "MAX(CASE WHEN COALESCE(Detail.BoninPercent, 0) <> 20 THEN Detail.TxTime END), "
+        "MAX(CASE WHEN COALESCE(Detail.BoninPercent, 0) <> 20 THEN Detail.TxCount END), "
+        "SUM(CASE WHEN COALESCE(Detail.BoninPercent, 0) <> 20 THEN 1 ELSE 0 END), "
+        "MAX(CASE WHEN Detail.BoninPercent = 20 THEN Detail.TxTime END), "
+        "MAX(CASE WHEN Detail.BoninPercent = 20 THEN Detail.TxCount END), "
+        "SUM(CASE WHEN Detail.BoninPercent = 20 THEN 1 ELSE 0 END), "
+        "Receipt.Receipt_PK "
+        "FROM Receipt CROSS JOIN Detail "
+        "ON (Detail.Customer_PK=Receipt.Customer_PK) AND (Detail.TxDate=Receipt.TxDate) "
+        "WHERE (Detail.InsuYes <> 0) AND ");
     QVariantList binds;
     if (strCondition.isEmpty()) {
-        sql += QStringLiteral("(Receipt.TxDate BETWEEN ? AND ?) AND "
-                              "(Receipt.%1CalcuType IN (?, ?, ?, ?)) ")
-                   .arg(p);
-        binds << sqlDateText(dStartDate) << sqlDateText(dEndDate) << asBinds(EW_CalcuTypeGroup());
+        sql += QStringLiteral("(+Receipt.TxDate BETWEEN ? AND ?) AND "
+                              "((Receipt.v_CalcuType IN (?, ?, ?, ?)) OR "
+                              "(Receipt.i_CalcuType IN (?, ?, ?, ?))) ");
+        binds << sqlDateText(dStartDate) << sqlDateText(dEndDate) << asBinds(EW_CalcuTypeGroup())
+              << asBinds(EW_CalcuTypeGroup());
     } else {
         sql += QLatin1Char('(') + EW_SelectedVisitsSql(strCondition) + QStringLiteral(") ");
     }
-    sql += QStringLiteral("GROUP BY Receipt.Customer_PK, Receipt.TxDate, Receipt.%1Bonin, "
-                          "Receipt.%1CheongGu, Receipt.%1Handicap, Receipt.%1NotAdd, "
-                          "Receipt.%1Add, Receipt.%1CalcuType "
-                          "ORDER BY Receipt.Customer_PK, Receipt.%1CalcuType, Receipt.TxDate, "
-                          "MIN(Receipt.Receipt_PK)")
-               .arg(p);
+    sql += QStringLiteral("GROUP BY Receipt.Receipt_PK");
     return EW_ReadRows(modGlobal::cnMaster, sql, binds, rows);
 }
 
-bool clsEDITemp060::ET_OpenAlphaVPart(QList<QVariantList>& rows) {
-    return ET_OpenAlphaPart(rows, 0, QString());
-}
-
-bool clsEDITemp060::ET_OpenAlphaIPart(QList<QVariantList>& rows) {
-    return ET_OpenAlphaPart(rows, 1, QString());
-}
-
-bool clsEDITemp060::ET_OpenAlphaVPartByCustomer(QList<QVariantList>& rows,
-                                                const QString& strCondition) {
-    return ET_OpenAlphaPart(rows, 0, strCondition);
-}
-
-bool clsEDITemp060::ET_OpenAlphaIPartByCustomer(QList<QVariantList>& rows,
-                                                const QString& strCondition) {
-    return ET_OpenAlphaPart(rows, 1, strCondition);
-}
-
 bool clsEDITemp060::ET_MakeAlpha(const QString& strCustomerCondition) {
-    QSqlQuery insert(m_cnEDI);
-    if (!m_cnEDI.isValid() || !m_cnEDI.isOpen() ||
-        !insert.prepare(QStringLiteral(
-            "INSERT INTO T_Alpha (Customer_PK, Calcu_Type, TxDate, Treat_Type, Bonin_Money, "
-            "CheongGu_Money, Handicap_Money, Calcu_NotAdd, Calcu_Add, TxCount, TxTime) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {
+    clsRowAppender insert(m_cnEDI, QStringLiteral("T_Alpha"),
+                          {QStringLiteral("Customer_PK"), QStringLiteral("Calcu_Type"),
+                           QStringLiteral("TxDate"), QStringLiteral("Treat_Type"),
+                           QStringLiteral("Bonin_Money"), QStringLiteral("CheongGu_Money"),
+                           QStringLiteral("Handicap_Money"), QStringLiteral("Calcu_NotAdd"),
+                           QStringLiteral("Calcu_Add"), QStringLiteral("TxCount"),
+                           QStringLiteral("TxTime")});
+    if (!insert.prepare()) {
         ShowConnectFailure();
         return false;
     }
-    QList<QVariantList> parts[2];
-    bool okV;
-    bool okI;
-    if (strCustomerCondition.isEmpty()) {
-        okV = ET_OpenAlphaVPart(parts[0]);
-        okI = ET_OpenAlphaIPart(parts[1]);
-    } else {
-        okV = ET_OpenAlphaVPartByCustomer(parts[0], strCustomerCondition);
-        okI = ET_OpenAlphaIPartByCustomer(parts[1], strCustomerCondition);
-    }
-    if (!okV || !okI) {
+    QList<QVariantList> receipts;
+    if (!ET_OpenAlphaParts(receipts, strCustomerCondition)) {
         ShowConnectFailure();
         return false;
+    }
+
+    // One row per rate part of a visit that has qualifying lines and whose payer category of
+    // that part belongs to the claim (or that a customer condition names). Receipts of one
+    // patient and day with the same money and category of a part make one row, as grouping by
+    // those values does.
+    const QStringList group = EW_CalcuTypeGroup();
+    const bool byCondition = !strCustomerCondition.isEmpty();
+    QList<AlphaRow> parts[2];
+    for (int treatType = 0; treatType < 2; ++treatType) {
+        const int money = treatType == 0 ? aVMoney : aIMoney;
+        const int type = treatType == 0 ? aVCalcuType : aICalcuType;
+        const int time = treatType == 0 ? aVTime : aITime;
+        const int count = treatType == 0 ? aVCount : aICount;
+        const int linesColumn = treatType == 0 ? aVLines : aILines;
+        QHash<QString, qsizetype> byKey;
+        for (const QVariantList& r : receipts) {
+            const QString calcuType = SqlUtil::text(r[type]);
+            if (SqlUtil::number(r[linesColumn]) <= 0 ||
+                !(byCondition || group.contains(calcuType, Qt::CaseInsensitive)))
+                continue;
+            QString key = groupKeyPart(r[aCustomerPk]) + QLatin1Char('\x02') +
+                          groupKeyPart(r[aTxDate]) + QLatin1Char('\x02') + calcuType.toUpper();
+            for (int m = 0; m < 5; ++m)
+                key += QLatin1Char('\x02') + groupKeyPart(r[money + m]);
+            const qint64 receiptPk = SqlUtil::number(r[aReceiptPk]);
+            if (const auto it = byKey.constFind(key); it != byKey.constEnd()) {
+                AlphaRow& row = parts[treatType][*it];
+                row.maxTime = maxText(row.maxTime, r[time]);
+                row.maxCount = maxNumber(row.maxCount, r[count]);
+                row.firstReceiptPk = std::min(row.firstReceiptPk, receiptPk);
+                continue;
+            }
+            AlphaRow row;
+            row.customerPk = SqlUtil::number(r[aCustomerPk]);
+            row.txDate = r[aTxDate];
+            row.calcuType = calcuType;
+            for (int m = 0; m < 5; ++m)
+                row.money[m] = r[money + m];
+            row.maxTime = r[time];
+            row.maxCount = r[count];
+            row.firstReceiptPk = receiptPk;
+            byKey.insert(key, parts[treatType].size());
+            parts[treatType] << row;
+        }
+        // By statement (patient, payer category), then by day and receipt.
+        std::sort(parts[treatType].begin(), parts[treatType].end(),
+                  [](const AlphaRow& a, const AlphaRow& b) {
+                      if (a.customerPk != b.customerPk)
+                          return a.customerPk < b.customerPk;
+                      if (const int c = a.calcuType.compare(b.calcuType, Qt::CaseInsensitive))
+                          return c < 0;
+                      if (const int c = a.txDate.toString().compare(b.txDate.toString()))
+                          return c < 0;
+                      return a.firstReceiptPk < b.firstReceiptPk;
+                  });
     }
 
     SqlTransaction transaction(m_cnEDI);
     for (int treatType = 0; treatType < 2; ++treatType) {
-        const QList<QVariantList>& rows = parts[treatType];
+        const QList<AlphaRow>& rows = parts[treatType];
         if (!rows.isEmpty())
             emit MaxInfo(static_cast<int>(rows.size()));
         int position = 0;
-        for (const QVariantList& row : rows) {
+        for (const AlphaRow& row : rows) {
             emit CurrentInfo(++position);
-            insert.bindValue(0, SqlUtil::number(row[0]));
-            insert.bindValue(1, nn(SqlUtil::text(row[7])));
-            insert.bindValue(2, row[1]);
-            insert.bindValue(3, treatType);
+            QVariantList values = {row.customerPk, nn(row.calcuType), row.txDate, treatType};
             for (int m = 0; m < 5; ++m) // the five money columns, 0 for an empty one
-                insert.bindValue(4 + m, SqlUtil::number(row[2 + m]));
-            insert.bindValue(9, SqlUtil::number(row[9]));
-            insert.bindValue(10, SqlUtil::isNull(row[8]) ? QStringLiteral("12:00")
-                                                         : nn(row[8].toString()));
-            insert.exec(); // a row that cannot be saved is skipped
+                values << SqlUtil::number(row.money[m]);
+            values << SqlUtil::number(row.maxCount)
+                   << (SqlUtil::isNull(row.maxTime) ? QStringLiteral("12:00")
+                                                    : nn(row.maxTime.toString()));
+            insert.add(values); // a row that cannot be saved is skipped
         }
     }
     transaction.commit();
@@ -432,12 +520,13 @@ bool clsEDITemp060::ET_OpenGammaLines(QList<QVariantList>& rows, const QString& 
         "Detail.Detail_PK, Detail.TxDate, Detail.DxName, Detail.InsuCode, Detail.PxName, "
         "Detail.TxCount, Detail.IsDrug, Detail.TxMoney, Detail.DAYTU, Detail.InsuYes, "
         "Detail.TxTime, Detail.BoninPercent, Receipt.Receipt_PK "
-        "FROM Receipt INNER JOIN Detail ON (Receipt.Customer_PK=Detail.Customer_PK) AND "
+        "FROM Receipt CROSS JOIN Detail ON (Receipt.Customer_PK=Detail.Customer_PK) AND "
         "(Receipt.TxDate=Detail.TxDate) "
         "WHERE ((Detail.InsuYes <> 0) OR (Detail.BoninPercent = 100)) AND ");
     QVariantList binds;
     if (strCondition.isEmpty()) {
-        sql += QStringLiteral("(Detail.TxDate BETWEEN ? AND ?) AND "
+        // The period on the receipt is the period on its lines (joined by day).
+        sql += QStringLiteral("(+Receipt.TxDate BETWEEN ? AND ?) AND "
                               "((Receipt.v_CalcuType IN (?, ?, ?, ?)) OR "
                               "(Receipt.i_CalcuType IN (?, ?, ?, ?)))");
         binds << sqlDateText(dStartDate) << sqlDateText(dEndDate) << asBinds(EW_CalcuTypeGroup())
@@ -484,13 +573,19 @@ bool clsEDITemp060::ET_ReadPointNames(const QList<QVariantList>& lines,
 }
 
 bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
-    QSqlQuery insert(m_cnEDI);
-    if (!m_cnEDI.isValid() || !m_cnEDI.isOpen() ||
-        !insert.prepare(QStringLiteral(
-            "INSERT INTO T_Gamma (Customer_PK, Calcu_Type, TxDate, Detail_PK, InsuYes, InsuCode, "
-            "DxName, PxName, TxCount, DAYTU, IsDrug, TxMoney, ContentsName, ContentsCode, "
-            "항번호, 목번호, 코드구분, 타입12구분, TxTime, BoninPercent, Treat_Type) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {
+    clsRowAppender insert(m_cnEDI, QStringLiteral("T_Gamma"),
+                          {QStringLiteral("Customer_PK"),  QStringLiteral("Calcu_Type"),
+                           QStringLiteral("TxDate"),       QStringLiteral("Detail_PK"),
+                           QStringLiteral("InsuYes"),      QStringLiteral("InsuCode"),
+                           QStringLiteral("DxName"),       QStringLiteral("PxName"),
+                           QStringLiteral("TxCount"),      QStringLiteral("DAYTU"),
+                           QStringLiteral("IsDrug"),       QStringLiteral("TxMoney"),
+                           QStringLiteral("ContentsName"), QStringLiteral("ContentsCode"),
+                           QStringLiteral("항번호"),       QStringLiteral("목번호"),
+                           QStringLiteral("코드구분"),     QStringLiteral("타입12구분"),
+                           QStringLiteral("TxTime"),       QStringLiteral("BoninPercent"),
+                           QStringLiteral("Treat_Type")});
+    if (!insert.prepare()) {
         ShowConnectFailure();
         return false;
     }
@@ -519,28 +614,35 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
             parts[1] << i;
     }
     // Each part by statement (patient, payer category of the part), then by line and receipt.
+    struct SortKey {
+        qint64 customerPk;
+        QString calcuType;
+        qint64 detailPk;
+        qint64 receiptPk;
+        qsizetype index;
+    };
     for (int treatType = 0; treatType < 2; ++treatType) {
         const int typeColumn = treatType == 0 ? gVCalcuType : gICalcuType;
-        std::stable_sort(parts[treatType].begin(), parts[treatType].end(),
-                         [&](qsizetype a, qsizetype b) {
-                             const QVariantList& la = lines[a];
-                             const QVariantList& lb = lines[b];
-                             const qint64 pa = SqlUtil::number(la[gCustomerPk]);
-                             const qint64 pb = SqlUtil::number(lb[gCustomerPk]);
-                             if (pa != pb)
-                                 return pa < pb;
-                             const int c = SqlUtil::text(la[typeColumn])
-                                               .compare(SqlUtil::text(lb[typeColumn]),
-                                                        Qt::CaseInsensitive);
-                             if (c != 0)
-                                 return c < 0;
-                             const qint64 da = SqlUtil::number(la[gDetailPk]);
-                             const qint64 db = SqlUtil::number(lb[gDetailPk]);
-                             if (da != db)
-                                 return da < db;
-                             return SqlUtil::number(la[gReceiptPk]) <
-                                    SqlUtil::number(lb[gReceiptPk]);
-                         });
+        std::vector<SortKey> keys;
+        keys.reserve(parts[treatType].size());
+        for (const qsizetype i : parts[treatType])
+            keys.push_back({SqlUtil::number(lines[i][gCustomerPk]),
+                            SqlUtil::text(lines[i][typeColumn]).toUpper(),
+                            SqlUtil::number(lines[i][gDetailPk]),
+                            SqlUtil::number(lines[i][gReceiptPk]), i});
+        std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+            if (a.customerPk != b.customerPk)
+                return a.customerPk < b.customerPk;
+            if (const int c = a.calcuType.compare(b.calcuType); c != 0)
+                return c < 0;
+            if (a.detailPk != b.detailPk)
+                return a.detailPk < b.detailPk;
+            if (a.receiptPk != b.receiptPk)
+                return a.receiptPk < b.receiptPk;
+            return a.index < b.index;
+        });
+        for (qsizetype k = 0; k < qsizetype(keys.size()); ++k)
+            parts[treatType][k] = keys[k].index;
     }
 
     QSqlQuery junYongQuery;
@@ -593,28 +695,28 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
             }
 
             const int typeColumn = treatType == 0 ? gVCalcuType : gICalcuType;
-            insert.bindValue(0, SqlUtil::number(l[gCustomerPk]));
-            insert.bindValue(1, nn(SqlUtil::text(l[typeColumn])));
-            insert.bindValue(2, l[gTxDate]);
-            insert.bindValue(3, detailPk);
-            insert.bindValue(4, SqlUtil::flag(l[gInsuYes]) ? 1 : 0);
-            insert.bindValue(5, nn(insuCode));
-            insert.bindValue(6, nn(SqlUtil::text(l[gDxName])));
-            insert.bindValue(7, nn(SqlUtil::text(l[gPxName])));
-            insert.bindValue(8, txCount);
-            insert.bindValue(9, SqlUtil::real(l[gDayTu]));
-            insert.bindValue(10, isDrug);
-            insert.bindValue(11, SqlUtil::number(l[gTxMoney]));
-            insert.bindValue(12, nn(contentsName));
-            insert.bindValue(13, nn(contentsCode));
-            insert.bindValue(14, nn(hang));
-            insert.bindValue(15, nn(mok));
-            insert.bindValue(16, nn(codeGubun));
-            insert.bindValue(17, nn(gubun12));
-            insert.bindValue(18, nn(SqlUtil::text(l[gTxTime])));
-            insert.bindValue(19, boninPercent);
-            insert.bindValue(20, treatType);
-            insert.exec(); // a line that cannot be saved is skipped
+            insert.add({SqlUtil::number(l[gCustomerPk]),
+                        nn(SqlUtil::text(l[typeColumn])),
+                        l[gTxDate],
+                        detailPk,
+                        SqlUtil::flag(l[gInsuYes]) ? 1 : 0,
+                        nn(insuCode),
+                        nn(SqlUtil::text(l[gDxName])),
+                        nn(SqlUtil::text(l[gPxName])),
+                        txCount,
+                        SqlUtil::real(l[gDayTu]),
+                        isDrug,
+                        SqlUtil::number(l[gTxMoney]),
+                        nn(contentsName),
+                        nn(contentsCode),
+                        nn(hang),
+                        nn(mok),
+                        nn(codeGubun),
+                        nn(gubun12),
+                        nn(SqlUtil::text(l[gTxTime])),
+                        boninPercent,
+                        treatType});
+            // (a line that cannot be saved is skipped)
 
             if (treatType == 0 && boninPercent == 100)
                 paidInFull.insert(detailPk);
@@ -630,19 +732,21 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
 bool clsEDITemp060::ET_MakeBeta() {
     // One row per statement, visit date and diagnosis; equal statements keep the order in which
     // their lines were staged.
-    const QString sourceSql = QStringLiteral(
-        "SELECT Customer_PK, Calcu_Type, TxDate, DxName, Treat_Type FROM T_Gamma "
-        "GROUP BY Customer_PK, Calcu_Type, TxDate, DxName, Treat_Type "
-        "ORDER BY Customer_PK, Calcu_Type, Treat_Type, MIN(rowid)");
+    const QString sourceSql =
+        QStringLiteral("SELECT Customer_PK, Calcu_Type, TxDate, DxName, Treat_Type FROM T_Gamma "
+                       "GROUP BY Customer_PK, Calcu_Type, TxDate, DxName, Treat_Type "
+                       "ORDER BY Customer_PK, Calcu_Type, Treat_Type, MIN(rowid)");
     QList<QVariantList> source;
     if (!EW_ReadRows(m_cnEDI, sourceSql, {}, source)) {
         ShowConnectFailure();
         return false;
     }
-    QSqlQuery insert(m_cnEDI);
-    if (!insert.prepare(QStringLiteral("INSERT INTO T_Beta (Customer_PK, Calcu_Type, TxDate, "
-                                       "Treat_Type, DxName, DxCode, JinRyoKwaMok) "
-                                       "VALUES (?, ?, ?, ?, ?, ?, ?)"))) {
+    clsRowAppender insert(m_cnEDI, QStringLiteral("T_Beta"),
+                          {QStringLiteral("Customer_PK"), QStringLiteral("Calcu_Type"),
+                           QStringLiteral("TxDate"), QStringLiteral("Treat_Type"),
+                           QStringLiteral("DxName"), QStringLiteral("DxCode"),
+                           QStringLiteral("JinRyoKwaMok")});
+    if (!insert.prepare()) {
         ShowConnectFailure();
         return false;
     }
@@ -664,14 +768,8 @@ bool clsEDITemp060::ET_MakeBeta() {
                 MessageService::Icon::Information);
             return false;
         }
-        insert.bindValue(0, row[0]);
-        insert.bindValue(1, nn(SqlUtil::text(row[1])));
-        insert.bindValue(2, row[2]);
-        insert.bindValue(3, SqlUtil::number(row[4]));
-        insert.bindValue(4, nn(dxName));
-        insert.bindValue(5, nn(dxCode));
-        insert.bindValue(6, nn(kwaMok));
-        insert.exec(); // a diagnosis that cannot be saved is skipped
+        insert.add({row[0], nn(SqlUtil::text(row[1])), row[2], SqlUtil::number(row[4]), nn(dxName),
+                    nn(dxCode), nn(kwaMok)}); // one that cannot be saved is skipped
     }
     transaction.commit();
     return true;
@@ -723,33 +821,31 @@ bool clsEDITemp060::ET_MakeMaster(const QString& strCustomerCondition) {
         return false;
     }
     // A patient table that cannot be written loses every patient of the claim: say so.
-    const QString insertColumns = QStringLiteral(
-        "INSERT INTO T_Master (Customer_PK, sn, name, ssn1, ssn2, insu_symbol, insu_name, "
-        "insu_no, insu_owner, insu_new, insu_type, insu_boho_type");
-    QSqlQuery insert(m_cnEDI);
-    QSqlQuery insertDefaultKey(m_cnEDI); // a patient of no known payer category
-    if (!m_cnEDI.isValid() || !m_cnEDI.isOpen() ||
-        !insert.prepare(insertColumns + QStringLiteral(", EDI_OrderKey) VALUES (?, ?, ?, ?, ?, "
-                                                       "?, ?, ?, ?, ?, ?, ?, ?)")) ||
-        !insertDefaultKey.prepare(insertColumns + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, "
-                                                                 "?, ?, ?, ?, ?)"))) {
+    QStringList columns = {QStringLiteral("Customer_PK"), QStringLiteral("sn"),
+                           QStringLiteral("name"),        QStringLiteral("ssn1"),
+                           QStringLiteral("ssn2"),        QStringLiteral("insu_symbol"),
+                           QStringLiteral("insu_name"),   QStringLiteral("insu_no"),
+                           QStringLiteral("insu_owner"),  QStringLiteral("insu_new"),
+                           QStringLiteral("insu_type"),   QStringLiteral("insu_boho_type")};
+    // A patient of no known payer category keeps the template's sort key.
+    clsRowAppender insertDefaultKey(m_cnEDI, QStringLiteral("T_Master"), columns);
+    clsRowAppender insert(m_cnEDI, QStringLiteral("T_Master"),
+                          columns << QStringLiteral("EDI_OrderKey"));
+    if (!insert.prepare() || !insertDefaultKey.prepare()) {
         ShowConnectFailure();
         return false;
     }
 
     SqlTransaction transaction(m_cnEDI);
     auto save = [&](const MasterRow& m) {
-        QSqlQuery& q = m.orderKey ? insert : insertDefaultKey;
-        int i = 0;
-        q.bindValue(i++, m.customerPk);
-        for (const QVariant& t : m.texts)
-            q.bindValue(i++, t);
-        q.bindValue(i++, m.insuNew);
-        q.bindValue(i++, m.insuType);
-        q.bindValue(i++, m.insuBohoType);
-        if (m.orderKey)
-            q.bindValue(i++, finalOrderKey(*m.orderKey));
-        q.exec(); // a patient that cannot be saved is skipped
+        QVariantList values = {m.customerPk};
+        values << m.texts << m.insuNew << m.insuType << m.insuBohoType;
+        if (m.orderKey) {
+            values << finalOrderKey(*m.orderKey);
+            insert.add(values); // a patient that cannot be saved is skipped
+        } else {
+            insertDefaultKey.add(values);
+        }
     };
 
     std::optional<MasterRow> current;

@@ -5,6 +5,7 @@
 // once per row use statements prepared once per step.
 #include "clsEDITemp060.h"
 
+#include "clsRowAppender.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
 #include "records/clsPatientInsuDisease.h"
@@ -50,10 +51,14 @@ QDate parseDate(const QString& text) {
 }
 
 // A text to write: empty, never Null (the driver writes a null QString as Null).
-QString nn(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+QString nn(const QString& s) {
+    return s.isNull() ? QStringLiteral("") : s;
+}
 
 // Nearest whole number, halves away from zero, of a single-precision value.
-double roundHalfAway(float value) { return static_cast<double>(std::lround(value)); }
+double roundHalfAway(float value) {
+    return static_cast<double>(std::lround(value));
+}
 
 bool isHealthInsurance(const QString& calcuType) {
     return calcuType == QLatin1String("1") || calcuType == QLatin1String("2") ||
@@ -84,37 +89,53 @@ bool payerCodes(const QString& calcuType, QString& boho, QString& gongSang, QStr
 // The columns of a new statement head in the order they are written; the three payer-code
 // columns are 5 to 7.
 const QStringList& k0201Columns() {
-    static const QStringList columns = {
-        QStringLiteral("청구번호"),           QStringLiteral("명세서일련번호"),
-        QStringLiteral("서식번호"),           QStringLiteral("요양기관기호"),
-        QStringLiteral("사업장기호"),         QStringLiteral("의료보호종별구분"),
-        QStringLiteral("공상등구분"),         QStringLiteral("정액정율구분"),
-        QStringLiteral("청구구분코드"),       QStringLiteral("청구구분접수번호"),
-        QStringLiteral("청구구분명세서일련번호"), QStringLiteral("청구구분사유코드"),
-        QStringLiteral("청구구분입원개시일"), QStringLiteral("세대주성명"),
-        QStringLiteral("증번호"),             QStringLiteral("수진자성명"),
-        QStringLiteral("의료보호기관승인번호"), QStringLiteral("수진자주민등록번호"),
-        QStringLiteral("당월요양일수"),       QStringLiteral("입원일수"),
-        QStringLiteral("총내원일수"),         QStringLiteral("초진횟수"),
-        QStringLiteral("재진횟수"),           QStringLiteral("초진야간공휴횟수"),
-        QStringLiteral("재진야간공휴횟수"),   QStringLiteral("내원일"),
-        QStringLiteral("진료결과"),           QStringLiteral("기본진료약제소계"),
-        QStringLiteral("진료행위소계"),       QStringLiteral("가산금액"),
-        QStringLiteral("요양급여비용총액"),   QStringLiteral("본인일부부담금"),
-        QStringLiteral("청구액"),             QStringLiteral("대불신청금"),
-        QStringLiteral("장애인의료비"),       QStringLiteral("가산율"),
-        QStringLiteral("참조란"),             QStringLiteral("EDI_Order"),
-        QStringLiteral("EDI_Customer_PK"),    QStringLiteral("EDI_Calcu_Type"),
-        QStringLiteral("EDI_Select"),         QStringLiteral("Treat_Type")};
+    static const QStringList columns = {QStringLiteral("청구번호"),
+                                        QStringLiteral("명세서일련번호"),
+                                        QStringLiteral("서식번호"),
+                                        QStringLiteral("요양기관기호"),
+                                        QStringLiteral("사업장기호"),
+                                        QStringLiteral("의료보호종별구분"),
+                                        QStringLiteral("공상등구분"),
+                                        QStringLiteral("정액정율구분"),
+                                        QStringLiteral("청구구분코드"),
+                                        QStringLiteral("청구구분접수번호"),
+                                        QStringLiteral("청구구분명세서일련번호"),
+                                        QStringLiteral("청구구분사유코드"),
+                                        QStringLiteral("청구구분입원개시일"),
+                                        QStringLiteral("세대주성명"),
+                                        QStringLiteral("증번호"),
+                                        QStringLiteral("수진자성명"),
+                                        QStringLiteral("의료보호기관승인번호"),
+                                        QStringLiteral("수진자주민등록번호"),
+                                        QStringLiteral("당월요양일수"),
+                                        QStringLiteral("입원일수"),
+                                        QStringLiteral("총내원일수"),
+                                        QStringLiteral("초진횟수"),
+                                        QStringLiteral("재진횟수"),
+                                        QStringLiteral("초진야간공휴횟수"),
+                                        QStringLiteral("재진야간공휴횟수"),
+                                        QStringLiteral("내원일"),
+                                        QStringLiteral("진료결과"),
+                                        QStringLiteral("기본진료약제소계"),
+                                        QStringLiteral("진료행위소계"),
+                                        QStringLiteral("가산금액"),
+                                        QStringLiteral("요양급여비용총액"),
+                                        QStringLiteral("본인일부부담금"),
+                                        QStringLiteral("청구액"),
+                                        QStringLiteral("대불신청금"),
+                                        QStringLiteral("장애인의료비"),
+                                        QStringLiteral("가산율"),
+                                        QStringLiteral("참조란"),
+                                        QStringLiteral("EDI_Order"),
+                                        QStringLiteral("EDI_Customer_PK"),
+                                        QStringLiteral("EDI_Calcu_Type"),
+                                        QStringLiteral("EDI_Select"),
+                                        QStringLiteral("Treat_Type")};
     return columns;
 }
 
-bool isPayerCodeColumn(int index) { return index >= 5 && index <= 7; }
-
-QString insertSql(const QString& table, const QStringList& columns) {
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table, columns.join(QStringLiteral(", ")),
-             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+bool isPayerCodeColumn(int index) {
+    return index >= 5 && index <= 7;
 }
 
 // A prepared one-value lookup whose answers are kept for the step (the reference databases do
@@ -172,9 +193,9 @@ qint16 clsEDITemp060::EW_GetVisitSummary(QSqlQuery& qAlpha, qint32 lngCustomerPK
     intVisits = 0;
     strDayMap = QString(31, QLatin1Char('0'));
     strSpecialTimes.clear();
-    qAlpha.bindValue(0, lngCustomerPK);
-    qAlpha.bindValue(1, strCalcuType);
-    qAlpha.bindValue(2, intTreatType);
+    qAlpha.bindValue(QStringLiteral(":pk"), lngCustomerPK);
+    qAlpha.bindValue(QStringLiteral(":type"), strCalcuType);
+    qAlpha.bindValue(QStringLiteral(":part"), intTreatType);
     if (!qAlpha.exec())
         return -1;
     while (qAlpha.next()) {
@@ -195,7 +216,7 @@ qint16 clsEDITemp060::EW_GetVisitSummary(QSqlQuery& qAlpha, qint32 lngCustomerPK
     return intVisits > 0 ? 1 : 0;
 }
 
-bool clsEDITemp060::EW_AppendK0201(QSqlQuery& qKnownCode, QSqlQuery& qOtherCode,
+bool clsEDITemp060::EW_AppendK0201(clsRowAppender& qKnownCode, clsRowAppender& qOtherCode,
                                    qint32 lngCustomerPK, const QString& strCalcuType,
                                    int intTreatType, int intOrder, int intDays, int intVisits,
                                    const QString& strDayMap, const QString& strNote) {
@@ -215,11 +236,11 @@ bool clsEDITemp060::EW_AppendK0201(QSqlQuery& qKnownCode, QSqlQuery& qOtherCode,
         claimKind = QStringLiteral("2");
 
     const QVariantList values = {
-        QString(),                                                 // 청구번호
+        QString(),                                                   // 청구번호
         QStringLiteral("%1").arg(intOrder, 5, 10, QLatin1Char('0')), // 명세서일련번호
-        health ? QStringLiteral("K021") : QStringLiteral("K031"),  // 서식번호
-        QString(),                                                 // 요양기관기호
-        QString(),                                                 // 사업장기호
+        health ? QStringLiteral("K021") : QStringLiteral("K031"),    // 서식번호
+        QString(),                                                   // 요양기관기호
+        QString(),                                                   // 사업장기호
         boho,
         gongSang,
         jeongAek,
@@ -257,18 +278,17 @@ bool clsEDITemp060::EW_AppendK0201(QSqlQuery& qKnownCode, QSqlQuery& qOtherCode,
         strCalcuType,
         1,
         intTreatType};
-    QSqlQuery& q = knownCode ? qKnownCode : qOtherCode;
-    int bind = 0;
+    QVariantList written;
     for (int i = 0; i < values.size(); ++i) {
         if (!knownCode && isPayerCodeColumn(i))
             continue;
         const QVariant& v = values.at(i);
         // Empty texts are written as empty texts, never as Null.
-        q.bindValue(bind++, v.typeId() == QMetaType::QString && v.toString().isNull()
-                                ? QVariant(QStringLiteral(""))
-                                : v);
+        written << (v.typeId() == QMetaType::QString && v.toString().isNull()
+                        ? QVariant(QStringLiteral(""))
+                        : v);
     }
-    return q.exec();
+    return (knownCode ? qKnownCode : qOtherCode).add(written);
 }
 
 bool clsEDITemp060::EW_MakeK0201() {
@@ -302,10 +322,9 @@ bool clsEDITemp060::EW_MakeK0201() {
     for (int i = 0; i < k0201Columns().size(); ++i)
         if (!isPayerCodeColumn(i))
             otherColumns << k0201Columns().at(i);
-    QSqlQuery knownCode(m_cnEDI);
-    QSqlQuery otherCode(m_cnEDI);
-    if (!knownCode.prepare(insertSql(QStringLiteral("K0201"), k0201Columns())) ||
-        !otherCode.prepare(insertSql(QStringLiteral("K0201"), otherColumns))) {
+    clsRowAppender knownCode(m_cnEDI, QStringLiteral("K0201"), k0201Columns());
+    clsRowAppender otherCode(m_cnEDI, QStringLiteral("K0201"), otherColumns);
+    if (!knownCode.prepare() || !otherCode.prepare()) {
         ShowConnectFailure();
         return false;
     }
@@ -313,7 +332,7 @@ bool clsEDITemp060::EW_MakeK0201() {
     alpha.setForwardOnly(true);
     // A statement that cannot be prepared makes every summary fail: no head is written.
     alpha.prepare(QStringLiteral("SELECT TxDate, TxCount, TxTime FROM T_Alpha WHERE "
-                                 "Customer_PK=? AND Calcu_Type=? AND Treat_Type=? "
+                                 "Customer_PK=:pk AND Calcu_Type=:type AND Treat_Type=:part "
                                  "ORDER BY TxDate, rowid"));
 
     QHash<qint32, QString> notes;
@@ -334,8 +353,8 @@ bool clsEDITemp060::EW_MakeK0201() {
         if (EW_GetVisitSummary(alpha, id.customerPk, id.calcuType, id.treatType, days, visits,
                                dayMap, specialTimes) != 1)
             continue; // no head, and no number used
-        EW_AppendK0201(knownCode, otherCode, id.customerPk, id.calcuType, id.treatType, order,
-                       days, visits, dayMap, specialTimes + note);
+        EW_AppendK0201(knownCode, otherCode, id.customerPk, id.calcuType, id.treatType, order, days,
+                       visits, dayMap, specialTimes + note);
         ++order;
     }
     transaction.commit();
@@ -398,9 +417,9 @@ bool clsEDITemp060::EW_MakeK0202List(QSqlQuery& qBeta, const GridArray& xStored,
     if (stored.colCount() != clsPatientInsuDisease::kColumns)
         stored.redim(0, clsPatientInsuDisease::kColumns);
 
-    qBeta.bindValue(0, lngCustomerPK);
-    qBeta.bindValue(1, strCalcuType);
-    qBeta.bindValue(2, intTreatType);
+    qBeta.bindValue(QStringLiteral(":pk"), lngCustomerPK);
+    qBeta.bindValue(QStringLiteral(":type"), strCalcuType);
+    qBeta.bindValue(QStringLiteral(":part"), intTreatType);
     if (!qBeta.exec()) {
         ShowConnectFailure();
         return false;
@@ -489,19 +508,17 @@ bool clsEDITemp060::EW_MakeK0202() {
             return false;
         }
         while (q.next())
-            statements.append({SqlUtil::text(q.value(0)),
-                               static_cast<qint32>(SqlUtil::number(q.value(1))),
-                               SqlUtil::text(q.value(2)),
-                               static_cast<int>(SqlUtil::number(q.value(3)))});
+            statements.append(
+                {SqlUtil::text(q.value(0)), static_cast<qint32>(SqlUtil::number(q.value(1))),
+                 SqlUtil::text(q.value(2)), static_cast<int>(SqlUtil::number(q.value(3)))});
     }
-    QSqlQuery insert(m_cnEDI);
-    if (!insert.prepare(insertSql(
-            QStringLiteral("K0202"),
-            {QStringLiteral("청구번호"), QStringLiteral("명세서일련번호"),
-             QStringLiteral("상병분류기호"), QStringLiteral("요양개시일"),
-             QStringLiteral("상해외인"), QStringLiteral("특정기호"), QStringLiteral("진료과목"),
-             QStringLiteral("요양일수"), QStringLiteral("DxName"), QStringLiteral("Calcu_Type"),
-             QStringLiteral("Treat_Type")}))) {
+    clsRowAppender insert(
+        m_cnEDI, QStringLiteral("K0202"),
+        {QStringLiteral("청구번호"), QStringLiteral("명세서일련번호"),
+         QStringLiteral("상병분류기호"), QStringLiteral("요양개시일"), QStringLiteral("상해외인"),
+         QStringLiteral("특정기호"), QStringLiteral("진료과목"), QStringLiteral("요양일수"),
+         QStringLiteral("DxName"), QStringLiteral("Calcu_Type"), QStringLiteral("Treat_Type")});
+    if (!insert.prepare()) {
         ShowConnectFailure();
         return false;
     }
@@ -511,7 +528,7 @@ bool clsEDITemp060::EW_MakeK0202() {
     beta.prepare(QStringLiteral(
         "SELECT DxCode, DxName, Max(JinRyoKwaMok) AS KwaMok, Min(TxDate) AS StartDate, "
         "Count(*) AS TreatCount FROM T_Beta "
-        "WHERE Customer_PK=? AND Calcu_Type=? AND Treat_Type=? GROUP BY DxCode, DxName "
+        "WHERE Customer_PK=:pk AND Calcu_Type=:type AND Treat_Type=:part GROUP BY DxCode, DxName "
         "ORDER BY MIN(rowid)"));
 
     QHash<qint32, GridArray> storedLists;
@@ -534,19 +551,12 @@ bool clsEDITemp060::EW_MakeK0202() {
             if (!dayCount(list.value(r, 6), count))
                 continue; // a day count that is no number: the diagnosis is skipped
             const QDate start = list.value(r, 0).toDate();
-            insert.bindValue(0, QStringLiteral(""));
-            insert.bindValue(1, nn(st.serial));
-            insert.bindValue(2, cellText(list, r, 2));
-            insert.bindValue(3, start.isValid() ? start.toString(QStringLiteral("yyyyMMdd"))
-                                                : QStringLiteral(""));
-            insert.bindValue(4, cellText(list, r, 4));
-            insert.bindValue(5, cellText(list, r, 5));
-            insert.bindValue(6, cellText(list, r, 3));
-            insert.bindValue(7, count);
-            insert.bindValue(8, cellText(list, r, 1));
-            insert.bindValue(9, nn(st.calcuType));
-            insert.bindValue(10, st.treatType);
-            insert.exec(); // a row that cannot be saved is skipped
+            insert.add(
+                {QStringLiteral(""), nn(st.serial), cellText(list, r, 2),
+                 start.isValid() ? start.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral(""),
+                 cellText(list, r, 4), cellText(list, r, 5), cellText(list, r, 3), count,
+                 cellText(list, r, 1), nn(st.calcuType),
+                 st.treatType}); // a row that cannot be saved is skipped
         }
     }
     transaction.commit();
@@ -578,16 +588,16 @@ bool clsEDITemp060::EW_MakeK0203_C() {
         ShowConnectFailure();
         return false;
     }
-    QSqlQuery insert(m_cnEDI);
-    if (!insert.prepare(insertSql(
-            QStringLiteral("K0203_C"),
-            {QStringLiteral("청구번호"), QStringLiteral("명세서일련번호"),
-             QStringLiteral("항번호"), QStringLiteral("목번호"), QStringLiteral("줄번호"),
-             QStringLiteral("코드구분"), QStringLiteral("타입12구분"), QStringLiteral("코드"),
-             QStringLiteral("준용명"), QStringLiteral("변경일자"), QStringLiteral("투여횟수"),
-             QStringLiteral("실시횟수"), QStringLiteral("단가"), QStringLiteral("금액"),
-             QStringLiteral("가감등구분"), QStringLiteral("확인코드"), QStringLiteral("PxName"),
-             QStringLiteral("ContentsName"), QStringLiteral("Treat_Type")}))) {
+    clsRowAppender insert(
+        m_cnEDI, QStringLiteral("K0203_C"),
+        {QStringLiteral("청구번호"), QStringLiteral("명세서일련번호"), QStringLiteral("항번호"),
+         QStringLiteral("목번호"), QStringLiteral("줄번호"), QStringLiteral("코드구분"),
+         QStringLiteral("타입12구분"), QStringLiteral("코드"), QStringLiteral("준용명"),
+         QStringLiteral("변경일자"), QStringLiteral("투여횟수"), QStringLiteral("실시횟수"),
+         QStringLiteral("단가"), QStringLiteral("금액"), QStringLiteral("가감등구분"),
+         QStringLiteral("확인코드"), QStringLiteral("PxName"), QStringLiteral("ContentsName"),
+         QStringLiteral("Treat_Type")});
+    if (!insert.prepare()) {
         ShowConnectFailure();
         return false;
     }
@@ -601,8 +611,7 @@ bool clsEDITemp060::EW_MakeK0203_C() {
                                           "(? BETWEEN StartDate AND EndDate) "
                                           "ORDER BY rowid LIMIT 1"));
     CachedLookup prescriptionPrice(
-        modGlobal::cnInsuUsPx,
-        QStringLiteral("SELECT TxMoney FROM UsPxMaster WHERE UsPxSerial=?"));
+        modGlobal::cnInsuUsPx, QStringLiteral("SELECT TxMoney FROM UsPxMaster WHERE UsPxSerial=?"));
     QSqlQuery junYongQuery;
     QSqlQuery* junYong = EW_PrepareJunYongReader(junYongQuery) ? &junYongQuery : nullptr;
 
@@ -659,30 +668,18 @@ bool clsEDITemp060::EW_MakeK0203_C() {
         QString junYongName = blanks140;
         if (code.startsWith(QLatin1Char('J'))) {
             QString gubun12, hang, mok;
-            EW_ReadJunYong(junYong, leadingNumber(QStringView(code).mid(1)), junYongName,
-                           gubun12, hang, mok);
+            EW_ReadJunYong(junYong, leadingNumber(QStringView(code).mid(1)), junYongName, gubun12,
+                           hang, mok);
         }
 
-        insert.bindValue(0, QStringLiteral(""));
-        insert.bindValue(1, nn(serial));
-        insert.bindValue(2, nn(SqlUtil::text(g[4])));
-        insert.bindValue(3, nn(SqlUtil::text(g[5])));
-        insert.bindValue(4, QStringLiteral("%1").arg(lineNumber, 4, 10, QLatin1Char('0')));
-        insert.bindValue(5, nn(SqlUtil::text(g[6])));
-        insert.bindValue(6, nn(SqlUtil::text(g[7])));
-        insert.bindValue(7, nn(code));
-        insert.bindValue(8, nn(junYongName));
-        insert.bindValue(9, QString(8, QLatin1Char(' ')));
-        insert.bindValue(10, roundHalfAway(dayTu * 100.0f));
-        insert.bindValue(11, static_cast<double>(sumCount));
-        insert.bindValue(12, roundHalfAway(unitPrice * 100.0f));
-        insert.bindValue(13, amount);
-        insert.bindValue(14, QString(5, QLatin1Char(' ')));
-        insert.bindValue(15, nn(SqlUtil::text(g[13])));
-        insert.bindValue(16, nn(SqlUtil::text(g[14])));
-        insert.bindValue(17, nn(SqlUtil::text(g[15])));
-        insert.bindValue(18, SqlUtil::number(g[3]));
-        insert.exec(); // a line that cannot be saved is skipped
+        insert.add(
+            {QStringLiteral(""), nn(serial), nn(SqlUtil::text(g[4])), nn(SqlUtil::text(g[5])),
+             QStringLiteral("%1").arg(lineNumber, 4, 10, QLatin1Char('0')), nn(SqlUtil::text(g[6])),
+             nn(SqlUtil::text(g[7])), nn(code), nn(junYongName), QString(8, QLatin1Char(' ')),
+             roundHalfAway(dayTu * 100.0f), static_cast<double>(sumCount),
+             roundHalfAway(unitPrice * 100.0f), amount, QString(5, QLatin1Char(' ')),
+             nn(SqlUtil::text(g[13])), nn(SqlUtil::text(g[14])), nn(SqlUtil::text(g[15])),
+             SqlUtil::number(g[3])}); // a line that cannot be saved is skipped
     }
     transaction.commit();
     return true;

@@ -7,16 +7,15 @@ namespace {
 
 class WindowSelectOldCheongGu : public ISelectOldCheongGuDialog {
 public:
-    bool RetrieveOldCheongGuSelect(QWidget* frmOwner, int intInsuSelect, int intYear,
-                                   int intMonth, QString& strSelectedCheongGuNum,
-                                   QString& strSelectedInsuType, QString& strSelectedGubun,
-                                   QString& strSelectedDoctorCount, QString& strSelectedDateCount,
-                                   QString& strSelectedChadungJisu,
+    bool RetrieveOldCheongGuSelect(QWidget* frmOwner, int intInsuSelect, int intYear, int intMonth,
+                                   QString& strSelectedCheongGuNum, QString& strSelectedInsuType,
+                                   QString& strSelectedGubun, QString& strSelectedDoctorCount,
+                                   QString& strSelectedDateCount, QString& strSelectedChadungJisu,
                                    QString& strSelectedFileName) override {
         return frmSelectOldCheongGu060::RetrieveOldCheongGuSelect(
-            frmOwner, intInsuSelect, intYear, intMonth, strSelectedCheongGuNum,
-            strSelectedInsuType, strSelectedGubun, strSelectedDoctorCount, strSelectedDateCount,
-            strSelectedChadungJisu, strSelectedFileName);
+            frmOwner, intInsuSelect, intYear, intMonth, strSelectedCheongGuNum, strSelectedInsuType,
+            strSelectedGubun, strSelectedDoctorCount, strSelectedDateCount, strSelectedChadungJisu,
+            strSelectedFileName);
     }
 
     bool RetrieveOldCheongGuAll(QWidget* frmOwner, QString& strSelectedCheongGuNum,

@@ -31,11 +31,11 @@ bool clsFreeNoteCopy::LoadNotes(QSqlDatabase cnCon, qint32 lngCustPK, int intYea
     // The next month's first day closes the range, so a visit date written with a time of day
     // on the month's last day still belongs to the month.
     QSqlQuery q(cnCon);
-    if (!SqlUtil::select(q,
-                         QStringLiteral("SELECT * FROM DetailComment WHERE (Customer_PK=?) AND "
-                                        "(TxDate >= ? AND TxDate < ?) ORDER BY TxDate, rowid"),
-                         {lngCustPK, first.toString(Qt::ISODate),
-                          first.addMonths(1).toString(Qt::ISODate)}))
+    if (!SqlUtil::select(
+            q,
+            QStringLiteral("SELECT * FROM DetailComment WHERE (Customer_PK=?) AND "
+                           "(TxDate >= ? AND TxDate < ?) ORDER BY TxDate, rowid"),
+            {lngCustPK, first.toString(Qt::ISODate), first.addMonths(1).toString(Qt::ISODate)}))
         return false;
     while (q.next()) {
         const int r = xNotes.appendRow();

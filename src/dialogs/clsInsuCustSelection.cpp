@@ -49,8 +49,8 @@ std::optional<int> resultNumber(const QVariant& v) {
 } // namespace
 
 QStringList clsInsuCustSelection::Captions() {
-    return {QStringLiteral("수진자"),   QStringLiteral("챠트번호"), QStringLiteral("진료일"),
-            QStringLiteral("청구액"),   QStringLiteral("본인부담"), QStringLiteral("Customer_PK")};
+    return {QStringLiteral("수진자"), QStringLiteral("챠트번호"), QStringLiteral("진료일"),
+            QStringLiteral("청구액"), QStringLiteral("본인부담"), QStringLiteral("Customer_PK")};
 }
 
 QString clsInsuCustSelection::WindowCaption(int intInsuSelect, int intYear, int intMonth) {
@@ -138,21 +138,20 @@ int clsInsuCustSelection::AppendInsuCustSelected(GridArray& xSelected, const QSt
     xSelected.setValue(r, colBonin, lngBonin);
     xSelected.setValue(r, colCustomerPK, lngCustomerPK);
     // Dates are held as dates, whose text is YYYY-MM-DD, so text order is date order.
-    xSelected.sort({GridArray::SortKey{colName}, GridArray::SortKey{colSN},
-                    GridArray::SortKey{colTxDate}});
+    xSelected.sort(
+        {GridArray::SortKey{colName}, GridArray::SortKey{colSN}, GridArray::SortKey{colTxDate}});
     return FindInsuCustSelected(xSelected, lngCustomerPK, dTxDate);
 }
 
-int clsInsuCustSelection::AddVisit(const GridArray& xCandidates, int intRow,
-                                   GridArray& xSelected) {
+int clsInsuCustSelection::AddVisit(const GridArray& xCandidates, int intRow, GridArray& xSelected) {
     if (intRow < 0 || intRow >= xCandidates.rowCount())
         return -1;
-    return AppendInsuCustSelected(
-        xSelected, xCandidates.text(intRow, colName), xCandidates.text(intRow, colSN),
-        dateOf(xCandidates.value(intRow, colTxDate)),
-        wholeCell(xCandidates.value(intRow, colCheongGu)),
-        wholeCell(xCandidates.value(intRow, colBonin)),
-        wholeCell(xCandidates.value(intRow, colCustomerPK)));
+    return AppendInsuCustSelected(xSelected, xCandidates.text(intRow, colName),
+                                  xCandidates.text(intRow, colSN),
+                                  dateOf(xCandidates.value(intRow, colTxDate)),
+                                  wholeCell(xCandidates.value(intRow, colCheongGu)),
+                                  wholeCell(xCandidates.value(intRow, colBonin)),
+                                  wholeCell(xCandidates.value(intRow, colCustomerPK)));
 }
 
 int clsInsuCustSelection::AddPatient(const GridArray& xCandidates, int intRow,
@@ -199,8 +198,8 @@ int clsInsuCustSelection::SearchName(const GridArray& xCandidates, int intCurren
     const int again = FindName(xCandidates, 0, strText);
     if (again >= 0)
         return again;
-    Services::messages().notice(
-        kSearchTitle, {QStringLiteral("[") + strText + QStringLiteral("] 수진자를 검색할 수 없습니다.")});
+    Services::messages().notice(kSearchTitle, {QStringLiteral("[") + strText +
+                                               QStringLiteral("] 수진자를 검색할 수 없습니다.")});
     return 0;
 }
 
@@ -253,7 +252,8 @@ void clsInsuCustSelection::TestPreCheongGu(QWidget* frmOwner, int intInsuSelect,
     const auto componentFailed = [] {
         Services::messages().notice(
             kCheckErrorTitle,
-            {QStringLiteral("누락분 원청구 대상 검사를 위한 구성요소가 제대로 설치되어 있지 않습니다."),
+            {QStringLiteral(
+                 "누락분 원청구 대상 검사를 위한 구성요소가 제대로 설치되어 있지 않습니다."),
              QStringLiteral("다시 시도해 보시고 오류가 지속되면 개발사로 문의하십시오.")});
     };
     if (!result) {

@@ -68,8 +68,7 @@ public:
     // The name search of the window from the current candidate row, with its questions and
     // messages. Returns the row to make current (and selected), or -1 to leave everything as it
     // is.
-    static int SearchName(const GridArray& xCandidates, int intCurrentRow,
-                          const QString& strText);
+    static int SearchName(const GridArray& xCandidates, int intCurrentRow, const QString& strText);
 
     // The check list of one already-claimed check: the selected rows with column 6 false.
     static GridArray MakeCheckList(const GridArray& xSelected);

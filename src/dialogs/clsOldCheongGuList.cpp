@@ -8,19 +8,18 @@
 #include <QFileInfo>
 
 QStringList clsOldCheongGuList::Captions() {
-    return {QStringLiteral("청구번호"),   QStringLiteral("종별"),       QStringLiteral("구분"),
-            QStringLiteral("건수"),       QStringLiteral("총진료비"),   QStringLiteral("본인부담"),
-            QStringLiteral("청구액"),     QStringLiteral("진료일"),     QStringLiteral("진료의사"),
-            QStringLiteral("차등지수"),   QStringLiteral("차등청구액"), QStringLiteral("FileName")};
+    return {QStringLiteral("청구번호"), QStringLiteral("종별"),       QStringLiteral("구분"),
+            QStringLiteral("건수"),     QStringLiteral("총진료비"),   QStringLiteral("본인부담"),
+            QStringLiteral("청구액"),   QStringLiteral("진료일"),     QStringLiteral("진료의사"),
+            QStringLiteral("차등지수"), QStringLiteral("차등청구액"), QStringLiteral("FileName")};
 }
 
 QString clsOldCheongGuList::ClaimFolder() {
-    return ComponentHome::pathOf(ComponentHome::path(QStringLiteral("EDI_DATA_060")),
-                                 QString());
+    return ComponentHome::pathOf(ComponentHome::path(QStringLiteral("EDI_DATA_060")), QString());
 }
 
-void clsOldCheongGuList::MakeOldEDIList(GridArray& xList, bool bAll, int intInsuSelect,
-                                        int intYear, int intMonth, const QString& strFolder) {
+void clsOldCheongGuList::MakeOldEDIList(GridArray& xList, bool bAll, int intInsuSelect, int intYear,
+                                        int intMonth, const QString& strFolder) {
     xList.redim(0, ColumnCount);
     const QString monthPrefix = QStringLiteral("%1%2")
                                     .arg(intYear, 4, 10, QLatin1Char('0'))

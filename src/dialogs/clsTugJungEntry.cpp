@@ -1,7 +1,7 @@
 #include "clsTugJungEntry.h"
 
-#include "reference/clsSangHaeTugJung.h"
 #include "platform/Cp949.h"
+#include "reference/clsSangHaeTugJung.h"
 
 #include <QRegularExpression>
 
@@ -74,17 +74,20 @@ clsTugJungEntry::Result checkFiveFields(bool mt998, const QStringList& raw) {
     QStringList v;
     for (int i = 0; i < 5; ++i)
         v << clsTugJungEntry::TrimBlanks(raw.value(i));
-    const char* title = mt998 ? "전액본인부담 진료(조제) 내역 확인" : "전액본인부담 약제처방 내역 확인";
+    const char* title =
+        mt998 ? "전액본인부담 진료(조제) 내역 확인" : "전액본인부담 약제처방 내역 확인";
     if (v[0].size() != 1)
         return fail(title, "코드구분의 형식이 정당하지 않습니다. 다시 확인하십시오.");
     if (v[1].isEmpty() || v[1].size() > 9)
         return fail(title, "코드의 형식이 정당하지 않습니다. 다시 확인하십시오.");
     if (!isDose(v[2], 5))
-        return fail(title, mt998 ? "1일투여량(실시횟수) 형식이 정당하지 않습니다. 다시 확인하십시오."
-                                 : "1일투약량 형식이 정당하지 않습니다. 다시 확인하십시오.");
+        return fail(title, mt998
+                               ? "1일투여량(실시횟수) 형식이 정당하지 않습니다. 다시 확인하십시오."
+                               : "1일투약량 형식이 정당하지 않습니다. 다시 확인하십시오.");
     if (!isWholeCount(v[3], 3))
-        return fail(title, mt998 ? "총투여일수(실시횟수) 형식이 정당하지 않습니다. 다시 확인하십시오."
-                                 : "1일투여횟수 형식이 정당하지 않습니다. 다시 확인하십시오.");
+        return fail(title, mt998
+                               ? "총투여일수(실시횟수) 형식이 정당하지 않습니다. 다시 확인하십시오."
+                               : "1일투여횟수 형식이 정당하지 않습니다. 다시 확인하십시오.");
     if (mt998) {
         if (bytes(v[4]) > 200)
             return fail(title, "준용명의 길이가 200bytes를 넘었습니다. 다시 확인하십시오.");
@@ -157,7 +160,8 @@ QStringList clsTugJungEntry::Description(int intPage) {
                     u("로 "),
                 u("구분"), u("- 청구시 자동으로 생성된 내용으로 청구할 것을 권장함.")};
     case 8:
-        return {u("진찰료를 1일 2회이상 산정시 기재"), u("진료과목/진찰일/진료과목/진찰일... 형태로 기재"),
+        return {u("진찰료를 1일 2회이상 산정시 기재"),
+                u("진료과목/진찰일/진료과목/진찰일... 형태로 기재"),
                 u("- 진료과목 - (숫자2) 형태로 기재"), u("- 진찰일 - (yyyymmdd) 형태로 기재")};
     case 9:
         return {u("특정내역의 구분코드가 없는 경우에는 기타 줄번호(확장번호) 단위의 "),
@@ -248,7 +252,8 @@ clsTugJungEntry::Result clsTugJungEntry::Check(int intPage, const QStringList& v
         GridArray x;
         lists.SetupSangHae(x);
         if (lists.SearchSangHae(first, x) < 0)
-            return fail("상해외인 확인", "설정된 상해외인 내용이 정당하지 않습니다. 다시 확인하십시오.");
+            return fail("상해외인 확인",
+                        "설정된 상해외인 내용이 정당하지 않습니다. 다시 확인하십시오.");
         return pass(first);
     }
     case 1: {
@@ -256,7 +261,8 @@ clsTugJungEntry::Result clsTugJungEntry::Check(int intPage, const QStringList& v
         GridArray x;
         lists.SetupTugJung(x);
         if (lists.SearchTugJung(first, x) < 0)
-            return fail("특정기호 확인", "설정된 특정기호 내용이 정당하지 않습니다. 다시 확인하십시오.");
+            return fail("특정기호 확인",
+                        "설정된 특정기호 내용이 정당하지 않습니다. 다시 확인하십시오.");
         return pass(first);
     }
     case 2: {
@@ -264,7 +270,8 @@ clsTugJungEntry::Result clsTugJungEntry::Check(int intPage, const QStringList& v
         // pass a mere number test and reach the claim as a wrong number.
         static const QRegularExpression digits13(QStringLiteral("^\\d{13}$"));
         if (!digits13.match(first).hasMatch())
-            return fail("주민번호 확인", "설정된 주민번호 형식이 정당하지 않습니다. 다시 확인하십시오.");
+            return fail("주민번호 확인",
+                        "설정된 주민번호 형식이 정당하지 않습니다. 다시 확인하십시오.");
         return pass(first);
     }
     case 3:
@@ -290,9 +297,10 @@ clsTugJungEntry::Result clsTugJungEntry::Check(int intPage, const QStringList& v
                              "진료과목/진찰일 내역이 비어있습니다. 다시 확인하십시오.",
                              "진찰료 내용의 길이가 700bytes를 넘었습니다. 다시 확인하십시오.");
     case 9:
-        return checkFreeText(values.value(0), "진료내역 참고사항 확인",
-                             "진료내역 참고사항 내역이 비어있습니다. 다시 확인하십시오.",
-                             "진료내역 참고사항의 길이가 700bytes를 넘었습니다. 다시 확인하십시오.");
+        return checkFreeText(
+            values.value(0), "진료내역 참고사항 확인",
+            "진료내역 참고사항 내역이 비어있습니다. 다시 확인하십시오.",
+            "진료내역 참고사항의 길이가 700bytes를 넘었습니다. 다시 확인하십시오.");
     default:
         return fail("특정내역 관리", "");
     }

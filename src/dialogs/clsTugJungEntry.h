@@ -21,7 +21,7 @@ public:
     struct Box {
         QString objectName; // "txtSangHae", "txtMT998(2)", ...
         QString label;
-        int maxBytes;       // 0: no limit (the multi-line boxes)
+        int maxBytes; // 0: no limit (the multi-line boxes)
         enum Filter { None, Digits, Decimal } filter;
         bool multiLine;
     };

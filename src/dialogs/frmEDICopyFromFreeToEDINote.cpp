@@ -34,14 +34,15 @@ frmEDICopyFromFreeToEDINote::frmEDICopyFromFreeToEDINote(QWidget* parent) : QDia
     modKeyBoard::InstallEnterToTab(m_dgComment);
     modDialogSupport::InstallGridFocusColours(m_dgComment);
 
-    m_chkcmdCopyAll = modDialogSupport::MakeActionButton(
-        this, QStringLiteral("chkcmdCopyAll"), QStringLiteral("전체 복사(^A)"), [this] { CopyAll(); });
-    m_chkcmdCopyDate = modDialogSupport::MakeActionButton(
-        this, QStringLiteral("chkcmdCopyDate"), QStringLiteral("선택 날짜 내용 복사(^D)"),
-        [this] { CopyDate(); });
-    m_chkcmdCopyCell = modDialogSupport::MakeActionButton(
-        this, QStringLiteral("chkcmdCopyCell"), QStringLiteral("선택 메모 복사(^S)"),
-        [this] { CopyCell(); });
+    m_chkcmdCopyAll =
+        modDialogSupport::MakeActionButton(this, QStringLiteral("chkcmdCopyAll"),
+                                           QStringLiteral("전체 복사(^A)"), [this] { CopyAll(); });
+    m_chkcmdCopyDate = modDialogSupport::MakeActionButton(this, QStringLiteral("chkcmdCopyDate"),
+                                                          QStringLiteral("선택 날짜 내용 복사(^D)"),
+                                                          [this] { CopyDate(); });
+    m_chkcmdCopyCell = modDialogSupport::MakeActionButton(this, QStringLiteral("chkcmdCopyCell"),
+                                                          QStringLiteral("선택 메모 복사(^S)"),
+                                                          [this] { CopyCell(); });
 
     m_txtInsuNote = new QPlainTextEdit(this);
     m_txtInsuNote->setObjectName(QStringLiteral("txtInsuNote"));
@@ -80,8 +81,8 @@ frmEDICopyFromFreeToEDINote::frmEDICopyFromFreeToEDINote(QWidget* parent) : QDia
 }
 
 bool frmEDICopyFromFreeToEDINote::CopyFreeNoteToEDINote(QWidget* frmOwner, qint32 lngCustPK,
-                                                         int intYear, int intMonth,
-                                                         QString& strEDINote) {
+                                                        int intYear, int intMonth,
+                                                        QString& strEDINote) {
     frmEDICopyFromFreeToEDINote dlg(frmOwner);
     if (!dlg.Prepare(lngCustPK, intYear, intMonth, strEDINote))
         return false;
@@ -95,8 +96,7 @@ bool frmEDICopyFromFreeToEDINote::CopyFreeNoteToEDINote(QWidget* frmOwner, qint3
 
 bool frmEDICopyFromFreeToEDINote::Prepare(qint32 lngCustPK, int intYear, int intMonth,
                                           const QString& strEDINote) {
-    if (!clsFreeNoteCopy::LoadNotes(modGlobal::cnMaster, lngCustPK, intYear, intMonth,
-                                    m_xNotes)) {
+    if (!clsFreeNoteCopy::LoadNotes(modGlobal::cnMaster, lngCustPK, intYear, intMonth, m_xNotes)) {
         Services::messages().notice(
             QStringLiteral("프리노트를 EDI 참고사항으로 복사"),
             {QStringLiteral("데이터베이스 접속에 오류가 발생하여 프리노트를 EDI 참고사항으로 "
@@ -151,8 +151,9 @@ void frmEDICopyFromFreeToEDINote::CopyCell() {
 
 void frmEDICopyFromFreeToEDINote::Confirm() {
     if (clsFreeNoteCopy::HasLineBreak(m_txtInsuNote->toPlainText())) {
-        Services::messages().notice(QStringLiteral("EDI 명세서 참조란"),
-                                    {QStringLiteral("EDI 명세서 참조란은 줄바꿈을 허용하지 않습니다.")});
+        Services::messages().notice(
+            QStringLiteral("EDI 명세서 참조란"),
+            {QStringLiteral("EDI 명세서 참조란은 줄바꿈을 허용하지 않습니다.")});
         return;
     }
     m_bConfirmed = true;

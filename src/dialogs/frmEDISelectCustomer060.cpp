@@ -66,26 +66,29 @@ frmEDISelectCustomer060::frmEDISelectCustomer060(QWidget* parent) : QDialog(pare
     m_selectedModel = new GridArrayModel(this);
     m_selectedModel->setHeaders(clsInsuCustSelection::Captions());
     m_tdgInsuCustList = makeGrid(frame, QStringLiteral("tdgInsuCustList"), m_candidateModel);
-    m_tdgInsuCustSelected =
-        makeGrid(frame, QStringLiteral("tdgInsuCustSelected"), m_selectedModel);
+    m_tdgInsuCustSelected = makeGrid(frame, QStringLiteral("tdgInsuCustSelected"), m_selectedModel);
     m_tdgInsuCustList->installEventFilter(this);
     m_tdgInsuCustSelected->installEventFilter(this);
     connect(m_tdgInsuCustList, &QTableView::doubleClicked, this,
             [this] { m_chkcmdAddPatient->setChecked(true); });
 
-    m_chkcmdAddPatient = modDialogSupport::MakeActionButton(
-        frame, QStringLiteral("chkcmdAdd(0)"), QStringLiteral("환자추가"), [this] { AddPatient(); });
-    m_chkcmdAddVisit = modDialogSupport::MakeActionButton(
-        frame, QStringLiteral("chkcmdAdd(1)"), QStringLiteral("청구일추가"), [this] { AddVisit(); });
-    m_chkcmdDelete = modDialogSupport::MakeActionButton(
-        frame, QStringLiteral("chkcmdDelete"), QStringLiteral("청구취소"), [this] { DeleteVisit(); });
+    m_chkcmdAddPatient =
+        modDialogSupport::MakeActionButton(frame, QStringLiteral("chkcmdAdd(0)"),
+                                           QStringLiteral("환자추가"), [this] { AddPatient(); });
+    m_chkcmdAddVisit =
+        modDialogSupport::MakeActionButton(frame, QStringLiteral("chkcmdAdd(1)"),
+                                           QStringLiteral("청구일추가"), [this] { AddVisit(); });
+    m_chkcmdDelete =
+        modDialogSupport::MakeActionButton(frame, QStringLiteral("chkcmdDelete"),
+                                           QStringLiteral("청구취소"), [this] { DeleteVisit(); });
     m_chkcmdAddAll = modDialogSupport::MakeActionButton(
         frame, QStringLiteral("chkcmdAddAll"), QStringLiteral("전체추가"), [this] { AddAll(); });
-    m_chkcmdDeleteAll = modDialogSupport::MakeActionButton(
-        frame, QStringLiteral("chkcmdDeleteAll"), QStringLiteral("전체취소"), [this] { DeleteAll(); });
-    m_chkcmdCustomerFindName = modDialogSupport::MakeActionButton(
-        frame, QStringLiteral("chkcmdCustomerFindName"), QStringLiteral("찾기"),
-        [this] { FindName(); });
+    m_chkcmdDeleteAll =
+        modDialogSupport::MakeActionButton(frame, QStringLiteral("chkcmdDeleteAll"),
+                                           QStringLiteral("전체취소"), [this] { DeleteAll(); });
+    m_chkcmdCustomerFindName =
+        modDialogSupport::MakeActionButton(frame, QStringLiteral("chkcmdCustomerFindName"),
+                                           QStringLiteral("찾기"), [this] { FindName(); });
     m_chkcmdTestPreCheongGu = modDialogSupport::MakeActionButton(
         frame, QStringLiteral("chkcmdTestPreCheongGu"), QStringLiteral("기청구여부 확인..."),
         [this] { TestPreCheongGu(); });
@@ -148,9 +151,8 @@ frmEDISelectCustomer060::frmEDISelectCustomer060(QWidget* parent) : QDialog(pare
     modDialogSupport::SetDialogFrame(this);
 }
 
-bool frmEDISelectCustomer060::EDIS_SelectCustomer(QWidget* frmOwner, int intInsuSelect,
-                                                  int intYear, int intMonth,
-                                                  GridArray& xSelected) {
+bool frmEDISelectCustomer060::EDIS_SelectCustomer(QWidget* frmOwner, int intInsuSelect, int intYear,
+                                                  int intMonth, GridArray& xSelected) {
     frmEDISelectCustomer060 dlg(frmOwner);
     if (!dlg.Prepare(intInsuSelect, intYear, intMonth))
         return false;

@@ -16,8 +16,8 @@ class frmEDISelectCustomer060 : public QDialog {
     Q_OBJECT
 public:
     // True when the clerk confirmed a non-empty list; xSelected then receives it.
-    static bool EDIS_SelectCustomer(QWidget* frmOwner, int intInsuSelect, int intYear,
-                                    int intMonth, GridArray& xSelected);
+    static bool EDIS_SelectCustomer(QWidget* frmOwner, int intInsuSelect, int intYear, int intMonth,
+                                    GridArray& xSelected);
 
     explicit frmEDISelectCustomer060(QWidget* parent = nullptr);
 

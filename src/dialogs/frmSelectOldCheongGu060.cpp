@@ -36,9 +36,9 @@ frmSelectOldCheongGu060::frmSelectOldCheongGu060(QWidget* parent) : QDialog(pare
     modKeyBoard::InstallEnterToTab(m_grid);
     modDialogSupport::InstallGridFocusColours(m_grid);
 
-    m_cmdDeleteFile = modDialogSupport::MakeActionButton(
-        frame, QStringLiteral("cmdDeleteFile"), QStringLiteral("청구서 파일 삭제"),
-        [this] { DeleteFile(); });
+    m_cmdDeleteFile = modDialogSupport::MakeActionButton(frame, QStringLiteral("cmdDeleteFile"),
+                                                         QStringLiteral("청구서 파일 삭제"),
+                                                         [this] { DeleteFile(); });
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->addWidget(m_grid);
     auto* deleteRow = new QHBoxLayout;
@@ -70,11 +70,11 @@ frmSelectOldCheongGu060::frmSelectOldCheongGu060(QWidget* parent) : QDialog(pare
 bool frmSelectOldCheongGu060::RetrieveOldCheongGuSelect(
     QWidget* frmOwner, int intInsuSelect, int intYear, int intMonth,
     QString& strSelectedCheongGuNum, QString& strSelectedInsuType, QString& strSelectedGubun,
-    QString& strSelectedDoctorCount, QString& strSelectedDateCount,
-    QString& strSelectedChadungJisu, QString& strSelectedFileName) {
+    QString& strSelectedDoctorCount, QString& strSelectedDateCount, QString& strSelectedChadungJisu,
+    QString& strSelectedFileName) {
     return Run(frmOwner, false, intInsuSelect, intYear, intMonth, strSelectedCheongGuNum,
-               strSelectedInsuType, strSelectedGubun, strSelectedDoctorCount,
-               strSelectedDateCount, strSelectedChadungJisu, strSelectedFileName);
+               strSelectedInsuType, strSelectedGubun, strSelectedDoctorCount, strSelectedDateCount,
+               strSelectedChadungJisu, strSelectedFileName);
 }
 
 bool frmSelectOldCheongGu060::RetrieveOldCheongGuAll(
@@ -90,8 +90,7 @@ bool frmSelectOldCheongGu060::Run(QWidget* frmOwner, bool bAll, int intInsuSelec
                                   int intMonth, QString& strSelectedCheongGuNum,
                                   QString& strSelectedInsuType, QString& strSelectedGubun,
                                   QString& strSelectedDoctorCount, QString& strSelectedDateCount,
-                                  QString& strSelectedChadungJisu,
-                                  QString& strSelectedFileName) {
+                                  QString& strSelectedChadungJisu, QString& strSelectedFileName) {
     frmSelectOldCheongGu060 dlg(frmOwner);
     dlg.Prepare(bAll, intInsuSelect, intYear, intMonth);
     modDialogSupport::CentreOver(frmOwner, &dlg);
@@ -101,8 +100,8 @@ bool frmSelectOldCheongGu060::Run(QWidget* frmOwner, bool bAll, int intInsuSelec
     const int row = dlg.currentRow();
     if (row < 0)
         return false;
-    const clsOldCheongGuList::Selection s = clsOldCheongGuList::ReadSelection(
-        dlg.m_xList.text(row, clsOldCheongGuList::colFileName));
+    const clsOldCheongGuList::Selection s =
+        clsOldCheongGuList::ReadSelection(dlg.m_xList.text(row, clsOldCheongGuList::colFileName));
     strSelectedFileName = s.strFileName;
     strSelectedCheongGuNum = s.strCheongGuNum;
     strSelectedInsuType = s.strInsuType;

@@ -102,8 +102,8 @@ public:
             const int bytes = Cp949::byteLength(text);
             if (bytes <= m_max || bytes <= Cp949::byteLength(before))
                 return;
-            const int cursor = std::min(static_cast<int>(before.size()),
-                                        std::max(0, m_box->cursorPosition() - 1));
+            const int cursor =
+                std::min(static_cast<int>(before.size()), std::max(0, m_box->cursorPosition() - 1));
             m_box->setText(before);
             m_box->setCursorPosition(cursor);
         });
@@ -138,9 +138,8 @@ private:
         QPalette p = m_grid->palette();
         const QPalette app = QApplication::palette();
         // The platform offers no title-bar colours; its active highlight stands for them.
-        p.setColor(QPalette::Highlight,
-                   focused ? app.color(QPalette::Active, QPalette::Highlight)
-                           : app.color(QPalette::Button));
+        p.setColor(QPalette::Highlight, focused ? app.color(QPalette::Active, QPalette::Highlight)
+                                                : app.color(QPalette::Button));
         p.setColor(QPalette::HighlightedText,
                    focused ? app.color(QPalette::Active, QPalette::HighlightedText)
                            : app.color(QPalette::ButtonText));
@@ -172,8 +171,7 @@ void CentreOver(QWidget* frmOwner, QWidget* dlg) {
     }
 }
 
-QPushButton* MakeCommandButton(QWidget* parent, const QString& objectName,
-                               const QString& caption) {
+QPushButton* MakeCommandButton(QWidget* parent, const QString& objectName, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(objectName);
     button->setAutoDefault(true);

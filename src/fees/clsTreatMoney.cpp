@@ -66,6 +66,11 @@ QVariant amount(float v) {
     return QVariant(static_cast<double>(v));
 }
 
+// A text bound as text: an empty one is written as the empty text, not as Null.
+QVariant textValue(const QString& s) {
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
 // One treatment line as the fee calculation reads it.
 struct VisitLine {
     std::optional<bool> insuYes; // Null: neither insured nor uninsured
@@ -113,7 +118,7 @@ std::optional<float> welfareVisitFee(QSqlDatabase cnSettings, const QDate& dTxDa
         return std::nullopt;
     QString code;
     float fee = -1;
-    if (!clsSocialWelfare().GetSocialWelfareTxMoney(dTxDate, bBohum, code, fee))
+    if (!clsSocialWelfare().GetSocialWelfareTxMoney(dTxDate, bBohum, code, fee) || fee < 0)
         return std::nullopt;
     return fee;
 }
@@ -438,8 +443,8 @@ bool clsTreatMoney::WriteReceiptRow(QSqlDatabase cnCon, qint32 lngCustomer_PK, c
         QString chartNumber;
         QString name;
         clsCustData::GetCustCodeNameBySerial(cnCon, lngCustomer_PK, chartNumber, name);
-        QVariantList binds = {lngCustomer_PK, name, sqlDate(dTxDate)};
-        binds << money << 0 << chartNumber << parts << kCalculatorVersion;
+        QVariantList binds = {lngCustomer_PK, textValue(name), sqlDate(dTxDate)};
+        binds << money << 0 << textValue(chartNumber) << parts << kCalculatorVersion;
         written = SqlUtil::exec(
             cnCon,
             QStringLiteral(

@@ -196,12 +196,13 @@ public:
     // Every Customer_PK of Customer; false when the query failed.
     static bool GetAllCustomerPK(QSqlDatabase cnCon, QList<qint32>& lngCustPK);
 
-    // Chart-history grid rows of a patient's notes and treatment items (clsProgressDataHistory.cpp).
-    // Period list: four columns (visit date text, kind label, text, kind code), both ends of the
-    // period included; day summary: three columns (kind label, text, kind code). Note rows come
-    // first (kind 11 "프리노트"), then item rows: 102 "보험진료", 103 "보험/본인" (not insured,
-    // patient share 100), 101 "일반진료". False when the notes or the items cannot be queried;
-    // an item that cannot be read keeps a row of its own (the date alone) and the call goes on.
+    // Chart-history grid rows of a patient's notes and treatment items, and the day's detail
+    // lists (clsProgressDataHistory.cpp). Period list: four columns (visit date text, kind label,
+    // text, kind code), both ends of the period included; day summary: three columns (kind label,
+    // text, kind code). Note rows come first (kind 11 "프리노트"), then item rows: 102 "보험진료",
+    // 103 "보험/본인" (not insured, patient share 100), 101 "일반진료". False when the notes or the
+    // items cannot be queried; an item that cannot be read keeps a row of its own (the date alone)
+    // and the call goes on.
     static bool GetTreatInfoByCustomerPKDate(QSqlDatabase cnCon, qint32 lngCustomerPK,
                                              const QDate& dStart, const QDate& dEnd,
                                              GridArray& xTreatInfo);

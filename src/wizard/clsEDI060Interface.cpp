@@ -1,9 +1,10 @@
 #include "clsEDI060Interface.h"
 
-#include "frmEDIWork060.h"
 #include "claim_output/SamDictionary.h"
+#include "frmEDIWork060.h"
 #include "platform/BundledDatabases.h"
 #include "platform/EdiError.h"
+#include "platform/Services.h"
 #include "startup/modGlobal.h"
 
 clsEDI060Interface::clsEDI060Interface() {
@@ -33,14 +34,17 @@ void clsEDI060Interface::BrowseOldEDI(const QString& strSelectedCheongGuNum,
                                       const QString& strSelectedInsuType,
                                       const QString& strSelectedGubun,
                                       const QString& strSelectedFileName) {
-    Q_UNUSED(strSelectedCheongGuNum);
-    Q_UNUSED(strSelectedInsuType);
-    Q_UNUSED(strSelectedGubun);
-    Q_UNUSED(strSelectedFileName);
     try {
         frmEDIWork060& wizard = frmEDIWork060::instance();
         wizard.placeForEntry(0.9);
-        // The browse load itself belongs to the wizard's browse mode.
-    } catch (const EdiError&) {
+        wizard.BrowseOldEDI(strSelectedCheongGuNum, strSelectedInsuType, strSelectedGubun,
+                            strSelectedFileName);
+    } catch (const EdiError& e) {
+        // The load stopped where the claim database could not be read; the window stays as far
+        // as it was set up. Nothing reaches the host, so the clerk is told here.
+        Services::messages().notice(
+            QStringLiteral("EDI 요양급여비용 청구서 확인"),
+            {QStringLiteral("청구서 파일을 읽는 도중 오류가 발생했습니다."), e.description()},
+            MessageService::Icon::Warning);
     }
 }

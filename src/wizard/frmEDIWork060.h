@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QDate>
 #include <QMainWindow>
+
+#include <functional>
+#include <memory>
 
 class QTabWidget;
 class QGroupBox;
@@ -30,8 +34,76 @@ public:
     bool isBrowse() const { return m_bBrowse; }
 
     // ---- Entry, frame, first tab, build run, second tab, browse, fourth tab ----
+    // (frmEDIWork060.cpp, frmEDIWork060Build.cpp, frmEDIWork060Sheet.cpp,
+    // frmEDIWork060Browse.cpp, frmEDIWork060Send.cpp)
+
+    ~frmEDIWork060() override;
+
+    // Browse mode: copies the claim database strSelectedFileName into a fresh temporary claim
+    // database and shows it on the two review tabs, with the editing controls hidden or locked.
+    // A load that cannot read the claim database throws the load's EdiError (the entry class
+    // tells the clerk); the window then stays as far as it was set up.
+    void BrowseOldEDI(const QString& strSelectedCheongGuNum, const QString& strSelectedInsuType,
+                      const QString& strSelectedGubun, const QString& strSelectedFileName);
+
+    // The claim settings, read from the first tab's controls whenever an operation runs.
+    // InsuKind: 0 health insurance, 1 medical aid. CheongGuKind: the ticked claim-kind option
+    // (0 to 3). Year and month: the number at the start of the box's text (0 when there is none),
+    // rounded half to even; a value outside 16 bits reads as 0.
+    int InsuKind() const;
+    int CheongGuKind() const;
+    int ClaimYear() const;
+    int ClaimMonth() const;
+    // The number at the start of a text after leading blanks (sign, digits, fraction, exponent);
+    // 0 when the text does not begin with one.
+    static double LeadingNumber(const QString& text);
+    // LeadingNumber rounded half to even into 16 bits; 0 when it does not fit.
+    static int LeadingInt16(const QString& text);
+
+    // The claim builder of the current claim (renewed by every reset and browse load).
+    class clsEDITemp060* claimBuilder() const { return insEDITemp.get(); }
+    // The claim database of the latest complete claim-file run of this window; empty before.
+    QString cheongGuFileName() const { return m_strCheongGuFileName; }
+
+    // Figures of the pre-send checks that need no database. The differential-fee index of a
+    // visit count over doctor-days (0 when there are none), to seven decimals.
+    static double GetChadungJisu(qint32 intJinchalCount, qint32 intDoctorDays);
+    // The claimed sum after the cut of the consultation fees by the index, to tens of won.
+    static qint32 ChadungCheonggu(qint32 lngCheongGuSum, qint32 lngJinchalSum, double dblJisu);
+    // The default document title of MEDLOG.ENC, e.g. "2004년 07월 보험 원청구".
+    static QString DefaultDocTitle(int intYear, int intMonth, int intInsuKind, int intCheongGuKind);
+    // The index as the differential question shows it: plain decimals, at most seven.
+    static QString JisuText(double dblJisu);
 
     // ---- Third tab: statement review ----
+    // (frmEDIWork060Review/Summary/Patient/Notes.cpp; views are SqlRecordset,
+    // "platform/SqlRecordset.h")
+
+    // The reset's step for the review (also the browse load's): builds the third tab into the
+    // panel "sspTabPanel(2)" on first use, makes five new unopened views rsK0201, rsK0202,
+    // rsK0203, rsK0204_M, rsK0204_J bound to their grids, and fills the drop-down lists
+    // m_xSangHae and m_xTugJung anew. Clears the panel, summary sheet and warning.
+    void ResetReviewViews();
+    // After a build, a copy of an earlier claim or a browse load: opens rsK0201 on every
+    // statement of insEDITemp's temporary claim database (ERS_MakeK0201), takes the status
+    // column's second cursor and binds dgK0201 anew (which reloads the current statement).
+    void OpenReviewViews();
+    // The one way to reload the views of the current statement (dependent grids, summary sheet,
+    // patient panel, warning). lastRow is the previous current row's bookmark; -1 forces it.
+    void RefreshCurrentStatement(qint64 lastRow = -1);
+    // The statement status rules: empty or "오류1" .. "오류7". intInsuKind 1 is medical aid.
+    static QString GetStatementStatus(const QString& strSSN, const QString& strSymbol,
+                                      const QString& strInsuNo, const QString& strOwner,
+                                      int intInsuKind);
+    // The status of one row of rsK0201 under the first tab's InsuKind (optInsuSelect(1)).
+    QString StatementStatusOfRow(int row) const;
+    // The statement grid's reference columns 접수번호/명세서/사유 (the grid's second split):
+    // shown or hidden, and locked against the clerk's editing or not. The builds set it by
+    // claim kind (shown and editable for 1 and 2), the browse load by its claim kind.
+    void SetReferenceColumns(bool bShown, bool bLocked);
+    // Browse mode's locks of the third tab: EDI_Select, 상해외인 and 특정기호 locked; the
+    // panel's save/reload/remark/copy buttons, cmdCancelError and both note toolbars hidden.
+    void LockReviewForBrowse();
 
 signals:
     void closedByClerk();
@@ -45,18 +117,143 @@ private:
     void EnablePhaseTabs(bool enabled);
 
     // ---- Handlers: entry, frame, first, second and fourth tabs, browse ----
+    void resizeEvent(QResizeEvent* event) override;
+    // Runs one event handler's work; an EdiError (or other exception) that reaches this
+    // boundary is shown to the clerk under the handler's title instead of leaving the handler.
+    void RunGuarded(const QString& strTitle, const std::function<void()>& work);
+    void buildFirstTab(QWidget* panel);
+    void buildSecondTab(QWidget* panel);
+    void buildFourthTab(QWidget* panel);
+    void buildEdiMenus();
+    void PlaceProgressFrame();
+    void ConnectBuilder();
+    void builder_MaxInfo(int lngCount);
+    void builder_CurrentInfo(int lngCurrent);
+    void cheongGu_MaxInfo(int lngCount);
+    void cheongGu_CurrentInfo(int lngCurrent);
+    void optInsuSelect_Click();
+    void optCheongGuSelect_Click();
+    void txtCheongGuYearMonth_Change();
+    void chkPeriod_Click();
+    // Frame keys: Ctrl+Enter swallowed, Ctrl+Down / Ctrl+Up move the focus; true when consumed.
+    bool FormKeyDown(QKeyEvent* key);
+
+    // Build run.
+    void cmdCreateEDI_Click();
+    void cmdCreateEDIAfterInsuCustSelect_Click();
+    // The period of the run: false when the run ends (bad range or the clerk said No).
+    bool ReadPeriod(int intYear, int intMonth, QDate& dStart, QDate& dEnd);
+    bool AskHistoryWarning(int intYear, int intMonth, int intInsuKind, int intCheongGuKind);
+    void SetStatementGridLayout(int intCheongGuKind);
+    void BuildFromOldCheongGu(int intInsuKind, int intCheongGuKind, const QDate& dStart,
+                              const QDate& dEnd, const QString& strFileName);
+    void RunBuildSteps(bool bLeftOut, int intInsuKind, const QDate& dStart, const QDate& dEnd,
+                       const QString& strCondition, bool bWelfare);
+    void SetBuildStep(const QString& strCaption, bool bShowBar);
+    void FinishBuild();
+    void SetK0201CheongGuCode();
+
+    // Second tab and tab changes.
+    void c1tabEDIWork_Switch(int index);
+    // Makes the tab current; its tab-change handling runs also when it was current already.
+    void MakeTabCurrent(int index);
+    void ShowTotals();
+    void cmdSaveCheongGuNote_Click();
+
+    // Claim-file run and the pre-send figures.
+    void cmdMakeSAMFile_Click();
+    void cmdPrintCheongGuSummary_Click();
+    void SetCurrentWorking(const QString& strCaption);
+    qint16 GetSelectedErrorCount();
+    qint16 GetMissingBowanInfoCount();
+    void GetDayCount(qint16& intDayCount);
+    void GetJinchalCount(qint16& intJinchalCount);
+    void GetJinchalMoneySum(qint32& lngJinchalMoneySum);
+    void GetJinchalMoneyOfStatement(const QString& strIlbun, qint32& lngJinchalMoney);
+    void GetCheongGuSum(qint32& lngCheongGuSum);
+
+    // EDI client programs.
+    void StartKTEDIProgram(const QString& strRelativePath, const QString& strArgument,
+                           const QString& strTitle);
 
     // ---- Handlers: third tab ----
+    void buildReviewTab(QWidget* panel);
+    void onStatementCurrentChanged(int row, int previousRow);
+    void onLineCurrentChanged(int row, int previousRow);
+    void RefreshCurrentLine(qint64 lastRow);
+    void cmdCustomerFindName_Click();
+    bool ConfirmDiagnosisCode(int column, const QString& text);
+    void ShowStatementSummary(const QString& strIlbun);
+    void ShowStatementWarning(bool bNoStatement);
+    void ShowInsuPanel(const QString& strIlbun);
+    void chkcmdGetDovrik_Click();
+    void chkcmdLoadProfile_Click();
+    void chkcmdSaveInsuInfo_Click();
+    void chkcmdCopyFromFreeNote_Click();
+    void cmdSaveInsuNote_Click();
+    void cmdCancelError_Click();
+    void ssrMyeongTugJungTool_Click(int index);
+    void ssrJulTugJungTool_Click(int index);
+    int reviewInsuKind() const;
 
     QTabWidget* m_tabs = nullptr;
     QGroupBox* m_fraProgress = nullptr;
     QProgressBar* m_pbProgress = nullptr;
     QLabel* m_lblProgress = nullptr;
     QMenu* m_mnuEDISetup = nullptr;
-    QMenu* m_mnuEDISendOldDocument = nullptr;
     bool m_bBrowse = false;
 
     // ---- State and controls: entry, frame, first, second and fourth tabs, browse ----
+    std::unique_ptr<class clsEDITemp060> insEDITemp;
+    std::unique_ptr<class clsEDICheongGu060> insEDICheongGu;
+    QString m_strCheongGuFileName;
+    QString m_strOldDoctorCount = QStringLiteral("0");
+    QString m_strOldDateCount = QStringLiteral("0");
+    QString m_strOldChadungJisu = QStringLiteral("0");
+    class QObject* m_formKeys = nullptr; // sees every key of the window first
+    QAction* m_actEDISendOldDocument = nullptr;
+
+    // First tab.
+    class QGroupBox* m_fraWorkSelect = nullptr;
+    class QRadioButton* m_optInsuSelect[2] = {};
+    class QRadioButton* m_optCheongGuSelect[4] = {};
+    class QLineEdit* m_txtCheongGuYear = nullptr;
+    class QLineEdit* m_txtCheongGuMonth = nullptr;
+    QWidget* m_udCheonguYear = nullptr;
+    QWidget* m_udCheonguMonth = nullptr;
+    class QCheckBox* m_chkPeriod = nullptr;
+    class QFrame* m_fraPeriod = nullptr;
+    class QLineEdit* m_txtStartDay = nullptr;
+    class QLineEdit* m_txtEndDay = nullptr;
+    QWidget* m_udStartDay = nullptr;
+    QWidget* m_udEndDay = nullptr;
+    class QCheckBox* m_chkUseOldCheongGu = nullptr;
+    class QPushButton* m_cmdCreateEDI = nullptr;
+    class QPushButton* m_cmdCreateEDIAfterInsuCustSelect = nullptr;
+
+    // Second tab.
+    QWidget* m_sspHiddenFor2Phase = nullptr;
+    QLabel* m_sspJin[6] = {};
+    QLabel* m_sspCheong[6] = {};
+    class QPlainTextEdit* m_txtCheongGuNote = nullptr;
+    class QPushButton* m_cmdSaveCheongGuNote = nullptr;
+
+    // Fourth tab.
+    QWidget* m_sspHiddenFor4Phase = nullptr;
+    class QPushButton* m_cmdMakeSAMFile = nullptr;
+    class QPushButton* m_cmdPrintCheongGuSummary = nullptr;
+    QLabel* m_lblCurrentWorking = nullptr;
+    QProgressBar* m_pbCopyProgress = nullptr;
+    class QPushButton* m_cmdCallSendUI_1 = nullptr;
 
     // ---- State and controls: third tab ----
+    // The five review views (owned by the window; replaced at every reset). 8.114/8.115 walk
+    // rsK0201 through its cursor: isOpen(), hasCurrent(), moveFirst(), rowCount(), value(),
+    // setValue() (written at once).
+    class SqlRecordset* rsK0201 = nullptr;
+    class SqlRecordset* rsK0202 = nullptr;
+    class SqlRecordset* rsK0203 = nullptr;
+    class SqlRecordset* rsK0204_M = nullptr;
+    class SqlRecordset* rsK0204_J = nullptr;
+    class ReviewState* m_review = nullptr; // widgets and lists of the third tab
 };

@@ -7,6 +7,7 @@
 #include "startup/PictureBox.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSqlQuery>
@@ -61,6 +62,12 @@ using FakeAnnotationControl = FakeControl<AnnotationControl>;
 // A fresh main database (and component folder) with helpers to put rows in and read them back.
 class ChartHistoryTest : public ::testing::Test {
 protected:
+    void TearDown() override {
+        // Picture transfers, failed ones included, leave no temporary folder behind.
+        EXPECT_TRUE(QDir(home.path())
+                        .entryList({QStringLiteral("~~~PIC*")}, QDir::AllEntries | QDir::Hidden)
+                        .isEmpty());
+    }
     TempHome home;
     TempDatabase t{QStringLiteral("data/schema/master.sql")};
     QSqlDatabase db() const { return t.db(); }

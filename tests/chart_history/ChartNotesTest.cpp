@@ -47,9 +47,9 @@ TEST_F(ChartNotesTest, DuplicateRowsReadTheFirstAndDeleteRemovesAll) {
 }
 
 TEST_F(ChartNotesTest, DatabaseFailuresAreReportedThroughTheResults) {
+    addNote(7, QStringLiteral("2005-03-02"), QStringLiteral("a"), QStringLiteral("b"));
     failOn(QStringLiteral("DetailComment"), QStringLiteral("INSERT"));
     failOn(QStringLiteral("DetailComment"), QStringLiteral("DELETE"));
-    addNote(7, QStringLiteral("2005-03-02"), QStringLiteral("a"), QStringLiteral("b"));
     EXPECT_FALSE(clsProgressData::AddComment(db(), 7, kDay));
     EXPECT_FALSE(clsProgressData::DeleteComment(db(), 7, kDay));
 

@@ -155,6 +155,7 @@ TEST_F(VisitPicturesTest, DeleteRemovesEveryRowOfTheDate) {
 }
 
 TEST_F(VisitPicturesTest, DatabaseFailuresGiveFalse) {
+    ASSERT_TRUE(clsProgressData::AddPicture(db(), 7, kDay));
     failOn(QStringLiteral("DetailPicture"), QStringLiteral("INSERT"));
     failOn(QStringLiteral("DetailPicture"), QStringLiteral("DELETE"));
     EXPECT_FALSE(clsProgressData::AddPicture(db(), 7, kDay));

@@ -38,7 +38,8 @@ TEST_F(StagingDatabase, CloseConnectOnABuilderThatNeverConnected) {
 
 TEST_F(StagingDatabase, ARebuildLeavesNoRowOfTheEarlierRun) {
     startBuild();
-    run(edi(), QStringLiteral("INSERT INTO T_Alpha (Customer_PK, TxDate) VALUES (1, '2004-11-05')"));
+    run(edi(),
+        QStringLiteral("INSERT INTO T_Alpha (Customer_PK, TxDate) VALUES (1, '2004-11-05')"));
     run(edi(), QStringLiteral("INSERT INTO K0201 (명세서일련번호) VALUES ('00001')"));
     ASSERT_EQ(countOf(QStringLiteral("T_Alpha")), 1);
     const QString path = builder->EP_GetTempDataBaseFileName();
@@ -59,7 +60,8 @@ TEST_F(StagingDatabase, ARebuildLeavesNoRowOfTheEarlierRun) {
 
 TEST_F(StagingDatabase, AMissingTemplateFailsQuietlyAndNothingAppendsToTheOldFile) {
     startBuild();
-    run(edi(), QStringLiteral("INSERT INTO T_Alpha (Customer_PK, TxDate) VALUES (1, '2004-11-05')"));
+    run(edi(),
+        QStringLiteral("INSERT INTO T_Alpha (Customer_PK, TxDate) VALUES (1, '2004-11-05')"));
     ASSERT_TRUE(QFile::remove(ComponentHome::path(QStringLiteral("EDISTRCT060.MDB"))));
 
     EXPECT_FALSE(builder->EW_CopyEDITempDataBase());
@@ -140,11 +142,11 @@ TEST_F(StagingDatabase, ReloadMatchesColumnsByName) {
 }
 
 TEST_F(StagingDatabase, ReloadWithoutVersionTableStopsWithAnError) {
-    const QString earlier = makeClaimDatabase(
-        home.file(QStringLiteral("OLD.MDB")),
-        QStringLiteral("INSERT INTO K0201 (명세서일련번호) VALUES ('00001');\n"
-                       "INSERT INTO T_Master (Customer_PK) VALUES (1);\n"
-                       "DROP TABLE T_Version;\n"));
+    const QString earlier =
+        makeClaimDatabase(home.file(QStringLiteral("OLD.MDB")),
+                          QStringLiteral("INSERT INTO K0201 (명세서일련번호) VALUES ('00001');\n"
+                                         "INSERT INTO T_Master (Customer_PK) VALUES (1);\n"
+                                         "DROP TABLE T_Version;\n"));
     startBuild();
     EXPECT_THROW(builder->EW_CopyCheongguForBrowse(earlier), DatabaseError);
     EXPECT_EQ(countOf(QStringLiteral("K0201")), 1);
@@ -253,9 +255,9 @@ TEST_F(StagingDatabase, InsuranceKindChoosesThePayerCategories) {
         ASSERT_TRUE(builder->ET_MakeGamma());
         ASSERT_TRUE(builder->ET_MakeMaster());
         for (const char* table : {"T_Alpha", "T_Gamma"})
-            EXPECT_EQ(staged(QStringLiteral("SELECT DISTINCT Calcu_Type FROM ") +
-                             QLatin1String(table)),
-                      (QList<QVariantList>{{c.calcuType}}))
+            EXPECT_EQ(
+                staged(QStringLiteral("SELECT DISTINCT Calcu_Type FROM ") + QLatin1String(table)),
+                (QList<QVariantList>{{c.calcuType}}))
                 << "insurance kind " << c.insu << " " << table;
         EXPECT_EQ(countOf(QStringLiteral("T_Master")), 1) << "insurance kind " << c.insu;
     }

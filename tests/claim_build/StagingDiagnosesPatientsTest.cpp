@@ -77,11 +77,20 @@ struct PatientCase {
 
 TEST_F(StagingPatients, AllFifteenHealthInsuranceCombinations) {
     const QList<PatientCase> cases = {
-        {"1", {"1"}, 1},        {"12", {"1", "2"}, 2},       {"125", {"1", "2", "5"}, 3},
-        {"1256", {"1", "2", "5", "6"}, 4}, {"126", {"1", "2", "6"}, 5},
-        {"15", {"1", "5"}, 6},  {"156", {"1", "5", "6"}, 7}, {"16", {"1", "6"}, 8},
-        {"2", {"2"}, 9},        {"25", {"2", "5"}, 10},      {"256", {"2", "5", "6"}, 11},
-        {"26", {"2", "6"}, 12}, {"5", {"5"}, 13},            {"56", {"5", "6"}, 14},
+        {"1", {"1"}, 1},
+        {"12", {"1", "2"}, 2},
+        {"125", {"1", "2", "5"}, 3},
+        {"1256", {"1", "2", "5", "6"}, 4},
+        {"126", {"1", "2", "6"}, 5},
+        {"15", {"1", "5"}, 6},
+        {"156", {"1", "5", "6"}, 7},
+        {"16", {"1", "6"}, 8},
+        {"2", {"2"}, 9},
+        {"25", {"2", "5"}, 10},
+        {"256", {"2", "5", "6"}, 11},
+        {"26", {"2", "6"}, 12},
+        {"5", {"5"}, 13},
+        {"56", {"5", "6"}, 14},
         {"6", {"6"}, 15},
     };
     // Patients entered in reverse so that the staging's patient order is its own.
@@ -155,10 +164,9 @@ TEST_F(StagingPatients, MedicalAidPatientsWithTwoKindsAreReported) {
                               "자격에 맞지 않는 환자 정보와 진료 내역은 수정한 후 보험 청구\n"
                               "작업을 실행하십시오. 자세한 내용은 개발사로 문의바랍니다.");
     };
-    EXPECT_EQ(messageTexts(), (QStringList{warning(QStringLiteral("가")),
-                                           warning(QStringLiteral("나")),
-                                           warning(QStringLiteral("나")),
-                                           warning(QStringLiteral("다"))}));
+    EXPECT_EQ(messageTexts(),
+              (QStringList{warning(QStringLiteral("가")), warning(QStringLiteral("나")),
+                           warning(QStringLiteral("나")), warning(QStringLiteral("다"))}));
     EXPECT_EQ(messageTitles(), QStringList(4, QStringLiteral("보험 청구 작업")));
     for (const auto& shown : services.messages().shown())
         EXPECT_EQ(shown.icon, MessageService::Icon::Information);
@@ -179,8 +187,8 @@ TEST_F(StagingPatients, PatientColumnsAreCopiedTrimmed) {
         "SELECT Customer_PK, sn, name, ssn1, ssn2, insu_symbol, insu_name, insu_no, insu_owner, "
         "insu_new, insu_type, insu_boho_type, EDI_OrderKey FROM T_Master"));
     ASSERT_EQ(got.size(), 1);
-    EXPECT_EQ(asTexts(got[0]), (QStringList{"5", "C-5", "홍길동", "700101", "", " S1", "",
-                                            "N1", "세대주", "<null>", "보험", "", "1"}));
+    EXPECT_EQ(asTexts(got[0]), (QStringList{"5", "C-5", "홍길동", "700101", "", " S1", "", "N1",
+                                            "세대주", "<null>", "보험", "", "1"}));
 }
 
 TEST_F(StagingPatients, NoVisitNoPatient) {

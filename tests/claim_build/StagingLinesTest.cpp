@@ -128,8 +128,8 @@ TEST_F(StagingLines, EmptyFieldsGiveEmptyValuesNotThoseOfTheLineBefore) {
         "SELECT InsuCode, DxName, PxName, TxMoney, DAYTU, IsDrug, TxTime, 항번호, 목번호, "
         "코드구분, 타입12구분 FROM T_Gamma ORDER BY Detail_PK"));
     ASSERT_EQ(got.size(), 2);
-    EXPECT_EQ(asTexts(got[0]), (QStringList{"20000", "요통", "침술", "900", "2", "3", "20:00",
-                                            "05", "01", "A", "2"}));
+    EXPECT_EQ(asTexts(got[0]), (QStringList{"20000", "요통", "침술", "900", "2", "3", "20:00", "05",
+                                            "01", "A", "2"}));
     EXPECT_EQ(asTexts(got[1]), (QStringList{"", "", "", "0", "0", "0", "", "", "", "", ""}));
 }
 
@@ -157,45 +157,58 @@ TEST_F(StagingLines, AcupuncturePointsAreSortedAndCoded) {
 
     startBuild();
     ASSERT_TRUE(builder->ET_MakeGamma());
-    EXPECT_EQ(staged(QStringLiteral("SELECT InsuCode, ContentsName, ContentsCode FROM T_Gamma "
-                                    "ORDER BY Detail_PK")),
-              (QList<QVariantList>{
-                  {"40011", QStringLiteral("없는혈,족삼리,태충,합곡"), "ST36LR3LI4"},
-                  {"40080", "", ""},
-                  {"40010", "", ""},
-                  {"40081", "", ""},
-                  {"40080A", QStringLiteral("태충"), "LR3"}}));
+    EXPECT_EQ(
+        staged(QStringLiteral("SELECT InsuCode, ContentsName, ContentsCode FROM T_Gamma "
+                              "ORDER BY Detail_PK")),
+        (QList<QVariantList>{{"40011", QStringLiteral("없는혈,족삼리,태충,합곡"), "ST36LR3LI4"},
+                             {"40080", "", ""},
+                             {"40010", "", ""},
+                             {"40081", "", ""},
+                             {"40080A", QStringLiteral("태충"), "LR3"}}));
     Q_UNUSED(noPoints);
 }
 
-TEST_F(StagingLines, AFailedReadOfPointsStopsTheStep) {
+TEST_F(StagingLines, PointsThatCannotBeReadStopTheStep) {
+    run(insuPx.db(), QStringLiteral("INSERT INTO InsuPoint (Point_PK, PointName, PointCode) "
+                                    "VALUES (1, '합곡', 'LI4')"));
     addCustomer(QStringLiteral("가"), 1);
     addReceipt(StagingReceipt());
     StagingLine l;
     l.insuCode = QStringLiteral("20000");
     addLine(l);
-    // A treatment record that cannot be read (no InsuYes) of a point line paid in full.
+    // A point line paid in full whose record lacks InsuYes and TxMoney: staged all the same.
     l.insuCode = QStringLiteral("40011");
     l.insuYes = QVariant();
+    l.txMoney = QVariant();
     l.boninPercent = 100;
     addPoint(addLine(l), QStringLiteral("합곡"));
     l.insuCode = QStringLiteral("30000");
     l.insuYes = 1;
+    l.txMoney = 100;
     l.boninPercent = 0;
     addLine(l);
 
     startBuild();
-    EXPECT_FALSE(builder->ET_MakeGamma());
-    EXPECT_TRUE(services.messages().shown().isEmpty());
-    EXPECT_EQ(staged(QStringLiteral("SELECT InsuCode FROM T_Gamma")),
-              (QList<QVariantList>{{"20000"}}));
+    EXPECT_TRUE(builder->ET_MakeGamma());
+    EXPECT_EQ(staged(QStringLiteral("SELECT InsuCode, ContentsName, ContentsCode, InsuYes, "
+                                    "TxMoney FROM T_Gamma ORDER BY Detail_PK")),
+              (QList<QVariantList>{{"20000", "", "", 1, 1000},
+                                   {"40011", QStringLiteral("합곡"), "LI4", 0, 0},
+                                   {"30000", "", "", 1, 100}}));
 
-    // The fee schedule cannot be read for a point line: the step stops as well.
-    run(master.db(), QStringLiteral("UPDATE Detail SET InsuYes=1"));
+    // The fee schedule cannot be read for a point line: the step stops there, no message.
     run(insuPx.db(), QStringLiteral("DROP TABLE InsuPoint"));
     startBuild();
     EXPECT_FALSE(builder->ET_MakeGamma());
-    EXPECT_EQ(countOf(QStringLiteral("T_Gamma")), 1);
+    EXPECT_EQ(staged(QStringLiteral("SELECT InsuCode FROM T_Gamma")),
+              (QList<QVariantList>{{"20000"}}));
+
+    // The point rows cannot be read: nothing is staged.
+    run(master.db(), QStringLiteral("DROP TABLE SubDetail"));
+    startBuild();
+    EXPECT_FALSE(builder->ET_MakeGamma());
+    EXPECT_EQ(countOf(QStringLiteral("T_Gamma")), 0);
+    EXPECT_TRUE(services.messages().shown().isEmpty());
 }
 
 TEST_F(StagingLines, ACustomerConditionTakesEveryQualifyingLineOfItsVisits) {

@@ -25,9 +25,9 @@ protected:
     }
     QList<QStringList> heads(const QString& columns) {
         QList<QStringList> out;
-        for (const auto& row :
-             staged(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM K0201 ORDER BY "
-                                                                        "명세서일련번호")))
+        for (const auto& row : staged(QStringLiteral("SELECT ") + columns +
+                                      QStringLiteral(" FROM K0201 ORDER BY "
+                                                     "명세서일련번호")))
             out << asTexts(row);
         return out;
     }
@@ -67,8 +67,8 @@ TEST_F(StagingStatements, CodeColumnsByPayerCategory) {
 }
 
 TEST_F(StagingStatements, ClaimKindCode) {
-    for (const auto& [kind, code] : QList<QPair<int, QString>>{
-             {0, " "}, {1, "1"}, {2, "2"}, {3, " "}}) {
+    for (const auto& [kind, code] :
+         QList<QPair<int, QString>>{{0, " "}, {1, "1"}, {2, "2"}, {3, " "}}) {
         startBuild(0, kind);
         patient(1, 1);
         alpha(1, QStringLiteral("1"), 0, QStringLiteral("2004-11-05"));
@@ -93,17 +93,17 @@ TEST_F(StagingStatements, VisitSummaryDayMapSpecialTimesAndNote) {
     patient(3, 1);
     alpha(3, QStringLiteral("1"), 0, QStringLiteral("2004-10-04"));
     ASSERT_TRUE(builder->EW_MakeK0201());
-    EXPECT_EQ(heads(QStringLiteral("명세서일련번호, EDI_Customer_PK, 당월요양일수, 총내원일수, 내원일, "
-                                   "참조란, 진료결과, EDI_Order, EDI_Select, 청구구분접수번호, "
-                                   "청구구분입원개시일")),
-              (QList<QStringList>{
-                  {"00001", "1", "5", "3", "11" + QString(28, '0') + "1",
-                   "2004-10-02/20:15, 2004-10-31/21:00추나 요법 병행", "5", "1", "1",
-                   "       ", "        "},
-                  {"00002", "2", "1", "1", "001" + QString(28, '0'), "메모만", "5", "2", "1",
-                   "       ", "        "},
-                  {"00003", "3", "1", "1", "0001" + QString(27, '0'), "", "5", "3", "1",
-                   "       ", "        "}}));
+    EXPECT_EQ(
+        heads(QStringLiteral("명세서일련번호, EDI_Customer_PK, 당월요양일수, 총내원일수, 내원일, "
+                             "참조란, 진료결과, EDI_Order, EDI_Select, 청구구분접수번호, "
+                             "청구구분입원개시일")),
+        (QList<QStringList>{{"00001", "1", "5", "3", "11" + QString(28, '0') + "1",
+                             "2004-10-02/20:15, 2004-10-31/21:00추나 요법 병행", "5", "1", "1",
+                             "       ", "        "},
+                            {"00002", "2", "1", "1", "001" + QString(28, '0'), "메모만", "5", "2",
+                             "1", "       ", "        "},
+                            {"00003", "3", "1", "1", "0001" + QString(27, '0'), "", "5", "3", "1",
+                             "       ", "        "}}));
     EXPECT_EQ(maxInfo, QList<int>{3});
     EXPECT_EQ(currentInfo, (QList<int>{1, 2, 3}));
 }
@@ -207,8 +207,7 @@ TEST_F(StagingStatementDiagnoses, StoredListAndStagedDiagnosesMerge) {
     stored(1, 2004, 11, QStringLiteral(" B병 "), QStringLiteral("B01"), QStringLiteral("M"), 2,
            QString(), QString(), QStringLiteral("W2"), QStringLiteral("V2"));
     stored(1, 2004, 11, QStringLiteral("C병"), QStringLiteral("C01"), QString(), 3);
-    stored(1, 2004, 10, QStringLiteral("지난달병"), QStringLiteral("Z01"), QStringLiteral("M"),
-           1);
+    stored(1, 2004, 10, QStringLiteral("지난달병"), QStringLiteral("Z01"), QStringLiteral("M"), 1);
     head(QStringLiteral("00001"), 1, QStringLiteral("1"), 0);
     head(QStringLiteral("00002"), 1, QStringLiteral("1"), 1);
     beta(1, QStringLiteral("1"), 0, QStringLiteral("2004-11-09"), QStringLiteral("B병"),

@@ -105,8 +105,8 @@ protected:
 
     static void run(QSqlDatabase db, const QString& sql, const QVariantList& binds = {}) {
         QString error;
-        ASSERT_TRUE(SqlUtil::exec(db, sql, binds, &error)) << error.toStdString() << " in "
-                                                           << sql.toStdString();
+        ASSERT_TRUE(SqlUtil::exec(db, sql, binds, &error))
+            << error.toStdString() << " in " << sql.toStdString();
     }
 
     static qint64 insertRow(QSqlDatabase db, const QString& sql, const QVariantList& binds) {
@@ -145,8 +145,8 @@ protected:
             QStringLiteral("INSERT INTO Detail (Customer_PK, SN, TxDate, TxTime, DxName, PxName, "
                            "TxCount, InsuYes, InsuCode, IsDrug, TxMoney, DayTu, BoninPercent) "
                            "VALUES (?, 'C-1', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {l.customerPk, l.txDate, l.txTime, l.dxName, l.pxName, l.txCount, l.insuYes,
-             l.insuCode, l.isDrug, l.txMoney, l.dayTu, l.boninPercent}));
+            {l.customerPk, l.txDate, l.txTime, l.dxName, l.pxName, l.txCount, l.insuYes, l.insuCode,
+             l.isDrug, l.txMoney, l.dayTu, l.boninPercent}));
     }
 
     void addPoint(qint32 detailPk, const QString& pointName, qint32 customerPk = 1) {
@@ -176,8 +176,7 @@ protected:
     }
 
     qint64 countOf(const QString& table) const {
-        return SqlUtil::scalar(edi(), QStringLiteral("SELECT COUNT(*) FROM ") + table)
-            .toLongLong();
+        return SqlUtil::scalar(edi(), QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
     }
 
     // The texts of the messages shown so far.

@@ -27,14 +27,30 @@ struct VisitCase {
 
 TEST_F(StagingVisits, RowsPerVisitAndRatePart) {
     const QList<VisitCase> cases = {
-        {"all lines share 0", "1", "0", {{1, 0}, {1, 0}}, 0,
+        {"all lines share 0",
+         "1",
+         "0",
+         {{1, 0}, {1, 0}},
+         0,
          {{"0", "1", "100", "200", "0", "300", "0", "1", "12:00"}}},
-        {"shares 0 and 20 give both parts", "2", "5", {{1, 0}, {1, 20}}, 0,
+        {"shares 0 and 20 give both parts",
+         "2",
+         "5",
+         {{1, 0}, {1, 20}},
+         0,
          {{"0", "2", "100", "200", "0", "300", "0", "1", "12:00"},
           {"1", "5", "10", "20", "0", "30", "40", "1", "12:00"}}},
-        {"an empty share counts as share 0", "1", "0", {{1, QVariant()}}, 0,
+        {"an empty share counts as share 0",
+         "1",
+         "0",
+         {{1, QVariant()}},
+         0,
          {{"0", "1", "100", "200", "0", "300", "0", "1", "12:00"}}},
-        {"share 100 counts with the outpatient part", "6", "0", {{1, 100}}, 0,
+        {"share 100 counts with the outpatient part",
+         "6",
+         "0",
+         {{1, 100}},
+         0,
          {{"0", "6", "100", "200", "0", "300", "0", "1", "12:00"}}},
         {"uninsured lines only", "1", "1", {{0, 0}, {0, 20}}, 0, {}},
         {"general payer category", "0", "0", {{1, 0}}, 0, {}},
@@ -42,12 +58,23 @@ TEST_F(StagingVisits, RowsPerVisitAndRatePart) {
         {"car insurance", "B", "0", {{1, 0}}, 0, {}},
         {"industrial accident", "C", "0", {{1, 0}}, 0, {}},
         {"medical aid in a health-insurance claim", "3", "0", {{1, 0}}, 0, {}},
-        {"the latest time and the largest count", "1", "0",
-         {{1, 0, QStringLiteral("09:10"), 1}, {1, 0, QStringLiteral("20:15"), 7}}, 0,
+        {"the latest time and the largest count",
+         "1",
+         "0",
+         {{1, 0, QStringLiteral("09:10"), 1}, {1, 0, QStringLiteral("20:15"), 7}},
+         0,
          {{"0", "1", "100", "200", "0", "300", "0", "7", "20:15"}}},
-        {"an empty time stays empty", "1", "0", {{1, 0, QStringLiteral(""), QVariant()}}, 0,
+        {"an empty time stays empty",
+         "1",
+         "0",
+         {{1, 0, QStringLiteral(""), QVariant()}},
+         0,
          {{"0", "1", "100", "200", "0", "300", "0", "0", ""}}},
-        {"an empty disabled-fund share reads 0", "1", "0", {{1, 0}}, QVariant(),
+        {"an empty disabled-fund share reads 0",
+         "1",
+         "0",
+         {{1, 0}},
+         QVariant(),
          {{"0", "1", "100", "200", "0", "300", "0", "1", "12:00"}}},
     };
     for (int i = 0; i < cases.size(); ++i) {
@@ -75,11 +102,11 @@ TEST_F(StagingVisits, RowsPerVisitAndRatePart) {
     EXPECT_TRUE(services.messages().shown().isEmpty());
     for (int i = 0; i < cases.size(); ++i) {
         QList<QStringList> got;
-        for (const QVariantList& row : staged(
-                 QStringLiteral("SELECT Treat_Type, Calcu_Type, Bonin_Money, CheongGu_Money, "
-                                "Handicap_Money, Calcu_NotAdd, Calcu_Add, TxCount, TxTime FROM "
-                                "T_Alpha WHERE Customer_PK=? ORDER BY Treat_Type"),
-                 {i + 1}))
+        for (const QVariantList& row :
+             staged(QStringLiteral("SELECT Treat_Type, Calcu_Type, Bonin_Money, CheongGu_Money, "
+                                   "Handicap_Money, Calcu_NotAdd, Calcu_Add, TxCount, TxTime FROM "
+                                   "T_Alpha WHERE Customer_PK=? ORDER BY Treat_Type"),
+                    {i + 1}))
             got << asTexts(row);
         EXPECT_EQ(got, cases[i].expected) << cases[i].name;
     }
@@ -106,9 +133,9 @@ TEST_F(StagingVisits, PeriodBoundsAreIncluded) {
     }
     startBuild();
     ASSERT_TRUE(builder->ET_MakeAlpha());
-    EXPECT_EQ(staged(QStringLiteral("SELECT TxDate FROM T_Alpha ORDER BY TxDate")),
-              (QList<QVariantList>{{QStringLiteral("2004-11-01")},
-                                   {QStringLiteral("2004-11-30")}}));
+    EXPECT_EQ(
+        staged(QStringLiteral("SELECT TxDate FROM T_Alpha ORDER BY TxDate")),
+        (QList<QVariantList>{{QStringLiteral("2004-11-01")}, {QStringLiteral("2004-11-30")}}));
 }
 
 TEST_F(StagingVisits, ACustomerConditionStagesExactlyTheNamedVisits) {

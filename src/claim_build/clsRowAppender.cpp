@@ -1,0 +1,44 @@
+#include "clsRowAppender.h"
+
+namespace {
+
+QString quotedName(const QString& name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+} // namespace
+
+clsRowAppender::clsRowAppender(QSqlDatabase db, const QString& table, const QStringList& columns)
+    : m_db(db), m_table(table), m_columns(columns) {
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_placeholders << QStringLiteral(":v%1").arg(i);
+}
+
+bool clsRowAppender::prepare() {
+    if (!m_db.isValid() || !m_db.isOpen() || m_columns.isEmpty())
+        return false;
+    QStringList names;
+    for (const QString& c : m_columns)
+        names << quotedName(c);
+    m_insert = QSqlQuery(m_db);
+    m_prepared = m_insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(quotedName(m_table), names.join(QStringLiteral(", ")),
+                                           m_placeholders.join(QStringLiteral(", "))));
+    return m_prepared;
+}
+
+bool clsRowAppender::add(const QVariantList& values) {
+    bool ok = m_prepared;
+    if (ok) {
+        for (int c = 0; c < m_placeholders.size(); ++c)
+            m_insert.bindValue(m_placeholders[c], c < values.size() ? values[c] : QVariant());
+        ok = m_insert.exec();
+    }
+    if (ok)
+        ++m_written;
+    else
+        ++m_refused;
+    return ok;
+}

@@ -1,0 +1,86 @@
+// Browse mode: an earlier claim database copied into a fresh temporary claim database and shown
+// on the two review tabs with the controls that would change the claim hidden or locked.
+#include "frmEDIWork060.h"
+
+#include "claim_build/clsEDITemp060.h"
+#include "claim_output/clsEDICheongGu060.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+void frmEDIWork060::BrowseOldEDI(const QString& strSelectedCheongGuNum,
+                                 const QString& strSelectedInsuType,
+                                 const QString& strSelectedGubun,
+                                 const QString& strSelectedFileName) {
+    m_bBrowse = true;
+    m_mnuEDISetup->menuAction()->setVisible(false);
+    m_actEDISendOldDocument->setVisible(false);
+
+    m_tabs->setTabVisible(3, false);
+    m_tabs->setTabVisible(0, false);
+    m_tabs->setTabText(2, QStringLiteral("명세서 확인"));
+    m_tabs->setTabText(1, QStringLiteral("청구서 확인"));
+    show();
+    repaint();
+
+    ResetReviewViews();
+    insEDICheongGu.reset();
+    insEDITemp = std::make_unique<clsEDITemp060>();
+    ConnectBuilder();
+    insEDITemp->EW_CloseConnect();
+    // The statement status rules read the insurance kind from the first tab's options: they
+    // follow the browsed claim. The first tab is hidden, so nothing else notices.
+    if (strSelectedInsuType == QStringLiteral("보호"))
+        m_optInsuSelect[1]->setChecked(true);
+    else if (strSelectedInsuType == QStringLiteral("보험"))
+        m_optInsuSelect[0]->setChecked(true);
+    m_tabs->setCurrentIndex(1);
+
+    const int intYear = LeadingInt16(strSelectedCheongGuNum.left(4));
+    const int intMonth = LeadingInt16(strSelectedCheongGuNum.mid(4, 2));
+
+    if (strSelectedGubun == QStringLiteral("원청구"))
+        SetReferenceColumns(false, false);
+    else if (strSelectedGubun == QStringLiteral("보완") ||
+             strSelectedGubun == QStringLiteral("추가"))
+        SetReferenceColumns(true, true);
+
+    m_sspHiddenFor2Phase->hide();
+    setWindowTitle(QStringLiteral("EDI 요양급여비용 청구서 확인 : ") + QString::number(intYear) +
+                   QStringLiteral("년 ") + QString::number(intMonth) + QStringLiteral("월 ") +
+                   strSelectedInsuType + QStringLiteral(" ") + strSelectedGubun +
+                   QStringLiteral("[") + strSelectedCheongGuNum + QStringLiteral("]"));
+    repaint();
+    PlaceProgressFrame();
+    m_fraProgress->show();
+    m_pbProgress->hide();
+    m_lblProgress->setText(QStringLiteral("청구서 및 명세서 읽는 중..."));
+    m_lblProgress->adjustSize();
+    m_lblProgress->repaint();
+
+    insEDITemp->EP_SetTempDataBaseFileName();
+    insEDITemp->EW_CopyEDITempDataBase();
+    insEDITemp->EW_CreateConnect();
+    // Throws when the claim database or one of its tables cannot be read (also when the fresh
+    // temporary database could not be made, so no earlier rows are ever shown as this claim's).
+    insEDITemp->EW_CopyCheongguForBrowse(strSelectedFileName);
+    OpenReviewViews();
+
+    m_fraProgress->hide();
+    m_tabs->setTabEnabled(1, true);
+    m_tabs->setTabEnabled(2, true);
+    m_sspHiddenFor2Phase->show();
+    MakeTabCurrent(1);
+    m_tabs->setFocus();
+
+    m_txtCheongGuNote->setReadOnly(true);
+    m_cmdSaveCheongGuNote->hide();
+    LockReviewForBrowse();
+    repaint();
+}

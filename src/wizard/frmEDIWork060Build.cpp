@@ -1,0 +1,362 @@
+// The claim build runs of the first tab: a first, supplementary or additional claim built fresh
+// or from an earlier claim database, and a claim of patients left out of the first claim.
+#include "frmEDIWork060.h"
+
+#include "claim_build/clsEDITemp060.h"
+#include "claim_output/clsEDIHistory.h"
+#include "dialogs/IJinchalErrorReport.h"
+#include "dialogs/ISelectCustomerDialog.h"
+#include "dialogs/ISelectOldCheongGuDialog.h"
+#include "fees/clsTreatMoney.h"
+#include "platform/EdiError.h"
+#include "platform/GridArray.h"
+#include "platform/Services.h"
+#include "platform/SqlRecordset.h"
+#include "reference/clsMoneyBaseInfo.h"
+#include "startup/clsUserSettingDB.h"
+#include "startup/modGlobal.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTabWidget>
+
+namespace {
+
+const QString kRunTitle = QStringLiteral("보험 청구 작업");
+const QString kPeriodTitle = QStringLiteral("청구 일자 범위 지정");
+const QString kRecalcTitle = QStringLiteral("보험수가검사 및 재계산 권장");
+
+void notice(const QString& title, const QStringList& lines) {
+    Services::messages().notice(title, lines, MessageService::Icon::Information);
+}
+
+// The two tests of the year and month that both runs make first.
+bool CheckYearMonth(int intYear, int intMonth) {
+    if (intYear < 2001 || intYear > 2010) {
+        notice(kRunTitle, {QStringLiteral("청구년도가 잘못 설정되어 있습니다.")});
+        return false;
+    }
+    if (intMonth < 1 || intMonth > 12) {
+        notice(kRunTitle, {QStringLiteral("청구월이 잘못 설정되어 있습니다.")});
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool frmEDIWork060::ReadPeriod(int intYear, int intMonth, QDate& dStart, QDate& dEnd) {
+    const QDate first(intYear, intMonth, 1);
+    if (!m_chkPeriod->isChecked()) {
+        dStart = first;
+        dEnd = first.addMonths(1).addDays(-1);
+        return true;
+    }
+    const int startDay = LeadingInt16(m_txtStartDay->text());
+    const int endDay = LeadingInt16(m_txtEndDay->text());
+    // A reversed range, and a day that makes no date within the claim month (0, a day after the
+    // month's last, text that is no number), never reach the build.
+    if (endDay < startDay || startDay < 1 || endDay > first.daysInMonth()) {
+        notice(kPeriodTitle,
+               {QStringLiteral("청구 일자 범위 지정이 잘못되었습니다. 다시 설정하십시오.")});
+        return false;
+    }
+    if (!Services::messages().ask(
+            kPeriodTitle,
+            {QStringLiteral("청구 일자 범위 지정을 사용하여 청구 작업을 진행합니다."),
+             QStringLiteral("청구 일자 범위를 지정하는 것은 특별한 경우가 아니면"),
+             QStringLiteral("사용하지 않는 것이 유리합니다. 자세한 내용을 개발사로"),
+             QStringLiteral("문의하신 후에 사용하십시오. 계속하시겠습니까?")},
+            true, MessageService::Icon::Information))
+        return false;
+    dStart = QDate(intYear, intMonth, startDay);
+    dEnd = QDate(intYear, intMonth, endDay);
+    return true;
+}
+
+bool frmEDIWork060::AskHistoryWarning(int intYear, int intMonth, int intInsuKind,
+                                      int intCheongGuKind) {
+    bool bBalSong = false;
+    bool bJeobSu = false;
+    bool bSimKyeol = false;
+    qint32 lngSerialKey = 0;
+    // A history that cannot be read leaves no flag and serial 0: no warning.
+    clsEDIHistory().EH_GetStatus(intYear, intMonth, intInsuKind, intCheongGuKind, bBalSong, bJeobSu,
+                                 bSimKyeol, lngSerialKey);
+    QString status;
+    QString advice;
+    bool bOnlyCounted = false;
+    if (bSimKyeol && intCheongGuKind != 2) {
+        status = QStringLiteral("]가 심사결정을 받은 상태입니다.");
+        advice = QStringLiteral("이 경우에는 이의신청 혹은 추가청구를 하는 것이 좋습니다.");
+    } else if (bJeobSu && intCheongGuKind != 1) {
+        status = QStringLiteral("]가 접수/반송된 상태입니다.");
+        advice =
+            QStringLiteral("이 경우에는 접수/반송증을 확인하시고 보완청구를 하는 것이 좋습니다.");
+    } else if (bBalSong) {
+        status = QStringLiteral("]가 청구된 상태입니다.");
+        advice = QStringLiteral(
+            "이 경우에는 접수/반송증을 수신하신 후 그 결과를 확인하는 것이 좋습니다.");
+    } else if (lngSerialKey != 0) {
+        status = QStringLiteral("]로 집계한 적이 있습니다.");
+        advice =
+            QStringLiteral("이 경우에는 집계한 청구 내용을 송신했는지를 확인하는 것이 좋습니다.");
+        bOnlyCounted = true;
+    } else {
+        return true;
+    }
+    const QString first = QStringLiteral("청구서 일련번호 [") +
+                          QStringLiteral("%1").arg(intYear, 4, 10, QLatin1Char('0')) +
+                          QStringLiteral("%1").arg(intMonth, 2, 10, QLatin1Char('0')) +
+                          QStringLiteral("%1").arg(lngSerialKey, 5, 10, QLatin1Char('0')) + status;
+    QStringList lines{first};
+    if (bOnlyCounted)
+        lines << QString();
+    lines << advice << QString()
+          << QStringLiteral(
+                 "청구서를 새로 만들려면 [예]를 선택하시고, 작업을 취소하려면 [아니오]를")
+          << QStringLiteral("선택하십시오. 작업을 계속하시겠습니까?");
+    return Services::messages().ask(kRunTitle, lines, false, MessageService::Icon::Question);
+}
+
+void frmEDIWork060::SetStatementGridLayout(int intCheongGuKind) {
+    // The reference columns of a supplementary or additional claim are shown and take entry;
+    // any other claim keeps them out of sight.
+    if (intCheongGuKind == 1 || intCheongGuKind == 2)
+        SetReferenceColumns(true, false);
+    else
+        SetReferenceColumns(false, false);
+}
+
+void frmEDIWork060::cmdCreateEDI_Click() {
+    const int intYear = ClaimYear();
+    const int intMonth = ClaimMonth();
+    if (!CheckYearMonth(intYear, intMonth))
+        return;
+    QDate dStart;
+    QDate dEnd;
+    if (!ReadPeriod(intYear, intMonth, dStart, dEnd))
+        return;
+    if (!clsTreatMoney::TM_IsRecalculated(intYear, intMonth)) {
+        notice(kRecalcTitle,
+               {QStringLiteral("진료비 총괄정보에 대한 검사 및 재계산이 수행되지 않았습니다."),
+                QStringLiteral("원장실 프로그램에서 [보험수가검사 및 재계산]을 수행한 후"),
+                QStringLiteral("EDI 청구 작업을 다시 진행하십시오.")});
+        return;
+    }
+    const bool bWelfare = clsUserSettingDB().IsWelfare(modGlobal::cnMaster);
+    const int intInsuKind = InsuKind();
+    const int intCheongGuKind = CheongGuKind();
+    SetStatementGridLayout(intCheongGuKind);
+    if (!AskHistoryWarning(intYear, intMonth, intInsuKind, intCheongGuKind))
+        return;
+    m_strOldDoctorCount = QStringLiteral("0");
+    m_strOldDateCount = QStringLiteral("0");
+    m_strOldChadungJisu = QStringLiteral("0");
+
+    const bool bBowanChuga = intCheongGuKind == 1 || intCheongGuKind == 2;
+    if (bBowanChuga && m_chkUseOldCheongGu->isChecked()) {
+        QString strCheongGuNum, strInsuType, strGubun, strDoctorCount, strDateCount, strJisu,
+            strFileName;
+        if (!ISelectOldCheongGuDialog::instance().RetrieveOldCheongGuSelect(
+                this, intInsuKind, intYear, intMonth, strCheongGuNum, strInsuType, strGubun,
+                strDoctorCount, strDateCount, strJisu, strFileName))
+            return;
+        m_strOldDoctorCount = strDoctorCount;
+        m_strOldDateCount = strDateCount;
+        m_strOldChadungJisu = strJisu;
+        BuildFromOldCheongGu(intInsuKind, intCheongGuKind, dStart, dEnd, strFileName);
+        return;
+    }
+
+    if (intInsuKind == 0 && bBowanChuga && !bWelfare &&
+        !Services::messages().ask(
+            QStringLiteral("차등수가 적용 보완/추가 청구 경고"),
+            {QStringLiteral("차등수가가 적용되는 경우의 보완/추가 청구에 대해서는 "),
+             QStringLiteral("[이전 청구서 이용]을 선택하여 청구하시는 것이 편리합니다."),
+             QStringLiteral("청구서를 새로 만드는 경우에는 해당 월에 대한 의사수 설정, "),
+             QStringLiteral("진료일수 설정, 차등지수의 정보를 알고 있어야 합니다."),
+             QStringLiteral("작업을 계속하시겠습니까?")},
+            true, MessageService::Icon::Information))
+        return;
+
+    insEDITemp->EP_SetSelectPeriod(intInsuKind, intCheongGuKind, dStart, dEnd);
+    insEDITemp->EW_CloseConnect();
+    PlaceProgressFrame();
+    m_fraProgress->show();
+    RunBuildSteps(false, intInsuKind, dStart, dEnd, QString(), bWelfare);
+    FinishBuild();
+    if (bBowanChuga) {
+        SetK0201CheongGuCode();
+        MakeTabCurrent(2);
+    } else {
+        MakeTabCurrent(1);
+        m_tabs->setFocus();
+    }
+}
+
+void frmEDIWork060::BuildFromOldCheongGu(int intInsuKind, int intCheongGuKind, const QDate& dStart,
+                                         const QDate& dEnd, const QString& strFileName) {
+    insEDITemp->EW_CloseConnect();
+    repaint();
+    PlaceProgressFrame();
+    m_fraProgress->show();
+    m_pbProgress->hide();
+    m_lblProgress->setText(QStringLiteral("청구서 및 명세서 읽는 중..."));
+    m_lblProgress->adjustSize();
+    m_lblProgress->repaint();
+    insEDITemp->EP_SetSelectPeriod(intInsuKind, intCheongGuKind, dStart, dEnd);
+    insEDITemp->EP_SetTempDataBaseFileName();
+    insEDITemp->EW_CopyEDITempDataBase();
+    insEDITemp->EW_CreateConnect();
+    try {
+        insEDITemp->EW_CopyCheongguForBrowse(strFileName);
+    } catch (const EdiError&) {
+        // The earlier claim database (or one of its tables) could not be read: the clerk is told,
+        // and the review shows what reached the temporary claim database.
+        notice(kRunTitle,
+               {QStringLiteral("데이터베이스 접속에 문제가 발생했습니다. 네트워크를 확인하세요.")});
+    }
+    FinishBuild();
+    SetK0201CheongGuCode();
+    MakeTabCurrent(2);
+}
+
+void frmEDIWork060::cmdCreateEDIAfterInsuCustSelect_Click() {
+    const int intYear = ClaimYear();
+    const int intMonth = ClaimMonth();
+    if (!CheckYearMonth(intYear, intMonth))
+        return;
+    const QDate dStart(intYear, intMonth, 1);
+    const QDate dEnd = dStart.addMonths(1).addDays(-1);
+    if (!clsTreatMoney::TM_IsRecalculated(intYear, intMonth)) {
+        notice(kRecalcTitle,
+               {QStringLiteral("진료비 총괄정보에 대한 검증이 수행되지 않았습니다."),
+                QStringLiteral("원장실 프로그램에서 [보험수가검사 및 재계산]을 수행한 후"),
+                QStringLiteral("EDI 청구 작업을 다시 진행하십시오.")});
+        return;
+    }
+    const int intInsuKind = InsuKind();
+    SetStatementGridLayout(0);
+    const bool bWelfare = clsUserSettingDB().IsWelfare(modGlobal::cnMaster);
+    const int intVersion = clsMoneyBaseInfo().GetCheongGuVersion(intYear, intMonth, 1);
+    if ((intVersion == 1 || intVersion == 2) && intInsuKind == 0 && !bWelfare &&
+        !Services::messages().ask(
+            QStringLiteral("차등수가 적용 누락 원청구 경고"),
+            {QStringLiteral("차등수가가 적용되는 경우의 누락분 원청구에 대해서는 원청구에 대한"),
+             QStringLiteral("의사수 설정, 진료일수 설정, 차등지수의 정보를 알고 있어야 합니다."),
+             QStringLiteral("작업을 계속하시겠습니까?")},
+            true, MessageService::Icon::Information))
+        return;
+    m_strOldDoctorCount = QStringLiteral("0");
+    m_strOldDateCount = QStringLiteral("0");
+    m_strOldChadungJisu = QStringLiteral("0");
+
+    GridArray xSelected;
+    const bool bChosen = ISelectCustomerDialog::instance().EDIS_SelectCustomer(
+        this, intInsuKind, intYear, intMonth, xSelected);
+    repaint();
+    // An empty choice would make an empty condition, which stands for the whole month: it ends
+    // the run like a cancel.
+    if (!bChosen || xSelected.rowCount() == 0)
+        return;
+    const QString strCondition = clsEDITemp060::MakeCustomerSQLCondition(xSelected);
+
+    insEDITemp->EW_CloseConnect();
+    m_fraProgress->show();
+    RunBuildSteps(true, intInsuKind, dStart, dEnd, strCondition, bWelfare);
+    FinishBuild();
+    MakeTabCurrent(1);
+    m_tabs->setFocus();
+}
+
+void frmEDIWork060::SetBuildStep(const QString& strCaption, bool bShowBar) {
+    m_lblProgress->setText(strCaption);
+    m_lblProgress->adjustSize();
+    if (bShowBar)
+        m_pbProgress->setValue(0);
+    else
+        m_pbProgress->hide();
+    m_lblProgress->repaint();
+}
+
+void frmEDIWork060::RunBuildSteps(bool bLeftOut, int intInsuKind, const QDate& dStart,
+                                  const QDate& dEnd, const QString& strCondition, bool bWelfare) {
+    clsEDITemp060& b = *insEDITemp;
+    SetBuildStep(QStringLiteral("청구용 임시 데이터 베이스 생성중..."), false);
+    if (bLeftOut)
+        b.EP_SetSelectPeriod(intInsuKind, 0, dStart, dEnd);
+    b.EP_SetTempDataBaseFileName();
+    b.EW_CopyEDITempDataBase();
+    b.EW_CreateConnect();
+
+    SetBuildStep(QStringLiteral("진료 환자 확인 중..."), false);
+    b.ET_MakeAlpha(strCondition);
+    if (bWelfare) {
+        SetBuildStep(QStringLiteral("사회복지기관에 대한 진료비 확인 중..."), false);
+        b.ET_RemakeAlphaForSocialWelfare();
+    }
+    SetBuildStep(QStringLiteral("진료 내역 확인 중..."), false);
+    b.ET_MakeGamma(strCondition);
+    SetBuildStep(QStringLiteral("상병명 확인 중..."), false);
+    b.ET_MakeBeta();
+    SetBuildStep(QStringLiteral("진료 환자 정보 확인 중..."), false);
+    b.ET_MakeMaster(strCondition);
+    SetBuildStep(QStringLiteral("명세서(K0201) 생성 중..."), false);
+    b.EW_MakeK0201();
+    SetBuildStep(QStringLiteral("명세서(K0202) 생성 중..."), false);
+    b.EW_MakeK0202();
+    SetBuildStep(QStringLiteral("명세서(K0203) 생성 중..."), false);
+    b.EW_MakeK0203_C();
+    SetBuildStep(QStringLiteral("명세서(K0203) 정리 중..."), true);
+    b.EW_MakeK0203FromK0203_C();
+    SetBuildStep(QStringLiteral("명세서(K0201) 정리 중..."), true);
+    b.EW_RefillK0201MoneySum();
+    SetBuildStep(QStringLiteral("청구서(K010) 생성 중..."), false);
+    b.EW_MakeK010();
+    SetBuildStep(QStringLiteral("진찰료 정보 확인 중..."), false);
+    b.EW_ReFillK0201JinchalCount();
+    SetBuildStep(QStringLiteral("환자 보험 및 의료급여 정보 확인 중..."), false);
+    b.EW_ReFillK0201InsuInfo();
+    SetBuildStep(QStringLiteral("명세서 메모에 대한 내용 확인 중..."), false);
+    b.EW_TrimLeadingSpaceReturnOfK0201Note();
+    b.EW_AppendTugJung4Bonin100();
+    b.EW_AppendTugJung4JunYongOrDiscretion();
+    b.EW_AppendTugJung4Yagan();
+    b.EW_AppendTugJung4PointCode();
+    SetBuildStep(QStringLiteral("내원일과 진찰료 청구 내용 비교 중..."), false);
+    GridArray xErrorReport;
+    const int intJinchal = b.EW_CheckK0201Jinchal(xErrorReport);
+    if (intJinchal == -1)
+        notice(kRunTitle,
+               {QStringLiteral("데이터베이스 접속에 문제가 발생했습니다. 네트워크를 확인하세요.")});
+    else if (intJinchal == 1)
+        IJinchalErrorReport::instance().ShowError(xErrorReport, this);
+    SetBuildStep(QStringLiteral("가정간호기본방문료 정보 확인 중..."), false);
+    b.EW_SetTugJungForNurse();
+}
+
+void frmEDIWork060::FinishBuild() {
+    m_fraProgress->hide();
+    EnablePhaseTabs(true);
+    // rsK0201 on every statement, its second cursor and the statement grid bound anew.
+    OpenReviewViews();
+}
+
+void frmEDIWork060::SetK0201CheongGuCode() {
+    if (!rsK0201 || !rsK0201->isOpen() || rsK0201->rowCount() == 0)
+        return;
+    const int intCheongGuKind = CheongGuKind();
+    const QString strCode = intCheongGuKind == 1   ? QStringLiteral("1")
+                            : intCheongGuKind == 2 ? QStringLiteral("2")
+                                                   : QStringLiteral(" ");
+    rsK0201->moveFirst();
+    for (int row = 0; row < rsK0201->rowCount(); ++row) {
+        rsK0201->setValue(row, QStringLiteral("EDI_Select"), 0);
+        rsK0201->setValue(row, QStringLiteral("청구구분코드"), strCode);
+    }
+    rsK0201->moveFirst();
+}

@@ -1,0 +1,802 @@
+// The third tab of the claim wizard, "3단계:명세서 화면검증": the five review grids, the statement
+// status, the patient-name search and how the grids follow the current statement and line.
+//
+// Each grid shows its view through a ReviewGridModel; the window keeps the grid's current row and
+// the view's cursor together, so that code which moves the view (the search, the save of the
+// patient panel) moves the grid, and the clerk's moves in the grid move the view. Every accepted
+// edit is written to the temporary claim database at once by the view.
+// The builder first: the window's header names it only by a forward declaration.
+#include "claim_build/clsEDITemp060.h"
+#include "frmEDIWork060.h"
+
+#include "ReviewGridModel.h"
+#include "ReviewState.h"
+#include "platform/EdiError.h"
+#include "platform/GridArrayModel.h"
+#include "platform/Services.h"
+#include "platform/SqlRecordset.h"
+#include "platform/SqlUtil.h"
+#include "reference/clsSangHaeTugJung.h"
+#include "startup/SelectAllText.h"
+#include "startup/modKeyBoard.h"
+#include "startup/modTrueGrid.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNoStatement = QStringLiteral("00000");
+const QString kNoLine = QStringLiteral("0000");
+const QString kSearchTitle = QStringLiteral("수진자 성명 검색");
+
+// Runs a function for the events of a watched object (the wizard's own key and focus rules).
+class EventHook : public QObject {
+public:
+    EventHook(QObject* parent, std::function<bool(QObject*, QEvent*)> fn)
+        : QObject(parent), m_fn(std::move(fn)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override { return m_fn(watched, event); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> m_fn;
+};
+
+// The editor of a grid cell that the clerk may type into: at most the column's characters.
+class LimitDelegate : public QStyledItemDelegate {
+public:
+    LimitDelegate(ReviewGridModel* grid, QObject* parent)
+        : QStyledItemDelegate(parent), m_grid(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            const int max = m_grid->columnSpec(index.column()).maxLength;
+            if (max > 0)
+                line->setMaxLength(max);
+        }
+        return editor;
+    }
+
+private:
+    ReviewGridModel* m_grid;
+};
+
+// The drop-down of a code column of the diagnosis grid: the clerk types a code or picks a row
+// of the list, whose first column goes into the cell.
+class DropDownDelegate : public QStyledItemDelegate {
+public:
+    DropDownDelegate(ReviewGridModel* grid, GridArrayModel* list, QObject* parent)
+        : QStyledItemDelegate(parent), m_grid(grid), m_list(list) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setModel(m_list);
+        combo->setModelColumn(0);
+        if (m_list->columnCount() > 1) {
+            auto* view = new QTableView(combo);
+            view->horizontalHeader()->setVisible(true);
+            view->verticalHeader()->setVisible(false);
+            view->setSelectionBehavior(QAbstractItemView::SelectRows);
+            combo->setView(view);
+            view->resizeColumnsToContents();
+            view->setMinimumWidth(300);
+        }
+        const int max = m_grid->columnSpec(index.column()).maxLength;
+        if (max > 0 && combo->lineEdit())
+            combo->lineEdit()->setMaxLength(max);
+        combo->setObjectName(m_list->objectName());
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* combo = static_cast<QComboBox*>(editor);
+        combo->setCurrentIndex(-1);
+        combo->setEditText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+    }
+
+private:
+    ReviewGridModel* m_grid;
+    GridArrayModel* m_list;
+};
+
+QString fieldText(const SqlRecordset& rs, int row, const char* field) {
+    return SqlUtil::text(rs.value(row, QString::fromUtf8(field)));
+}
+
+QTableView* makeGrid(const QString& name, ReviewGridModel* model, QWidget* parent) {
+    auto* view = new QTableView(parent);
+    view->setObjectName(name);
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    view->verticalHeader()->setDefaultSectionSize(22);
+    view->horizontalHeader()->setHighlightSections(false);
+    return view;
+}
+
+// A grid under its caption bar, as the grids of the tab show their captions.
+QWidget* captioned(const QString& caption, QTableView* grid, QWidget* parent,
+                   QWidget* toolbar = nullptr, const QString& panelName = QString()) {
+    auto* box = new QWidget(parent);
+    if (!panelName.isEmpty())
+        box->setObjectName(panelName);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* bar = new QHBoxLayout();
+    auto* label = new QLabel(caption, box);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    label->setBackgroundRole(QPalette::Button);
+    bar->addWidget(label, 1);
+    if (toolbar)
+        bar->addWidget(toolbar);
+    v->addLayout(bar);
+    grid->setParent(box);
+    grid->setWindowTitle(caption);
+    v->addWidget(grid, 1);
+    return box;
+}
+
+} // namespace
+
+// ---- Pieces shared by the tab's files ----
+
+namespace reviewui {
+
+QAbstractButton* actionButton(const QString& text, const QString& name, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setCheckable(true);
+    b->setAttribute(Qt::WA_InputMethodEnabled, false);
+    return b;
+}
+
+void onAction(QAbstractButton* button, QObject* context, std::function<void()> action) {
+    QObject::connect(button, &QAbstractButton::toggled, context,
+                     [button, action = std::move(action)](bool ticked) {
+                         if (!ticked)
+                             return; // the untick below: nothing to do
+                         button->setChecked(false);
+                         button->repaint();
+                         action();
+                     });
+}
+
+void guarded(const QString& title, const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const EdiError& e) {
+        Services::messages().notice(title, {e.description()}, MessageService::Icon::Information);
+    } catch (const std::exception& e) {
+        Services::messages().notice(title, {QString::fromLocal8Bit(e.what())},
+                                    MessageService::Icon::Information);
+    }
+}
+
+QString formatAmount(qint64 value) {
+    if (value == 0)
+        return QString();
+    QString digits = QString::number(value < 0 ? -value : value);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return value < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+QString formatCount(qint64 value) {
+    return value == 0 ? QString() : QString::number(value);
+}
+
+bool isNumeric(const QString& text) {
+    static const QRegularExpression number(QStringLiteral(
+        R"(^\s*[+-]?(?=[0-9]|\.[0-9])[0-9]*(,[0-9]+)*(\.[0-9]*)?([eEdD][+-]?[0-9]+)?\s*$)"));
+    return number.match(text).hasMatch();
+}
+
+bool hasLineBreak(const QString& text) {
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+void showCurrentRow(ReviewState& ui, QTableView* view) {
+    auto* grid = static_cast<ReviewGridModel*>(view->model());
+    SqlRecordset* rs = grid->source();
+    const bool wasReopening = ui.reopening;
+    ui.reopening = true;
+    if (rs && rs->hasCurrent()) {
+        const QModelIndex current = view->currentIndex();
+        const int column = current.isValid() ? current.column() : 0;
+        view->selectionModel()->setCurrentIndex(grid->index(rs->currentRow(), column),
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+    } else {
+        view->selectionModel()->clear();
+    }
+    ui.reopening = wasReopening;
+}
+
+} // namespace reviewui
+
+// ---- Statement status ----
+
+QString frmEDIWork060::GetStatementStatus(const QString& strSSN, const QString& strSymbol,
+                                          const QString& strInsuNo, const QString& strOwner,
+                                          int intInsuKind) {
+    const QString ssn = strSSN.trimmed();
+    const QString symbol = strSymbol.trimmed();
+    const QString insuNo = strInsuNo.trimmed();
+    const QString owner = strOwner.trimmed();
+    const auto withoutDash = [](QString t) { return t.remove(QLatin1Char('-')); };
+    QString status;
+    if (ssn.isEmpty())
+        status = QStringLiteral("오류1");
+    if (!ssn.isEmpty() && ssn.size() != 13)
+        status = QStringLiteral("오류2");
+    if (!ssn.isEmpty() && !reviewui::isNumeric(ssn))
+        status = QStringLiteral("오류3");
+    if (symbol.isEmpty() && insuNo.isEmpty())
+        status = QStringLiteral("오류4");
+    if (!symbol.isEmpty() && (symbol.size() > 8 || !reviewui::isNumeric(withoutDash(symbol))))
+        status = QStringLiteral("오류5");
+    if (!insuNo.isEmpty() && (insuNo.size() > 20 || !reviewui::isNumeric(withoutDash(insuNo))))
+        status = QStringLiteral("오류5");
+    if (owner.isEmpty())
+        status = QStringLiteral("오류6");
+    if (intInsuKind == 1 && symbol.isEmpty())
+        status = QStringLiteral("오류7");
+    return status;
+}
+
+QString frmEDIWork060::StatementStatusOfRow(int row) const {
+    if (!rsK0201 || row < 0 || row >= rsK0201->rowCount())
+        return QString();
+    return GetStatementStatus(fieldText(*rsK0201, row, "수진자주민등록번호"),
+                              fieldText(*rsK0201, row, "사업장기호"),
+                              fieldText(*rsK0201, row, "증번호"),
+                              fieldText(*rsK0201, row, "세대주성명"), reviewInsuKind());
+}
+
+int frmEDIWork060::reviewInsuKind() const {
+    return InsuKind();
+}
+
+// ---- Building the tab ----
+
+void frmEDIWork060::buildReviewTab(QWidget* panel) {
+    ReviewState& ui = *m_review;
+    using Col = ReviewGridModel::Column;
+
+    // Statement grid.
+    QList<Col> k0201;
+    Col status{QStringLiteral("상태"), QString()};
+    status.display = [this](const SqlRecordset&, int row) -> QVariant {
+        return StatementStatusOfRow(row);
+    };
+    k0201 << status;
+    Col select{QStringLiteral("청구"), QStringLiteral("EDI_Select")};
+    select.toggle = true;
+    select.display = [](const SqlRecordset& rs, int row) -> QVariant {
+        return SqlUtil::flag(rs.value(row, QStringLiteral("EDI_Select"))) ? QStringLiteral("선택")
+                                                                          : QStringLiteral("  ");
+    };
+    k0201 << select;
+    k0201 << Col{QStringLiteral("일련번호"), QStringLiteral("명세서일련번호")};
+    k0201 << Col{QStringLiteral("성명"), QStringLiteral("수진자성명")};
+    Col ssn{QStringLiteral("주민등록번호"), QStringLiteral("수진자주민등록번호")};
+    ssn.display = [](const SqlRecordset& rs, int row) -> QVariant {
+        const QString t = fieldText(rs, row, "수진자주민등록번호");
+        return t.left(6) + QLatin1Char('-') + t.mid(6);
+    };
+    k0201 << ssn;
+    k0201 << Col{QStringLiteral("정액/정율"), QStringLiteral("정액정율구분")};
+    k0201 << Col{QStringLiteral("보호종별"), QStringLiteral("의료보호종별구분")};
+    k0201 << Col{QStringLiteral("기관기호"), QStringLiteral("사업장기호")};
+    k0201 << Col{QStringLiteral("증번호"), QStringLiteral("증번호")};
+    k0201 << Col{QStringLiteral("가입자"), QStringLiteral("세대주성명")};
+    k0201 << Col{
+        QStringLiteral("접수번호"), QStringLiteral("청구구분접수번호"), true, 7, false, true};
+    k0201 << Col{
+        QStringLiteral("명세서"), QStringLiteral("청구구분명세서일련번호"), true, 5, false, true};
+    k0201 << Col{QStringLiteral("사유"), QStringLiteral("청구구분사유코드"), true, 2, false, true};
+    k0201 << Col{QStringLiteral("장애인의료비"), QStringLiteral("장애인의료비")};
+    ui.gridK0201 = new ReviewGridModel(k0201, &ui);
+
+    // Diagnosis grid.
+    QList<Col> k0202;
+    k0202 << Col{QStringLiteral("상병명"), QStringLiteral("DxName")};
+    k0202 << Col{QStringLiteral("코드"), QStringLiteral("상병분류기호")};
+    Col subject{QStringLiteral("과목"), QStringLiteral("진료과목")};
+    auto subjects = std::make_shared<GridArray>();
+    clsSangHaeTugJung().SetupKwaMok(*subjects);
+    subject.display = [subjects](const SqlRecordset& rs, int row) -> QVariant {
+        const QString code = fieldText(rs, row, "진료과목");
+        QString name;
+        if (clsSangHaeTugJung().SearchKwaMok(code, *subjects, &name) >= 0)
+            return name;
+        return code;
+    };
+    k0202 << subject;
+    k0202 << Col{QStringLiteral("진료개시일"), QStringLiteral("요양개시일")};
+    k0202 << Col{QStringLiteral("상해외인"), QStringLiteral("상해외인"), true, 1};
+    k0202 << Col{QStringLiteral("특정기호"), QStringLiteral("특정기호"), true, 4};
+    ui.gridK0202 = new ReviewGridModel(k0202, &ui);
+    ui.gridK0202->setValidator(
+        [this](int column, const QString& text) { return ConfirmDiagnosisCode(column, text); });
+
+    // Treatment lines, read-only.
+    QList<Col> k0203;
+    const char* const lineColumns[][2] = {{"분류", "분류계산"},       {"1/2", "타입12구분"},
+                                          {"항", "항번호"},           {"목", "목번호"},
+                                          {"줄", "줄번호"},           {"단가", "단가계산"},
+                                          {"일투여", "투여횟수계산"}, {"총투여", "실시횟수"},
+                                          {"금액", "금액"},           {"경혈", "확인코드계산"}};
+    for (const auto& c : lineColumns)
+        k0203 << Col{QString::fromUtf8(c[0]), QString::fromUtf8(c[1])};
+    ui.gridK0203 = new ReviewGridModel(k0203, &ui);
+
+    // Special notes, read-only, headed by their field names.
+    QList<Col> notes;
+    for (const char* f :
+         {"명세서일련번호", "발생단위구분", "줄번호", "특정내역구분", "특정내역", "ISAuto"})
+        notes << Col{QString::fromUtf8(f), QString::fromUtf8(f)};
+    ui.gridK0204_M = new ReviewGridModel(notes, &ui);
+    ui.gridK0204_J = new ReviewGridModel(notes, &ui);
+
+    ui.tddSangHae = new GridArrayModel(&ui);
+    ui.tddSangHae->setObjectName(QStringLiteral("tddSangHae"));
+    ui.tddSangHae->setHeaders({QStringLiteral("상해외인")});
+    ui.tddTugJung = new GridArrayModel(&ui);
+    ui.tddTugJung->setObjectName(QStringLiteral("tddTugJung"));
+    ui.tddTugJung->setHeaders({QStringLiteral("특정기호"), QStringLiteral("해설")});
+
+    // Left pane: search bar, statement grid, warning bar.
+    auto* outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    ui.splitPhase3Main = new QSplitter(Qt::Horizontal, panel);
+    ui.splitPhase3Main->setObjectName(QStringLiteral("splitPhase3Main"));
+    outer->addWidget(ui.splitPhase3Main);
+
+    auto* left = new QSplitter(Qt::Vertical, ui.splitPhase3Main);
+    left->setObjectName(QStringLiteral("splitPhase3Left"));
+    auto* searchBar = new QWidget(left);
+    searchBar->setObjectName(QStringLiteral("sspPhase3(0)"));
+    auto* sb = new QHBoxLayout(searchBar);
+    sb->setContentsMargins(2, 2, 2, 2);
+    sb->addWidget(new QLabel(QStringLiteral("수진자 성명"), searchBar));
+    ui.txtNameSearch = new QLineEdit(searchBar);
+    ui.txtNameSearch->setObjectName(QStringLiteral("txtNameSearch"));
+    sb->addWidget(ui.txtNameSearch, 1);
+    ui.cmdCustomerFindName = reviewui::actionButton(
+        QStringLiteral("찾기"), QStringLiteral("cmdCustomerFindName"), searchBar);
+    sb->addWidget(ui.cmdCustomerFindName);
+    searchBar->setMaximumHeight(searchBar->sizeHint().height());
+
+    ui.dgK0201 = makeGrid(QStringLiteral("dgK0201"), ui.gridK0201, left);
+    ui.dgK0201->setItemDelegate(new LimitDelegate(ui.gridK0201, ui.dgK0201));
+    left->addWidget(ui.dgK0201);
+
+    auto* warnBar = new QWidget(left);
+    warnBar->setObjectName(QStringLiteral("sspPhase3(1)"));
+    auto* wb = new QHBoxLayout(warnBar);
+    wb->setContentsMargins(2, 2, 2, 2);
+    wb->addWidget(new QLabel(QStringLiteral("참고 :"), warnBar));
+    ui.lblWarning = new QLabel(warnBar);
+    ui.lblWarning->setObjectName(QStringLiteral("lblWarning"));
+    {
+        QPalette p = ui.lblWarning->palette();
+        p.setColor(QPalette::WindowText, Qt::red);
+        ui.lblWarning->setPalette(p);
+    }
+    wb->addWidget(ui.lblWarning, 1);
+    ui.cmdCancelError = reviewui::actionButton(QStringLiteral("오류청구안함"),
+                                               QStringLiteral("cmdCancelError"), warnBar);
+    wb->addWidget(ui.cmdCancelError);
+    // "EDI 문서 수신 관리" has no action of its own yet; it stays disabled until it has one.
+    ui.cmdViewEDIReceiveDocument = new QPushButton(QStringLiteral("EDI 문서 수신 관리"), warnBar);
+    ui.cmdViewEDIReceiveDocument->setObjectName(QStringLiteral("cmdViewEDIReceiveDocument"));
+    ui.cmdViewEDIReceiveDocument->setEnabled(false);
+    wb->addWidget(ui.cmdViewEDIReceiveDocument);
+    warnBar->setMaximumHeight(warnBar->sizeHint().height());
+    left->setStretchFactor(1, 1);
+
+    // Right pane: visit-day strip above two columns.
+    auto* right = new QSplitter(Qt::Vertical, ui.splitPhase3Main);
+    right->setObjectName(QStringLiteral("splitPhase3Right"));
+    QWidget* strip = reviewui::buildVisitStrip(ui, right);
+    right->addWidget(strip);
+    auto* columns = new QSplitter(Qt::Horizontal, right);
+    right->addWidget(columns);
+    right->setStretchFactor(1, 1);
+
+    auto* leftColumn = new QWidget(columns);
+    auto* lc = new QVBoxLayout(leftColumn);
+    lc->setContentsMargins(0, 0, 0, 0);
+    lc->addWidget(reviewui::buildSummarySheet(ui, leftColumn));
+    lc->addWidget(reviewui::buildInsuPanel(ui, leftColumn));
+    ui.dgK0202 = makeGrid(QStringLiteral("dgK0202"), ui.gridK0202, leftColumn);
+    ui.dgK0202->setItemDelegate(new LimitDelegate(ui.gridK0202, ui.dgK0202));
+    ui.dgK0202->setItemDelegateForColumn(
+        4, new DropDownDelegate(ui.gridK0202, ui.tddSangHae, ui.dgK0202));
+    ui.dgK0202->setItemDelegateForColumn(
+        5, new DropDownDelegate(ui.gridK0202, ui.tddTugJung, ui.dgK0202));
+    lc->addWidget(captioned(QStringLiteral("상병명 목록"), ui.dgK0202, leftColumn), 1);
+    columns->addWidget(leftColumn);
+
+    auto* rightColumn = new QSplitter(Qt::Vertical, columns);
+    rightColumn->setObjectName(QStringLiteral("SSSplitter1"));
+    ui.dgK0204_M = makeGrid(QStringLiteral("dgK0204_M"), ui.gridK0204_M, rightColumn);
+    ui.dgK0204_M->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    rightColumn->addWidget(captioned(QStringLiteral("명세서 특정내역"), ui.dgK0204_M, rightColumn,
+                                     reviewui::buildNoteToolbar(ui, false, rightColumn),
+                                     QStringLiteral("sspMyeongTugJung")));
+    auto* lower = new QSplitter(Qt::Vertical, rightColumn);
+    lower->setObjectName(QStringLiteral("SSSplitter2"));
+    ui.dgK0203 = makeGrid(QStringLiteral("dgK0203"), ui.gridK0203, lower);
+    ui.dgK0203->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lower->addWidget(captioned(QStringLiteral("진료내역"), ui.dgK0203, lower));
+    ui.dgK0204_J = makeGrid(QStringLiteral("dgK0204_J"), ui.gridK0204_J, lower);
+    ui.dgK0204_J->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lower->addWidget(captioned(QStringLiteral("진료내역 특정내역"), ui.dgK0204_J, lower,
+                               reviewui::buildNoteToolbar(ui, true, lower),
+                               QStringLiteral("sspJulTugJung")));
+    rightColumn->addWidget(lower);
+    columns->addWidget(rightColumn);
+    ui.splitPhase3Main->setStretchFactor(1, 1);
+
+    // The reference columns stay out of sight until a supplementary or additional claim.
+    SetReferenceColumns(false, false);
+
+    // The grid's current row and its view's cursor move together.
+    const std::pair<QTableView*, ReviewGridModel*> grids[] = {{ui.dgK0201, ui.gridK0201},
+                                                              {ui.dgK0202, ui.gridK0202},
+                                                              {ui.dgK0203, ui.gridK0203},
+                                                              {ui.dgK0204_M, ui.gridK0204_M},
+                                                              {ui.dgK0204_J, ui.gridK0204_J}};
+    for (const auto& [view, grid] : grids) {
+        connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this, grid](const QModelIndex& current) {
+                    if (m_review->reopening || !current.isValid() || !grid->source())
+                        return;
+                    reviewui::guarded(QStringLiteral("보험 청구 작업"),
+                                      [&] { grid->source()->setCurrentRow(current.row()); });
+                });
+        // Enter moves to the next control (an open cell editor takes Enter itself).
+        modKeyBoard::InstallEnterToTab(view);
+        // Heading colours follow the focus.
+        view->installEventFilter(new EventHook(view, [view](QObject*, QEvent* e) {
+            if (e->type() == QEvent::FocusIn)
+                view->horizontalHeader()->setStyleSheet(
+                    QStringLiteral("QHeaderView::section { background-color: palette(highlight); "
+                                   "color: palette(highlighted-text); }"));
+            else if (e->type() == QEvent::FocusOut)
+                view->horizontalHeader()->setStyleSheet(QString());
+            return false;
+        }));
+    }
+    // A click on the selection column switches the statement in or out of the claim.
+    connect(ui.dgK0201, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() != 1)
+            return;
+        reviewui::guarded(QStringLiteral("보험 청구 작업"),
+                          [&] { m_review->gridK0201->toggle(index.row(), index.column()); });
+    });
+
+    // Name search: Enter with a name runs it, without one moves on; arrows move the focus.
+    modGlobal::SelectAllTextOnFocus(ui.txtNameSearch);
+    ui.txtNameSearch->installEventFilter(
+        new EventHook(ui.txtNameSearch, [this](QObject*, QEvent* e) {
+            if (e->type() != QEvent::KeyPress)
+                return false;
+            int key = static_cast<QKeyEvent*>(e)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+                !m_review->txtNameSearch->text().trimmed().isEmpty()) {
+                m_review->cmdCustomerFindName->setChecked(true);
+                return true;
+            }
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                modKeyBoard::EnterToTab(key);
+            else
+                modKeyBoard::ArrowKeyToTab(key);
+            return key == 0;
+        }));
+    modKeyBoard::InstallEnterToTab(ui.cmdCustomerFindName);
+    reviewui::onAction(ui.cmdCustomerFindName, this, [this] {
+        reviewui::guarded(kSearchTitle, [this] { cmdCustomerFindName_Click(); });
+    });
+
+    // Panel and toolbar actions.
+    reviewui::onAction(ui.chkcmdGetDovrik, this, [this] {
+        reviewui::guarded(QStringLiteral("수진자 자동확인"), [this] { chkcmdGetDovrik_Click(); });
+    });
+    reviewui::onAction(ui.chkcmdSaveInsuInfo, this, [this] {
+        reviewui::guarded(QStringLiteral("보험 청구 작업"), [this] { chkcmdSaveInsuInfo_Click(); });
+    });
+    reviewui::onAction(ui.chkcmdLoadProfile, this, [this] {
+        reviewui::guarded(QStringLiteral("보험 청구 작업"), [this] { chkcmdLoadProfile_Click(); });
+    });
+    reviewui::onAction(ui.chkcmdCopyFromFreeNote, this, [this] {
+        reviewui::guarded(QStringLiteral("프리노트를 EDI 참고사항으로 복사"),
+                          [this] { chkcmdCopyFromFreeNote_Click(); });
+    });
+    reviewui::onAction(ui.cmdSaveInsuNote, this, [this] {
+        reviewui::guarded(QStringLiteral("EDI 명세서 참조란"), [this] { cmdSaveInsuNote_Click(); });
+    });
+    reviewui::onAction(ui.cmdCancelError, this, [this] {
+        reviewui::guarded(QStringLiteral("오류 청구 안함"), [this] { cmdCancelError_Click(); });
+    });
+    for (int i = 0; i < 2; ++i) {
+        reviewui::onAction(ui.ssrMyeongTugJungTool.at(i), this, [this, i] {
+            reviewui::guarded(QStringLiteral("명세서 특정내역"),
+                              [this, i] { ssrMyeongTugJungTool_Click(i); });
+        });
+        reviewui::onAction(ui.ssrJulTugJungTool.at(i), this, [this, i] {
+            reviewui::guarded(QStringLiteral("진료내역 특정내역"),
+                              [this, i] { ssrJulTugJungTool_Click(i); });
+        });
+    }
+    // Buttons carry no input method.
+    for (QAbstractButton* b : panel->findChildren<QAbstractButton*>())
+        modKeyBoard::DisableIme(b);
+}
+
+// ---- Views ----
+
+void frmEDIWork060::ResetReviewViews() {
+    if (!m_review) {
+        m_review = new ReviewState(this);
+        auto* panel = findChild<QWidget*>(QStringLiteral("sspTabPanel(2)"));
+        if (!panel) {
+            panel = new QWidget(this); // no tab to hold it: the controls still exist
+            panel->hide();
+        }
+        buildReviewTab(panel);
+    }
+    ReviewState& ui = *m_review;
+    ui.reopening = true;
+
+    SqlRecordset** members[] = {&rsK0201, &rsK0202, &rsK0203, &rsK0204_M, &rsK0204_J};
+    ReviewGridModel* grids[] = {ui.gridK0201, ui.gridK0202, ui.gridK0203, ui.gridK0204_M,
+                                ui.gridK0204_J};
+    QTableView* views[] = {ui.dgK0201, ui.dgK0202, ui.dgK0203, ui.dgK0204_M, ui.dgK0204_J};
+    const char* const names[] = {"rsK0201", "rsK0202", "rsK0203", "rsK0204_M", "rsK0204_J"};
+    for (int i = 0; i < 5; ++i) {
+        SqlRecordset* old = *members[i];
+        auto* rs = new SqlRecordset(this);
+        rs->setObjectName(QString::fromLatin1(names[i]));
+        QTableView* view = views[i];
+        // The view's cursor moves the grid's current row.
+        connect(rs, &SqlRecordset::currentChanged, this, [this, view](int row, int) {
+            const QModelIndex current = view->currentIndex();
+            if (row >= 0 && current.isValid() && current.row() == row)
+                return;
+            reviewui::showCurrentRow(*m_review, view);
+        });
+        grids[i]->setSource(rs);
+        *members[i] = rs;
+        if (old) {
+            old->disconnect(this);
+            old->setObjectName(QString()); // the new view alone answers to the name
+            old->deleteLater();
+        }
+    }
+    connect(rsK0201, &SqlRecordset::currentChanged, this,
+            &frmEDIWork060::onStatementCurrentChanged);
+    connect(rsK0203, &SqlRecordset::currentChanged, this, &frmEDIWork060::onLineCurrentChanged);
+    connect(rsK0201, &SqlRecordset::writeFailed, this, [](const QString&) {
+        Services::messages().notice(QStringLiteral("보험 청구 작업"),
+                                    {QStringLiteral("명세서를 저장하는 도중 오류가 발생했습니다."),
+                                     QStringLiteral("데이터베이스 연결을 확인하신 후 다시 "
+                                                    "시도해보십시오.")},
+                                    MessageService::Icon::Information);
+    });
+
+    clsSangHaeTugJung lists;
+    ui.m_xSangHae = GridArray();
+    lists.SetupSangHae(ui.m_xSangHae);
+    ui.m_xTugJung = GridArray();
+    lists.SetupTugJung(ui.m_xTugJung);
+    ui.tddSangHae->setArray(ui.m_xSangHae);
+    ui.tddTugJung->setArray(ui.m_xTugJung);
+
+    ui.reopening = false;
+    // The statement grid bound anew: nothing is current, so every view of the statement empties.
+    RefreshCurrentStatement(-1);
+}
+
+void frmEDIWork060::OpenReviewViews() {
+    if (!m_review)
+        ResetReviewViews();
+    m_review->reopening = true;
+    if (clsEDITemp060* builder = claimBuilder())
+        builder->ERS_MakeK0201(*rsK0201);
+    else
+        rsK0201->close();
+    m_review->reopening = false;
+    // Rebinding the grid: it shows the view's current row (the first) and reloads its views.
+    reviewui::showCurrentRow(*m_review, m_review->dgK0201);
+    RefreshCurrentStatement(-1);
+}
+
+void frmEDIWork060::onStatementCurrentChanged(int, int previousRow) {
+    if (m_review->reopening)
+        return;
+    reviewui::guarded(QStringLiteral("보험 청구 작업"),
+                      [&] { RefreshCurrentStatement(rsK0201->bookmark(previousRow)); });
+}
+
+void frmEDIWork060::onLineCurrentChanged(int, int previousRow) {
+    if (m_review->reopening)
+        return;
+    reviewui::guarded(QStringLiteral("보험 청구 작업"),
+                      [&] { RefreshCurrentLine(rsK0203->bookmark(previousRow)); });
+}
+
+void frmEDIWork060::RefreshCurrentStatement(qint64 lastRow) {
+    if (!m_review || !rsK0201)
+        return;
+    QString serial = kNoStatement;
+    bool noStatement = true;
+    if (rsK0201->hasCurrent()) {
+        if (rsK0201->bookmark(rsK0201->currentRow()) == lastRow)
+            return; // only the column changed
+        serial = SqlUtil::text(rsK0201->currentValue(QStringLiteral("명세서일련번호")));
+        noStatement = false;
+    }
+    ReviewState& ui = *m_review;
+    clsEDITemp060* builder = claimBuilder();
+    ui.reopening = true;
+    if (builder) {
+        builder->ERS_MakeK0202(*rsK0202, serial);
+        builder->ERS_MakeK0203(*rsK0203, serial);
+        builder->ERS_MakeK0204_M(*rsK0204_M, serial);
+    } else {
+        rsK0202->close();
+        rsK0203->close();
+        rsK0204_M->close();
+    }
+    ui.reopening = false;
+    for (QTableView* view : {ui.dgK0202, ui.dgK0203, ui.dgK0204_M})
+        reviewui::showCurrentRow(ui, view);
+    RefreshCurrentLine(-1); // dgK0203 was bound anew
+    for (QAbstractButton* b : ui.ssrMyeongTugJungTool)
+        b->setEnabled(!noStatement);
+
+    ShowStatementSummary(serial);
+    ShowInsuPanel(serial);
+    ShowStatementWarning(noStatement);
+}
+
+void frmEDIWork060::RefreshCurrentLine(qint64 lastRow) {
+    ReviewState& ui = *m_review;
+    clsEDITemp060* builder = claimBuilder();
+    QString serial = kNoStatement;
+    QString line = kNoLine;
+    if (rsK0203->hasCurrent()) {
+        if (rsK0203->bookmark(rsK0203->currentRow()) == lastRow)
+            return;
+        serial = rsK0201->hasCurrent()
+                     ? SqlUtil::text(rsK0201->currentValue(QStringLiteral("명세서일련번호")))
+                     : kNoStatement;
+        line = SqlUtil::text(rsK0203->currentValue(QStringLiteral("줄번호")));
+    }
+    ui.reopening = true;
+    if (builder)
+        builder->ERS_MakeK0204_J(*rsK0204_J, serial, line);
+    else
+        rsK0204_J->close();
+    ui.reopening = false;
+    reviewui::showCurrentRow(ui, ui.dgK0204_J);
+    for (QAbstractButton* b : ui.ssrJulTugJungTool)
+        b->setEnabled(rsK0203->hasCurrent());
+}
+
+// ---- Edits of the diagnosis grid ----
+
+bool frmEDIWork060::ConfirmDiagnosisCode(int column, const QString& text) {
+    if (text.trimmed().isEmpty())
+        return true; // clears the code
+    clsSangHaeTugJung lists;
+    if (column == 4 && lists.SearchSangHae(text, m_review->m_xSangHae) == -1) {
+        Services::messages().notice(
+            QStringLiteral("상해외인 오류"),
+            {QStringLiteral("허용된 상해외인이 아닙니다. 다시 확인해주십시오.")},
+            MessageService::Icon::Information);
+        return false;
+    }
+    if (column == 5 && lists.SearchTugJung(text, m_review->m_xTugJung) == -1) {
+        Services::messages().notice(
+            QStringLiteral("특정기호 오류"),
+            {QStringLiteral("허용된 특정기호가 아닙니다. 다시 확인해주십시오.")},
+            MessageService::Icon::Information);
+        return false;
+    }
+    return true;
+}
+
+// ---- Layout by claim kind and browse locks ----
+
+void frmEDIWork060::SetReferenceColumns(bool bShown, bool bLocked) {
+    if (!m_review)
+        ResetReviewViews();
+    for (int c = 10; c <= 12; ++c) {
+        m_review->dgK0201->setColumnHidden(c, !bShown);
+        m_review->gridK0201->setLocked(c, bLocked);
+    }
+}
+
+void frmEDIWork060::LockReviewForBrowse() {
+    if (!m_review)
+        ResetReviewViews();
+    ReviewState& ui = *m_review;
+    ui.gridK0201->setLocked(1, true);
+    ui.gridK0202->setLocked(4, true);
+    ui.gridK0202->setLocked(5, true);
+    for (QAbstractButton* b : {ui.chkcmdSaveInsuInfo, ui.chkcmdLoadProfile, ui.cmdSaveInsuNote,
+                               ui.chkcmdCopyFromFreeNote, ui.cmdCancelError})
+        b->hide();
+    ui.sspMyeongTugJungToolBar->hide();
+    ui.sspJulTugJungToolBar->hide();
+}
+
+// ---- Patient-name search ----
+
+void frmEDIWork060::cmdCustomerFindName_Click() {
+    ReviewState& ui = *m_review;
+    const QString typed = ui.txtNameSearch->text();
+    if (typed.trimmed().isEmpty() || !rsK0201 || !rsK0201->hasCurrent())
+        return;
+    const int remembered = rsK0201->currentRow();
+    // A statement whose patient name contains the typed text, as typed. The text is compared as
+    // text, so quotes and pattern characters in a name mean nothing special.
+    const auto matches = [&](int row) {
+        return fieldText(*rsK0201, row, "수진자성명").contains(typed, Qt::CaseInsensitive);
+    };
+    const auto findFrom = [&](int from) {
+        for (int row = from; row < rsK0201->rowCount(); ++row)
+            if (matches(row))
+                return row;
+        return -1;
+    };
+    int found = findFrom(remembered + 1);
+    if (found < 0) {
+        if (!Services::messages().ask(kSearchTitle,
+                                      {QStringLiteral("더 이상 [") + typed +
+                                           QStringLiteral("] 수진자를 검색할 수 없습니다."),
+                                       QStringLiteral("처음부터 다시 검색하시겠습니까?")},
+                                      true, MessageService::Icon::Information))
+            return;
+        found = findFrom(0);
+        if (found < 0) {
+            rsK0201->moveFirst();
+            Services::messages().notice(
+                kSearchTitle,
+                {QLatin1Char('[') + typed + QStringLiteral("] 수진자를 검색할 수 없습니다.")},
+                MessageService::Icon::Information);
+            return;
+        }
+    }
+    rsK0201->setCurrentRow(found);
+    modTrueGrid::ClearGridSelection(ui.dgK0201);
+    ui.dgK0201->selectRow(found);
+}

@@ -1,0 +1,590 @@
+// The fourth tab: the claim-file run with its pre-send checks and differential-fee figures, the
+// cover-sheet print, and the EDI client's programs (buttons and menus).
+#include "frmEDIWork060.h"
+
+#include "ICheongGuSummaryPrint.h"
+#include "claim_build/clsEDITemp060.h"
+#include "claim_output/SamFileSet.h"
+#include "claim_output/clsEDICheongGu060.h"
+#include "claim_output/clsEDIHistory.h"
+#include "clsKTEDIClient.h"
+#include "dialogs/IManInfoDialog.h"
+#include "dialogs/modDialogSupport.h"
+#include "platform/ComponentHome.h"
+#include "platform/Cp949.h"
+#include "platform/Services.h"
+#include "platform/SqlRecordset.h"
+#include "platform/SqlUtil.h"
+#include "reference/clsMoneyBaseInfo.h"
+#include "startup/clsUserSettingDB.h"
+#include "startup/modGlobal.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString kRunTitle = QStringLiteral("청구용 파일 생성");
+const QString kChadungTitle = QStringLiteral("차등 청구 확인");
+const QString kNotInstalled =
+    QStringLiteral("KTEDI 프로그램이 설치되어 있지 않습니다. KTEDI 프로그램을 설치하십시오.");
+
+void notice(const QString& title, const QStringList& lines) {
+    Services::messages().notice(title, lines, MessageService::Icon::Information);
+}
+
+// One program of the EDI client: where it is below the client's root, its argument, and the
+// title of the message shown when it is missing.
+struct ClientProgram {
+    const char* control;
+    const char* caption;
+    const char* path;
+    const char* argument;
+    const char* title;
+};
+
+const ClientProgram kButtons[] = {
+    {"cmdCallSndMap", "변환 및 매핑", "UI\\Bin\\SndMap.Exe", "", "변환 및 매핑 작업"},
+    {"cmdCallSendErr", "변환오류1", "UI\\Bin\\SendErr.Exe", "", "변환 및 매핑 작업"},
+    {"cmdCallSendUI_3", "변환오류2", "UI\\Bin\\SendUI.Exe", "3", "송신 오류 보기"},
+    {"cmdCallSendUI_1", "송신 및 청구", "UI\\Bin\\SendUI.Exe", "1", "송신 및 청구 작업"},
+    {"cmdCallSendUI_4", "송신로그보기", "UI\\Bin\\SendUI.Exe", "4", "송신 로그 보기"},
+};
+
+const ClientProgram kSetupMenu[] = {
+    {"mnuEDISetupUser", "사용자정보 및 통신상황", "ui\\bin\\config.exe", "",
+     "사용자 정보 및 통신환경 설정"},
+    {"mnuEDISetupGeoRae", "거래처정보", "ui\\bin\\confui.exe", "1", "거래처 정보 확인"},
+    {"mnuEDISetupVersion", "TR/UI버전", "ui\\bin\\truiver.exe", "", "TR/UI 버전 확인"},
+    {"mnuEDISetupDocInfo", "전자문서정보", "ui\\bin\\confui.exe", "2", "전자문서 정보 확인"},
+};
+
+QString FileLabel(const QString& strFile) {
+    return QStringLiteral("청구서 SAM File(") + strFile + QStringLiteral(") 생성중...");
+}
+
+} // namespace
+
+// ---- Figures without a database ----
+
+double frmEDIWork060::GetChadungJisu(qint32 intJinchalCount, qint32 intDoctorDays) {
+    if (intDoctorDays == 0)
+        return 0;
+    // The consultations per doctor and day, fraction dropped.
+    const qint32 c = intJinchalCount / intDoctorDays;
+    double dblJisu = 1;
+    if (c > 150)
+        dblJisu = ((c - 150) * 0.5 + 135) / c;
+    else if (c > 100)
+        dblJisu = ((c - 100) * 0.75 + 97.5) / c;
+    else if (c > 75)
+        dblJisu = ((c - 75) * 0.9 + 75) / c;
+    return std::round(dblJisu * 1e7) / 1e7;
+}
+
+qint32 frmEDIWork060::ChadungCheonggu(qint32 lngCheongGuSum, qint32 lngJinchalSum, double dblJisu) {
+    const double x = (lngCheongGuSum - (1 - dblJisu) * lngJinchalSum) / 10;
+    return static_cast<qint32>(std::round(x) * 10);
+}
+
+QString frmEDIWork060::DefaultDocTitle(int intYear, int intMonth, int intInsuKind,
+                                       int intCheongGuKind) {
+    static const char* const kinds[] = {"원청구", "보완청구", "추가청구", "누락분청구"};
+    const int kind = std::clamp(intCheongGuKind, 0, 3);
+    return QStringLiteral("%1년 %2월 ")
+               .arg(intYear, 4, 10, QLatin1Char('0'))
+               .arg(intMonth, 2, 10, QLatin1Char('0')) +
+           (intInsuKind == 0 ? QStringLiteral("보험 ") : QStringLiteral("보호 ")) +
+           QString::fromUtf8(kinds[kind]);
+}
+
+QString frmEDIWork060::JisuText(double dblJisu) {
+    QString text = QString::number(dblJisu, 'f', 7);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+// ---- The tab and the menus ----
+
+void frmEDIWork060::buildEdiMenus() {
+    m_mnuEDISetup = menuBar()->addMenu(QStringLiteral("EDI환경설정"));
+    m_mnuEDISetup->setObjectName(QStringLiteral("mnuEDISetup"));
+    for (const ClientProgram& p : kSetupMenu) {
+        QAction* item = m_mnuEDISetup->addAction(QString::fromUtf8(p.caption));
+        item->setObjectName(QString::fromLatin1(p.control));
+        connect(item, &QAction::triggered, this, [this, &p]() {
+            RunGuarded(QString::fromUtf8(p.title), [this, &p]() {
+                StartKTEDIProgram(QString::fromLatin1(p.path), QString::fromLatin1(p.argument),
+                                  QString::fromUtf8(p.title));
+            });
+        });
+    }
+    m_actEDISendOldDocument = menuBar()->addAction(QStringLiteral("미송신문서송신"));
+    m_actEDISendOldDocument->setObjectName(QStringLiteral("mnuEDISendOldDocument"));
+    // Ticking the send button runs it exactly as the clerk's tick does.
+    connect(m_actEDISendOldDocument, &QAction::triggered, this, [this]() {
+        if (m_cmdCallSendUI_1)
+            m_cmdCallSendUI_1->setChecked(true);
+    });
+}
+
+void frmEDIWork060::buildFourthTab(QWidget* panel) {
+    auto* outer = new QGridLayout(panel);
+    outer->setRowStretch(0, 1);
+    outer->setRowStretch(2, 1);
+    outer->setColumnStretch(0, 1);
+    outer->setColumnStretch(2, 1);
+    m_sspHiddenFor4Phase = new QWidget(panel);
+    m_sspHiddenFor4Phase->setObjectName(QStringLiteral("sspHiddenFor4Phase"));
+    outer->addWidget(m_sspHiddenFor4Phase, 1, 1);
+    auto* column = new QVBoxLayout(m_sspHiddenFor4Phase);
+
+    auto* fraFile =
+        new QGroupBox(QStringLiteral("1단계 : EDI 청구용 파일 생성 작업"), m_sspHiddenFor4Phase);
+    fraFile->setObjectName(QStringLiteral("fraMakeSAMFile"));
+    auto* fileLayout = new QVBoxLayout(fraFile);
+    auto* fileButtons = new QHBoxLayout();
+    m_cmdMakeSAMFile = modDialogSupport::MakeActionButton(
+        fraFile, QStringLiteral("cmdMakeSAMFile"), QStringLiteral("청구용 파일 생성"),
+        [this]() { RunGuarded(kRunTitle, [this]() { cmdMakeSAMFile_Click(); }); });
+    m_cmdPrintCheongGuSummary = modDialogSupport::MakeActionButton(
+        fraFile, QStringLiteral("cmdPrintCheongGuSummary"), QStringLiteral("청구 내용 보고서 출력"),
+        [this]() {
+            RunGuarded(QStringLiteral("청구 내용 보고서 출력"),
+                       [this]() { cmdPrintCheongGuSummary_Click(); });
+        });
+    fileButtons->addWidget(m_cmdMakeSAMFile);
+    fileButtons->addWidget(m_cmdPrintCheongGuSummary);
+    fileLayout->addLayout(fileButtons);
+    m_lblCurrentWorking = new QLabel(fraFile);
+    m_lblCurrentWorking->setObjectName(QStringLiteral("lblCurrentWorking"));
+    m_pbCopyProgress = new QProgressBar(fraFile);
+    m_pbCopyProgress->setObjectName(QStringLiteral("pbCopyProgress"));
+    m_pbCopyProgress->hide();
+    fileLayout->addWidget(m_lblCurrentWorking);
+    fileLayout->addWidget(m_pbCopyProgress);
+    column->addWidget(fraFile);
+
+    auto* fraMap = new QGroupBox(QStringLiteral("2단계 : 변환 및 매핑 작업"), m_sspHiddenFor4Phase);
+    fraMap->setObjectName(QStringLiteral("fraSndMap"));
+    auto* mapLayout = new QHBoxLayout(fraMap);
+    auto* fraSend = new QGroupBox(QStringLiteral("3단계 : 송신 및 청구"), m_sspHiddenFor4Phase);
+    fraSend->setObjectName(QStringLiteral("fraSendUI"));
+    auto* sendLayout = new QHBoxLayout(fraSend);
+    for (int i = 0; i < 5; ++i) {
+        const ClientProgram& p = kButtons[i];
+        QWidget* frame = i < 3 ? static_cast<QWidget*>(fraMap) : fraSend;
+        QPushButton* button = modDialogSupport::MakeActionButton(
+            frame, QString::fromLatin1(p.control), QString::fromUtf8(p.caption), [this, &p]() {
+                RunGuarded(QString::fromUtf8(p.title), [this, &p]() {
+                    StartKTEDIProgram(QString::fromLatin1(p.path), QString::fromLatin1(p.argument),
+                                      QString::fromUtf8(p.title));
+                });
+            });
+        (i < 3 ? mapLayout : sendLayout)->addWidget(button);
+        if (i == 3)
+            m_cmdCallSendUI_1 = button;
+    }
+    column->addWidget(fraMap);
+    column->addWidget(fraSend);
+}
+
+void frmEDIWork060::StartKTEDIProgram(const QString& strRelativePath, const QString& strArgument,
+                                      const QString& strTitle) {
+    const QString strProgram = clsKTEDIClient::PathOf(strRelativePath);
+    if (!QFileInfo(strProgram).isFile()) {
+        notice(strTitle, {kNotInstalled});
+        return;
+    }
+    const QStringList args = strArgument.isEmpty() ? QStringList() : QStringList{strArgument};
+    // A program that is there but cannot be started is no more usable than a missing one.
+    if (!clsKTEDIClient::Start(strProgram, args))
+        notice(strTitle, {kNotInstalled});
+}
+
+void frmEDIWork060::SetCurrentWorking(const QString& strCaption) {
+    m_lblCurrentWorking->setText(strCaption);
+    m_lblCurrentWorking->repaint();
+}
+
+// ---- Pre-send checks and figures ----
+
+qint16 frmEDIWork060::GetSelectedErrorCount() {
+    if (!rsK0201 || !rsK0201->hasCurrent())
+        return -1;
+    rsK0201->moveFirst();
+    const int intInsuKind = InsuKind();
+    int intSelected = 0;
+    int intErrors = 0;
+    auto text = [this](int row, const char* name) {
+        return SqlUtil::text(rsK0201->value(row, QString::fromUtf8(name))).trimmed();
+    };
+    for (int row = 0; row < rsK0201->rowCount(); ++row) {
+        if (!SqlUtil::flag(rsK0201->value(row, QStringLiteral("EDI_Select"))))
+            continue;
+        ++intSelected;
+        if (!GetStatementStatus(text(row, "수진자주민등록번호"), text(row, "사업장기호"),
+                                text(row, "증번호"), text(row, "세대주성명"), intInsuKind)
+                 .isEmpty())
+            ++intErrors;
+    }
+    rsK0201->moveFirst();
+    return static_cast<qint16>(intSelected == 0 ? -1 : intErrors);
+}
+
+qint16 frmEDIWork060::GetMissingBowanInfoCount() {
+    if (!rsK0201)
+        return 0;
+    rsK0201->moveFirst();
+    int intCount = 0;
+    for (int row = 0; row < rsK0201->rowCount(); ++row) {
+        if (!SqlUtil::flag(rsK0201->value(row, QStringLiteral("EDI_Select"))))
+            continue;
+        for (const char* name :
+             {"청구구분접수번호", "청구구분명세서일련번호", "청구구분사유코드"}) {
+            if (SqlUtil::text(rsK0201->value(row, QString::fromUtf8(name))).trimmed().isEmpty()) {
+                ++intCount;
+                break;
+            }
+        }
+    }
+    rsK0201->moveFirst();
+    return static_cast<qint16>(intCount);
+}
+
+void frmEDIWork060::GetDayCount(qint16& intDayCount) {
+    QSqlQuery q(insEDITemp->m_cnEDI);
+    if (!insEDITemp->m_cnEDI.isOpen() ||
+        !SqlUtil::select(q,
+                         QStringLiteral("SELECT DISTINCT 내원일 FROM K0201 WHERE EDI_Select<>0")))
+        return;
+    bool days[31] = {};
+    while (q.next()) {
+        const QString map = SqlUtil::text(q.value(0));
+        for (int d = 0; d < 31 && d < map.size(); ++d) {
+            if (map.at(d) == QLatin1Char('1'))
+                days[d] = true;
+        }
+    }
+    int count = 0;
+    for (bool set : days)
+        count += set ? 1 : 0;
+    intDayCount = static_cast<qint16>(count);
+}
+
+void frmEDIWork060::GetJinchalCount(qint16& intJinchalCount) {
+    intJinchalCount = 0;
+    QSqlQuery q(insEDITemp->m_cnEDI);
+    if (!insEDITemp->m_cnEDI.isOpen() ||
+        !SqlUtil::select(
+            q, QStringLiteral("SELECT 초진횟수, 재진횟수 FROM K0201 WHERE EDI_Select<>0")))
+        return;
+    qint64 count = 0;
+    while (q.next()) {
+        if (SqlUtil::isNull(q.value(0)) || SqlUtil::isNull(q.value(1)))
+            continue;
+        const qint64 next = count + SqlUtil::number(q.value(0)) + SqlUtil::number(q.value(1));
+        if (next > 32767 || next < -32768)
+            continue;
+        count = next;
+    }
+    intJinchalCount = static_cast<qint16>(count);
+}
+
+void frmEDIWork060::GetJinchalMoneyOfStatement(const QString& strIlbun, qint32& lngJinchalMoney) {
+    lngJinchalMoney = 0;
+    bool ok = false;
+    const QVariant v = SqlUtil::scalar(
+        insEDITemp->m_cnEDI,
+        QStringLiteral("SELECT SUM(금액) AS JINCHAL FROM K0203 WHERE 명세서일련번호=? AND "
+                       "항번호='01'"),
+        {strIlbun}, &ok);
+    if (ok && !SqlUtil::isNull(v))
+        lngJinchalMoney = static_cast<qint32>(SqlUtil::number(v));
+}
+
+void frmEDIWork060::GetJinchalMoneySum(qint32& lngJinchalMoneySum) {
+    lngJinchalMoneySum = 0;
+    QSqlQuery q(insEDITemp->m_cnEDI);
+    if (!insEDITemp->m_cnEDI.isOpen() ||
+        !SqlUtil::select(q, QStringLiteral("SELECT 명세서일련번호 FROM K0201 WHERE EDI_Select<>0 "
+                                           "ORDER BY 명세서일련번호")))
+        return;
+    qint64 sum = 0;
+    while (q.next()) {
+        qint32 lngMoney = 0;
+        GetJinchalMoneyOfStatement(SqlUtil::text(q.value(0)), lngMoney);
+        sum += lngMoney;
+    }
+    lngJinchalMoneySum = static_cast<qint32>(sum);
+}
+
+void frmEDIWork060::GetCheongGuSum(qint32& lngCheongGuSum) {
+    if (!insEDITemp->m_cnEDI.isOpen())
+        return;
+    bool ok = false;
+    const QVariant v = SqlUtil::scalar(
+        insEDITemp->m_cnEDI,
+        QStringLiteral("SELECT SUM(청구액) AS SumCheonggu FROM K0201 WHERE EDI_Select<>0"), {},
+        &ok);
+    if (!ok)
+        return;
+    lngCheongGuSum = SqlUtil::isNull(v) ? 0 : static_cast<qint32>(SqlUtil::number(v));
+}
+
+// ---- The claim-file run ----
+
+void frmEDIWork060::cmdMakeSAMFile_Click() {
+    if (!insEDITemp)
+        return;
+    // 1. The statement view.
+    if (!rsK0201 || !rsK0201->isOpen())
+        OpenReviewViews();
+
+    // 2. The hidden special notes, rebuilt from the remarks and diagnoses as they stand now.
+    const int intTrimmed = insEDITemp->EW_TrimLeadingSpaceReturnOfK0201Note();
+    if (intTrimmed == 1 && rsK0201 && rsK0201->isOpen())
+        rsK0201->requery(); // the view shows the cleaned remarks
+    // The hidden notes are appended only once the old ones are gone, so that no note can go
+    // into the claim files twice.
+    if (!insEDITemp->EW_DeleteHiddenTugJung()) {
+        notice(kRunTitle,
+               {QStringLiteral("데이터베이스 접속에 문제가 발생했습니다. 네트워크를 확인하세요.")});
+        return;
+    }
+    insEDITemp->EW_AppendTugJung4SangHaeTugJung();
+    insEDITemp->EW_AppendTugJung4MyeongNote();
+
+    // 3. The EDI client's input folder.
+    const QString strInputFolder = clsKTEDIClient::InputFolder();
+    if (!QFileInfo(strInputFolder).isDir()) {
+        notice(kRunTitle, {kNotInstalled});
+        return;
+    }
+
+    // 4. The claim of the latest build.
+    const int intYear = ClaimYear();
+    const int intMonth = ClaimMonth();
+    const int intInsuKind = InsuKind();
+    int intCheongGuKind = 3;
+    for (int i = 0; i < 3; ++i) {
+        if (m_optCheongGuSelect[i]->isChecked())
+            intCheongGuKind = i;
+    }
+    QString strDocTitle = DefaultDocTitle(intYear, intMonth, intInsuKind, intCheongGuKind);
+
+    // 5. Selected statements in error.
+    const qint16 intErrors = GetSelectedErrorCount();
+    if (intErrors == -1) {
+        notice(kRunTitle, {QStringLiteral("선택된 명세서가 한 건도 없습니다.")});
+        return;
+    }
+    if (intErrors >= 1) {
+        notice(kRunTitle,
+               {QStringLiteral("오류가 있는 명세서가 총 ") + QString::number(intErrors) +
+                    QStringLiteral("건 선택되어 있습니다."),
+                QStringLiteral(
+                    "[3단계:명세서 화면검증] 단계에서 오류가 있는 명세서를 확인하십시오.")});
+        MakeTabCurrent(2);
+        return;
+    }
+    // 6. The reference fields of a supplementary or additional claim.
+    if (intCheongGuKind == 1 || intCheongGuKind == 2) {
+        const qint16 intMissing = GetMissingBowanInfoCount();
+        if (intMissing >= 1) {
+            notice(kRunTitle,
+                   {QStringLiteral(
+                        "보완/추가 청구시 필수 정보인 접수번호, 명세서일련번호, 사유코드를 "),
+                    QStringLiteral("기록하지 않은 명세서가 총 ") + QString::number(intMissing) +
+                        QStringLiteral("건 선택되어 있습니다."),
+                    QStringLiteral("[3단계:명세서 화면검증] 작업에서 확인하시기 바랍니다.")});
+            MakeTabCurrent(2);
+            return;
+        }
+    }
+
+    // 7. Welfare flag, serial and claim-rule version.
+    const bool bWelfare = clsUserSettingDB().IsWelfare(modGlobal::cnMaster);
+    qint32 lngSerial = 0;
+    clsEDIHistory().EH_GetNextSerialKey(intYear, intMonth, lngSerial);
+    const int intVersion = clsMoneyBaseInfo().GetCheongGuVersion(intYear, intMonth, 1);
+
+    // 8. Writer, receiver, title and the differential-fee figures.
+    QString strYoyang, strCheongGuName, strName, strSSN, strSusinCode, strTestSungin, strDaeHaeng;
+    QDate dWriteDate;
+    qint16 intDoctorCount = 0;
+    qint16 intDayCount = 0;
+    double dblChadungJisu = 0;
+    qint32 lngChadungCheonggu = 0;
+    auto askWriter = [&](int intOption) {
+        return IManInfoDialog::instance().GetCheongGuInfoByVersionAndCatagory(
+            this, intVersion, intOption, lngSerial, strYoyang, strCheongGuName, strName, strSSN,
+            dWriteDate, strSusinCode, strDocTitle, &intDoctorCount, &intDayCount, &dblChadungJisu,
+            &lngChadungCheonggu, &strTestSungin, &strDaeHaeng);
+    };
+    const bool bChadung = (intVersion == 1 || intVersion == 2) && intInsuKind == 0 && !bWelfare;
+    if (!bChadung) {
+        if (!askWriter(0))
+            return;
+    } else if (intCheongGuKind == 0) {
+        qint16 intJinchalCount = 0;
+        qint32 lngJinchalSum = 0;
+        qint32 lngCheongGuSum = 0;
+        {
+            modDialogSupport::WaitCursor wait;
+            intDoctorCount = 1;
+            GetDayCount(intDayCount);
+            GetJinchalCount(intJinchalCount);
+            GetJinchalMoneySum(lngJinchalSum);
+            GetCheongGuSum(lngCheongGuSum);
+        }
+        for (;;) {
+            if (!askWriter(1))
+                return;
+            // The doctor-days are formed in 32 bits, so no count the clerk types can overflow.
+            dblChadungJisu = GetChadungJisu(intJinchalCount, qint32(intDoctorCount) * intDayCount);
+            lngChadungCheonggu = ChadungCheonggu(lngCheongGuSum, lngJinchalSum, dblChadungJisu);
+            if (Services::messages().ask(
+                    kChadungTitle,
+                    {QStringLiteral("차등수가를 적용한 결과는 다음과 같습니다."),
+                     QStringLiteral("  원청구액 = ") + QString::number(lngCheongGuSum),
+                     QStringLiteral("  차등지수 = ") + JisuText(dblChadungJisu),
+                     QStringLiteral("  실청구액 = ") + QString::number(lngChadungCheonggu),
+                     QStringLiteral("이 내용으로 청구를 하시겠습니까? 청구를 하시려면 [예]를"),
+                     QStringLiteral("의사수, 진료일수를 확인하시려면 [아니오]를 누르십시오.")},
+                    true, MessageService::Icon::Question))
+                break;
+        }
+    } else {
+        intDoctorCount = static_cast<qint16>(LeadingInt16(m_strOldDoctorCount));
+        intDayCount = static_cast<qint16>(LeadingInt16(m_strOldDateCount));
+        dblChadungJisu = LeadingNumber(m_strOldChadungJisu);
+        qint32 lngJinchalSum = 0;
+        qint32 lngCheongGuSum = 0;
+        {
+            modDialogSupport::WaitCursor wait;
+            GetJinchalMoneySum(lngJinchalSum);
+            GetCheongGuSum(lngCheongGuSum);
+        }
+        if (dblChadungJisu != 0 && intDoctorCount != 0 && intDayCount != 0) {
+            lngChadungCheonggu = ChadungCheonggu(lngCheongGuSum, lngJinchalSum, dblChadungJisu);
+            if (!askWriter(3))
+                return;
+        } else {
+            do {
+                notice(kChadungTitle,
+                       {QStringLiteral("차등수가 적용을 위한 의사수, 진료일수, 차등지수가 "
+                                       "결정되어 있지 않습니다."),
+                        QStringLiteral("의사수, 진료일수, 차등지수를 정확하게 설정하십시오.")});
+                if (!askWriter(2))
+                    return;
+            } while (dblChadungJisu == 0 || intDoctorCount == 0 || intDayCount == 0);
+            lngChadungCheonggu = ChadungCheonggu(lngCheongGuSum, lngJinchalSum, dblChadungJisu);
+        }
+    }
+
+    // 9. The claim history learns of the claim before its database exists.
+    repaint();
+    if (!clsEDIHistory().EH_AppendHistory(intYear, intMonth, intInsuKind, intCheongGuKind,
+                                          lngSerial)) {
+        // Most likely another workstation took the serial meanwhile; a claim must not go out
+        // under a serial the history gives to another.
+        notice(kRunTitle, {QStringLiteral("청구 이력을 기록하는 도중 오류가 발생했습니다."),
+                           QStringLiteral("청구용 파일 생성 작업을 다시 진행하십시오.")});
+        return;
+    }
+
+    // 10. The claim database of the selected statements.
+    insEDICheongGu = std::make_unique<clsEDICheongGu060>();
+    connect(insEDICheongGu.get(), &clsEDICheongGu060::MaxInfo, this,
+            &frmEDIWork060::cheongGu_MaxInfo);
+    connect(insEDICheongGu.get(), &clsEDICheongGu060::CurrentInfo, this,
+            &frmEDIWork060::cheongGu_CurrentInfo);
+    clsEDICheongGu060& c = *insEDICheongGu;
+    c.EC_SetYearMonthSerial(intYear, intMonth, lngSerial, intInsuKind, intCheongGuKind);
+    bool bMade = c.EC_SetDataBaseFileName();
+    SetCurrentWorking(QStringLiteral("청구용 파일 생성중..."));
+    bMade = bMade && c.EC_CreateEDIDataBase() && c.EC_CreateConnect();
+    SetCurrentWorking(QStringLiteral("임시 명세서를 청구용 명세서로 복사중..."));
+    m_pbCopyProgress->show();
+    bMade = bMade && c.EC_CopyTemp2CheongGu(insEDITemp->m_cnEDI);
+    m_pbCopyProgress->hide();
+    SetCurrentWorking(QStringLiteral("청구용 청구서로 생성중..."));
+    bMade = bMade && c.EC_MakeK010();
+    QString strNoteForK010;
+    insEDITemp->EW_GetNoteOfK010(strNoteForK010);
+    bMade = bMade &&
+            c.EC_RefillWriteInfo(lngSerial, strYoyang, strCheongGuName, strName, strSSN, dWriteDate,
+                                 intDayCount, intDoctorCount, dblChadungJisu, lngChadungCheonggu,
+                                 strTestSungin, strDaeHaeng, strNoteForK010);
+    const QString strDataBase = c.EC_GetDataBaseFileName();
+    c.EC_CloseConnect();
+    insEDICheongGu.reset();
+    if (!bMade) {
+        // A claim database that is not complete must neither become claim files nor stay where
+        // the earlier-claim lists would offer it.
+        if (!strDataBase.isEmpty())
+            QFile::remove(strDataBase);
+        notice(kRunTitle, {QStringLiteral("청구용 데이터베이스를 만드는 도중 오류가 발생했습니다."),
+                           QStringLiteral("개발사로 문의하시기 바랍니다.")});
+        return;
+    }
+    m_strCheongGuFileName = strDataBase;
+
+    // 11. The five claim files, all or none.
+    SetCurrentWorking(FileLabel(SamFileSet::Files().first().file));
+    QString strFailedFile;
+    if (!SamFileSet::WriteAll(strDataBase, ComponentHome::path(QStringLiteral("EDIDICT060.MDB")),
+                              strInputFolder, &strFailedFile)) {
+        SetCurrentWorking(FileLabel(strFailedFile));
+        notice(kRunTitle,
+               {QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다."),
+                QStringLiteral("개발사로 문의하시기 바랍니다.")});
+        return;
+    }
+
+    // 12. The document header file beside them.
+    if (!Cp949::writeLines(clsKTEDIClient::PathOf(QStringLiteral("tr\\GEN_IN\\MEDLOG.ENC")),
+                           {strSusinCode, QStringLiteral("NULL"), strDocTitle.trimmed()})) {
+        notice(kRunTitle,
+               {QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다."),
+                QStringLiteral("개발사로 문의하시기 바랍니다.")});
+        return;
+    }
+
+    // 13. Done.
+    SetCurrentWorking(QString());
+    notice(kRunTitle, {QStringLiteral("청구용 파일 생성 작업을 완료했습니다."),
+                       QStringLiteral("2단계 : 변환 및 매핑 작업을 진행하십시오.")});
+}
+
+void frmEDIWork060::cmdPrintCheongGuSummary_Click() {
+    if (m_strCheongGuFileName.isEmpty()) {
+        notice(QStringLiteral("청구서 파일 없음"),
+               {QStringLiteral("먼저, 청구서 파일을 만든 후에 청구서 출력을 선택하십시오.")});
+        return;
+    }
+    if (ICheongGuSummaryPrint* print = ICheongGuSummaryPrint::installed()) {
+        print->PrintCheongguFileSummary(m_strCheongGuFileName);
+        return;
+    }
+    notice(QStringLiteral("청구 내용 보고서 출력"),
+           {QStringLiteral("청구 내용 보고서 출력 기능이 설치되어 있지 않습니다.")});
+}
