@@ -6,6 +6,7 @@
 
 #include "platform/EdiError.h"
 #include "platform/SqlUtil.h"
+#include "platform/TextUtil.h"
 #include "platform/modGeneralSQL.h"
 #include "startup/AnnotationControl.h"
 #include "startup/ImageControl.h"
@@ -43,19 +44,8 @@ QDate readDate(const QVariant& v) {
     return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
-// Removes spaces (only spaces) at both ends.
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
-
 bool isBlank(const QVariant& v) {
-    return trimBlanks(SqlUtil::text(v)).isEmpty();
+    return TextUtil::trimBlanks(SqlUtil::text(v)).isEmpty();
 }
 
 // A single-precision number as plain decimal text: the shortest digits that give the value back,
@@ -523,17 +513,17 @@ QString joinedPiece(const JoinedRow& row, int isDrug, bool withBosa) {
         if (isBlank(row("DrugName")))
             return {};
         const QVariant weight = row("DrugWeight");
-        return trimBlanks(SqlUtil::text(row("DrugName"))) +
+        return TextUtil::trimBlanks(SqlUtil::text(row("DrugName"))) +
                (SqlUtil::isNull(weight) ? QString()
                                         : singleText(static_cast<float>(SqlUtil::real(weight)))) +
-               trimBlanks(SqlUtil::text(row("DrugUnit")));
+               TextUtil::trimBlanks(SqlUtil::text(row("DrugUnit")));
     }
     if (isDrug == 2) {
         if (isBlank(row("PointName")))
             return {};
-        QString piece = trimBlanks(SqlUtil::text(row("PointName")));
+        QString piece = TextUtil::trimBlanks(SqlUtil::text(row("PointName")));
         if (withBosa)
-            piece += QLatin1Char('/') + trimBlanks(SqlUtil::text(row("PointBosa")));
+            piece += QLatin1Char('/') + TextUtil::trimBlanks(SqlUtil::text(row("PointBosa")));
         return piece;
     }
     return {};

@@ -8,6 +8,7 @@
 
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
+#include "platform/TextUtil.h"
 #include "reference/clsInsuJunYongData.h"
 #include "startup/clsDBCSCharSet.h"
 #include "startup/modGlobal.h"
@@ -30,18 +31,6 @@ bool readAll(QSqlDatabase db, const QString& sql, QList<QSqlRecord>& rows) {
     while (q.next())
         rows << q.record();
     return true;
-}
-
-// Blanks at both ends removed (spaces only: the claim tables pad with spaces, and a line break
-// inside a note is content).
-QString trimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
 }
 
 const QString kStatementLevel = QStringLiteral("1");
@@ -324,8 +313,8 @@ bool clsEDITemp060::EW_AppendTugJung4SangHaeTugJung() {
                        "ORDER BY 명세서일련번호, rowid"),
         [](const QSqlRecord& row, NoteAppender& notes) {
             const QString serial = SqlUtil::text(row.value(0));
-            const QString cause = trimBlanks(SqlUtil::text(row.value(1)));
-            const QString symbol = trimBlanks(SqlUtil::text(row.value(2)));
+            const QString cause = TextUtil::trimBlanks(SqlUtil::text(row.value(1)));
+            const QString symbol = TextUtil::trimBlanks(SqlUtil::text(row.value(2)));
             if (!cause.isEmpty())
                 notes.statementNote(serial, QStringLiteral("MT001"), cause, true);
             if (!symbol.isEmpty())
@@ -340,7 +329,7 @@ bool clsEDITemp060::EW_AppendTugJung4MyeongNote() {
                        "ORDER BY 명세서일련번호, rowid"),
         [](const QSqlRecord& row, NoteAppender& notes) {
             const QString serial = SqlUtil::text(row.value(0));
-            const QString remarks = trimBlanks(SqlUtil::text(row.value(1)));
+            const QString remarks = TextUtil::trimBlanks(SqlUtil::text(row.value(1)));
             if (remarks.isEmpty())
                 return;
             QStringList pieces;
@@ -373,14 +362,16 @@ bool clsEDITemp060::EW_AppendTugJung4Bonin100() {
         [](const QSqlRecord& row, NoteAppender& notes) {
             // Padded to fixed widths, never cut: kind/code/daily dose/total days/name.
             const QString content =
-                trimBlanks(SqlUtil::text(row.value(1))).leftJustified(1, QLatin1Char(' ')) +
+                TextUtil::trimBlanks(SqlUtil::text(row.value(1)))
+                    .leftJustified(1, QLatin1Char(' ')) +
                 QLatin1Char('/') +
-                trimBlanks(SqlUtil::text(row.value(2))).leftJustified(9, QLatin1Char(' ')) +
+                TextUtil::trimBlanks(SqlUtil::text(row.value(2)))
+                    .leftJustified(9, QLatin1Char(' ')) +
                 QLatin1Char('/') +
                 plainDecimal(SqlUtil::real(row.value(3))).rightJustified(5, QLatin1Char(' ')) +
                 QLatin1Char('/') +
                 QString::number(SqlUtil::number(row.value(5))).rightJustified(3, QLatin1Char(' ')) +
-                QLatin1Char('/') + trimBlanks(SqlUtil::text(row.value(4)));
+                QLatin1Char('/') + TextUtil::trimBlanks(SqlUtil::text(row.value(4)));
             notes.statementNote(SqlUtil::text(row.value(0)), QStringLiteral("MT998"), content,
                                 false);
         });
@@ -392,7 +383,7 @@ bool clsEDITemp060::EW_AppendTugJung4JunYongOrDiscretion() {
                                       "WHERE IFNULL(준용명, '') <> '' "
                                       "ORDER BY 명세서일련번호, 줄번호, rowid"),
                        [](const QSqlRecord& row, NoteAppender& notes) {
-                           const QString name = trimBlanks(SqlUtil::text(row.value(2)));
+                           const QString name = TextUtil::trimBlanks(SqlUtil::text(row.value(2)));
                            if (name.isEmpty())
                                return;
                            notes.lineNote(SqlUtil::text(row.value(0)), SqlUtil::text(row.value(1)),
@@ -430,7 +421,7 @@ bool clsEDITemp060::EW_AppendTugJung4PointCode() {
                                       "WHERE IFNULL(확인코드, '') <> '' "
                                       "ORDER BY 명세서일련번호, 줄번호, rowid"),
                        [](const QSqlRecord& row, NoteAppender& notes) {
-                           const QString codes = trimBlanks(SqlUtil::text(row.value(2)));
+                           const QString codes = TextUtil::trimBlanks(SqlUtil::text(row.value(2)));
                            if (codes.isEmpty())
                                return; // blanks carry no point code
                            notes.lineNote(SqlUtil::text(row.value(0)), SqlUtil::text(row.value(1)),

@@ -21,6 +21,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <vector>
 

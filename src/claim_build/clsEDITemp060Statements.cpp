@@ -46,8 +46,24 @@ qint32 leadingNumber(QStringView text) {
     return static_cast<qint32>(n);
 }
 
+// A "YYYY-MM-DD" date (blanks around it and a time after it ignored); invalid otherwise. Read
+// by hand: it runs for every visit and diagnosis of the month.
 QDate parseDate(const QString& text) {
-    return QDate::fromString(text.trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+    const QString t = text.trimmed();
+    if (t.size() < 10 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-') ||
+        (t.size() > 10 && t.at(10) != QLatin1Char(' ') && t.at(10) != QLatin1Char('T')))
+        return {};
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < lengths[p]; ++i) {
+            const QChar c = t.at(starts[p] + i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return {};
+            parts[p] = parts[p] * 10 + (c.unicode() - '0');
+        }
+    return QDate(parts[0], parts[1], parts[2]);
 }
 
 // A text to write: empty, never Null (the driver writes a null QString as Null).

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -122,7 +123,15 @@ PrintPreviewControl::PrintPreviewControl(QWidget* parent) : QWidget(parent) {
             [this](int index) { setZoom(static_cast<Zoom>(std::clamp(index, 0, 3))); });
     connect(m_cmdPrevPage, &QToolButton::clicked, this, [this] { setCurrentPage(m_current - 1); });
     connect(m_cmdNextPage, &QToolButton::clicked, this, [this] { setCurrentPage(m_current + 1); });
-    connect(m_cmdPrint, &QPushButton::clicked, this, [this] { printDoc(); });
+    connect(m_cmdPrint, &QPushButton::clicked, this, [this] {
+        try {
+            printDoc();
+        } catch (const std::exception&) {
+            Services::messages().notice(QStringLiteral("출력 오류"),
+                                        {QStringLiteral("출력하는 도중 오류가 발생했습니다.")},
+                                        MessageService::Icon::Information);
+        }
+    });
 
     UpdatePageControls();
 }

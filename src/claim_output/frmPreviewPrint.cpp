@@ -36,7 +36,11 @@ QPushButton* MakeRibbonButton(QWidget* parent, const QString& objectName, const 
             return;
         button->setChecked(false);
         button->repaint();
-        action();
+        try {
+            action();
+        } catch (const std::exception&) {
+            // The actions tell the clerk of their own failures; nothing may reach the event loop.
+        }
     });
     return button;
 }

@@ -1,6 +1,7 @@
 #include "clsFreeNoteCopy.h"
 
 #include "platform/SqlUtil.h"
+#include "platform/TextUtil.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -48,13 +49,7 @@ bool clsFreeNoteCopy::LoadNotes(QSqlDatabase cnCon, qint32 lngCustPK, int intYea
 }
 
 QString clsFreeNoteCopy::TrimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
+    return TextUtil::trimBlanks(text);
 }
 
 QString clsFreeNoteCopy::CleanNote(const QVariant& note) {

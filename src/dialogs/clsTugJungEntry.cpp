@@ -1,6 +1,7 @@
 #include "clsTugJungEntry.h"
 
 #include "platform/Cp949.h"
+#include "platform/TextUtil.h"
 #include "reference/clsSangHaeTugJung.h"
 
 #include <QRegularExpression>
@@ -213,13 +214,7 @@ QList<clsTugJungEntry::Box> clsTugJungEntry::Boxes(int intPage) {
 }
 
 QString clsTugJungEntry::TrimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
+    return TextUtil::trimBlanks(text);
 }
 
 QString clsTugJungEntry::Normalise(const QString& text) {

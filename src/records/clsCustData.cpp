@@ -4,6 +4,7 @@
 #include "platform/Services.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
+#include "platform/TextUtil.h"
 #include "startup/clsMyDate.h"
 
 #include <QSqlQuery>
@@ -16,16 +17,6 @@ namespace {
 
 QVariant textValue(const QString& s) {
     return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
-}
-
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
 }
 
 // Runs a query and keeps its first row. 1 a row, 0 no row, -1 the query failed.
@@ -587,12 +578,13 @@ int clsCustData::SetCustInsuInfoByPK(QSqlDatabase cnCon, qint32 lngfCustomer_PK,
                         QStringLiteral("UPDATE Customer SET insu_symbol=?, insu_name=?, insu_no=?, "
                                        "insu_owner=?, insu_relation=?, insu_new=?, "
                                        "insu_type=?, insu_boho_type=? WHERE Customer_PK=?"),
-                        {textValue(trimBlanks(strfInsu_Symbol)),
-                         textValue(trimBlanks(strfInsu_Name)), textValue(trimBlanks(strfInsu_No)),
-                         textValue(trimBlanks(strfInsu_Owner)),
-                         textValue(trimBlanks(strfInsu_Relation)), intfInsu_New,
-                         textValue(trimBlanks(strfInsu_Type)),
-                         textValue(trimBlanks(strfInsu_Boho_Type)), lngfCustomer_PK});
+                        {textValue(TextUtil::trimBlanks(strfInsu_Symbol)),
+                         textValue(TextUtil::trimBlanks(strfInsu_Name)),
+                         textValue(TextUtil::trimBlanks(strfInsu_No)),
+                         textValue(TextUtil::trimBlanks(strfInsu_Owner)),
+                         textValue(TextUtil::trimBlanks(strfInsu_Relation)), intfInsu_New,
+                         textValue(TextUtil::trimBlanks(strfInsu_Type)),
+                         textValue(TextUtil::trimBlanks(strfInsu_Boho_Type)), lngfCustomer_PK});
 }
 
 qint32 clsCustData::SetCustAddressTelByPk(QSqlDatabase cnCon, qint32 lngCustomerPK,
@@ -601,8 +593,8 @@ qint32 clsCustData::SetCustAddressTelByPk(QSqlDatabase cnCon, qint32 lngCustomer
     return writeCounted(
         cnCon,
         QStringLiteral("UPDATE Customer SET zipcode=?, address=?, tel=? WHERE Customer_PK=?"),
-        {textValue(trimBlanks(strZipCode)), textValue(trimBlanks(strAddress)),
-         textValue(trimBlanks(strHomeTel)), lngCustomerPK});
+        {textValue(TextUtil::trimBlanks(strZipCode)), textValue(TextUtil::trimBlanks(strAddress)),
+         textValue(TextUtil::trimBlanks(strHomeTel)), lngCustomerPK});
 }
 
 int clsCustData::SetCustSNByPK(QSqlDatabase cnCon, qint32 lngCustomerPK, const QString& strNewSN) {

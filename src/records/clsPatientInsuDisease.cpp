@@ -2,6 +2,7 @@
 
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
+#include "platform/TextUtil.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -12,16 +13,6 @@
 #include <vector>
 
 namespace {
-
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
 
 QVariant textValue(const QString& s) {
     return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
@@ -115,7 +106,7 @@ bool clsPatientInsuDisease::InsertRow(QSqlDatabase cnCon, qint32 lngCustPK, int 
                                       int intMonth, const GridArray& xList, int row) {
     QVariantList values{lngCustPK, intYear, intMonth};
     for (int c = 4; c <= 11; ++c)
-        values << textValue(trimBlanks(xList.text(row, c)));
+        values << textValue(TextUtil::trimBlanks(xList.text(row, c)));
     const QVariant position = xList.value(row, 12);
     qint64 order = 0;
     if (!isEmptyCell(position)) {
@@ -161,9 +152,9 @@ bool clsPatientInsuDisease::WriteIDXInfo(QSqlDatabase cnCon, qint32 lngCustPK, i
 }
 
 int clsPatientInsuDisease::ExistInList(const GridArray& xTest, const QString& strDxName) {
-    const QString wanted = trimBlanks(strDxName);
+    const QString wanted = TextUtil::trimBlanks(strDxName);
     for (int r = 0; r < xTest.rowCount(); ++r)
-        if (trimBlanks(xTest.text(r, 4)) == wanted)
+        if (TextUtil::trimBlanks(xTest.text(r, 4)) == wanted)
             return r;
     return -1;
 }
@@ -173,10 +164,10 @@ qint32 clsPatientInsuDisease::InsertOrEditList(GridArray& xTarget, const QString
                                                const QString& strStartDate, int intDateCount) {
     if (xTarget.colCount() < kColumns)
         xTarget.redimPreserve(xTarget.rowCount(), kColumns);
-    const QString wanted = trimBlanks(strDxName);
+    const QString wanted = TextUtil::trimBlanks(strDxName);
     int lastMain = -1;
     for (int r = 0; r < xTarget.rowCount(); ++r) {
-        if (trimBlanks(xTarget.text(r, 4)) == wanted) {
+        if (TextUtil::trimBlanks(xTarget.text(r, 4)) == wanted) {
             xTarget.setValue(r, 9, strStartDate);
             xTarget.setValue(r, 10, intDateCount);
             return r;
@@ -187,8 +178,8 @@ qint32 clsPatientInsuDisease::InsertOrEditList(GridArray& xTarget, const QString
     const int row = lastMain + 1;
     xTarget.insertRow(row);
     xTarget.setValue(row, 4, wanted);
-    xTarget.setValue(row, 5, trimBlanks(strDxCode));
-    xTarget.setValue(row, 6, trimBlanks(strDxKwaMok));
+    xTarget.setValue(row, 5, TextUtil::trimBlanks(strDxCode));
+    xTarget.setValue(row, 6, TextUtil::trimBlanks(strDxKwaMok));
     xTarget.setValue(row, 7, QStringLiteral(""));
     xTarget.setValue(row, 8, QStringLiteral(""));
     xTarget.setValue(row, 9, strStartDate);

@@ -4,6 +4,7 @@
 #include "platform/Services.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
+#include "platform/TextUtil.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -43,17 +44,6 @@ std::pair<QDate, QDate> monthWindow(int year, int month) {
     if (!first.isValid())
         throw ArgumentError(QStringLiteral("%1-%2 is not a month").arg(year).arg(month));
     return {first, first.addMonths(1).addDays(-1)};
-}
-
-// Trims blanks (spaces) at both ends, as the point-list routines do.
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
 }
 
 QString queryError(const QSqlQuery& q) {
@@ -650,7 +640,7 @@ qint32 clsProgressData::XPointSubDetail2String(const GridArray& xSubDetail, QStr
 
 qint32 clsProgressData::String2XPointSubDetail(const QString& strSource, GridArray& xSubDetail) {
     xSubDetail.redim(0, 6);
-    const QString source = trimBlanks(strSource);
+    const QString source = TextUtil::trimBlanks(strSource);
     if (source.isEmpty())
         return 0;
     const QStringList pieces = source.split(QLatin1Char(','));
@@ -660,7 +650,7 @@ qint32 clsProgressData::String2XPointSubDetail(const QString& strSource, GridArr
         xSubDetail.setValue(r, 1, 0);
         xSubDetail.setValue(r, 2, QStringLiteral(""));
         xSubDetail.setValue(r, 3, QStringLiteral(""));
-        xSubDetail.setValue(r, 4, trimBlanks(pieces.at(r)));
+        xSubDetail.setValue(r, 4, TextUtil::trimBlanks(pieces.at(r)));
         xSubDetail.setValue(r, 5, QStringLiteral(""));
     }
     return static_cast<qint32>(pieces.size());

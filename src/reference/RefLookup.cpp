@@ -1,6 +1,7 @@
 #include "RefLookup.h"
 
 #include "platform/SqlUtil.h"
+#include "platform/TextUtil.h"
 
 #include <QSqlError>
 
@@ -71,13 +72,7 @@ bool RefLookup::openList(QSqlDatabase cn, QSqlQuery& rsTarget, const QString& sq
 }
 
 QString RefLookup::trimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
+    return TextUtil::trimBlanks(text);
 }
 
 QString RefLookup::text(const QSqlRecord& row, const QString& column) {

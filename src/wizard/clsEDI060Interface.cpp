@@ -22,7 +22,7 @@ void clsEDI060Interface::EDICheongGu060(QSqlDatabase cnMaster, QSqlDatabase cnIn
     modGlobal::cnInsuUsPx = cnInsuUsPx;
     modGlobal::cnEDIHistory = cnEDIHistory;
     try {
-        frmEDIWork060& wizard = frmEDIWork060::instance();
+        frmEDIWork060& wizard = frmEDIWork060::instanceForEntry();
         wizard.placeForEntry(0.9);
         wizard.EDICheongGu060();
     } catch (const EdiError&) {
@@ -35,7 +35,7 @@ void clsEDI060Interface::BrowseOldEDI(const QString& strSelectedCheongGuNum,
                                       const QString& strSelectedGubun,
                                       const QString& strSelectedFileName) {
     try {
-        frmEDIWork060& wizard = frmEDIWork060::instance();
+        frmEDIWork060& wizard = frmEDIWork060::instanceForEntry();
         wizard.placeForEntry(0.9);
         wizard.BrowseOldEDI(strSelectedCheongGuNum, strSelectedInsuType, strSelectedGubun,
                             strSelectedFileName);

@@ -14,7 +14,9 @@ public:
     void EDICheongGu060(QSqlDatabase cnMaster, QSqlDatabase cnInsuPx, QSqlDatabase cnInsuUsPx,
                         QSqlDatabase cnEDIHistory);
 
-    // Shows an earlier claim database read-only; leaves the module's connections as they are.
+    // Shows an earlier claim database read-only and returns when it is loaded; leaves the
+    // module's connections as they are. A claim database that cannot be read is reported to the
+    // clerk; the window then stays as far as the load got.
     void BrowseOldEDI(const QString& strSelectedCheongGuNum, const QString& strSelectedInsuType,
                       const QString& strSelectedGubun, const QString& strSelectedFileName);
 };

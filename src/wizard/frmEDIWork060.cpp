@@ -129,6 +129,23 @@ void frmEDIWork060::destroyInstance() {
     holder().reset();
 }
 
+frmEDIWork060& frmEDIWork060::instanceForEntry() {
+    auto& w = holder();
+    if (!w || !w->m_bBrowse)
+        return instance();
+    std::unique_ptr<frmEDIWork060> old = std::move(w);
+    frmEDIWork060& fresh = instance();
+    fresh.m_strCheongGuFileName = old->m_strCheongGuFileName;
+    fresh.m_strOldDoctorCount = old->m_strOldDoctorCount;
+    fresh.m_strOldDateCount = old->m_strOldDateCount;
+    fresh.m_strOldChadungJisu = old->m_strOldChadungJisu;
+    // The replaced window goes without counting as the last window closed.
+    old->setAttribute(Qt::WA_QuitOnClose, false);
+    old->hide();
+    old.reset();
+    return fresh;
+}
+
 frmEDIWork060::frmEDIWork060(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmEDIWork060"));
     buildFrame();
@@ -195,13 +212,21 @@ void frmEDIWork060::EnablePhaseTabs(bool enabled) {
 }
 
 void frmEDIWork060::RunGuarded(const QString& strTitle, const std::function<void()>& work) {
+    // A run that stopped on an error runs no more: its progress goes out of sight.
+    auto stopProgress = [this]() {
+        m_fraProgress->hide();
+        if (m_pbCopyProgress)
+            m_pbCopyProgress->hide();
+    };
     try {
         work();
     } catch (const EdiError& e) {
+        stopProgress();
         Services::messages().notice(
             strTitle, {QStringLiteral("작업 도중 오류가 발생했습니다."), e.description()},
             MessageService::Icon::Warning);
     } catch (const std::exception& e) {
+        stopProgress();
         Services::messages().notice(
             strTitle,
             {QStringLiteral("작업 도중 오류가 발생했습니다."), QString::fromLocal8Bit(e.what())},

@@ -39,6 +39,11 @@ public:
 
     ~frmEDIWork060() override;
 
+    // The window for an entry call. A window that shows a browsed claim (also after it was
+    // closed) is replaced by a fresh one, so that nothing a browse load hid or locked outlives
+    // it; the path of the latest claim database and the earlier claim's figures carry over.
+    static frmEDIWork060& instanceForEntry();
+
     // Browse mode: copies the claim database strSelectedFileName into a fresh temporary claim
     // database and shows it on the two review tabs, with the editing controls hidden or locked.
     // A load that cannot read the claim database throws the load's EdiError (the entry class
@@ -61,7 +66,9 @@ public:
     static int LeadingInt16(const QString& text);
 
     // The claim builder of the current claim (renewed by every reset and browse load).
-    class clsEDITemp060* claimBuilder() const { return insEDITemp.get(); }
+    class clsEDITemp060* claimBuilder() const {
+        return insEDITemp.get();
+    }
     // The claim database of the latest complete claim-file run of this window; empty before.
     QString cheongGuFileName() const { return m_strCheongGuFileName; }
 
@@ -85,8 +92,9 @@ public:
     // m_xSangHae and m_xTugJung anew. Clears the panel, summary sheet and warning.
     void ResetReviewViews();
     // After a build, a copy of an earlier claim or a browse load: opens rsK0201 on every
-    // statement of insEDITemp's temporary claim database (ERS_MakeK0201), takes the status
-    // column's second cursor and binds dgK0201 anew (which reloads the current statement).
+    // statement of insEDITemp's temporary claim database (ERS_MakeK0201) and binds dgK0201
+    // anew (which reloads the current statement). The status column reads rows by position
+    // without moving the cursor, so it needs no second cursor.
     void OpenReviewViews();
     // The one way to reload the views of the current statement (dependent grids, summary sheet,
     // patient panel, warning). lastRow is the previous current row's bookmark; -1 forces it.
@@ -247,9 +255,9 @@ private:
     class QPushButton* m_cmdCallSendUI_1 = nullptr;
 
     // ---- State and controls: third tab ----
-    // The five review views (owned by the window; replaced at every reset). 8.114/8.115 walk
-    // rsK0201 through its cursor: isOpen(), hasCurrent(), moveFirst(), rowCount(), value(),
-    // setValue() (written at once).
+    // The five review views (owned by the window; replaced at every reset). The claim-file run
+    // and the pre-send checks walk rsK0201 through isOpen(), hasCurrent(), moveFirst(),
+    // rowCount(), value() and setValue() (written at once).
     class SqlRecordset* rsK0201 = nullptr;
     class SqlRecordset* rsK0202 = nullptr;
     class SqlRecordset* rsK0203 = nullptr;

@@ -341,8 +341,12 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     k0202 << Col{QStringLiteral("상해외인"), QStringLiteral("상해외인"), true, 1};
     k0202 << Col{QStringLiteral("특정기호"), QStringLiteral("특정기호"), true, 4};
     ui.gridK0202 = new ReviewGridModel(k0202, &ui);
-    ui.gridK0202->setValidator(
-        [this](int column, const QString& text) { return ConfirmDiagnosisCode(column, text); });
+    ui.gridK0202->setValidator([this](int column, const QString& text) {
+        bool accepted = false;
+        reviewui::guarded(QStringLiteral("보험 청구 작업"),
+                          [&] { accepted = ConfirmDiagnosisCode(column, text); });
+        return accepted;
+    });
 
     // Treatment lines, read-only.
     QList<Col> k0203;
@@ -463,6 +467,8 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     rightColumn->addWidget(lower);
     columns->addWidget(rightColumn);
     ui.splitPhase3Main->setStretchFactor(1, 1);
+    ui.splitPhase3Main->setSizes({560, 1040});
+    columns->setSizes({420, 600});
 
     // The reference columns stay out of sight until a supplementary or additional claim.
     SetReferenceColumns(false, false);

@@ -581,10 +581,6 @@ void frmEDIWork060::cmdPrintCheongGuSummary_Click() {
                {QStringLiteral("먼저, 청구서 파일을 만든 후에 청구서 출력을 선택하십시오.")});
         return;
     }
-    if (ICheongGuSummaryPrint* print = ICheongGuSummaryPrint::installed()) {
-        print->PrintCheongguFileSummary(m_strCheongGuFileName);
-        return;
-    }
-    notice(QStringLiteral("청구 내용 보고서 출력"),
-           {QStringLiteral("청구 내용 보고서 출력 기능이 설치되어 있지 않습니다.")});
+    // The button does not look at the result.
+    ICheongGuSummaryPrint::instance().PrintCheongguFileSummary(m_strCheongGuFileName, this);
 }

@@ -119,6 +119,7 @@ TEST_F(StagingLines, EmptyFieldsGiveEmptyValuesNotThoseOfTheLineBefore) {
     empty.dayTu = QVariant();
     empty.isDrug = QVariant();
     empty.txTime = QVariant();
+    empty.boninPercent = QVariant(); // an empty share counts as share 0: staged, not dropped
     addLine(empty);
     run(master.db(), QStringLiteral("UPDATE Detail SET InsuCode=NULL WHERE Detail_PK=2"));
 
@@ -126,11 +127,12 @@ TEST_F(StagingLines, EmptyFieldsGiveEmptyValuesNotThoseOfTheLineBefore) {
     ASSERT_TRUE(builder->ET_MakeGamma());
     const auto got = staged(QStringLiteral(
         "SELECT InsuCode, DxName, PxName, TxMoney, DAYTU, IsDrug, TxTime, 항번호, 목번호, "
-        "코드구분, 타입12구분 FROM T_Gamma ORDER BY Detail_PK"));
+        "코드구분, 타입12구분, BoninPercent, Treat_Type FROM T_Gamma ORDER BY Detail_PK"));
     ASSERT_EQ(got.size(), 2);
     EXPECT_EQ(asTexts(got[0]), (QStringList{"20000", "요통", "침술", "900", "2", "3", "20:00", "05",
-                                            "01", "A", "2"}));
-    EXPECT_EQ(asTexts(got[1]), (QStringList{"", "", "", "0", "0", "0", "", "", "", "", ""}));
+                                            "01", "A", "2", "0", "0"}));
+    EXPECT_EQ(asTexts(got[1]),
+              (QStringList{"", "", "", "0", "0", "0", "", "", "", "", "", "0", "0"}));
 }
 
 TEST_F(StagingLines, AcupuncturePointsAreSortedAndCoded) {

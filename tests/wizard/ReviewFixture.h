@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -147,6 +148,12 @@ protected:
             out << s.text;
         return out;
     }
-    // Rebinding after rows were put in by hand: what a build's finish does.
-    void open() { w->OpenReviewViews(); }
+    // Rebinding after rows were put in by hand: what a build's finish does (the later tabs
+    // enabled, the statement view opened anew).
+    void open() {
+        auto* tabs = find<QTabWidget>(QStringLiteral("c1tabEDIWork"));
+        for (int i = 1; i < 4; ++i)
+            tabs->setTabEnabled(i, true);
+        w->OpenReviewViews();
+    }
 };

@@ -169,6 +169,8 @@ TEST_F(ReviewGridsTest, AnEmptyStatementListEmptiesEveryView) {
         EXPECT_EQ(rs(name)->rowCount(), 0) << name;
     EXPECT_EQ(labelText("lblWarning"), QString());
     EXPECT_FALSE(find<QWidget>(QStringLiteral("txtInsuCustName"))->isEnabled());
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("chkcmdSaveInsuInfo"))->isEnabled());
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("chkcmdGetDovrik"))->isEnabled());
     // The name search does nothing.
     find<QLineEdit>(QStringLiteral("txtNameSearch"))->setText(QStringLiteral("김"));
     press("cmdCustomerFindName");

@@ -22,9 +22,9 @@ struct FakeDovrik : IDovrik {
     bool windowEnabled = true;
     QWidget* window = nullptr;
 
-    qint16 GetDovrik(QString& strUserName, QString& strPassWord, QString& strSSN,
-                     QString& strName, QString& strInsuOwner, QString&, QString& strInsuSymbol,
-                     QString& strInsuNo, bool&) override {
+    qint16 GetDovrik(QString& strUserName, QString& strPassWord, QString& strSSN, QString& strName,
+                     QString& strInsuOwner, QString&, QString& strInsuSymbol, QString& strInsuNo,
+                     bool&) override {
         user = strUserName;
         password = strPassWord;
         ssn = strSSN;
@@ -79,8 +79,8 @@ protected:
                       {serial})
             .toString();
     }
-    void type(const QString& name, const QString& ssn, const QString& symbol,
-              const QString& insuNo, const QString& owner) {
+    void type(const QString& name, const QString& ssn, const QString& symbol, const QString& insuNo,
+              const QString& owner) {
         box("txtInsuCustName")->setText(name);
         box("txtInsuSSN")->setText(ssn);
         box("txtInsuSymbol")->setText(symbol);
@@ -118,9 +118,12 @@ protected:
 };
 
 TEST_F(ReviewPatientTest, TheRefillShowsTheCurrentStatement) {
-    exec(QStringLiteral("UPDATE K0201 SET 진료결과='3', 참조란='메모' WHERE 명세서일련번호='00001'"));
+    exec(QStringLiteral(
+        "UPDATE K0201 SET 진료결과='3', 참조란='메모' WHERE 명세서일련번호='00001'"));
     exec(QStringLiteral("UPDATE K0201 SET 진료결과='9' WHERE 명세서일련번호='00003'"));
-    w->RefreshCurrentStatement(-1);
+    exec(QStringLiteral("UPDATE K0201 SET 수진자주민등록번호='700101-123456' WHERE "
+                        "명세서일련번호='00002'"));
+    open();
     EXPECT_EQ(box("txtInsuCustName")->text(), QStringLiteral("김철수"));
     EXPECT_EQ(box("txtInsuSSN")->displayText(), QStringLiteral("700101-1234567"));
     EXPECT_EQ(box("txtInsuSymbol")->text(), QStringLiteral("12345678"));
@@ -132,16 +135,14 @@ TEST_F(ReviewPatientTest, TheRefillShowsTheCurrentStatement) {
     selectStatement(2);
     EXPECT_EQ(treatResult()->currentText(), QStringLiteral("5-기타"));
     // A number the box cannot hold empties it instead of keeping the previous patient's.
-    exec(QStringLiteral("UPDATE K0201 SET 수진자주민등록번호='700101-123456' WHERE "
-                        "명세서일련번호='00002'"));
     selectStatement(1);
     EXPECT_EQ(box("txtInsuSSN")->displayText(), QStringLiteral("      -       "));
 }
 
 TEST_F(ReviewPatientTest, SavingWritesEveryStatementOfThePatientAndReloadsTheViews) {
     selectStatement(1);
-    type(QStringLiteral("O'Neil"), QStringLiteral("800101-2345678"),
-         QStringLiteral(" 1234-567 "), QStringLiteral("99-88"), QStringLiteral("김'씨"));
+    type(QStringLiteral("O'Neil"), QStringLiteral("800101-2345678"), QStringLiteral(" 1234-567 "),
+         QStringLiteral("99-88"), QStringLiteral("김'씨"));
     treatResult()->setCurrentIndex(1);
     press("chkcmdSaveInsuInfo");
     EXPECT_TRUE(services.messages().shown().isEmpty()) << shownTexts().join('|').toStdString();
@@ -191,8 +192,7 @@ TEST_F(ReviewPatientTest, EachCheckStopsTheSaveWithItsMessage) {
         {"800101-2345678", "1234-5678", "1",
          "사업장기호(보장기관기호)를 8자이내로 입력하십시오.\n보험증에 -을 포함하여 9자로 되어 "
          "있는 경우에는 -를\n입력하지 마십시오."},
-        {"800101-2345678", "1", "123456789012345678901",
-         "보험증번호를 20자 이내로 입력하십시오."},
+        {"800101-2345678", "1", "123456789012345678901", "보험증번호를 20자 이내로 입력하십시오."},
     };
     for (const Case& c : cases) {
         services.messages().clear();
@@ -238,7 +238,7 @@ TEST_F(ReviewPatientTest, AMedicalAidSymbolOfTheFormerFormIsReplacedBeforeItIsSa
 TEST_F(ReviewPatientTest, ReloadTakesThePatientRecordAndSaves) {
     addPatient(7, QStringLiteral("1234567"), QString());
     exec(QStringLiteral("UPDATE K0201 SET 진료결과='2' WHERE EDI_Customer_PK=7"));
-    w->RefreshCurrentStatement(-1);
+    open();
     press("chkcmdLoadProfile");
     EXPECT_TRUE(services.messages().shown().isEmpty()) << shownTexts().join('|').toStdString();
     EXPECT_EQ(stored("00002", "수진자주민등록번호"), QStringLiteral("6502031234567"));
@@ -261,7 +261,7 @@ TEST_F(ReviewPatientTest, ReloadWithANullSecondHalfWritesNothing) {
 TEST_F(ReviewPatientTest, ReloadRefusesAnotherMedicalAidClassOrAMissingPatient) {
     addPatient(7, QStringLiteral("1234567"), QStringLiteral("2"));
     exec(QStringLiteral("UPDATE K0201 SET 의료보호종별구분='1' WHERE EDI_Customer_PK=7"));
-    w->RefreshCurrentStatement(-1);
+    open();
     press("chkcmdLoadProfile");
     ASSERT_EQ(services.messages().shown().size(), 1);
     EXPECT_EQ(services.messages().shown().at(0).title, QStringLiteral("의료급여 종별 상이 오류"));
@@ -272,7 +272,7 @@ TEST_F(ReviewPatientTest, ReloadRefusesAnotherMedicalAidClassOrAMissingPatient) 
     services.messages().clear();
     master->exec(QStringLiteral("UPDATE Customer SET insu_boho_type='3'"));
     exec(QStringLiteral("UPDATE K0201 SET 의료보호종별구분='8' WHERE EDI_Customer_PK=7"));
-    w->RefreshCurrentStatement(-1);
+    open();
     press("chkcmdLoadProfile");
     EXPECT_TRUE(services.messages().shown().isEmpty()) << shownTexts().join('|').toStdString();
     EXPECT_EQ(stored("00001", "사업장기호"), QStringLiteral("7654321"));

@@ -8,9 +8,10 @@ class ReviewSummaryTest : public ReviewFixture {
 protected:
     void addRawLine(const QString& serial, const QString& kind, const QString& code, double count,
                     qint64 money) {
-        exec(QStringLiteral("INSERT INTO K0203_C (명세서일련번호, 줄번호, 코드구분, 코드, 실시횟수, "
-                            "금액) VALUES (?, '0001', ?, ?, ?, ?)"),
-             {serial, kind, code, count, money});
+        exec(
+            QStringLiteral("INSERT INTO K0203_C (명세서일련번호, 줄번호, 코드구분, 코드, 실시횟수, "
+                           "금액) VALUES (?, '0001', ?, ?, ?, ?)"),
+            {serial, kind, code, count, money});
     }
     // Every value label of the sheet with text, by name.
     QMap<QString, QString> filled() {
@@ -39,31 +40,45 @@ TEST_F(ReviewSummaryTest, OneFamilyOfLinesFillsOnlyItsCells) {
 
 TEST_F(ReviewSummaryTest, EachFamilyGoesToItsOwnCells) {
     addGoodStatement("00001", 1, "가");
-    exec(QStringLiteral("UPDATE K0201 SET 기본진료약제소계=1234567, 진료행위소계=-1500, 가산금액=15, "
-                        "요양급여비용총액=12340, 본인일부부담금=3700, 장애인의료비=0, 청구액=8640, "
-                        "가산율=15"));
+    exec(QStringLiteral(
+        "UPDATE K0201 SET 기본진료약제소계=1234567, 진료행위소계=-1500, 가산금액=15, "
+        "요양급여비용총액=12340, 본인일부부담금=3700, 장애인의료비=0, 청구액=8640, "
+        "가산율=15"));
     addRawLine("00001", "1", "1010011", 1, 9000); // first visit at night
     addRawLine("00001", "1", "10200", 2, 6000);
-    addRawLine("00001", "C", "X", 1, 500);         // prescription
-    addRawLine("00001", "1", "30010", 1, 700);     // preparation
-    addRawLine("00001", "1", "40300", 1, 800);     // 구술
-    addRawLine("00001", "1", "40400", 1, 900);     // art
-    addRawLine("00001", "1", "45000", 2, -300);    // 처치료
-    addRawLine("00001", "1", "K1234", 1, 50);      // 분구침
-    addRawLine("00001", "1", "20010", 1, 100);     // 양도락
-    addRawLine("00001", "1", "13100", 1, 4000);    // home nursing
+    addRawLine("00001", "C", "X", 1, 500);      // prescription
+    addRawLine("00001", "1", "30010", 1, 700);  // preparation
+    addRawLine("00001", "1", "40300", 1, 800);  // 구술
+    addRawLine("00001", "1", "40400", 1, 900);  // art
+    addRawLine("00001", "1", "45000", 2, -300); // 처치료
+    addRawLine("00001", "1", "K1234", 1, 50);   // 분구침
+    addRawLine("00001", "1", "20010", 1, 100);  // 양도락
+    addRawLine("00001", "1", "13100", 1, 4000); // home nursing
     open();
-    const QMap<QString, QString> expected{
-        {"lblC_Chojin", "1"},     {"lblC_ChojinYagan", "1"}, {"lblM_Chojin", "9,000"},
-        {"lblC_Jejin", "2"},      {"lblM_Jejin", "6,000"},   {"lblM_Drug", "500"},
-        {"lblM_DrugMake", "700"}, {"lblC_Gu", "1"},          {"lblM_Gu", "800"},
-        {"lblM_Art", "900"},      {"lblC_Chuchi", "2"},      {"lblM_Chuchi", "-300"},
-        {"lblM_Bung", "50"},      {"lblC_Yang", "1"},        {"lblM_Yang", "100"},
-        {"lblM_JinchalNurse", "4,000"},
-        // From the statement head.
-        {"lblM_NotAdd", "1,234,567"}, {"lblM_Add", "-1,500"}, {"lblM_Added", "15"},
-        {"lblM_Total", "12,340"},     {"lblM_Bonin", "3,700"}, {"lblM_Cheonggu", "8,640"},
-        {"lblAddRatio", "15"}};
+    const QMap<QString, QString> expected{{"lblC_Chojin", "1"},
+                                          {"lblC_ChojinYagan", "1"},
+                                          {"lblM_Chojin", "9,000"},
+                                          {"lblC_Jejin", "2"},
+                                          {"lblM_Jejin", "6,000"},
+                                          {"lblM_Drug", "500"},
+                                          {"lblM_DrugMake", "700"},
+                                          {"lblC_Gu", "1"},
+                                          {"lblM_Gu", "800"},
+                                          {"lblM_Art", "900"},
+                                          {"lblC_Chuchi", "2"},
+                                          {"lblM_Chuchi", "-300"},
+                                          {"lblM_Bung", "50"},
+                                          {"lblC_Yang", "1"},
+                                          {"lblM_Yang", "100"},
+                                          {"lblM_JinchalNurse", "4,000"},
+                                          // From the statement head.
+                                          {"lblM_NotAdd", "1,234,567"},
+                                          {"lblM_Add", "-1,500"},
+                                          {"lblM_Added", "15"},
+                                          {"lblM_Total", "12,340"},
+                                          {"lblM_Bonin", "3,700"},
+                                          {"lblM_Cheonggu", "8,640"},
+                                          {"lblAddRatio", "15"}};
     EXPECT_EQ(filled(), expected);
     // The four totals stand out in red.
     EXPECT_EQ(find<QLabel>(QStringLiteral("lblM_Total"))->palette().color(QPalette::WindowText),

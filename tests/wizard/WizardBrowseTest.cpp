@@ -76,6 +76,7 @@ TEST_F(WizardBrowse, ShowsTheClaimReadOnlyOnTheTwoReviewTabs) {
     // The claim note cannot be changed; an edit reaches only the temporary copy.
     EXPECT_TRUE(child<QPlainTextEdit>(QStringLiteral("txtCheongGuNote"))->isReadOnly());
     EXPECT_TRUE(button(QStringLiteral("cmdSaveCheongGuNote"))->isHidden());
+    EXPECT_TRUE(button(QStringLiteral("cmdCancelError"))->isHidden());
     ASSERT_TRUE(statements()->setValue(0, QStringLiteral("참조란"), QStringLiteral("바뀐 메모")));
     QFile f(claimDatabase);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -85,14 +86,17 @@ TEST_F(WizardBrowse, ShowsTheClaimReadOnlyOnTheTwoReviewTabs) {
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(services.messages().shown().isEmpty());
 
-    // A new claim afterwards shows the four tabs, the menus and an editable note again.
-    open();
-    EXPECT_FALSE(w.isBrowse());
+    // A new claim afterwards shows the four tabs, the menus, an editable note and the review's
+    // editing controls again; the latest claim database is still the one to print.
+    frmEDIWork060& fresh = open();
+    EXPECT_FALSE(fresh.isBrowse());
+    EXPECT_EQ(fresh.cheongGuFileName(), claimDatabase);
+    EXPECT_FALSE(button(QStringLiteral("cmdCancelError"))->isHidden());
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(tabs()->isTabVisible(i)) << i;
     EXPECT_EQ(tabs()->tabText(1), QStringLiteral("2단계:청구서 확인"));
     EXPECT_EQ(tabs()->tabText(2), QStringLiteral("3단계:명세서 화면검증"));
-    EXPECT_TRUE(w.findChild<QMenu*>(QStringLiteral("mnuEDISetup"))->menuAction()->isVisible());
+    EXPECT_TRUE(fresh.findChild<QMenu*>(QStringLiteral("mnuEDISetup"))->menuAction()->isVisible());
     EXPECT_FALSE(child<QPlainTextEdit>(QStringLiteral("txtCheongGuNote"))->isReadOnly());
     EXPECT_FALSE(button(QStringLiteral("cmdSaveCheongGuNote"))->isHidden());
     EXPECT_EQ(tabs()->currentIndex(), 0);

@@ -19,9 +19,9 @@ protected:
 
     // Visits of March 2005 that the fee recalculation has not examined.
     void dropRecalculationMark() {
-        ASSERT_TRUE(SqlUtil::exec(master, QStringLiteral(
-                                              "UPDATE Receipt SET VERSION=1 WHERE TxDate LIKE "
-                                              "'2005-03-%' AND Calcu_Type IN ('1','2','3','4')")));
+        ASSERT_TRUE(SqlUtil::exec(
+            master, QStringLiteral("UPDATE Receipt SET VERSION=1 WHERE TxDate LIKE "
+                                   "'2005-03-%' AND Calcu_Type IN ('1','2','3','4')")));
     }
 
     void addHistory(int year, int month, int serial, int insu, int kind, int sent, int received,
@@ -155,10 +155,10 @@ TEST_F(WizardBuild, HistoryWarningNamesTheNewestClaimOfTheMonthAndKinds) {
         EXPECT_TRUE(shown.question);
         EXPECT_EQ(shown.icon, MessageService::Icon::Question);
         EXPECT_EQ(shown.title, kRunTitle);
-        const QString prefix = QStringLiteral("청구서 일련번호 [200412%1").arg(serial, 5, 10,
-                                                                              QLatin1Char('0')) +
-                               QString::fromUtf8(c.status) +
-                               (c.counted ? QStringLiteral("\n\n") : QStringLiteral("\n"));
+        const QString prefix =
+            QStringLiteral("청구서 일련번호 [200412%1").arg(serial, 5, 10, QLatin1Char('0')) +
+            QString::fromUtf8(c.status) +
+            (c.counted ? QStringLiteral("\n\n") : QStringLiteral("\n"));
         EXPECT_TRUE(shown.text.startsWith(prefix)) << shown.text.toStdString();
         EXPECT_TRUE(shown.text.endsWith(
             QStringLiteral("\n\n청구서를 새로 만들려면 [예]를 선택하시고, 작업을 취소하려면 "
@@ -181,8 +181,8 @@ TEST_F(WizardBuild, YesToTheWarningBuildsAMonthWithoutVisits) {
     EXPECT_EQ(tabs()->currentIndex(), 1);
     EXPECT_EQ(statementCount(), 0);
     EXPECT_EQ(statements()->rowCount(), 0);
-    for (const char* name : {"sspJin_Count", "sspJin_Total", "sspJin_MeanTotal",
-                             "sspCheong_Count", "sspCheong_MeanCheongGu"})
+    for (const char* name : {"sspJin_Count", "sspJin_Total", "sspJin_MeanTotal", "sspCheong_Count",
+                             "sspCheong_MeanCheongGu"})
         EXPECT_EQ(child<QLabel>(QString::fromLatin1(name))->text(), QStringLiteral("0")) << name;
     EXPECT_TRUE(child<QWidget>(QStringLiteral("fraProgress"))->isHidden());
 }
@@ -325,9 +325,9 @@ TEST_F(WizardBuild, LeftOutPatientsBuildFromThePickedVisits) {
     EXPECT_TRUE(phaseTabsEnabled());
     EXPECT_EQ(tabs()->currentIndex(), 1);
     ASSERT_GT(statementCount(), 0);
-    EXPECT_EQ(count(temp(), QStringLiteral("SELECT COUNT(*) FROM K0201 WHERE EDI_Customer_PK<>?"),
-                    {pk}),
-              0);
+    EXPECT_EQ(
+        count(temp(), QStringLiteral("SELECT COUNT(*) FROM K0201 WHERE EDI_Customer_PK<>?"), {pk}),
+        0);
     EXPECT_EQ(count(temp(), QStringLiteral("SELECT COUNT(*) FROM K0201 WHERE 청구구분코드<>' ' "
                                            "AND 청구구분코드<>''")),
               0);

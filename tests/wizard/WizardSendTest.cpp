@@ -25,7 +25,7 @@ TEST(WizardFigures, DifferentialIndexByBands) {
         double index;
     };
     // One doctor and 20 treatment days.
-    const Case cases[] = {{1500, 1},     {1510, 1},   {1520, 0.9986842}, {2000, 0.975},
+    const Case cases[] = {{1500, 1},    {1510, 1},   {1520, 0.9986842}, {2000, 0.975},
                           {2500, 0.93}, {3000, 0.9}, {4000, 0.8},       {0, 1}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(frmEDIWork060::GetChadungJisu(c.visits, 20), c.index) << c.visits;
@@ -175,8 +175,8 @@ TEST_F(WizardSend, SupplementaryClaimNeedsTheReferenceFields) {
                                        QStringLiteral("1234567")));
     ASSERT_TRUE(statements()->setValue(clean, QStringLiteral("청구구분명세서일련번호"),
                                        QStringLiteral("00012")));
-    ASSERT_TRUE(statements()->setValue(clean, QStringLiteral("청구구분사유코드"),
-                                       QStringLiteral("  ")));
+    ASSERT_TRUE(
+        statements()->setValue(clean, QStringLiteral("청구구분사유코드"), QStringLiteral("  ")));
     services.messages().clear();
     press(QStringLiteral("cmdMakeSAMFile"));
     EXPECT_EQ(shownTexts(),
@@ -408,8 +408,8 @@ TEST_F(WizardSend, SupplementaryFromAnEarlierClaimShowsItsFiguresReadOnly) {
         temp(), QStringLiteral("SELECT COALESCE(SUM(금액),0) FROM K0203 WHERE 항번호='01' AND "
                                "명세서일련번호 IN (SELECT 명세서일련번호 FROM K0201 WHERE "
                                "EDI_Select<>0)"));
-    EXPECT_EQ(call.lngChadungCheonggu, frmEDIWork060::ChadungCheonggu(qint32(claimed),
-                                                                     qint32(fees), 0.9));
+    EXPECT_EQ(call.lngChadungCheonggu,
+              frmEDIWork060::ChadungCheonggu(qint32(claimed), qint32(fees), 0.9));
     EXPECT_TRUE(frmEDIWork060::instance().cheongGuFileName().endsWith(
         QStringLiteral("2005030002BOHUMBO.MDB")));
 }
@@ -459,8 +459,8 @@ TEST_F(WizardSend, ClientProgramsStartWithTheirArgumentsWhateverTheCase) {
     // The client's folders as installed with other letter case.
     const QString bin = ktedi.filePath(QStringLiteral("Ui/BIN"));
     ASSERT_TRUE(QDir().mkpath(bin));
-    for (const char* name : {"SNDMAP.EXE", "SendErr.Exe", "sendui.exe", "config.exe",
-                             "ConfUI.exe", "truiver.exe"}) {
+    for (const char* name :
+         {"SNDMAP.EXE", "SendErr.Exe", "sendui.exe", "config.exe", "ConfUI.exe", "truiver.exe"}) {
         QFile f(QDir(bin).filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
@@ -469,8 +469,8 @@ TEST_F(WizardSend, ClientProgramsStartWithTheirArgumentsWhateverTheCase) {
         started << (QStringList{QFileInfo(p).fileName()} + args);
         return true;
     });
-    for (const char* control :
-         {"cmdCallSndMap", "cmdCallSendErr", "cmdCallSendUI_3", "cmdCallSendUI_1", "cmdCallSendUI_4"})
+    for (const char* control : {"cmdCallSndMap", "cmdCallSendErr", "cmdCallSendUI_3",
+                                "cmdCallSendUI_1", "cmdCallSendUI_4"})
         press(QString::fromLatin1(control));
     frmEDIWork060::instance()
         .findChild<QAction*>(QStringLiteral("mnuEDISendOldDocument"))
@@ -479,10 +479,9 @@ TEST_F(WizardSend, ClientProgramsStartWithTheirArgumentsWhateverTheCase) {
          {"mnuEDISetupUser", "mnuEDISetupGeoRae", "mnuEDISetupVersion", "mnuEDISetupDocInfo"})
         frmEDIWork060::instance().findChild<QAction*>(QString::fromLatin1(item))->trigger();
     const QList<QStringList> expected = {
-        {"SNDMAP.EXE"},        {"SendErr.Exe"},        {"sendui.exe", "3"},
-        {"sendui.exe", "1"},   {"sendui.exe", "4"},    {"sendui.exe", "1"},
-        {"config.exe"},        {"ConfUI.exe", "1"},    {"truiver.exe"},
-        {"ConfUI.exe", "2"},
+        {"SNDMAP.EXE"},      {"SendErr.Exe"},     {"sendui.exe", "3"}, {"sendui.exe", "1"},
+        {"sendui.exe", "4"}, {"sendui.exe", "1"}, {"config.exe"},      {"ConfUI.exe", "1"},
+        {"truiver.exe"},     {"ConfUI.exe", "2"},
     };
     EXPECT_EQ(started, expected);
     EXPECT_TRUE(services.messages().shown().isEmpty());

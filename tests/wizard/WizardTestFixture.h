@@ -63,15 +63,12 @@ public:
     QList<Call> calls;
     QString susinCode = QStringLiteral("10100005");
 
-    bool GetCheongGuInfoByVersionAndCatagory(QWidget*, int intFormat, int intChadungOption,
-                                             qint32 lngCheongGuNum, QString& strYoyang,
-                                             QString& strCheongGuName, QString& strName,
-                                             QString& strSSN, QDate& dWriteDate,
-                                             QString& strSusinCode, QString& strDocTitle,
-                                             qint16* intDoctorCount, qint16* intDayCount,
-                                             double* dblChadungJisu, qint32* lngChadungCheonggu,
-                                             QString* strTestSungin,
-                                             QString* strDaeHaeng) override {
+    bool GetCheongGuInfoByVersionAndCatagory(
+        QWidget*, int intFormat, int intChadungOption, qint32 lngCheongGuNum, QString& strYoyang,
+        QString& strCheongGuName, QString& strName, QString& strSSN, QDate& dWriteDate,
+        QString& strSusinCode, QString& strDocTitle, qint16* intDoctorCount, qint16* intDayCount,
+        double* dblChadungJisu, qint32* lngChadungCheonggu, QString* strTestSungin,
+        QString* strDaeHaeng) override {
         calls.append({intFormat, intChadungOption, lngCheongGuNum,
                       intDoctorCount ? *intDoctorCount : qint16(-1),
                       intDayCount ? *intDayCount : qint16(-1),
@@ -156,7 +153,7 @@ public:
 class FakeSummaryPrint : public ICheongGuSummaryPrint {
 public:
     QStringList printed;
-    bool PrintCheongguFileSummary(const QString& strFileName) override {
+    bool PrintCheongguFileSummary(const QString& strFileName, QWidget*) override {
         printed.append(strFileName);
         return false;
     }
@@ -187,11 +184,11 @@ protected:
         clsUserSetting::setStoreFile(home.file(QStringLiteral("settings.ini")));
         clsUserSetting::setKeyFile(home.file(QStringLiteral("settings.key")));
         // The clinic identity, so that the start-up shows no set-up notice.
-        ASSERT_TRUE(Cp949::writeLines(
-            home.file(QStringLiteral("MAININIT.INI")),
-            {QStringLiteral("벨모라한의원"), QStringLiteral("서울"), QStringLiteral("123-45-67890"),
-             QStringLiteral("12345678"), QStringLiteral("김원장"),
-             QStringLiteral("650101-1234567"), QStringLiteral("02-123-4567")}));
+        ASSERT_TRUE(Cp949::writeLines(home.file(QStringLiteral("MAININIT.INI")),
+                                      {QStringLiteral("벨모라한의원"), QStringLiteral("서울"),
+                                       QStringLiteral("123-45-67890"), QStringLiteral("12345678"),
+                                       QStringLiteral("김원장"), QStringLiteral("650101-1234567"),
+                                       QStringLiteral("02-123-4567")}));
         modGlobal::ResetForTests();
 
         m_oldKtedi = qgetenv(clsKTEDIClient::kRootVariable);
