@@ -145,19 +145,18 @@ int main(int argc, char** argv) {
     if (parser.isSet(welfareOpt))
         steps.push_back({QStringLiteral("ET_RemakeAlphaForSocialWelfare"),
                          [&] { return b.ET_RemakeAlphaForSocialWelfare(); }, QString()});
-    steps.insert(steps.end(),
-                 {{QStringLiteral("ET_MakeGamma"), [&] { return b.ET_MakeGamma(); },
-                   QStringLiteral("T_Gamma")},
-                  {QStringLiteral("ET_MakeBeta"), [&] { return b.ET_MakeBeta(); },
-                   QStringLiteral("T_Beta")},
-                  {QStringLiteral("ET_MakeMaster"), [&] { return b.ET_MakeMaster(); },
-                   QStringLiteral("T_Master")},
-                  {QStringLiteral("EW_MakeK0201"), [&] { return b.EW_MakeK0201(); },
-                   QStringLiteral("K0201")},
-                  {QStringLiteral("EW_MakeK0202"), [&] { return b.EW_MakeK0202(); },
-                   QStringLiteral("K0202")},
-                  {QStringLiteral("EW_MakeK0203_C"), [&] { return b.EW_MakeK0203_C(); },
-                   QStringLiteral("K0203_C")}});
+    steps.insert(steps.end(), {{QStringLiteral("ET_MakeGamma"), [&] { return b.ET_MakeGamma(); },
+                                QStringLiteral("T_Gamma")},
+                               {QStringLiteral("ET_MakeBeta"), [&] { return b.ET_MakeBeta(); },
+                                QStringLiteral("T_Beta")},
+                               {QStringLiteral("ET_MakeMaster"), [&] { return b.ET_MakeMaster(); },
+                                QStringLiteral("T_Master")},
+                               {QStringLiteral("EW_MakeK0201"), [&] { return b.EW_MakeK0201(); },
+                                QStringLiteral("K0201")},
+                               {QStringLiteral("EW_MakeK0202"), [&] { return b.EW_MakeK0202(); },
+                                QStringLiteral("K0202")},
+                               {QStringLiteral("EW_MakeK0203_C"),
+                                [&] { return b.EW_MakeK0203_C(); }, QStringLiteral("K0203_C")}});
 
     // Statement completion, in the wizard's build order: final lines, money, claim sheet,
     // counts, insurance data, remarks, the four build-time notes, the visit-day check and the

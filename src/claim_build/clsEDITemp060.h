@@ -85,7 +85,6 @@ private:
     bool m_bTempCopyFailed = false;
 
 public:
-
     // ---- Staging: visits, treatment lines, diagnoses, patients ----
 
     // Visits of the period (or of the customer condition) into T_Alpha, one row per visit day
@@ -127,7 +126,6 @@ private:
                               QString& str12Gubun, QString& strHang, QString& strMok);
 
 public:
-
     // ---- Staging: statement heads, diagnoses and raw treatment lines ----
 
     // One K0201 head per statement identity of T_Alpha, numbered in EDI_OrderKey order.
@@ -141,15 +139,14 @@ public:
 private:
     // Care days, visit days, day map and special-time list of one statement identity from
     // T_Alpha (qAlpha prepared on m_cnEDI): 1 described, 0 no rows, -1 the query failed.
-    qint16 EW_GetVisitSummary(QSqlQuery& qAlpha, qint32 lngCustomerPK,
-                              const QString& strCalcuType, int intTreatType, int& intDays,
-                              int& intVisits, QString& strDayMap, QString& strSpecialTimes);
+    qint16 EW_GetVisitSummary(QSqlQuery& qAlpha, qint32 lngCustomerPK, const QString& strCalcuType,
+                              int intTreatType, int& intDays, int& intVisits, QString& strDayMap,
+                              QString& strSpecialTimes);
     // Adds one statement head with the values of a new statement. qKnownCode writes the three
     // payer-code columns, qOtherCode leaves them at the template's defaults.
     bool EW_AppendK0201(clsRowAppender& qKnownCode, clsRowAppender& qOtherCode,
-                        qint32 lngCustomerPK,
-                        const QString& strCalcuType, int intTreatType, int intOrder,
-                        int intDays, int intVisits, const QString& strDayMap,
+                        qint32 lngCustomerPK, const QString& strCalcuType, int intTreatType,
+                        int intOrder, int intDays, int intVisits, const QString& strDayMap,
                         const QString& strNote);
     // The diagnosis list of one statement (7 columns, statement order) from the patient's stored
     // disease list of the month (xStored, 13 columns as clsPatientInsuDisease keeps it) and the
@@ -166,7 +163,6 @@ private:
     void EW_ReadClaimNotes(QHash<qint32, QString>& notes) const;
 
 public:
-
     // ---- Completion: final lines, money, claim sheet, counts, insurance data, remarks ----
 
     // Final treatment lines (K0203) from the grouped raw lines (K0203_C): lines numbered afresh

@@ -12,6 +12,7 @@
 #include "platform/Services.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
+#include "platform/TextUtil.h"
 #include "records/clsProgressData.h"
 #include "startup/modGlobal.h"
 
@@ -42,14 +43,6 @@ QString rtrimBlanks(const QString& s) {
     while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
         --n;
     return s.left(n);
-}
-
-// Blanks (spaces) at both ends removed.
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0;
-    while (b < s.size() && s.at(b) == QLatin1Char(' '))
-        ++b;
-    return rtrimBlanks(s.mid(b));
 }
 
 // The whole number that the text begins with (ASCII digits only); 0 when it begins with none or
@@ -124,7 +117,7 @@ public:
         bool failed = false;
         for (const QString& piece : nameSerial.split(QLatin1Char(','))) {
             QString code;
-            status = codeOf(trimBlanks(piece), code);
+            status = codeOf(TextUtil::trimBlanks(piece), code);
             if (status == 0)
                 codeSerial += code;
             else if (status == -2)

@@ -8,6 +8,7 @@
 #include "clsRowAppender.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
+#include "platform/TextUtil.h"
 #include "records/clsPatientInsuDisease.h"
 #include "reference/clsMoneyBaseInfo.h"
 #include "startup/modGlobal.h"
@@ -20,17 +21,6 @@
 #include <limits>
 
 namespace {
-
-// Blanks (spaces) at both ends removed.
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
 
 // The whole number that the text begins with (ASCII digits only); 0 when it begins with none or
 // the digits do not fit a 32-bit key.
@@ -443,9 +433,9 @@ bool clsEDITemp060::EW_MakeK0202List(QSqlQuery& qBeta, const GridArray& xStored,
     QDate earliest = QDate(year, month, 1).addMonths(1).addDays(-1);
     int largest = 0;
     while (qBeta.next()) {
-        const QString dxCode = trimBlanks(SqlUtil::text(qBeta.value(0)));
-        const QString dxName = trimBlanks(SqlUtil::text(qBeta.value(1)));
-        const QString kwaMok = trimBlanks(SqlUtil::text(qBeta.value(2)));
+        const QString dxCode = TextUtil::trimBlanks(SqlUtil::text(qBeta.value(0)));
+        const QString dxName = TextUtil::trimBlanks(SqlUtil::text(qBeta.value(1)));
+        const QString kwaMok = TextUtil::trimBlanks(SqlUtil::text(qBeta.value(2)));
         const QString startText = SqlUtil::text(qBeta.value(3));
         const QDate start = parseDate(startText);
         const int count = static_cast<int>(SqlUtil::number(qBeta.value(4)));
