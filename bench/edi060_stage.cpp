@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
     if (!BundledDatabases::ensureTemplate(&error))
         return fail(error);
 
-    // master.db, insupx.db, insuuspx.db, edihistory.db: the host's four, in its order.
+    // master.db, insupx.db, insuuspx.db, edihistory.db: the host's four, in its order. Only the
+    // claim history is written, and only by the claim-file steps (--files).
     QSqlDatabase* targets[] = {&modGlobal::cnMaster, &modGlobal::cnInsuPx, &modGlobal::cnInsuUsPx,
                                &modGlobal::cnEDIHistory};
     const char* files[] = {"master.db", "insupx.db", "insuuspx.db", "edihistory.db"};
@@ -120,7 +121,8 @@ int main(int argc, char** argv) {
         const QString path = QDir(parser.value(clinicOpt)).filePath(QString::fromLatin1(files[i]));
         if (!QFileInfo(path).isFile())
             return fail(QStringLiteral("%1 is missing").arg(path));
-        *targets[i] = SqlUtil::openSqlite(path, &error, true);
+        const bool writesHistory = i == 3 && parser.isSet(filesOpt);
+        *targets[i] = SqlUtil::openSqlite(path, &error, !writesHistory);
         if (!targets[i]->isValid())
             return fail(QStringLiteral("cannot open %1: %2").arg(path, error));
     }
