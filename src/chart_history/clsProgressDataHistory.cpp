@@ -29,21 +29,6 @@ const QString kSave = QStringLiteral("Save");
 const QString kOpen = QStringLiteral("Open");
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString sqlDateText(const QDate& d) {
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// A stored date: 'YYYY-MM-DD', possibly followed by a time of day.
-QDate readDate(const QVariant& v) {
-    if (SqlUtil::isNull(v))
-        return {};
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
 bool isBlank(const QVariant& v) {
     return TextUtil::trimBlanks(SqlUtil::text(v)).isEmpty();
 }
@@ -76,7 +61,7 @@ bool walkFailed(const QSqlQuery& q) {
 bool insertKeyRow(QSqlDatabase cn, const QString& table, qint32 customer, const QDate& d) {
     return SqlUtil::exec(
         cn, QStringLiteral("INSERT INTO %1 (Customer_PK, TxDate) VALUES (?, ?)").arg(table),
-        {customer, sqlDateText(d)});
+        {customer, SqlUtil::dateText(d)});
 }
 
 bool keyRowExists(QSqlDatabase cn, const QString& table, qint32 customer, const QDate& d) {
@@ -85,14 +70,14 @@ bool keyRowExists(QSqlDatabase cn, const QString& table, qint32 customer, const 
                            QStringLiteral("SELECT Customer_PK FROM %1 WHERE Customer_PK=? AND "
                                           "TxDate=? LIMIT 1")
                                .arg(table),
-                           {customer, sqlDateText(d)}) &&
+                           {customer, SqlUtil::dateText(d)}) &&
            q.next();
 }
 
 bool deleteKeyRows(QSqlDatabase cn, const QString& table, qint32 customer, const QDate& d) {
     return SqlUtil::exec(
         cn, QStringLiteral("DELETE FROM %1 WHERE Customer_PK=? AND TxDate=?").arg(table),
-        {customer, sqlDateText(d)});
+        {customer, SqlUtil::dateText(d)});
 }
 
 // The column of a picture slot. The number is written in brackets so that a slot the table does
@@ -214,7 +199,8 @@ int showPeriodImage(QSqlDatabase cn, qint32 customer, const QDate& start, const 
                              {customer}))
             return -1;
         while (q.next())
-            images.append({static_cast<qint32>(SqlUtil::number(q.value(0))), readDate(q.value(1))});
+            images.append(
+                {static_cast<qint32>(SqlUtil::number(q.value(0))), SqlUtil::readDate(q.value(1))});
         if (walkFailed(q))
             return -1;
     }
@@ -361,9 +347,9 @@ bool buildHistory(QSqlDatabase cn, qint32 customer, const QDate& start, const QD
     list.redim(0, period ? 4 : 3);
     const QString dateFilter =
         period ? QStringLiteral("TxDate>=? AND TxDate<=?") : QStringLiteral("TxDate=?");
-    QVariantList binds{customer, sqlDateText(start)};
+    QVariantList binds{customer, SqlUtil::dateText(start)};
     if (period)
-        binds << sqlDateText(end);
+        binds << SqlUtil::dateText(end);
 
     QSqlQuery notes(cn);
     if (!SqlUtil::select(notes,
@@ -467,7 +453,7 @@ void setZeroPrefixed(GridArray& g, int r, int c, const QVariant& v) {
 int readDay(QSqlDatabase cn, qint32 customer, const QDate& day, const QString& filter,
             const QString& order, const std::function<void(const JoinedRow&, bool)>& take) {
     QSqlQuery q(cn);
-    if (!SqlUtil::select(q, kJoinHead + filter + order, {customer, sqlDateText(day)}))
+    if (!SqlUtil::select(q, kJoinHead + filter + order, {customer, SqlUtil::dateText(day)}))
         return -1;
     const QSqlRecord names = q.record();
     const JoinedRow row{q, names};
@@ -579,7 +565,7 @@ int clsProgressData::ReadComment(QSqlDatabase cnCon, qint32 lngCustPK, const QDa
                          QStringLiteral("SELECT Comment1, Comment2 FROM DetailComment WHERE "
                                         "Customer_PK=? AND TxDate=? ORDER BY DetailComment_PK "
                                         "LIMIT 1"),
-                         {lngCustPK, sqlDateText(dTxDate)}))
+                         {lngCustPK, SqlUtil::dateText(dTxDate)}))
         return -1;
     if (!q.next())
         return walkFailed(q) ? -1 : 0;
@@ -642,7 +628,7 @@ bool clsProgressData::LoadProgressPicture(QSqlDatabase cnCon, qint32 CustSerial,
                              QStringLiteral("SELECT [%1] FROM DetailPicture WHERE Customer_PK=? "
                                             "AND TxDate=? ORDER BY DetailPicture_PK LIMIT 1")
                                  .arg(column),
-                             {CustSerial, sqlDateText(dfTxDate)}) ||
+                             {CustSerial, SqlUtil::dateText(dfTxDate)}) ||
             !q.next())
             return false;
         if (byteSize(q.value(0)) == 0)
@@ -665,7 +651,7 @@ bool clsProgressData::SaveProgressPicture(QSqlDatabase cnCon, qint32 CustSerial,
                                             "WHERE Customer_PK=? AND TxDate=? ORDER BY "
                                             "DetailPicture_PK LIMIT 1")
                                  .arg(column),
-                             {CustSerial, sqlDateText(dfTxDate)}) ||
+                             {CustSerial, SqlUtil::dateText(dfTxDate)}) ||
             !q.next())
             return false;
         rowKey = SqlUtil::number(q.value(0));
@@ -693,7 +679,7 @@ qint32 clsProgressData::AddPictureNew(QSqlDatabase cnCon, qint32 lngCustomer_PK,
             QStringLiteral("INSERT INTO ChartImage (Customer_PK, CreateDate) VALUES (?, ?)")))
         throw DatabaseError(q.lastError().text());
     q.addBindValue(lngCustomer_PK);
-    q.addBindValue(sqlDateText(dCreateDate));
+    q.addBindValue(SqlUtil::dateText(dCreateDate));
     if (!q.exec())
         throw DatabaseError(q.lastError().text());
     // The key of this very insert, whatever other workstations insert meanwhile.

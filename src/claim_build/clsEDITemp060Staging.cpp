@@ -28,10 +28,6 @@
 
 namespace {
 
-QString sqlDateText(const QDate& d) {
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
 // A text to write: empty, never Null (the driver writes a null QString as Null).
 QString nn(const QString& s) {
     return s.isNull() ? QStringLiteral("") : s;
@@ -272,8 +268,8 @@ bool clsEDITemp060::ET_OpenAlphaParts(QList<QVariantList>& rows, const QString& 
         sql += QStringLiteral("(+Receipt.TxDate BETWEEN ? AND ?) AND "
                               "((Receipt.v_CalcuType IN (?, ?, ?, ?)) OR "
                               "(Receipt.i_CalcuType IN (?, ?, ?, ?))) ");
-        binds << sqlDateText(dStartDate) << sqlDateText(dEndDate) << asBinds(EW_CalcuTypeGroup())
-              << asBinds(EW_CalcuTypeGroup());
+        binds << SqlUtil::dateText(dStartDate) << SqlUtil::dateText(dEndDate)
+              << asBinds(EW_CalcuTypeGroup()) << asBinds(EW_CalcuTypeGroup());
     } else {
         sql += QLatin1Char('(') + EW_SelectedVisitsSql(strCondition) + QStringLiteral(") ");
     }
@@ -523,8 +519,8 @@ bool clsEDITemp060::ET_OpenGammaLines(QList<QVariantList>& rows, const QString& 
         sql += QStringLiteral("(+Receipt.TxDate BETWEEN ? AND ?) AND "
                               "((Receipt.v_CalcuType IN (?, ?, ?, ?)) OR "
                               "(Receipt.i_CalcuType IN (?, ?, ?, ?)))");
-        binds << sqlDateText(dStartDate) << sqlDateText(dEndDate) << asBinds(EW_CalcuTypeGroup())
-              << asBinds(EW_CalcuTypeGroup());
+        binds << SqlUtil::dateText(dStartDate) << SqlUtil::dateText(dEndDate)
+              << asBinds(EW_CalcuTypeGroup()) << asBinds(EW_CalcuTypeGroup());
     } else {
         sql += QLatin1Char('(') + EW_SelectedVisitsSql(strCondition) + QLatin1Char(')');
     }
@@ -803,7 +799,8 @@ bool clsEDITemp060::ET_MakeMaster(const QString& strCustomerCondition) {
     if (strCustomerCondition.isEmpty()) {
         sql += QStringLiteral("WHERE (Receipt.TxDate BETWEEN ? AND ?) AND "
                               "(Receipt.Calcu_Type IN (?, ?, ?, ?)) ");
-        binds << sqlDateText(dStartDate) << sqlDateText(dEndDate) << asBinds(EW_CalcuTypeGroup());
+        binds << SqlUtil::dateText(dStartDate) << SqlUtil::dateText(dEndDate)
+              << asBinds(EW_CalcuTypeGroup());
     } else {
         sql += QStringLiteral("WHERE (") + EW_SelectedVisitsSql(strCustomerCondition) +
                QStringLiteral(") ");

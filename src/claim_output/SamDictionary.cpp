@@ -1,18 +1,14 @@
 #include "SamDictionary.h"
 
+#include "platform/BundledDatabases.h"
 #include "platform/ComponentHome.h"
 #include "platform/SqlUtil.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryFile>
-
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -128,50 +124,13 @@ bool SamDictionary::createFromLayouts(const QString& csv, const QString& targetP
         setError(error, QStringLiteral("no field layouts"));
         return false;
     }
-    const QFileInfo target(targetPath);
-    const QString folder = target.absolutePath();
-    if (!QDir().mkpath(folder)) {
-        setError(error, QStringLiteral("Cannot create the folder %1").arg(folder));
-        return false;
-    }
-    QString partPath;
-    {
-        QTemporaryFile reserve(folder + QStringLiteral("/.") + target.fileName() +
-                               QStringLiteral(".XXXXXX.part"));
-        reserve.setAutoRemove(false);
-        if (!reserve.open()) {
-            setError(error, QStringLiteral("Cannot create a file in %1: %2")
-                                .arg(folder, reserve.errorString()));
-            return false;
-        }
-        partPath = reserve.fileName();
-    }
-    bool ok = false;
-    {
-        QString openError;
-        QSqlDatabase db = SqlUtil::openSqlite(partPath, &openError);
-        if (!db.isValid())
-            setError(error, QStringLiteral("Cannot open %1: %2").arg(partPath, openError));
-        else
-            ok = fill(db, fields, error);
-        SqlUtil::closeAndRemove(db);
-    }
-    if (ok) {
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(partPath).toStdString(),
-                                QFile::encodeName(targetPath).toStdString(), ec);
-        if (ec) {
-            setError(error, QStringLiteral("Cannot rename %1 to %2: %3")
-                                .arg(partPath, targetPath, QString::fromStdString(ec.message())));
-            ok = false;
-        }
-    }
-    if (!ok)
-        QFile::remove(partPath);
-    else // the layouts hold nothing private: every user of the component may read them
-        QFile::setPermissions(targetPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    return ok;
+    // The layouts hold nothing private: every user of the component may read them.
+    return BundledDatabases::createAtomically(
+        targetPath,
+        [&fields](QSqlDatabase db, QString* fillError) { return fill(db, fields, fillError); },
+        error,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+            QFileDevice::ReadOther);
 }
 
 bool SamDictionary::create(const QString& targetPath, QString* error) {

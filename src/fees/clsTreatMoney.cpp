@@ -66,11 +66,6 @@ QVariant amount(float v) {
     return QVariant(static_cast<double>(v));
 }
 
-// A text bound as text: an empty one is written as the empty text, not as Null.
-QVariant textValue(const QString& s) {
-    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
-}
-
 // One treatment line as the fee calculation reads it.
 struct VisitLine {
     std::optional<bool> insuYes; // Null: neither insured nor uninsured
@@ -443,8 +438,8 @@ bool clsTreatMoney::WriteReceiptRow(QSqlDatabase cnCon, qint32 lngCustomer_PK, c
         QString chartNumber;
         QString name;
         clsCustData::GetCustCodeNameBySerial(cnCon, lngCustomer_PK, chartNumber, name);
-        QVariantList binds = {lngCustomer_PK, textValue(name), sqlDate(dTxDate)};
-        binds << money << 0 << textValue(chartNumber) << parts << kCalculatorVersion;
+        QVariantList binds = {lngCustomer_PK, SqlUtil::textOrEmpty(name), sqlDate(dTxDate)};
+        binds << money << 0 << SqlUtil::textOrEmpty(chartNumber) << parts << kCalculatorVersion;
         written = SqlUtil::exec(
             cnCon,
             QStringLiteral(

@@ -32,6 +32,23 @@ bool BundledDatabases::createFromScript(const QString& scriptName, const QString
         setError(error, QStringLiteral("No bundled script named %1").arg(scriptName));
         return false;
     }
+    return createAtomically(
+        targetPath,
+        [&](QSqlDatabase db, QString* fillError) {
+            QString runError;
+            if (!SqlUtil::runScript(db, text, &runError)) {
+                setError(fillError, QStringLiteral("%1: %2").arg(scriptName, runError));
+                return false;
+            }
+            return true;
+        },
+        error);
+}
+
+bool BundledDatabases::createAtomically(const QString& targetPath,
+                                        const std::function<bool(QSqlDatabase, QString*)>& fill,
+                                        QString* error,
+                                        std::optional<QFileDevice::Permissions> permissions) {
     const QFileInfo target(targetPath);
     const QString folder = target.absolutePath();
     if (!QDir().mkpath(folder)) {
@@ -57,14 +74,10 @@ bool BundledDatabases::createFromScript(const QString& scriptName, const QString
     {
         QString openError;
         QSqlDatabase db = SqlUtil::openSqlite(partPath, &openError);
-        if (!db.isValid() || !db.isOpen()) {
+        if (!db.isValid() || !db.isOpen())
             setError(error, QStringLiteral("Cannot open %1: %2").arg(partPath, openError));
-        } else {
-            QString runError;
-            ok = SqlUtil::runScript(db, text, &runError);
-            if (!ok)
-                setError(error, QStringLiteral("%1: %2").arg(scriptName, runError));
-        }
+        else
+            ok = fill(db, error);
         SqlUtil::closeAndRemove(db);
     }
     if (ok) {
@@ -80,6 +93,8 @@ bool BundledDatabases::createFromScript(const QString& scriptName, const QString
     }
     if (!ok)
         QFile::remove(partPath);
+    else if (permissions)
+        QFile::setPermissions(targetPath, *permissions);
     return ok;
 }
 

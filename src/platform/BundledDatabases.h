@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QFileDevice>
+#include <QSqlDatabase>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 // The SQL scripts of the clinic databases and of the claim-database template travel inside the
 // library, so a database can be built wherever the module runs, without the source tree.
@@ -16,6 +21,17 @@ public:
     // reason in error, when the script is unknown or any step fails; the target is then as it was.
     static bool createFromScript(const QString& scriptName, const QString& targetPath,
                                  QString* error = nullptr);
+
+    // Builds a fresh SQLite database at targetPath: a temporary file is reserved beside the
+    // target, opened with SQLite and handed to fill, closed, and renamed over the target only when
+    // fill succeeded, so a half-made file never stands under the target's name. When given, the
+    // permissions are set on the finished file. False, with the reason in error (fill writes its
+    // own), when any step fails; the part file is then removed and the target is as it was.
+    static bool
+    createAtomically(const QString& targetPath,
+                     const std::function<bool(QSqlDatabase, QString*)>& fill,
+                     QString* error = nullptr,
+                     std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
     // Creates the empty claim-database template EDISTRCT060.MDB in the component folder when it
     // is missing there; an existing file is left untouched. True when the file exists after.

@@ -217,3 +217,21 @@ QStringList SqlUtil::columns(QSqlDatabase db, const QString& table) {
         cols << q.value(0).toString();
     return cols;
 }
+
+QDate SqlUtil::readDate(const QVariant& v) {
+    if (isNull(v))
+        return {};
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QString SqlUtil::dateText(const QDate& d) {
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QVariant SqlUtil::textOrEmpty(const QString& s) {
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}

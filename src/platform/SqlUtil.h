@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -50,6 +51,14 @@ public:
     static double real(const QVariant& v);
     static bool flag(const QVariant& v); // set when non-zero
     static bool isNull(const QVariant& v);
+
+    // A stored date: 'YYYY-MM-DD', possibly followed by a time of day (QDate and QDateTime
+    // values are taken as they are); invalid when Null or not a date.
+    static QDate readDate(const QVariant& v);
+    // A date as it is stored: 'YYYY-MM-DD' (empty text for an invalid date).
+    static QString dateText(const QDate& d);
+    // A text value as the statements write it: an empty text, never Null.
+    static QVariant textOrEmpty(const QString& s);
 
     // Key of the row the last INSERT of this query created.
     static qint64 lastInsertId(const QSqlQuery& query);

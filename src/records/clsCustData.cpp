@@ -15,10 +15,6 @@
 
 namespace {
 
-QVariant textValue(const QString& s) {
-    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
-}
-
 // Runs a query and keeps its first row. 1 a row, 0 no row, -1 the query failed.
 int firstRow(QSqlDatabase cn, const QString& sql, const QVariantList& binds, QSqlRecord& row) {
     QSqlQuery q(cn);
@@ -454,21 +450,21 @@ int clsCustData::SetCustMainDiseaseByPK(QSqlDatabase cnCon, qint32 lngfCustomer_
                                         const QString& strfMainDisease) {
     return writeCounted(cnCon,
                         QStringLiteral("UPDATE Customer SET MAINDISEASE=? WHERE Customer_PK=?"),
-                        {textValue(strfMainDisease), lngfCustomer_PK});
+                        {SqlUtil::textOrEmpty(strfMainDisease), lngfCustomer_PK});
 }
 
 int clsCustData::SetCustNoteForDoc(QSqlDatabase cnCon, qint32 lngfCustomer_PK,
                                    const QString& strfNoteForDoc) {
     return writeCounted(cnCon,
                         QStringLiteral("UPDATE Customer SET NOTEFORDOC=? WHERE Customer_PK=?"),
-                        {textValue(strfNoteForDoc), lngfCustomer_PK});
+                        {SqlUtil::textOrEmpty(strfNoteForDoc), lngfCustomer_PK});
 }
 
 int clsCustData::SetCustNoteForNurse(QSqlDatabase cnCon, qint32 lngfCustomer_PK,
                                      const QString& strfNoteForNurse) {
     return writeCounted(cnCon,
                         QStringLiteral("UPDATE Customer SET NOTEFORNURSE=? WHERE Customer_PK=?"),
-                        {textValue(strfNoteForNurse), lngfCustomer_PK});
+                        {SqlUtil::textOrEmpty(strfNoteForNurse), lngfCustomer_PK});
 }
 
 int clsCustData::GetCustMainDocVipLevel(QSqlDatabase cnCon, qint32 lngfCustomer_PK,
@@ -490,26 +486,26 @@ int clsCustData::SetCustMainDocByPK(QSqlDatabase cnCon, qint32 lngfCustomer_PK,
                                     const QString& strfMainDoc) {
     return writeUncounted(cnCon,
                           QStringLiteral("UPDATE Customer SET MainDoctor=? WHERE Customer_PK=?"),
-                          {textValue(strfMainDoc), lngfCustomer_PK});
+                          {SqlUtil::textOrEmpty(strfMainDoc), lngfCustomer_PK});
 }
 
 int clsCustData::SetCustVIPLevelByPK(QSqlDatabase cnCon, qint32 lngfCustomer_PK,
                                      const QString& strfVIPLevel) {
     return writeUncounted(cnCon, QStringLiteral("UPDATE Customer SET VIP=? WHERE Customer_PK=?"),
-                          {textValue(strfVIPLevel), lngfCustomer_PK});
+                          {SqlUtil::textOrEmpty(strfVIPLevel), lngfCustomer_PK});
 }
 
 int clsCustData::SetCustSuggestByPk(QSqlDatabase cnCon, qint32 lngfCustomer_PK,
                                     const QString& strfSuggest) {
     return writeUncounted(cnCon,
                           QStringLiteral("UPDATE Customer SET SUGGEST=? WHERE Customer_PK=?"),
-                          {textValue(strfSuggest), lngfCustomer_PK});
+                          {SqlUtil::textOrEmpty(strfSuggest), lngfCustomer_PK});
 }
 
 int clsCustData::SetCustJobByPk(QSqlDatabase cnCon, qint32 lngfCustomer_PK,
                                 const QString& strfJob) {
     return writeUncounted(cnCon, QStringLiteral("UPDATE Customer SET JOB=? WHERE Customer_PK=?"),
-                          {textValue(strfJob), lngfCustomer_PK});
+                          {SqlUtil::textOrEmpty(strfJob), lngfCustomer_PK});
 }
 
 int clsCustData::GetCustBohoInfoByPk(QSqlDatabase cnCon, qint32 lngfCustomer_PK, int& intBohoInfo) {
@@ -578,13 +574,14 @@ int clsCustData::SetCustInsuInfoByPK(QSqlDatabase cnCon, qint32 lngfCustomer_PK,
                         QStringLiteral("UPDATE Customer SET insu_symbol=?, insu_name=?, insu_no=?, "
                                        "insu_owner=?, insu_relation=?, insu_new=?, "
                                        "insu_type=?, insu_boho_type=? WHERE Customer_PK=?"),
-                        {textValue(TextUtil::trimBlanks(strfInsu_Symbol)),
-                         textValue(TextUtil::trimBlanks(strfInsu_Name)),
-                         textValue(TextUtil::trimBlanks(strfInsu_No)),
-                         textValue(TextUtil::trimBlanks(strfInsu_Owner)),
-                         textValue(TextUtil::trimBlanks(strfInsu_Relation)), intfInsu_New,
-                         textValue(TextUtil::trimBlanks(strfInsu_Type)),
-                         textValue(TextUtil::trimBlanks(strfInsu_Boho_Type)), lngfCustomer_PK});
+                        {SqlUtil::textOrEmpty(TextUtil::trimBlanks(strfInsu_Symbol)),
+                         SqlUtil::textOrEmpty(TextUtil::trimBlanks(strfInsu_Name)),
+                         SqlUtil::textOrEmpty(TextUtil::trimBlanks(strfInsu_No)),
+                         SqlUtil::textOrEmpty(TextUtil::trimBlanks(strfInsu_Owner)),
+                         SqlUtil::textOrEmpty(TextUtil::trimBlanks(strfInsu_Relation)),
+                         intfInsu_New, SqlUtil::textOrEmpty(TextUtil::trimBlanks(strfInsu_Type)),
+                         SqlUtil::textOrEmpty(TextUtil::trimBlanks(strfInsu_Boho_Type)),
+                         lngfCustomer_PK});
 }
 
 qint32 clsCustData::SetCustAddressTelByPk(QSqlDatabase cnCon, qint32 lngCustomerPK,
@@ -593,8 +590,9 @@ qint32 clsCustData::SetCustAddressTelByPk(QSqlDatabase cnCon, qint32 lngCustomer
     return writeCounted(
         cnCon,
         QStringLiteral("UPDATE Customer SET zipcode=?, address=?, tel=? WHERE Customer_PK=?"),
-        {textValue(TextUtil::trimBlanks(strZipCode)), textValue(TextUtil::trimBlanks(strAddress)),
-         textValue(TextUtil::trimBlanks(strHomeTel)), lngCustomerPK});
+        {SqlUtil::textOrEmpty(TextUtil::trimBlanks(strZipCode)),
+         SqlUtil::textOrEmpty(TextUtil::trimBlanks(strAddress)),
+         SqlUtil::textOrEmpty(TextUtil::trimBlanks(strHomeTel)), lngCustomerPK});
 }
 
 int clsCustData::SetCustSNByPK(QSqlDatabase cnCon, qint32 lngCustomerPK, const QString& strNewSN) {
@@ -604,10 +602,10 @@ int clsCustData::SetCustSNByPK(QSqlDatabase cnCon, qint32 lngCustomerPK, const Q
     if (!tr.active())
         return -1;
     if (!SqlUtil::exec(cnCon, QStringLiteral("UPDATE Receipt SET SN=? WHERE Customer_PK=?"),
-                       {textValue(strNewSN), lngCustomerPK}))
+                       {SqlUtil::textOrEmpty(strNewSN), lngCustomerPK}))
         return -1;
     if (!SqlUtil::exec(cnCon, QStringLiteral("UPDATE Detail SET SN=? WHERE Customer_PK=?"),
-                       {textValue(strNewSN), lngCustomerPK}))
+                       {SqlUtil::textOrEmpty(strNewSN), lngCustomerPK}))
         return -1;
     return tr.commit() ? 0 : -1;
 }

@@ -14,10 +14,6 @@
 
 namespace {
 
-QVariant textValue(const QString& s) {
-    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
-}
-
 bool isEmptyCell(const QVariant& v) {
     return SqlUtil::isNull(v) || v.toString().isEmpty();
 }
@@ -106,7 +102,7 @@ bool clsPatientInsuDisease::InsertRow(QSqlDatabase cnCon, qint32 lngCustPK, int 
                                       int intMonth, const GridArray& xList, int row) {
     QVariantList values{lngCustPK, intYear, intMonth};
     for (int c = 4; c <= 11; ++c)
-        values << textValue(TextUtil::trimBlanks(xList.text(row, c)));
+        values << SqlUtil::textOrEmpty(TextUtil::trimBlanks(xList.text(row, c)));
     const QVariant position = xList.value(row, 12);
     qint64 order = 0;
     if (!isEmptyCell(position)) {

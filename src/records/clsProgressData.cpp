@@ -18,26 +18,6 @@ const QString kDefaultTitle = QStringLiteral("prjZelEDI060");
 const QString kConnectionTrouble =
     QStringLiteral("데이터베이스 접속에 문제가 생겼습니다. 네트워크를 확인하세요.");
 
-// A text value as the statements write it: an empty text, never Null.
-QVariant textValue(const QString& s) {
-    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
-}
-
-QString sqlDateText(const QDate& d) {
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// A stored date: 'YYYY-MM-DD', possibly followed by a time of day.
-QDate readDate(const QVariant& v) {
-    if (SqlUtil::isNull(v))
-        return {};
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
 // First and last day of a calendar month; ArgumentError when they do not form a date.
 std::pair<QDate, QDate> monthWindow(int year, int month) {
     const QDate first(year, month, 1);
@@ -105,12 +85,12 @@ qint32 writeRecord(QSqlDatabase cn, const QString& columns, const QVariantList& 
                 QStringLiteral("herb quantity '%1' is not a number").arg(subDetail.text(r, 1)));
         const QVariantList sub{key,
                                customerPK,
-                               textValue(subDetail.text(r, 0)),
+                               SqlUtil::textOrEmpty(subDetail.text(r, 0)),
                                weight,
-                               textValue(subDetail.text(r, 2)),
-                               textValue(subDetail.text(r, 3)),
-                               textValue(subDetail.text(r, 4)),
-                               textValue(subDetail.text(r, 5))};
+                               SqlUtil::textOrEmpty(subDetail.text(r, 2)),
+                               SqlUtil::textOrEmpty(subDetail.text(r, 3)),
+                               SqlUtil::textOrEmpty(subDetail.text(r, 4)),
+                               SqlUtil::textOrEmpty(subDetail.text(r, 5))};
         if (!SqlUtil::exec(cn,
                            QStringLiteral("INSERT INTO SubDetail (Detail_PK, Customer_PK, "
                                           "DrugName, DrugWeight, DrugUnit, DrugHand, PointName, "
@@ -127,18 +107,18 @@ QVariantList sharedDetailValues(qint32 customerPK, const QString& sn, const QDat
                                 bool insuYes, bool insuDone, const QString& txDoctor,
                                 const QString& insuCode, int isDrug, qint32 money, float dayTu) {
     return {customerPK,
-            textValue(sn),
-            sqlDateText(txDate),
-            textValue(txTime),
-            textValue(txItem),
-            textValue(dxName),
-            textValue(pxCode),
-            textValue(pxName),
+            SqlUtil::textOrEmpty(sn),
+            SqlUtil::dateText(txDate),
+            SqlUtil::textOrEmpty(txTime),
+            SqlUtil::textOrEmpty(txItem),
+            SqlUtil::textOrEmpty(dxName),
+            SqlUtil::textOrEmpty(pxCode),
+            SqlUtil::textOrEmpty(pxName),
             txCount,
             insuYes ? 1 : 0,
             insuDone ? 1 : 0,
-            textValue(txDoctor),
-            textValue(insuCode),
+            SqlUtil::textOrEmpty(txDoctor),
+            SqlUtil::textOrEmpty(insuCode),
             isDrug,
             money,
             static_cast<double>(dayTu)};
@@ -246,8 +226,9 @@ qint32 clsProgressData::AddProgressNewVersion(
         sharedDetailValues(lngfCustomer_PK, strfSN, dfTxDate, strfTxTime, strfTxItem, strfDxName,
                            strfPxCode, strfPxName, intfTxCount, bfInsuYes, bfInsuDone, strfTxDoctor,
                            strfInsuCode, intfIsDrug, lngfMoney, sglDayTu);
-    values << intChupSu << intPakSu << intWeight << textValue(strETCNote)
-           << textValue(strEatDirection) << textValue(strNote1) << textValue(strNote2);
+    values << intChupSu << intPakSu << intWeight << SqlUtil::textOrEmpty(strETCNote)
+           << SqlUtil::textOrEmpty(strEatDirection) << SqlUtil::textOrEmpty(strNote1)
+           << SqlUtil::textOrEmpty(strNote2);
     const QString columns =
         sharedDetailColumns() +
         QStringLiteral(", ChupSu, PakSu, Weight, ETCNote, EatDirection, PrintNote1, PrintNote2");
@@ -285,7 +266,7 @@ bool clsProgressData::GetDrugProgress2String(QSqlDatabase cnCon, qint32 lngCusto
         if (!SqlUtil::select(q,
                              QStringLiteral("SELECT Detail_PK FROM Detail WHERE Customer_PK=? AND "
                                             "TxDate=? AND IsDrug=1 ORDER BY Detail_PK"),
-                             {lngCustomer_PK, sqlDateText(dTxDate)}))
+                             {lngCustomer_PK, SqlUtil::dateText(dTxDate)}))
             throw DatabaseError(queryError(q));
         while (q.next())
             keys << static_cast<qint32>(q.value(0).toLongLong());
@@ -396,7 +377,7 @@ int clsProgressData::ExistProgress(QSqlDatabase cnCon, qint32 lngCustomerPK, con
     const QVariant v = SqlUtil::scalar(
         cnCon,
         QStringLiteral("SELECT COUNT(*) AS Result FROM Detail WHERE Customer_PK=? AND TxDate=?"),
-        {lngCustomerPK, sqlDateText(dTxDate)}, &ok);
+        {lngCustomerPK, SqlUtil::dateText(dTxDate)}, &ok);
     return ok ? static_cast<int>(SqlUtil::number(v)) : 0;
 }
 
@@ -410,8 +391,8 @@ QString clsProgressData::GetSummaryTreatInfo(QSqlDatabase cnCon, const QString& 
                          {strCustSN, strDxName}) ||
         !q.next())
         return QString();
-    const QDate first = readDate(q.value(0));
-    const QDate last = readDate(q.value(1));
+    const QDate first = SqlUtil::readDate(q.value(0));
+    const QDate last = SqlUtil::readDate(q.value(1));
     if (!first.isValid() || !last.isValid())
         return QString();
     return first.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" / ") +
@@ -429,13 +410,13 @@ bool clsProgressData::GetInsuVisited(QSqlDatabase cnCon, qint32 CustSerial, int 
                          QStringLiteral("SELECT TxDate, Calcu_Type FROM Receipt WHERE (TxDate "
                                         "BETWEEN ? AND ?) AND Customer_PK=? AND (Bonin_Money>0 "
                                         "OR CheongGu_Money>0) ORDER BY TxDate, Receipt_PK"),
-                         {sqlDateText(first), sqlDateText(last), CustSerial})) {
+                         {SqlUtil::dateText(first), SqlUtil::dateText(last), CustSerial})) {
         Services::messages().notice(QStringLiteral("데이터베이스 접속 오류"), {kConnectionTrouble},
                                     MessageService::Icon::Information);
         return false;
     }
     while (q.next()) {
-        const QDate d = readDate(q.value(0));
+        const QDate d = SqlUtil::readDate(q.value(0));
         if (!d.isValid())
             continue;
         const int r = xVisitedDate.appendRow();
@@ -454,13 +435,13 @@ bool clsProgressData::GetGeneralVisited(QSqlDatabase cnCon, qint32 CustSerial, i
                          QStringLiteral("SELECT DISTINCT TxDate FROM Receipt WHERE (TxDate "
                                         "BETWEEN ? AND ?) AND Customer_PK=? AND General_Money>0 "
                                         "ORDER BY TxDate"),
-                         {sqlDateText(first), sqlDateText(last), CustSerial})) {
+                         {SqlUtil::dateText(first), SqlUtil::dateText(last), CustSerial})) {
         Services::messages().notice(QStringLiteral("데이터베이스 접속 오류"), {kConnectionTrouble},
                                     MessageService::Icon::Information);
         return false;
     }
     while (q.next()) {
-        const QDate d = readDate(q.value(0));
+        const QDate d = SqlUtil::readDate(q.value(0));
         if (d.isValid())
             VisitedDate << d.day();
     }
@@ -481,8 +462,8 @@ int clsProgressData::GetFirstAndLastTreatDate(QSqlDatabase cnCon, qint32 lngCust
         return -1;
     if (!q.next())
         return 0;
-    const QDate recent = readDate(SqlUtil::field(q, QStringLiteral("RecentDate")));
-    const QDate firstDate = readDate(SqlUtil::field(q, QStringLiteral("FirstDate")));
+    const QDate recent = SqlUtil::readDate(SqlUtil::field(q, QStringLiteral("RecentDate")));
+    const QDate firstDate = SqlUtil::readDate(SqlUtil::field(q, QStringLiteral("FirstDate")));
     if (!recent.isValid() || !firstDate.isValid())
         return 0;
     dFirstTreat = firstDate;
@@ -497,11 +478,11 @@ int clsProgressData::GetRecentInsuVisit(QSqlDatabase cnCon, qint32 lngCustomerPK
                          QStringLiteral("SELECT TxDate FROM Receipt WHERE Customer_PK=? AND "
                                         "TxDate<? AND (Calcu_NotAdd>0 OR Calcu_Add>0) ORDER BY "
                                         "TxDate DESC, Receipt_PK DESC"),
-                         {lngCustomerPK, sqlDateText(dTxDate)}))
+                         {lngCustomerPK, SqlUtil::dateText(dTxDate)}))
         return -2;
     if (!q.next())
         return -1;
-    const QDate d = readDate(q.value(0));
+    const QDate d = SqlUtil::readDate(q.value(0));
     if (d.isValid())
         dLastTxDate = d;
     return 0;
@@ -518,19 +499,19 @@ bool clsProgressData::DeleteProgressDetail(QSqlDatabase cnCon, qint32 lngDetailP
 bool clsProgressData::DeleteProgressDate(QSqlDatabase cnCon, qint32 lngCustomerPK,
                                          const QDate& dfTxDate) {
     return deleteOrThrow(cnCon, QStringLiteral("Customer_PK=? AND TxDate=?"),
-                         {lngCustomerPK, sqlDateText(dfTxDate)});
+                         {lngCustomerPK, SqlUtil::dateText(dfTxDate)});
 }
 
 bool clsProgressData::DeleteProgressInsu(QSqlDatabase cnCon, qint32 lngCustomerPK,
                                          const QDate& dfTxDate) {
     return deleteOrThrow(cnCon, QStringLiteral("Customer_PK=? AND TxDate=? AND InsuYes<>0"),
-                         {lngCustomerPK, sqlDateText(dfTxDate)});
+                         {lngCustomerPK, SqlUtil::dateText(dfTxDate)});
 }
 
 bool clsProgressData::DeleteProgressGen(QSqlDatabase cnCon, qint32 lngCustomerPK,
                                         const QDate& dfTxDate) {
     return deleteOrThrow(cnCon, QStringLiteral("Customer_PK=? AND TxDate=? AND InsuYes=0"),
-                         {lngCustomerPK, sqlDateText(dfTxDate)});
+                         {lngCustomerPK, SqlUtil::dateText(dfTxDate)});
 }
 
 bool clsProgressData::DeleteProgressInsuDrug(QSqlDatabase cnCon, qint32 lngCustPK,
@@ -540,7 +521,7 @@ bool clsProgressData::DeleteProgressInsuDrug(QSqlDatabase cnCon, qint32 lngCustP
         cnCon,
         QStringLiteral("Customer_PK=? AND TxDate=? AND InsuYes<>0 AND (IsDrug=1 OR InsuCode "
                        "LIKE '30%')"),
-        {lngCustPK, sqlDateText(dTxDate)}, error);
+        {lngCustPK, SqlUtil::dateText(dTxDate)}, error);
     if (outcome == DeleteOutcome::SelectFailed) {
         Services::messages().notice(
             kDefaultTitle,
@@ -565,11 +546,12 @@ int clsProgressData::GetInsuDxName(QSqlDatabase cnCon, qint32 lngCustomerPK,
                                    GridArray& XDxName) {
     XDxName.redim(0, 1);
     QSqlQuery q(cnCon);
-    if (!SqlUtil::select(q,
-                         QStringLiteral("SELECT DxName FROM Detail WHERE Customer_PK=? AND "
-                                        "(TxDate BETWEEN ? AND ?) AND InsuYes<>0 GROUP BY DxName "
-                                        "ORDER BY MIN(Detail_PK)"),
-                         {lngCustomerPK, sqlDateText(dTxDateStart), sqlDateText(dTxDateEnd)}))
+    if (!SqlUtil::select(
+            q,
+            QStringLiteral("SELECT DxName FROM Detail WHERE Customer_PK=? AND "
+                           "(TxDate BETWEEN ? AND ?) AND InsuYes<>0 GROUP BY DxName "
+                           "ORDER BY MIN(Detail_PK)"),
+            {lngCustomerPK, SqlUtil::dateText(dTxDateStart), SqlUtil::dateText(dTxDateEnd)}))
         return -2;
     while (q.next()) {
         const int r = XDxName.appendRow();
@@ -585,7 +567,7 @@ bool clsProgressData::GetTreatedCustomer(QSqlDatabase cnCon, const QDate& dStart
     if (!SqlUtil::select(q,
                          QStringLiteral("SELECT DISTINCT Customer_PK FROM DETAIL WHERE (TxDate "
                                         "BETWEEN ? AND ?) ORDER BY Customer_PK"),
-                         {sqlDateText(dStart), sqlDateText(dEnd)}))
+                         {SqlUtil::dateText(dStart), SqlUtil::dateText(dEnd)}))
         return false;
     while (q.next())
         lngTreatedPK << static_cast<qint32>(q.value(0).toLongLong());
@@ -660,7 +642,7 @@ int clsProgressData::EditSubDetailPoint(QSqlDatabase cnCon, qint32 lngDetail_PK,
                                         const QString& strPointName) {
     QString error;
     if (!SqlUtil::exec(cnCon, QStringLiteral("UPDATE SubDetail SET PointName=? WHERE Detail_PK=?"),
-                       {textValue(strPointName), lngDetail_PK}, &error))
+                       {SqlUtil::textOrEmpty(strPointName), lngDetail_PK}, &error))
         throw DatabaseError(error);
     return 0;
 }
