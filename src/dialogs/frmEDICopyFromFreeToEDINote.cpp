@@ -51,22 +51,14 @@ frmEDICopyFromFreeToEDINote::frmEDICopyFromFreeToEDINote(QWidget* parent) : QDia
     // Enter moves on and never types a line break; pasted ones are refused at confirmation.
     modKeyBoard::InstallEnterToTab(m_txtInsuNote);
 
-    m_cmdConfirm = modDialogSupport::MakeCommandButton(this, QStringLiteral("cmdConfirm"),
-                                                       QStringLiteral("확인(F12)"));
-    m_cmdCancel = modDialogSupport::MakeCommandButton(this, QStringLiteral("cmdCancel"),
-                                                      QStringLiteral("취소(F9)"));
-    connect(m_cmdConfirm, &QPushButton::clicked, this, [this] { Confirm(); });
-    connect(m_cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    auto* buttons = modDialogSupport::MakeConfirmCancelRow(this, m_cmdConfirm, m_cmdCancel,
+                                                           [this] { Confirm(); });
 
     auto* copyButtons = new QHBoxLayout;
     copyButtons->addWidget(m_chkcmdCopyAll);
     copyButtons->addWidget(m_chkcmdCopyDate);
     copyButtons->addWidget(m_chkcmdCopyCell);
     copyButtons->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cmdConfirm);
-    buttons->addWidget(m_cmdCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_dgComment);

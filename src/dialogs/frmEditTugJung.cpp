@@ -25,16 +25,8 @@ frmEditTugJung::frmEditTugJung(QWidget* parent) : QDialog(parent) {
     for (int page = 0; page < clsTugJungEntry::PageCount; ++page)
         m_c1tabTugJung->addTab(MakePage(page), clsTugJungEntry::Code(page));
 
-    m_cmdConfirm = modDialogSupport::MakeCommandButton(this, QStringLiteral("cmdConfirm"),
-                                                       QStringLiteral("확인(F12)"));
-    m_cmdCancel = modDialogSupport::MakeCommandButton(this, QStringLiteral("cmdCancel"),
-                                                      QStringLiteral("취소(F9)"));
-    connect(m_cmdConfirm, &QPushButton::clicked, this, [this] { Confirm(); });
-    connect(m_cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cmdConfirm);
-    buttons->addWidget(m_cmdCancel);
+    auto* buttons = modDialogSupport::MakeConfirmCancelRow(this, m_cmdConfirm, m_cmdCancel,
+                                                           [this] { Confirm(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_c1tabTugJung);

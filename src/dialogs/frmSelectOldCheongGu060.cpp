@@ -46,18 +46,10 @@ frmSelectOldCheongGu060::frmSelectOldCheongGu060(QWidget* parent) : QDialog(pare
     deleteRow->addWidget(m_cmdDeleteFile);
     frameLayout->addLayout(deleteRow);
 
-    m_cmdConfirm = modDialogSupport::MakeCommandButton(this, QStringLiteral("cmdConfirm"),
-                                                       QStringLiteral("확인(F12)"));
+    auto* buttons = modDialogSupport::MakeConfirmCancelRow(this, m_cmdConfirm, m_cmdCancel,
+                                                           [this] { Confirm(); });
     m_cmdConfirm->setDefault(true);
-    m_cmdCancel = modDialogSupport::MakeCommandButton(this, QStringLiteral("cmdCancel"),
-                                                      QStringLiteral("취소(F9)"));
-    connect(m_cmdConfirm, &QPushButton::clicked, this, [this] { Confirm(); });
-    connect(m_cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cmdConfirm);
-    buttons->addWidget(m_cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(buttons);

@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -176,6 +177,19 @@ QPushButton* MakeCommandButton(QWidget* parent, const QString& objectName, const
     button->setObjectName(objectName);
     button->setAutoDefault(true);
     return button;
+}
+
+QHBoxLayout* MakeConfirmCancelRow(QDialog* dlg, QPushButton*& confirm, QPushButton*& cancel,
+                                  std::function<void()> onConfirm) {
+    confirm = MakeCommandButton(dlg, QStringLiteral("cmdConfirm"), QStringLiteral("확인(F12)"));
+    cancel = MakeCommandButton(dlg, QStringLiteral("cmdCancel"), QStringLiteral("취소(F9)"));
+    QObject::connect(confirm, &QPushButton::clicked, dlg, std::move(onConfirm));
+    QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(confirm);
+    row->addWidget(cancel);
+    return row;
 }
 
 QPushButton* MakeActionButton(QWidget* parent, const QString& objectName, const QString& caption,

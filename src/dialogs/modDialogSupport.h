@@ -7,6 +7,7 @@
 class QAbstractButton;
 class QAbstractItemView;
 class QDialog;
+class QHBoxLayout;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
@@ -26,6 +27,11 @@ void CentreOver(QWidget* frmOwner, QWidget* dlg);
 
 // "확인(F12)" and "취소(F9)": ordinary command buttons.
 QPushButton* MakeCommandButton(QWidget* parent, const QString& objectName, const QString& caption);
+
+// The dialog's "확인(F12)" and "취소(F9)" buttons (objectNames cmdConfirm and cmdCancel) in a
+// right-aligned row: confirm runs onConfirm, cancel rejects the dialog.
+QHBoxLayout* MakeConfirmCancelRow(QDialog* dlg, QPushButton*& confirm, QPushButton*& cancel,
+                                  std::function<void()> onConfirm);
 
 // An action button: a check box drawn as a button. It acts when it becomes ticked, unticking
 // itself first, so ticking it from code (Space, a short-cut key) runs the action the same way.
