@@ -9,11 +9,6 @@
 namespace {
 using Outcome = RefLookup::Outcome;
 
-// Dates of the schedule's validity periods are 'YYYY-MM-DD' text; any time of day is dropped.
-QString dateText(const QDate& d) {
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
 int statusOf(Outcome o) {
     switch (o) {
     case Outcome::Row:
@@ -420,7 +415,7 @@ bool clsInsuPxData::DatedPrice(QSqlDatabase cnCon, const QString& sql, const QSt
                                const QDate& dTxDate, float& sglMoney) {
     sglMoney = -1;
     QSqlRecord row;
-    if (RefLookup::first(cnCon, sql, {strCode, dateText(dTxDate)}, row) != Outcome::Row)
+    if (RefLookup::first(cnCon, sql, {strCode, SqlUtil::dateText(dTxDate)}, row) != Outcome::Row)
         return false;
     RefLookup::readSingle(SqlUtil::field(row, QStringLiteral("TxMoney")), sglMoney);
     return true;
@@ -460,7 +455,7 @@ int clsInsuPxData::GetInsuTreatMaterialMoneyByCodeDate(QSqlDatabase cnCon, const
         RefLookup::first(cnCon,
                          QStringLiteral("SELECT TxMoney, Name FROM TreatMaterial WHERE CODE=? "
                                         "AND (? BETWEEN STARTDATE AND ENDDATE) ORDER BY rowid"),
-                         {strCode, dateText(dTxDate)}, row);
+                         {strCode, SqlUtil::dateText(dTxDate)}, row);
     if (o == Outcome::Failed)
         return -1;
     if (o == Outcome::NoRow)
