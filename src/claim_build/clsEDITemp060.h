@@ -203,7 +203,6 @@ private:
     QHash<QPair<QString, QString>, QString> m_firstK0203Line;
 
 public:
-
     // ---- Completion: special notes, summaries and the claim note ----
 
     // Counts and amounts of one statement's grouped lines by treatment category, in the order
@@ -277,11 +276,55 @@ public:
     bool ERS_MakeK0204_J(class SqlRecordset& rsTarget, const QString& strIlbun,
                          const QString& strJulbun);
 
+    // ---- Failures and passed-over input ----
+
+    // Why a step of this builder could not do its work: the step (its member name) and the cause
+    // (the database's own error text, with the file it concerns where there is one). A step that
+    // fails records its failure and returns its failure value (False, or -1 for the steps that
+    // return a code); the builder shows no message of its own, so that the caller tells the clerk
+    // once. Only the first failure since EW_ClearFailure is kept: later steps of a run that went
+    // on regardless must not hide the cause.
+    struct Failure {
+        QString strStep;
+        QString strCause;
+        bool isEmpty() const { return strStep.isEmpty(); }
+    };
+    const Failure& EW_LastFailure() const { return m_failure; }
+    void EW_ClearFailure() {
+        m_failure = Failure();
+        m_skippedVisits.clear();
+    }
+
+    // A visit of the claim month that the build passed over because its data cannot be read
+    // (a visit date that is no date, a receipt without a payer category, ...): the clerk is told
+    // of each after the build.
+    struct SkippedVisit {
+        qint32 lngCustomerPK = 0;
+        QString strName;   // the patient's name, when it can be read
+        QString strTxDate; // the visit date as it is stored
+        QString strReason; // why it was passed over, in the clerk's words
+    };
+    const QList<SkippedVisit>& EW_SkippedVisits() const { return m_skippedVisits; }
+
 signals:
     // Raised once before a step walks its rows (only when there is at least one), then per row
     // with its 1-based position.
     void MaxInfo(int lngCount);
     void CurrentInfo(int lngCurrent);
+
+protected:
+    // Records a failure of strStep (kept only when none is recorded yet) and returns false, so a
+    // step can end with "return EW_Fail(...)".
+    bool EW_Fail(const QString& strStep, const QString& strCause) {
+        if (m_failure.isEmpty())
+            m_failure = Failure{strStep, strCause};
+        return false;
+    }
+    void EW_AddSkippedVisit(const SkippedVisit& visit) { m_skippedVisits.append(visit); }
+
+private:
+    Failure m_failure;
+    QList<SkippedVisit> m_skippedVisits;
 
 protected:
     // The builders' common failure message ("보험 청구 작업").

@@ -2,6 +2,7 @@
 
 #include "clsData2SAM.h"
 #include "platform/ComponentHome.h"
+#include "platform/Cp949.h"
 
 #include <QFile>
 
@@ -67,5 +68,38 @@ bool SamFileSet::WriteAll(const QString& strDataBase, const QString& strDictiona
             return false;
         }
     }
+    return true;
+}
+
+bool SamFileSet::WriteSet(const QString& strDataBase, const QString& strDictionary,
+                          const QString& strFolder, const QStringList& medlogLines,
+                          const std::function<void(const QString&)>& onFile, QString* strFailedFile,
+                          QString* strCause) {
+    if (onFile)
+        onFile(Files().first().file);
+    if (!WriteAll(strDataBase, strDictionary, strFolder, strFailedFile)) {
+        if (strCause)
+            *strCause = strFailedFile ? *strFailedFile : QString();
+        return false;
+    }
+    if (medlogLines.isEmpty())
+        return true;
+    if (onFile)
+        onFile(QStringLiteral("MEDLOG.ENC"));
+    if (!Cp949::writeLines(ComponentHome::pathOf(strFolder, QStringLiteral("MEDLOG.ENC")),
+                           medlogLines)) {
+        if (strFailedFile)
+            *strFailedFile = QStringLiteral("MEDLOG.ENC");
+        return false;
+    }
+    return true;
+}
+
+QString SamFileSet::RecoverHandOver(const QString&) {
+    return QString();
+}
+
+bool SamFileSet::FindUnencodable(QSqlDatabase, bool, QList<UnencodableValue>& values, QString*) {
+    values.clear();
     return true;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // The five claim files of one claim, written together: H010 (K010), K020.1 (K0201), K020.2
 // (K0202), K020.3 (K0203) and K020.4 (K0204), each by its own converter, in that order, each only
@@ -27,4 +30,33 @@ public:
     // folder, after all five were made, could leave the set half moved.)
     static bool WriteAll(const QString& strDataBase, const QString& strDictionary,
                          const QString& strFolder, QString* strFailedFile = nullptr);
+
+    // The hand-over of one claim into the EDI client's input folder: the five claim files and,
+    // when medlogLines is not empty, MEDLOG.ENC with those lines (cp949, CR LF), as one set.
+    // onFile (when set) is called with each file's name ("H010", ..., "MEDLOG.ENC") before that
+    // file is made. True when the whole new set stands in strFolder. On False the folder holds
+    // the earlier set as it was, strFailedFile names the file that could not be made or moved and
+    // strCause says why (the file's name and the system's or the database's own text).
+    static bool WriteSet(const QString& strDataBase, const QString& strDictionary,
+                         const QString& strFolder, const QStringList& medlogLines,
+                         const std::function<void(const QString&)>& onFile = {},
+                         QString* strFailedFile = nullptr, QString* strCause = nullptr);
+
+    // Finds a hand-over into strFolder that a killed process left unfinished and completes or
+    // undoes it, so the folder holds one whole set again. Empty when there was nothing to do;
+    // otherwise a sentence for the clerk that says what was found and what was done.
+    static QString RecoverHandOver(const QString& strFolder);
+
+    // A text value that the claim files' code page cannot hold (it would be written as "?").
+    struct UnencodableValue {
+        QString strTable;  // "K0201", ...
+        QString strMyeong; // 명세서일련번호 of the statement ("" for the claim sheet)
+        QString strField;  // the column
+        QString strText;   // the value as it stands
+    };
+    // Every such value in the claim tables of cn that go into the claim files (only the selected
+    // statements, EDI_Select set, when bSelectedOnly), by table, statement and field. False when
+    // the tables cannot be read.
+    static bool FindUnencodable(QSqlDatabase cn, bool bSelectedOnly,
+                                QList<UnencodableValue>& values, QString* strCause = nullptr);
 };
