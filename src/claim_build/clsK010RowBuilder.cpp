@@ -112,3 +112,7 @@ clsK010RowBuilder::Result clsK010RowBuilder::Append(QSqlDatabase db) const {
         insert.addBindValue(v);
     return insert.exec() ? Result::Appended : Result::RowNotSaved;
 }
+
+bool clsK010RowBuilder::CheckFits(QSqlDatabase, bool, QString*) {
+    return true;
+}

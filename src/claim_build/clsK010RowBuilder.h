@@ -36,6 +36,12 @@ public:
     // when the query cannot be run; totals are then all 0.
     static bool ReadTotals(QSqlDatabase db, Totals& totals);
 
+    // Whether the claim sheet of the statements of cnEDI (only the selected ones, EDI_Select
+    // set, when bSelectedOnly) fits its fields: the statement count and every money total.
+    // False, with a sentence for the clerk in strCause, when a figure is beyond its field or
+    // the statements cannot be read.
+    static bool CheckFits(QSqlDatabase cnEDI, bool bSelectedOnly, QString* strCause = nullptr);
+
     // Appends one K010 row to db from its own K0201 totals. Nothing is deleted first: a database
     // made fresh from the template ends up with exactly one row.
     Result Append(QSqlDatabase db) const;

@@ -379,3 +379,7 @@ bool clsEDICheongGu060::EC_RefillWriteInfo(qint32 lngCheongGuNum, const QString&
     }
     return tr.commit();
 }
+
+bool clsEDICheongGu060::EC_PublishDataBase() {
+    return true;
+}

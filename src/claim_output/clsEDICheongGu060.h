@@ -66,6 +66,17 @@ public:
                             const QString& strTestSungin, const QString& strDaeHaeng,
                             const QString& strNoteForK010);
 
+    // Gives the finished claim database its final name (EC_GetDataBaseFileName). Until then it
+    // stands under a working name that no list of earlier claims offers, so a run that stops or
+    // is killed half-way never leaves a half-made claim database where a finished one belongs.
+    // Called after EC_RefillWriteInfo succeeded; closes the connection first. False, with the
+    // cause in EC_LastError, when the file cannot be renamed.
+    bool EC_PublishDataBase();
+
+    // Why the latest member that returned False failed: the step and the cause (file name and
+    // the database's or the system's own text). Empty when nothing failed.
+    QString EC_LastError() const { return m_strLastError; }
+
     // The claim number: year "0000", month "00", serial "0000".
     static QString CheongGuNumber(int intYear, int intMonth, qint32 lngSerial);
     // The claim database's file name, e.g. "2004110002BOHUMBO.MDB".
@@ -83,6 +94,8 @@ signals:
 
 private:
     bool CopyTables();
+
+    QString m_strLastError;
 
     int m_intYear = 0;
     int m_intMonth = 0;
