@@ -65,9 +65,13 @@ void EnsureStarted() {
     Main();
 }
 
+void ReleaseConnections() {
+    cnMaster = cnInsuPx = cnInsuUsPx = cnEDIHistory = QSqlDatabase();
+}
+
 void ResetForTests() {
     g_started = false;
-    cnMaster = cnInsuPx = cnInsuUsPx = cnEDIHistory = QSqlDatabase();
+    ReleaseConnections();
     strHospitalName.clear();
     strOfficeRegNo.clear();
     strYoyanNo.clear();

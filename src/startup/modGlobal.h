@@ -33,6 +33,11 @@ void EnsureStarted();
 bool ReadMainInit(QString& line1, QString& line2, QString& line3, QString& line4, QString& line5,
                   QString& line6, QString& line7);
 
+// Lets go of the module's copies of the host's four connections. The host calls it once the
+// wizard is gone and before it closes and removes its connections, which QtSql would otherwise
+// report as still in use.
+void ReleaseConnections();
+
 // Clears the nine values and lets EnsureStarted run Main again; for tests only.
 void ResetForTests();
 
