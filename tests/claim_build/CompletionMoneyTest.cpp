@@ -105,19 +105,23 @@ TEST_F(MoneyTest, EmptyStatementsRaiseNothing) {
     EXPECT_TRUE(currentInfo.isEmpty());
 }
 
-TEST_F(MoneyTest, UnreadableSubtotalsGiveZeros) {
+// Statements whose lines cannot be summed are not claimed at 0 won: the step fails and leaves
+// every statement as it was.
+TEST_F(MoneyTest, UnreadableSubtotalsFailTheStep) {
     addStatement(QStringLiteral("00001"), 1, QStringLiteral("2"), 0, 3);
     exec(QStringLiteral("UPDATE K0201 SET 청구액 = 77"));
     exec(QStringLiteral("DROP TABLE K0203_C"));
-    ASSERT_TRUE(builder.EW_RefillK0201MoneySum());
-    EXPECT_EQ(money(QStringLiteral("00001")), (QVariantList{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(builder.EW_RefillK0201MoneySum());
+    expectFailure("EW_RefillK0201MoneySum", QStringLiteral("EDITEMP.MDB"),
+                  QStringLiteral("no such table: K0203_C"));
+    EXPECT_EQ(money(QStringLiteral("00001")), (QVariantList{0, 0, 0, 0, 0, 77, 0}));
 }
 
-TEST_F(MoneyTest, UnreadableStatementsShowTheMessage) {
+TEST_F(MoneyTest, UnreadableStatementsFailTheStep) {
     exec(QStringLiteral("DROP TABLE K0201"));
     EXPECT_FALSE(builder.EW_RefillK0201MoneySum());
-    ASSERT_EQ(services.messages().shown().size(), 1);
-    EXPECT_EQ(services.messages().shown()[0].text, kConnectFailure);
+    expectFailure("EW_RefillK0201MoneySum", QStringLiteral("EDITEMP.MDB"),
+                  QStringLiteral("no such table: K0201"));
 }
 
 // ---- Claim sheet ----
@@ -181,14 +185,14 @@ TEST_F(SheetTest, NoStatementsGiveZeroSums) {
 TEST_F(SheetTest, Failures) {
     exec(QStringLiteral("DROP TABLE K0201"));
     EXPECT_FALSE(builder.EW_MakeK010());
-    ASSERT_EQ(services.messages().shown().size(), 1);
-    EXPECT_EQ(services.messages().shown()[0].text, kConnectFailure);
+    expectFailure("EW_MakeK010", QStringLiteral("EDITEMP.MDB"),
+                  QStringLiteral("no such table: K0201"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Count(*) FROM K010")).toInt(), 0);
 
-    services.messages().clear();
     exec(QStringLiteral("DROP TABLE K010"));
     EXPECT_FALSE(builder.EW_MakeK010());
-    EXPECT_TRUE(services.messages().shown().isEmpty());
+    expectFailure("EW_MakeK010", QStringLiteral("EDITEMP.MDB"),
+                  QStringLiteral("no such table: K010"));
 }
 
 TEST(K010RowBuilder, ClaimMonthAndKinds) {
