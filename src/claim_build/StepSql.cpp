@@ -1,5 +1,7 @@
 #include "StepSql.h"
 
+#include "platform/SqlUtil.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -9,15 +11,6 @@ bool usable(const QSqlDatabase& db) {
 }
 
 const QString kNotOpen = QStringLiteral("데이터베이스가 열려 있지 않습니다.");
-
-bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& binds) {
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    return q.exec();
-}
 
 } // namespace
 
@@ -49,7 +42,7 @@ bool StepSql::ReadAll(QSqlDatabase db, const QString& sql, const QVariantList& b
         return false;
     }
     QSqlQuery q(db);
-    bool ok = prepareAndRun(q, sql, binds);
+    bool ok = SqlUtil::select(q, sql, binds);
     while (ok && q.next())
         rows << q.record();
     // A step that fails part-way looks like the end of the rows unless the error is asked for.
@@ -69,7 +62,7 @@ StepSql::Outcome StepSql::First(QSqlDatabase db, const QString& sql, const QVari
         return Outcome::Failed;
     }
     QSqlQuery q(db);
-    if (!prepareAndRun(q, sql, binds)) {
+    if (!SqlUtil::select(q, sql, binds)) {
         cause = Cause(db, q);
         return Outcome::Failed;
     }

@@ -143,8 +143,7 @@ clsK010RowBuilder::Result clsK010RowBuilder::Append(QSqlDatabase db, QString* st
         return result;
     };
     if (!db.isValid() || !db.isOpen())
-        return fail(Result::TableUnavailable,
-                    StepSql::Cause(db, QStringLiteral("데이터베이스가 열려 있지 않습니다.")));
+        return fail(Result::TableUnavailable, StepSql::Cause(db));
 
     // Preparing the insert is what opening the table amounts to: it fails when K010 or one of
     // its columns is missing.

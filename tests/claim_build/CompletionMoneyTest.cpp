@@ -129,6 +129,21 @@ TEST_F(MoneyTest, UnreadableStatementsFailTheStep) {
                   QStringLiteral("no such table: K0201"));
 }
 
+// A statement's money is held in 32 bits: beyond them the step fails rather than wrap.
+TEST_F(MoneyTest, MoneyBeyondThirtyTwoBitsFailsTheStep) {
+    addStatement(QStringLiteral("00001"), 1, QStringLiteral("6"));
+    addStatement(QStringLiteral("00002"), 2, QStringLiteral("6"));
+    addLines(QStringLiteral("00001"), 1000, 0);
+    addLines(QStringLiteral("00002"), 3000000000, 0);
+    EXPECT_FALSE(builder.EW_RefillK0201MoneySum());
+    EXPECT_EQ(builder.EW_LastFailure().strStep, QStringLiteral("EW_RefillK0201MoneySum"));
+    EXPECT_EQ(builder.EW_LastFailure().strCause,
+              QStringLiteral("명세서 00002의 금액(3,000,000,000원)이 명세서에 적을 수 있는 범위를 "
+                             "넘습니다."));
+    EXPECT_EQ(money(QStringLiteral("00001")), (QVariantList{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(services.messages().shown().isEmpty());
+}
+
 // ---- Claim sheet ----
 
 class SheetTest : public CompletionFixture {
