@@ -274,9 +274,10 @@ void frmEDIManInfo::Confirm() {
     entries.strChadungJisu = m_txtChadungJisu->text();
     entries.bDaeHaengTicked = m_chkInputDaeHeang->isChecked();
     entries.strDaeHaeng = m_txtInputDaeHaeng->text();
+    entries.intSusinIndex = m_cboSusinSelect->currentIndex();
     QString message;
     if (clsManInfoEntry::Check(entries, message) != 0) {
-        Services::messages().notice(clsManInfoEntry::Title(), {message});
+        Services::messages().notice(clsManInfoEntry::Title(), message.split(QLatin1Char('\n')));
         return;
     }
     if (entries.bDaeHaengTicked &&
