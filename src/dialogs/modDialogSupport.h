@@ -54,8 +54,10 @@ void DisableImeOnButtons(QWidget* window);
 void InstallDigitFilter(QLineEdit* box);
 void InstallDecimalFilter(QLineEdit* box);
 
-// The greatest length of a box in bytes of the Korean code page: an edit that would make the text
-// longer than that, and longer than it was, is undone. Text put in by the program is not cut.
+// The greatest length of a box in bytes of the Korean code page. An edit that would make the text
+// longer than that, and longer than it was, keeps only as much of what it typed or pasted as
+// still fits (never half a character), as a box with a greatest length does. Text put in by the
+// program is not cut.
 void LimitBytes(QLineEdit* box, int maxBytes);
 
 // While the grid has the focus its selection shows in the active title-bar colours, otherwise in
