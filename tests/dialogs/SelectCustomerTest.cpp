@@ -197,9 +197,9 @@ TEST_F(ClinicMonth, NameSearchStartsAfterTheCurrentRowAndTakesTheTextLiterally) 
     // Yes: from the first row itself.
     services.messages().scriptAnswers({true});
     EXPECT_EQ(Sel::SearchName(list, 2, "하나"), 0);
-    // Yes, and nowhere: the first row and a notice.
+    // Yes, and nowhere: a notice, and the search leaves the rows as they were.
     services.messages().scriptAnswers({true});
-    EXPECT_EQ(Sel::SearchName(list, 2, "없음"), 0);
+    EXPECT_EQ(Sel::SearchName(list, 2, "없음"), -1);
     const auto& shown = services.messages().shown();
     ASSERT_EQ(shown.size(), 4);
     EXPECT_EQ(shown[0].title, QStringLiteral("수진자 성명 검색"));
@@ -336,6 +336,34 @@ TEST_F(ClinicMonth, WindowAddsRemovesAndReturnsThePickedVisits) {
     EXPECT_EQ(result.value(0, 4).toInt(), 700);
     EXPECT_EQ(result.value(0, 5).toInt(), 5);
     EXPECT_TRUE(services.messages().shown().isEmpty());
+}
+
+TEST_F(ClinicMonth, NameSearchFoundNowhereLeavesTheCurrentRowAndSelection) {
+    MasterConnection master(db.db());
+    GridArray result;
+    services.messages().scriptAnswers({true, true});
+    ModalScript<frmEDISelectCustomer060> script([](frmEDISelectCustomer060& dlg) {
+        auto* candidates = child<QTableView>(dlg, "tdgInsuCustList");
+        auto* search = child<QLineEdit>(dlg, "txtNameSearch");
+        dlg.setCandidateRow(2);
+        const QModelIndexList before = candidates->selectionModel()->selectedRows();
+        search->setText(QStringLiteral("없음"));
+        child<QAbstractButton>(dlg, "chkcmdCustomerFindName")->click();
+        EXPECT_EQ(dlg.candidateRow(), 2);
+        EXPECT_EQ(candidates->selectionModel()->selectedRows(), before);
+        // Found from the top: that row alone is selected.
+        search->setText(QStringLiteral("하나"));
+        QTest::keyClick(search, Qt::Key_Return);
+        EXPECT_EQ(dlg.candidateRow(), 0);
+        ASSERT_EQ(candidates->selectionModel()->selectedRows().size(), 1);
+        EXPECT_EQ(candidates->selectionModel()->selectedRows().at(0).row(), 0);
+        QTest::keyClick(&dlg, Qt::Key_F9);
+    });
+    EXPECT_FALSE(frmEDISelectCustomer060::EDIS_SelectCustomer(nullptr, 0, 2004, 12, result));
+    const auto& shown = services.messages().shown();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[1].text, QStringLiteral("[없음] 수진자를 검색할 수 없습니다."));
+    EXPECT_TRUE(shown[2].question);
 }
 
 TEST_F(ClinicMonth, WindowRefusesAnEmptyListAndCancelLeavesTheCallersList) {
