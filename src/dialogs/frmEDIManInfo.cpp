@@ -74,6 +74,8 @@ frmEDIManInfo::frmEDIManInfo(QWidget* parent) : QDialog(parent) {
     m_dtpWrite_Date->setObjectName(QStringLiteral("dtpWrite_Date"));
     m_dtpWrite_Date->setCalendarPopup(true);
     m_dtpWrite_Date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // Its calendar names months and weekdays in Korean, whatever the machine's language.
+    m_dtpWrite_Date->setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
     installEnterToTab(m_dtpWrite_Date);
     m_txtWrite_TestSungin = AddTextBox(page0, QStringLiteral("txtWrite_TestSungin"), 35);
     lockBox(m_txtWrite_TestSungin);

@@ -4,7 +4,12 @@
 #include "platform/Cp949.h"
 #include "platform/Services.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <memory>
 
 namespace modGlobal {
 
@@ -41,7 +46,26 @@ bool ReadMainInit(QString& line1, QString& line2, QString& line3, QString& line4
     return true;
 }
 
+bool InstallQtTranslations() {
+    // One translator for the process, owned by the application; never reloaded by a test reset.
+    static QTranslator* installed = nullptr;
+    if (installed)
+        return true;
+    auto* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_ko"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator.get()))
+        return false;
+    translator->setParent(app);
+    installed = translator.release();
+    return true;
+}
+
 void Main() {
+    InstallQtTranslations();
     QString dropped2;
     QString dropped7;
     if (!ReadMainInit(strHospitalName, dropped2, strOfficeRegNo, strYoyanNo, strWriterName,

@@ -24,6 +24,10 @@ extern QString strWriterSSN;    // line 6
 // when the file is missing or shorter than seven lines.
 void Main();
 
+// Loads Qt's own Korean texts (file, print and preview dialogs) once per process, when the
+// system has them; Main calls it. True when they are in use.
+bool InstallQtTranslations();
+
 // Runs Main the first time either public class is created in this process.
 void EnsureStarted();
 

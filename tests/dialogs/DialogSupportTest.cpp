@@ -2,6 +2,7 @@
 #include "dialogs/modDialogSupport.h"
 
 #include <QClipboard>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QtTest/QTest>
 
@@ -62,4 +63,13 @@ TEST(ByteLimitedBox, TypingStopsAtTheLimitAndTheProgramsTextIsNotCut) {
     EXPECT_EQ(box.text(), QStringLiteral("XYcdef"));
     QTest::keyClick(&box, Qt::Key_Backspace);
     EXPECT_EQ(box.text(), QStringLiteral("Xcdef"));
+}
+
+TEST(QtTranslations, QtsOwnDialogsSpeakKoreanWhenTheSystemHasTheTexts) {
+    const QString path = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(path + QStringLiteral("/qtbase_ko.qm")))
+        GTEST_SKIP() << "no qtbase_ko.qm under " << path.toStdString();
+    EXPECT_TRUE(modGlobal::InstallQtTranslations());
+    EXPECT_TRUE(modGlobal::InstallQtTranslations()); // once per process, the second call is free
+    EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
