@@ -192,6 +192,14 @@ void SetDialogFrame(QDialog* dlg) {
         dlg->layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+void SetResizableDialogFrame(QDialog* dlg) {
+    dlg->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint);
+    dlg->setSizeGripEnabled(true);
+    if (dlg->layout())
+        dlg->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+}
+
 void CentreOver(QWidget* frmOwner, QWidget* dlg) {
     if (!frmOwner || !dlg)
         return;

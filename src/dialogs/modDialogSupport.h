@@ -21,6 +21,11 @@ namespace modDialogSupport {
 // clerk cannot change it. A dialog with a parent window gets no taskbar entry.
 void SetDialogFrame(QDialog* dlg);
 
+// A report whose list can outgrow a fixed window: the same border without minimise or maximise
+// button and without taskbar entry, but the clerk can make it larger than it opens; it never
+// gets smaller than its content allows.
+void SetResizableDialogFrame(QDialog* dlg);
+
 // Centres the dialog over its owner with clsFormPosition::CenterMain (size unchanged). Without
 // an owner, or when the owner is on no screen, the dialog stays where the platform puts it.
 void CentreOver(QWidget* frmOwner, QWidget* dlg);

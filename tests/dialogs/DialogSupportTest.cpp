@@ -73,3 +73,38 @@ TEST(QtTranslations, QtsOwnDialogsSpeakKoreanWhenTheSystemHasTheTexts) {
     EXPECT_TRUE(modGlobal::InstallQtTranslations()); // once per process, the second call is free
     EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
+
+TEST(GridCells, DatesAndAmountsShowOneWayWhateverTheLocale) {
+    using Kind = clsGridColumns::Kind;
+    struct Case {
+        QVariant value;
+        Kind kind;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {QDate(2005, 3, 5), Kind::Date, "2005-03-05"},
+        {QDate(2005, 3, 5), Kind::Text, "2005-03-05"},
+        {QDateTime(QDate(2005, 3, 5), QTime(13, 5)), Kind::Date, "2005-03-05"},
+        {QStringLiteral("2005-03-05 00:00:00"), Kind::Date, "2005-03-05"},
+        {QStringLiteral("not a date"), Kind::Date, "not a date"},
+        {1234567, Kind::Amount, "1,234,567"},
+        {-1500, Kind::Amount, "-1,500"},
+        {999, Kind::Amount, "999"},
+        {qint64(123456789012), Kind::Amount, "123,456,789,012"},
+        {QStringLiteral("123450"), Kind::Amount, "123,450"},
+        {QString(), Kind::Amount, ""},
+        {QVariant(), Kind::Amount, ""},
+        {35000.0, Kind::Amount, "35,000"},
+        {1234567, Kind::Number, "1234567"},
+        {0.9512345, Kind::Number, "0.9512345"},
+        {12345, Kind::Text, "12345"},
+        {QStringLiteral("00003"), Kind::Text, "00003"},
+    };
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedKingdom),
+                                  QLocale(QLocale::German), QLocale(QLocale::Korean)}) {
+        DefaultLocale use(locale);
+        for (const Case& c : cases)
+            EXPECT_EQ(clsGridColumns::CellText(c.value, c.kind), QString::fromUtf8(c.shown))
+                << locale.name().toStdString() << " " << c.shown;
+    }
+}

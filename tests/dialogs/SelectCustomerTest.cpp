@@ -366,6 +366,36 @@ TEST_F(ClinicMonth, NameSearchFoundNowhereLeavesTheCurrentRowAndSelection) {
     EXPECT_TRUE(shown[2].question);
 }
 
+TEST_F(ClinicMonth, GridsShowDatesAndAmountsOneWayWithEveryColumnWhole) {
+    db.exec("INSERT INTO Customer (Customer_PK, sn, name) VALUES (6, '20041234', '남궁민수')");
+    db.exec("INSERT INTO Receipt (Customer_PK, TxDate, Bonin_Money, CheongGu_Money, Calcu_Type) "
+            "VALUES (6, '2004-12-05', 123400, 1234567, '1')");
+    MasterConnection master(db.db());
+    DefaultLocale c(QLocale::c());
+    frmEDISelectCustomer060 dlg;
+    ASSERT_TRUE(dlg.Prepare(0, 2004, 12));
+    child<QAbstractButton>(dlg, "chkcmdAddAll")->click();
+    dlg.show();
+    for (const char* name : {"tdgInsuCustList", "tdgInsuCustSelected"}) {
+        SCOPED_TRACE(name);
+        auto* grid = child<QTableView>(dlg, name);
+        const QModelIndexList found = grid->model()->match(
+            grid->model()->index(0, Sel::colName), Qt::DisplayRole, QStringLiteral("남궁민수"));
+        ASSERT_EQ(found.size(), 1);
+        const int row = found.at(0).row();
+        EXPECT_EQ(shownText(grid, row, Sel::colTxDate), QStringLiteral("2004-12-05"));
+        EXPECT_EQ(shownText(grid, row, Sel::colCheongGu), QStringLiteral("1,234,567"));
+        EXPECT_EQ(shownText(grid, row, Sel::colBonin), QStringLiteral("123,400"));
+        auto* cells = qobject_cast<clsGridColumns*>(grid->itemDelegate());
+        EXPECT_TRUE(cells->cellOption(grid->model()->index(row, Sel::colBonin)).displayAlignment &
+                    Qt::AlignRight);
+        // The patient key (and the candidates' payer category) mean nothing to the clerk.
+        expectColumnsWhole(
+            grid, {Sel::colName, Sel::colSN, Sel::colTxDate, Sel::colCheongGu, Sel::colBonin});
+    }
+    expectFitsSmallScreen(dlg);
+}
+
 TEST_F(ClinicMonth, WindowRefusesAnEmptyListAndCancelLeavesTheCallersList) {
     MasterConnection master(db.db());
     GridArray callers(2, 3);
