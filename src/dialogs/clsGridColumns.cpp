@@ -1,5 +1,7 @@
 #include "clsGridColumns.h"
 
+#include "modDialogSupport.h"
+
 #include <QAbstractItemModel>
 #include <QDate>
 #include <QDateTime>
@@ -16,13 +18,6 @@ namespace {
 // A cell fitted to what it holds grows to at most this many times its sample (or heading);
 // beyond that it is cut and shows the whole text as a tip.
 constexpr int kFitBound = 2;
-
-QString grouped(qint64 value) {
-    QString digits = QString::number(value < 0 ? -value : value);
-    for (auto at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char(','));
-    return value < 0 ? QLatin1Char('-') + digits : digits;
-}
 
 bool isNumber(const QVariant& v) {
     switch (v.typeId()) {
@@ -88,7 +83,7 @@ QString clsGridColumns::CellText(const QVariant& value, Kind kind) {
         if (!isNumber(value) && !ok)
             return text;
         if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
-            return grouped(static_cast<qint64>(d));
+            return modDialogSupport::AmountText(static_cast<qint64>(d));
         return plainNumber(d);
     }
     default:

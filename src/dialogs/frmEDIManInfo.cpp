@@ -201,7 +201,8 @@ void frmEDIManInfo::Prepare(int intFormat, int intChadungOption, qint32 lngCheon
     if (intChadungOption == 2 || intChadungOption == 3)
         m_txtChadungJisu->setText(clsManInfoEntry::IndexText(dblChadungJisu));
     if (intChadungOption == 3) {
-        m_txtChadungCheongGu->setText(clsManInfoEntry::WholeText(lngChadungCheonggu));
+        // Shown only, never read back: the amount reads as money does everywhere else.
+        m_txtChadungCheongGu->setText(modDialogSupport::AmountText(lngChadungCheonggu));
         for (QLineEdit* figure :
              {m_txtDoctorCount, m_txtDayCount, m_txtChadungJisu, m_txtChadungCheongGu})
             lockBox(figure);

@@ -279,6 +279,13 @@ void LimitBytes(QLineEdit* box, int maxBytes) {
         new ByteLimit(box, maxBytes);
 }
 
+QString AmountText(qint64 won) {
+    QString digits = QString::number(won).remove(QLatin1Char('-'));
+    for (auto at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return won < 0 ? QLatin1Char('-') + digits : digits;
+}
+
 void InstallGridFocusColours(QAbstractItemView* grid) {
     if (grid)
         grid->installEventFilter(new GridFocusColours(grid));

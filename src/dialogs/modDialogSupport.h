@@ -65,6 +65,10 @@ void InstallDecimalFilter(QLineEdit* box);
 // program is not cut.
 void LimitBytes(QLineEdit* box, int maxBytes);
 
+// An amount in won as the dialogs show it, with thousands separators whatever the machine's
+// language: 1234567 gives "1,234,567".
+QString AmountText(qint64 won);
+
 // While the grid has the focus its selection shows in the active title-bar colours, otherwise in
 // the button colours.
 void InstallGridFocusColours(QAbstractItemView* grid);

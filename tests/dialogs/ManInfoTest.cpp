@@ -229,7 +229,7 @@ TEST_F(WriterDialog, OptionThreeShowsEverythingLockedAndReturnsNoFigure) {
     ModalScript<frmEDIManInfo> script([](frmEDIManInfo& dlg) {
         EXPECT_TRUE(child<QLineEdit>(dlg, "txtChadungCheongGu")->isVisible());
         EXPECT_EQ(child<QLineEdit>(dlg, "txtChadungJisu")->text(), QStringLiteral("0.9512345"));
-        EXPECT_EQ(child<QLineEdit>(dlg, "txtChadungCheongGu")->text(), QStringLiteral("123450"));
+        EXPECT_EQ(child<QLineEdit>(dlg, "txtChadungCheongGu")->text(), QStringLiteral("123,450"));
         auto* doctors = child<QLineEdit>(dlg, "txtDoctorCount");
         EXPECT_TRUE(doctors->isReadOnly());
         QTest::keyClicks(doctors, "9");
