@@ -46,26 +46,7 @@ bool ReadMainInit(QString& line1, QString& line2, QString& line3, QString& line4
     return true;
 }
 
-bool InstallQtTranslations() {
-    // One translator for the process, owned by the application; never reloaded by a test reset.
-    static QTranslator* installed = nullptr;
-    if (installed)
-        return true;
-    auto* app = QCoreApplication::instance();
-    if (!app)
-        return false;
-    auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QStringLiteral("qtbase_ko"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-        !QCoreApplication::installTranslator(translator.get()))
-        return false;
-    translator->setParent(app);
-    installed = translator.release();
-    return true;
-}
-
 void Main() {
-    InstallQtTranslations();
     QString dropped2;
     QString dropped7;
     if (!ReadMainInit(strHospitalName, dropped2, strOfficeRegNo, strYoyanNo, strWriterName,
@@ -76,6 +57,7 @@ void Main() {
              QStringLiteral("환경설정을 수행하신 후 다시 작업하십시오.")},
             MessageService::Icon::Information);
     }
+    InstallQtTranslations();
 }
 
 void EnsureStarted() {
@@ -93,6 +75,24 @@ void ResetForTests() {
     strYoyanNo.clear();
     strWriterName.clear();
     strWriterSSN.clear();
+}
+
+bool InstallQtTranslations() {
+    // One translator for the process, owned by the application; never reloaded by a test reset.
+    static QTranslator* installed = nullptr;
+    if (installed)
+        return true;
+    auto* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_ko"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator.get()))
+        return false;
+    translator->setParent(app);
+    installed = translator.release();
+    return true;
 }
 
 } // namespace modGlobal

@@ -24,10 +24,6 @@ extern QString strWriterSSN;    // line 6
 // when the file is missing or shorter than seven lines.
 void Main();
 
-// Loads Qt's own Korean texts (file, print and preview dialogs) once per process, when the
-// system has them; Main calls it. True when they are in use.
-bool InstallQtTranslations();
-
 // Runs Main the first time either public class is created in this process.
 void EnsureStarted();
 
@@ -38,5 +34,9 @@ bool ReadMainInit(QString& line1, QString& line2, QString& line3, QString& line4
 
 // Clears the nine values and lets EnsureStarted run Main again; for tests only.
 void ResetForTests();
+
+// Loads Qt's own Korean texts (file, print and preview dialogs) once per process, when the
+// system has them; Main calls it. True when they are in use.
+bool InstallQtTranslations();
 
 } // namespace modGlobal
