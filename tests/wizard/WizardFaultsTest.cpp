@@ -95,6 +95,11 @@ struct BuildFault {
     const char* nextTable;
 };
 
+// Names the case in the test output.
+void PrintTo(const BuildFault& fault, std::ostream* os) {
+    *os << fault.name;
+}
+
 class BuildFaultTest : public FaultFixture, public ::testing::WithParamInterface<BuildFault> {
 public:
     // Gives the fixture's protected parts to the table's planting functions.
