@@ -305,10 +305,10 @@ int main(int argc, char** argv) {
         if (!ok) {
             failedStep = step.name;
             if (cause.isEmpty())
-                cause = !b.EW_LastFailure().isEmpty() ? b.EW_LastFailure().strStep +
-                                                            QStringLiteral(": ") +
-                                                            b.EW_LastFailure().strCause
-                                                      : writer.EC_LastError();
+                cause = !b.EW_LastFailure().isEmpty()
+                            ? b.EW_LastFailure().strStep + QStringLiteral(": ") +
+                                  b.EW_LastFailure().strCause
+                            : writer.EC_LastError();
             break;
         }
     }

@@ -332,13 +332,15 @@ bool frmEDIWork060::RunBuildSteps(bool bLeftOut, int intInsuKind, const QDate& d
              b.EP_SetTempDataBaseFileName();
              return b.EW_CopyEDITempDataBase() && b.EW_CreateConnect();
          }},
-        {QStringLiteral("진료 환자 확인 중..."), false, [&] { return b.ET_MakeAlpha(strCondition); }},
+        {QStringLiteral("진료 환자 확인 중..."), false,
+         [&] { return b.ET_MakeAlpha(strCondition); }},
     };
     if (bWelfare)
         steps.push_back({QStringLiteral("사회복지기관에 대한 진료비 확인 중..."), false,
                          [&] { return b.ET_RemakeAlphaForSocialWelfare(); }});
     const std::vector<BuildStep> rest = {
-        {QStringLiteral("진료 내역 확인 중..."), false, [&] { return b.ET_MakeGamma(strCondition); }},
+        {QStringLiteral("진료 내역 확인 중..."), false,
+         [&] { return b.ET_MakeGamma(strCondition); }},
         {QStringLiteral("상병명 확인 중..."), false, [&] { return b.ET_MakeBeta(); }},
         {QStringLiteral("진료 환자 정보 확인 중..."), false,
          [&] { return b.ET_MakeMaster(strCondition); }},
@@ -347,7 +349,8 @@ bool frmEDIWork060::RunBuildSteps(bool bLeftOut, int intInsuKind, const QDate& d
         {QStringLiteral("명세서(K0203) 생성 중..."), false, [&] { return b.EW_MakeK0203_C(); }},
         {QStringLiteral("명세서(K0203) 정리 중..."), true,
          [&] { return b.EW_MakeK0203FromK0203_C(); }},
-        {QStringLiteral("명세서(K0201) 정리 중..."), true, [&] { return b.EW_RefillK0201MoneySum(); }},
+        {QStringLiteral("명세서(K0201) 정리 중..."), true,
+         [&] { return b.EW_RefillK0201MoneySum(); }},
         {QStringLiteral("청구서(K010) 생성 중..."), false, [&] { return b.EW_MakeK010(); }},
         {QStringLiteral("진찰료 정보 확인 중..."), false,
          [&] { return b.EW_ReFillK0201JinchalCount(); }},
@@ -450,11 +453,9 @@ QStringList frmEDIWork060::SkippedVisitLines(const clsEDITemp060& builder, int i
     for (qsizetype i = 0; i < shown; ++i) {
         const clsEDITemp060::SkippedVisit& v = visits.at(i);
         const QString strPatient =
-            v.strName.isEmpty()
-                ? QStringLiteral("환자번호 %1").arg(v.lngCustomerPK)
-                : v.strName + QStringLiteral(" (환자번호 %1)").arg(v.lngCustomerPK);
-        const QString strDate =
-            v.strTxDate.isEmpty() ? QStringLiteral("진료일 없음") : v.strTxDate;
+            v.strName.isEmpty() ? QStringLiteral("환자번호 %1").arg(v.lngCustomerPK)
+                                : v.strName + QStringLiteral(" (환자번호 %1)").arg(v.lngCustomerPK);
+        const QString strDate = v.strTxDate.isEmpty() ? QStringLiteral("진료일 없음") : v.strTxDate;
         lines << strPatient + QStringLiteral(", ") + strDate + QStringLiteral(": ") + v.strReason;
     }
     if (visits.size() > shown)

@@ -561,11 +561,10 @@ bool frmEDIWork060::CheckClaimCanBeWritten(const ClaimFileRun& run) {
     }
     QList<SamFileSet::UnencodableValue> values;
     if (!SamFileSet::FindUnencodable(insEDITemp->m_cnEDI, true, values, &strCause)) {
-        notice(kRunTitle,
-               {kConnectProblem,
-                DetailLine(QStringLiteral("오류 단계"), QStringLiteral("청구용 파일의 글자 확인"),
-                           strCause),
-                QStringLiteral("청구용 파일은 만들지 않았습니다.")});
+        notice(kRunTitle, {kConnectProblem,
+                           DetailLine(QStringLiteral("오류 단계"),
+                                      QStringLiteral("청구용 파일의 글자 확인"), strCause),
+                           QStringLiteral("청구용 파일은 만들지 않았습니다.")});
         return false;
     }
     if (values.isEmpty())
@@ -573,9 +572,8 @@ bool frmEDIWork060::CheckClaimCanBeWritten(const ClaimFileRun& run) {
     QStringList lines{QStringLiteral("청구용 파일에 쓸 수 없는 글자가 있습니다.")};
     for (qsizetype i = 0; i < values.size() && i < kListedValues; ++i) {
         const SamFileSet::UnencodableValue& v = values.at(i);
-        const QString strWhere = v.strMyeong.isEmpty()
-                                     ? QStringLiteral("청구서")
-                                     : QStringLiteral("명세서 ") + v.strMyeong;
+        const QString strWhere = v.strMyeong.isEmpty() ? QStringLiteral("청구서")
+                                                       : QStringLiteral("명세서 ") + v.strMyeong;
         lines << strWhere + QStringLiteral(" ") + v.strField + QStringLiteral(" (") + v.strTable +
                      QStringLiteral("): ") + Shortened(v.strText);
     }
@@ -594,8 +592,8 @@ bool frmEDIWork060::AskWriterAndFigures(ClaimFileRun& run) {
             &run.intDoctorCount, &run.intDayCount, &run.dblChadungJisu, &run.lngChadungCheonggu,
             &run.strTestSungin, &run.strDaeHaeng);
     };
-    const bool bChadung = (run.intVersion == 1 || run.intVersion == 2) && run.intInsuKind == 0 &&
-                          !run.bWelfare;
+    const bool bChadung =
+        (run.intVersion == 1 || run.intVersion == 2) && run.intInsuKind == 0 && !run.bWelfare;
     if (!bChadung)
         return askWriter(0);
     if (run.intCheongGuKind == 0) {
@@ -641,8 +639,7 @@ bool frmEDIWork060::AskWriterAndFigures(ClaimFileRun& run) {
         GetCheongGuSum(lngCheongGuSum);
     }
     if (run.dblChadungJisu != 0 && run.intDoctorCount != 0 && run.intDayCount != 0) {
-        run.lngChadungCheonggu =
-            ChadungCheonggu(lngCheongGuSum, lngJinchalSum, run.dblChadungJisu);
+        run.lngChadungCheonggu = ChadungCheonggu(lngCheongGuSum, lngJinchalSum, run.dblChadungJisu);
         return askWriter(3);
     }
     do {
@@ -704,8 +701,8 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
             return c.EC_RefillWriteInfo(run.lngSerial, run.strYoyang, run.strCheongGuName,
                                         run.strName, run.strSSN, run.dWriteDate, run.intDayCount,
                                         run.intDoctorCount, run.dblChadungJisu,
-                                        run.lngChadungCheonggu, run.strTestSungin,
-                                        run.strDaeHaeng, strNoteForK010) &&
+                                        run.lngChadungCheonggu, run.strTestSungin, run.strDaeHaeng,
+                                        strNoteForK010) &&
                    c.EC_PublishDataBase();
         });
     if (!strNoteFailure.isEmpty())

@@ -87,9 +87,11 @@ protected:
 
 // ---- Build run ----
 
+class BuildFaultTest;
+
 struct BuildFault {
     const char* name;
-    std::function<void(FaultFixture&)> plant;
+    std::function<void(BuildFaultTest&)> plant;
     const char* caption; // the build step that must fail
     // A table the next step would have filled, empty when the run stopped at the fault.
     const char* nextTable;
@@ -102,13 +104,30 @@ void PrintTo(const BuildFault& fault, std::ostream* os) {
 
 class BuildFaultTest : public FaultFixture, public ::testing::WithParamInterface<BuildFault> {
 public:
-    // Gives the fixture's protected parts to the table's planting functions.
     using FaultFixture::clinicFile;
     using FaultFixture::home;
-    using FaultFixture::insuPx;
     using FaultFixture::master;
     using FaultFixture::templateSql;
 };
+
+// Faults to plant: a statement on the template, a row refused by a table of the template, the
+// host's file of a database emptied under its connection.
+std::function<void(BuildFaultTest&)> onTemplate(const char* sql) {
+    return [sql](BuildFaultTest& t) { t.templateSql(QString::fromUtf8(sql)); };
+}
+std::function<void(BuildFaultTest&)> rowsRefused(const char* table) {
+    return [table](BuildFaultTest& t) {
+        t.templateSql(QStringLiteral("CREATE TRIGGER fault BEFORE INSERT ON %1 BEGIN "
+                                     "SELECT RAISE(ABORT, 'planted fault'); END")
+                          .arg(QString::fromLatin1(table)));
+    };
+}
+std::function<void(BuildFaultTest&)> emptied(const char* file) {
+    return [file](BuildFaultTest& t) {
+        QFile f(t.clinicFile(QString::fromLatin1(file)));
+        ASSERT_TRUE(f.resize(0));
+    };
+}
 
 TEST_P(BuildFaultTest, StopsAtTheFailingStepAndLeavesNoClaim) {
     const BuildFault& fault = GetParam();
@@ -148,69 +167,42 @@ TEST_P(BuildFaultTest, StopsAtTheFailingStepAndLeavesNoClaim) {
     EXPECT_TRUE(claimDataBases().isEmpty());
 }
 
+std::string CaseName(const ::testing::TestParamInfo<BuildFault>& info) {
+    return info.param.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, BuildFaultTest,
     ::testing::Values(
         BuildFault{"TemplateGone",
-                   [](FaultFixture& f) {
-                       ASSERT_TRUE(QFile::remove(static_cast<BuildFaultTest&>(f).home.file(
-                           QStringLiteral("EDISTRCT060.MDB"))));
+                   [](BuildFaultTest& t) {
+                       ASSERT_TRUE(QFile::remove(t.home.file(QStringLiteral("EDISTRCT060.MDB"))));
                    },
                    "청구용 임시 데이터 베이스 생성중...", nullptr},
-        BuildFault{"ClaimSheetTableGone",
-                   [](FaultFixture& f) {
-                       static_cast<BuildFaultTest&>(f).templateSql(
-                           QStringLiteral("DROP TABLE K010"));
-                   },
-                   "청구서(K010) 생성 중...", "K0204"},
+        BuildFault{"ClaimSheetTableGone", onTemplate("DROP TABLE K010"), "청구서(K010) 생성 중...",
+                   "K0204"},
         BuildFault{"ReceiptColumnDropped",
-                   [](FaultFixture& f) {
+                   [](BuildFaultTest& t) {
                        ASSERT_TRUE(SqlUtil::exec(
-                           static_cast<BuildFaultTest&>(f).master,
+                           t.master,
                            QStringLiteral("ALTER TABLE Receipt DROP COLUMN v_CalcuType")));
                    },
                    "진료 환자 확인 중...", "T_Gamma"},
-        BuildFault{"FeeScheduleEmptied",
-                   [](FaultFixture& f) {
-                       auto& t = static_cast<BuildFaultTest&>(f);
-                       // A 0-byte fee schedule: the host's file emptied under its connection.
-                       QFile file(t.clinicFile(QStringLiteral("insupx.db")));
-                       ASSERT_TRUE(file.resize(0));
-                   },
-                   "진료 내역 확인 중...", "T_Beta"}),
-    [](const ::testing::TestParamInfo<BuildFault>& info) {
-        return std::string(info.param.name);
-    });
+        // A 0-byte fee schedule.
+        BuildFault{"FeeScheduleEmptied", emptied("insupx.db"), "진료 내역 확인 중...", "T_Beta"}),
+    CaseName);
 
 // Faults in single rows of the staging tables. The builder must count a refused row as a failed
 // step (a claim without that row is a wrong claim); until it does, these stay disabled.
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_RowFaults, BuildFaultTest,
-    ::testing::Values(
-        BuildFault{"TreatmentLineRefused",
-                   [](FaultFixture& f) {
-                       static_cast<BuildFaultTest&>(f).templateSql(QStringLiteral(
-                           "CREATE TRIGGER fault BEFORE INSERT ON T_Gamma BEGIN "
-                           "SELECT RAISE(ABORT, 'planted fault'); END"));
-                   },
-                   "진료 내역 확인 중...", "T_Beta"},
-        BuildFault{"StatementRefused",
-                   [](FaultFixture& f) {
-                       static_cast<BuildFaultTest&>(f).templateSql(QStringLiteral(
-                           "CREATE TRIGGER fault BEFORE INSERT ON K0201 BEGIN "
-                           "SELECT RAISE(ABORT, 'planted fault'); END"));
-                   },
-                   "명세서(K0201) 생성 중...", "K0202"},
-        BuildFault{"PrescriptionsEmptied",
-                   [](FaultFixture& f) {
-                       QFile file(static_cast<BuildFaultTest&>(f).clinicFile(
-                           QStringLiteral("insuuspx.db")));
-                       ASSERT_TRUE(file.resize(0));
-                   },
-                   "진료 내역 확인 중...", "T_Beta"}),
-    [](const ::testing::TestParamInfo<BuildFault>& info) {
-        return std::string(info.param.name);
-    });
+    ::testing::Values(BuildFault{"TreatmentLineRefused", rowsRefused("T_Gamma"),
+                                 "진료 내역 확인 중...", "T_Beta"},
+                      BuildFault{"StatementRefused", rowsRefused("K0201"),
+                                 "명세서(K0201) 생성 중...", "K0202"},
+                      BuildFault{"PrescriptionsEmptied", emptied("insuuspx.db"),
+                                 "진료 내역 확인 중...", "T_Beta"}),
+    CaseName);
 
 class WizardFaults : public FaultFixture {};
 
@@ -343,10 +335,10 @@ TEST_F(ClaimFileFaults, DISABLED_RefusedHiddenNoteStopsTheRun) {
 }
 
 TEST_F(ClaimFileFaults, SerialBeyondFourDigitsIsRefusedBeforeAnythingIsWritten) {
-    ASSERT_TRUE(SqlUtil::exec(ediHistory,
-                              QStringLiteral("INSERT INTO EDIHistory (YearNum, MonthNum, SerialKey, "
-                                             "InsuType, CheongGuType) VALUES (2005, 3, 9999, 1, "
-                                             "0)")));
+    ASSERT_TRUE(SqlUtil::exec(
+        ediHistory, QStringLiteral("INSERT INTO EDIHistory (YearNum, MonthNum, SerialKey, "
+                                   "InsuType, CheongGuType) VALUES (2005, 3, 9999, 1, "
+                                   "0)")));
     press(QStringLiteral("cmdMakeSAMFile"));
     ASSERT_EQ(services.messages().shown().size(), 1)
         << shownTexts().join(QStringLiteral(" | ")).toStdString();
