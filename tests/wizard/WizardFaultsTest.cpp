@@ -323,7 +323,7 @@ TEST_F(ClaimFileFaults, FailingNoteStepStopsBeforeAnythingIsWritten) {
 
 // A refused special note must stop the run; the builder still skips refused rows, so this
 // stays disabled until it counts them as a failed step.
-TEST_F(ClaimFileFaults, DISABLED_RefusedHiddenNoteStopsTheRun) {
+TEST_F(ClaimFileFaults, RefusedHiddenNoteStopsTheRun) {
     ASSERT_TRUE(SqlUtil::exec(temp(), QStringLiteral("UPDATE K0201 SET 참조란='통증 지속' WHERE "
                                                      "명세서일련번호='00001'")));
     ASSERT_TRUE(SqlUtil::exec(temp(), QStringLiteral("CREATE TRIGGER fault BEFORE INSERT ON K0204 "
