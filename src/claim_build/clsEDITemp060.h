@@ -170,16 +170,20 @@ public:
 
     // Final treatment lines (K0203) from the grouped raw lines (K0203_C): lines numbered afresh
     // per statement, analogous codes written as "JJJJJJ", the clinic's own prescriptions expanded
-    // into a header line and one component line per extract. False only when K0203_C cannot be
-    // read. Remembers, for every raw line, the first final line made from it (FirstK0203Line).
+    // into a header line and one component line per extract. All lines or none: False when
+    // K0203_C cannot be read, a line cannot be saved or the clinic's codes or the fee schedule
+    // cannot answer (a prescription that is not there is claimed as it stands). Remembers, for
+    // every raw line, the first final line made from it (FirstK0203Line).
     bool EW_MakeK0203FromK0203_C();
     // The K0203 line number of the first final line made from the raw line (statement serial,
     // K0203_C line number) by the last EW_MakeK0203FromK0203_C of this builder; empty when none.
     QString FirstK0203Line(const QString& strMyeong, const QString& strRawLine) const;
 
-    // The seven money columns of every statement head. False when K0201 cannot be read.
+    // The seven money columns of every statement head, all or none. False when a statement or
+    // its lines cannot be read or saved, or its money is beyond 32 bits.
     bool EW_RefillK0201MoneySum();
-    // Appends the claim sheet (K010) from the totals of every statement.
+    // Appends the claim sheet (K010) from the totals of every statement. False, without a row,
+    // when it cannot be written or a total is beyond its field (clsK010RowBuilder::Fits).
     bool EW_MakeK010();
     // Recounts first and return visits (and their night/holiday parts) of every statement.
     bool EW_ReFillK0201JinchalCount();
@@ -243,14 +247,17 @@ public:
     // Sums the K0203_C lines of statement strIlbun into summary (left as it was on failure).
     bool EW_K0203_CSummaryDetail(const QString& strIlbun, K0203CSummary& summary);
     // Number of statements and their cost, patient share and claim, of all statements or of
-    // the selected ones. All outputs 0 first.
+    // the selected ones. All outputs 0 first; False, with them 0, when the totals cannot be read
+    // or one is beyond its field of the claim sheet.
     bool ET_TotalSummary(qint16& intCount, qint32& lngCost, qint32& lngBonin, qint32& lngCheonggu,
                          bool bSelected);
-    // The claim note of the claim sheet; strNote unchanged when there is none.
+    // The claim note of the claim sheet; strNote unchanged when there is none. Editing fails
+    // when there is no claim sheet to keep the note.
     bool EW_GetNoteOfK010(QString& strNote);
     bool EW_EditNoteOfK010(const QString& strNote);
 
-    // Special notes (K0204). Deleting fails whenever a hidden note is left behind.
+    // Special notes (K0204). Deleting fails whenever a hidden note is left behind; each writer
+    // appends all of its notes or none.
     bool EW_DeleteHiddenTugJung();
     bool EW_AppendTugJung4SangHaeTugJung();      // MT001, MT002 (hidden)
     bool EW_AppendTugJung4MyeongNote();          // MX999 (hidden)

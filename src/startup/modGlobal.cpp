@@ -1,5 +1,6 @@
 #include "modGlobal.h"
 
+#include "dialogs/clsMirrun.h"
 #include "platform/ComponentHome.h"
 #include "platform/Cp949.h"
 #include "platform/Services.h"
@@ -42,6 +43,9 @@ bool ReadMainInit(QString& line1, QString& line2, QString& line3, QString& line4
 }
 
 void Main() {
+    // The module's own components, unless the host put others in their place before.
+    clsMirrun::RegisterAsDefault();
+
     QString dropped2;
     QString dropped7;
     if (!ReadMainInit(strHospitalName, dropped2, strOfficeRegNo, strYoyanNo, strWriterName,
@@ -61,9 +65,13 @@ void EnsureStarted() {
     Main();
 }
 
+void ReleaseConnections() {
+    cnMaster = cnInsuPx = cnInsuUsPx = cnEDIHistory = QSqlDatabase();
+}
+
 void ResetForTests() {
     g_started = false;
-    cnMaster = cnInsuPx = cnInsuUsPx = cnEDIHistory = QSqlDatabase();
+    ReleaseConnections();
     strHospitalName.clear();
     strOfficeRegNo.clear();
     strYoyanNo.clear();

@@ -349,6 +349,10 @@ TEST_F(StagingRawLines, UnitPricesAndAmounts) {
     gamma(treatment);
     gamma(treatment);
     gamma(treatment); // three lines of 300 won: one line, count 3, money 900
+    Gamma twicePerDay;
+    twicePerDay.dayTu = 2;
+    twicePerDay.txMoney = 1000;
+    gamma(twicePerDay); // a daily quantity of 2: the unit price is half the money per count
     treatment.code = QStringLiteral("30000");
     treatment.txCount = 0;
     gamma(treatment); // a zero count
@@ -372,10 +376,11 @@ TEST_F(StagingRawLines, UnitPricesAndAmounts) {
                                   {"0004", "C12345", "50", "3", "500000", "7500", blanks140},
                                   {"0005", "C99", "100", "2", "0", "0", blanks140},
                                   {"0006", "20000", "100", "3", "30000", "900", blanks140},
-                                  {"0007", "30000", "100", "0", "0", "300", blanks140},
-                                  {"0008", "40000", "0", "2", "0", "300", blanks140},
-                                  {"0009", "J3", "100", "1", "50000", "500", "준용 산출 근거"},
-                                  {"0010", "J4", "100", "1", "50000", "500", ""}}));
+                                  {"0007", "20000", "200", "1", "50000", "1000", blanks140},
+                                  {"0008", "30000", "100", "0", "0", "300", blanks140},
+                                  {"0009", "40000", "0", "2", "0", "300", blanks140},
+                                  {"0010", "J3", "100", "1", "50000", "500", "준용 산출 근거"},
+                                  {"0011", "J4", "100", "1", "50000", "500", ""}}));
     EXPECT_EQ(lines(QStringLiteral("DISTINCT 청구번호, 변경일자, 가감등구분")),
               (QList<QStringList>{{"", "        ", "     "}}));
 }

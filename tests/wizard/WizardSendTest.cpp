@@ -211,6 +211,11 @@ TEST_F(WizardSend, ClaimFileRunWritesFiveFilesAndTheHeaderFile) {
     ASSERT_GT(clean, 0);
     ASSERT_LE(clean, selected);
 
+    // Visit days 1 and 31 in every selected statement: the run offers two days, the 31st counted.
+    ASSERT_TRUE(
+        SqlUtil::exec(temp(), QStringLiteral("UPDATE K0201 SET 내원일=? WHERE EDI_Select<>0"),
+                      {QStringLiteral("1") + QString(29, QLatin1Char('0')) + QStringLiteral("1")}));
+
     // No to the differential result reopens the dialog with the counts just entered.
     manInfo->answers = {{true, 1, 20, 0}, {true, 2, 20, 0}};
     services.messages().scriptAnswers({false, true});
@@ -218,7 +223,7 @@ TEST_F(WizardSend, ClaimFileRunWritesFiveFilesAndTheHeaderFile) {
 
     ASSERT_EQ(manInfo->calls.size(), 2);
     EXPECT_EQ(manInfo->calls.at(0).intDoctorCount, 1); // set by the run
-    EXPECT_GE(manInfo->calls.at(0).intDayCount, 1);
+    EXPECT_EQ(manInfo->calls.at(0).intDayCount, 2);
     EXPECT_EQ(manInfo->calls.at(1).intDoctorCount, 1); // the clerk's last entry
     EXPECT_EQ(manInfo->calls.at(1).intDayCount, 20);
     const QStringList titles = shownTitles();
