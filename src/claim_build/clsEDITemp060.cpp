@@ -1,5 +1,6 @@
 #include "clsEDITemp060.h"
 
+#include "StepSql.h"
 #include "platform/ComponentHome.h"
 #include "platform/EdiError.h"
 #include "platform/Services.h"
@@ -75,14 +76,14 @@ const char* const kClaimTables[] = {"K010",    "K0201",  "K0202",   "K0203",    
 bool isWholeClaimDatabase(QSqlDatabase db, QString& cause) {
     QSqlQuery check(db);
     if (!SqlUtil::select(check, QStringLiteral("PRAGMA quick_check"))) {
-        cause = SqlUtil::describeError(db, check.lastError());
+        cause = StepSql::Cause(db, check.lastError());
         return false;
     }
     QStringList problems;
     while (check.next())
         problems << check.value(0).toString();
     if (check.lastError().isValid()) {
-        cause = SqlUtil::describeError(db, check.lastError());
+        cause = StepSql::Cause(db, check.lastError());
         return false;
     }
     const QString fileName = QFileInfo(db.databaseName()).fileName();
@@ -222,16 +223,17 @@ void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTar
                                        const QString& strTable) {
     // Either side's file and the driver's text, or the table it lacks.
     const auto requireTable = [&strTable](QSqlDatabase db) {
+        if (!db.isValid() || !db.isOpen())
+            throw DatabaseError(StepSql::Cause(db));
         QSqlQuery q(db);
-        if (!db.isValid() || !db.isOpen() ||
-            !SqlUtil::select(q,
+        if (!SqlUtil::select(q,
                              QStringLiteral("SELECT name FROM sqlite_master WHERE type IN "
                                             "('table','view') AND name = ? COLLATE NOCASE"),
                              {strTable}))
-            throw DatabaseError(SqlUtil::describeError(db, q.lastError()));
+            throw DatabaseError(StepSql::Cause(db, q.lastError()));
         if (!q.next())
             throw DatabaseError(q.lastError().isValid()
-                                    ? SqlUtil::describeError(db, q.lastError())
+                                    ? StepSql::Cause(db, q.lastError())
                                     : QFileInfo(db.databaseName()).fileName() +
                                           QStringLiteral(": no such table: ") + strTable);
     };
@@ -245,7 +247,7 @@ void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTar
         if (!SqlUtil::select(info,
                              QStringLiteral("SELECT name, \"notnull\" FROM pragma_table_info(?)"),
                              {strTable}))
-            throw DatabaseError(SqlUtil::describeError(cnTarget, info.lastError()));
+            throw DatabaseError(StepSql::Cause(cnTarget, info.lastError()));
         while (info.next()) {
             TargetColumn c;
             c.name = info.value(0).toString();
@@ -259,11 +261,11 @@ void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTar
     QSqlQuery source(cnSource);
     const int rowCount = EW_CountRows(cnSource, selectSql, {});
     if (rowCount < 0 || !SqlUtil::select(source, selectSql))
-        throw DatabaseError(SqlUtil::describeError(cnSource, source.lastError()));
+        throw DatabaseError(StepSql::Cause(cnSource, source.lastError()));
 
     SqlTransaction transaction(cnTarget);
     if (!transaction.active())
-        throw DatabaseError(SqlUtil::describeError(cnTarget, cnTarget.lastError()));
+        throw DatabaseError(StepSql::Cause(cnTarget));
     // The first row that could not be saved: the table is still copied to its end, then the
     // load stops with that cause.
     QString rowFailure;
@@ -296,7 +298,7 @@ void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTar
                                    .join(QLatin1Char(',')));
             if (!q.prepare(sql)) {
                 if (rowFailure.isEmpty())
-                    rowFailure = SqlUtil::describeError(cnTarget, q.lastError());
+                    rowFailure = StepSql::Cause(cnTarget, q.lastError());
                 return;
             }
             insert = inserts.insert(key, q);
@@ -311,7 +313,7 @@ void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTar
         if (!blank.exec(
                 QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(strTable)))) {
             if (rowFailure.isEmpty())
-                rowFailure = SqlUtil::describeError(cnTarget, insert->lastError());
+                rowFailure = StepSql::Cause(cnTarget, insert->lastError());
             return; // the row cannot be saved at all
         }
         const QVariant rowId = blank.lastInsertId();
@@ -327,10 +329,10 @@ void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTar
     });
     // A source row that could not be fetched ends the walk early.
     if (source.lastError().isValid() && rowFailure.isEmpty())
-        rowFailure = SqlUtil::describeError(cnSource, source.lastError());
+        rowFailure = StepSql::Cause(cnSource, source.lastError());
     inserts.clear();
     if (!transaction.commit())
-        throw DatabaseError(SqlUtil::describeError(cnTarget, cnTarget.lastError()));
+        throw DatabaseError(StepSql::Cause(cnTarget));
     if (!rowFailure.isEmpty())
         throw DatabaseError(rowFailure + QStringLiteral(" (") + strTable + QLatin1Char(')'));
 }
@@ -441,11 +443,15 @@ bool clsEDITemp060::EW_ReadRows(QSqlDatabase cn, const QString& sql, const QVari
     const auto fail = [&](const QSqlError& error) {
         rows.clear();
         if (strCause)
-            *strCause = SqlUtil::describeError(cn, error);
+            *strCause = StepSql::Cause(cn, error);
         return false;
     };
-    if (!cn.isValid() || !cn.isOpen())
-        return fail(cn.lastError());
+    if (!cn.isValid() || !cn.isOpen()) {
+        rows.clear();
+        if (strCause)
+            *strCause = StepSql::Cause(cn);
+        return false;
+    }
     if (!SqlUtil::select(q, sql, binds))
         return fail(q.lastError());
     const int columns = q.record().count();

@@ -8,6 +8,7 @@
 // step.
 #include "clsEDITemp060.h"
 
+#include "StepSql.h"
 #include "clsRowAppender.h"
 #include "platform/Services.h"
 #include "platform/SqlTransaction.h"
@@ -205,7 +206,7 @@ public:
 
 private:
     int fail() {
-        m_failure = SqlUtil::describeError(modGlobal::cnInsuPx, m_query.lastError());
+        m_failure = StepSql::Cause(modGlobal::cnInsuPx, m_query.lastError());
         return -2;
     }
 
@@ -264,7 +265,7 @@ public:
 
 private:
     int fail() {
-        m_failure = SqlUtil::describeError(modGlobal::cnInsuPx, m_query.lastError());
+        m_failure = StepSql::Cause(modGlobal::cnInsuPx, m_query.lastError());
         return -2;
     }
 
@@ -522,7 +523,7 @@ bool clsEDITemp060::ET_RemakeAlphaForSocialWelfare() {
                        QStringLiteral("UPDATE T_Alpha SET TxCount=1 WHERE TxCount IS NOT 1"), {},
                        &error))
         return EW_Fail(QStringLiteral("ET_RemakeAlphaForSocialWelfare"),
-                       SqlUtil::describeError(m_cnEDI, QSqlError(error)));
+                       StepSql::Cause(m_cnEDI, error));
     return true;
 }
 
@@ -841,8 +842,8 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
             QString hang, mok, codeGubun, gubun12;
             if (!EW_GetHangMokByInsuCode(insuCode, junYong, hang, mok, codeGubun, gubun12)) {
                 transaction.commit();
-                return EW_Fail(
-                    step, SqlUtil::describeError(modGlobal::cnInsuUsPx, junYongQuery.lastError()));
+                return EW_Fail(step,
+                               StepSql::Cause(modGlobal::cnInsuUsPx, junYongQuery.lastError()));
             }
 
             QString contentsName, contentsCode;

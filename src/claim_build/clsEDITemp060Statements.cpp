@@ -5,6 +5,7 @@
 // once per row use statements prepared once per step.
 #include "clsEDITemp060.h"
 
+#include "StepSql.h"
 #include "clsRowAppender.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
@@ -186,7 +187,7 @@ public:
 
 private:
     bool fail() {
-        m_failure = SqlUtil::describeError(m_db, m_query.lastError());
+        m_failure = StepSql::Cause(m_db, m_query.lastError());
         return false;
     }
 
@@ -360,7 +361,7 @@ bool clsEDITemp060::EW_MakeK0201() {
     if (!alpha.prepare(QStringLiteral("SELECT TxDate, TxCount, TxTime FROM T_Alpha WHERE "
                                       "Customer_PK=:pk AND Calcu_Type=:type AND Treat_Type=:part "
                                       "ORDER BY TxDate, rowid")))
-        return EW_Fail(step, SqlUtil::describeError(m_cnEDI, alpha.lastError()));
+        return EW_Fail(step, StepSql::Cause(m_cnEDI, alpha.lastError()));
 
     QHash<qint32, QString> notes;
     QString cause;
@@ -383,7 +384,7 @@ bool clsEDITemp060::EW_MakeK0201() {
                                                   days, visits, dayMap, specialTimes);
         if (summary < 0) {
             transaction.commit();
-            return EW_Fail(step, SqlUtil::describeError(m_cnEDI, alpha.lastError()));
+            return EW_Fail(step, StepSql::Cause(m_cnEDI, alpha.lastError()));
         }
         if (summary == 0)
             continue; // no head, and no number used
@@ -459,8 +460,7 @@ bool clsEDITemp060::EW_MakeK0202List(QSqlQuery& qBeta, const GridArray& xStored,
     qBeta.bindValue(QStringLiteral(":type"), strCalcuType);
     qBeta.bindValue(QStringLiteral(":part"), intTreatType);
     if (!qBeta.exec())
-        return EW_Fail(QStringLiteral("EW_MakeK0202"),
-                       SqlUtil::describeError(m_cnEDI, qBeta.lastError()));
+        return EW_Fail(QStringLiteral("EW_MakeK0202"), StepSql::Cause(m_cnEDI, qBeta.lastError()));
     QDate earliest = QDate(year, month, 1).addMonths(1).addDays(-1);
     int largest = 0;
     while (qBeta.next()) {
@@ -479,8 +479,7 @@ bool clsEDITemp060::EW_MakeK0202List(QSqlQuery& qBeta, const GridArray& xStored,
             start.isValid() ? start.toString(QStringLiteral("yyyy-MM-dd")) : startText, count);
     }
     if (qBeta.lastError().isValid())
-        return EW_Fail(QStringLiteral("EW_MakeK0202"),
-                       SqlUtil::describeError(m_cnEDI, qBeta.lastError()));
+        return EW_Fail(QStringLiteral("EW_MakeK0202"), StepSql::Cause(m_cnEDI, qBeta.lastError()));
     qBeta.finish();
     // A stored start date that is no date is treated as missing: it takes the statement's
     // earliest staged start date like an empty one.
@@ -567,7 +566,7 @@ bool clsEDITemp060::EW_MakeK0202() {
             "Count(*) AS TreatCount FROM T_Beta "
             "WHERE Customer_PK=:pk AND Calcu_Type=:type AND Treat_Type=:part "
             "GROUP BY DxCode, DxName ORDER BY MIN(rowid)")))
-        return EW_Fail(step, SqlUtil::describeError(m_cnEDI, beta.lastError()));
+        return EW_Fail(step, StepSql::Cause(m_cnEDI, beta.lastError()));
 
     QHash<qint32, GridArray> storedLists;
     if (!EW_ReadDiseaseLists(storedLists, cause))
@@ -719,7 +718,7 @@ bool clsEDITemp060::EW_MakeK0203_C() {
             if (EW_ReadJunYong(junYong, leadingNumber(QStringView(code).mid(1)), junYongName,
                                gubun12, hang, mok) < 0)
                 return lookupFailed(
-                    SqlUtil::describeError(modGlobal::cnInsuUsPx, junYongQuery.lastError()));
+                    StepSql::Cause(modGlobal::cnInsuUsPx, junYongQuery.lastError()));
         }
 
         insert.add(

@@ -1,5 +1,6 @@
 #include "clsRowAppender.h"
 
+#include "StepSql.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
 
@@ -21,7 +22,7 @@ clsRowAppender::clsRowAppender(QSqlDatabase db, const QString& table, const QStr
 
 bool clsRowAppender::prepare() {
     if (!m_db.isValid() || !m_db.isOpen() || m_columns.isEmpty()) {
-        m_failure = SqlUtil::describeError(m_db, m_db.lastError());
+        m_failure = StepSql::Cause(m_db);
         return false;
     }
     QStringList names;
@@ -32,7 +33,7 @@ bool clsRowAppender::prepare() {
                                       .arg(quotedName(m_table), names.join(QStringLiteral(", ")),
                                            m_placeholders.join(QStringLiteral(", "))));
     if (!m_prepared)
-        m_failure = SqlUtil::describeError(m_db, m_insert.lastError());
+        m_failure = StepSql::Cause(m_db, m_insert.lastError());
     return m_prepared;
 }
 
@@ -47,7 +48,7 @@ bool clsRowAppender::add(const QVariantList& values) {
         ++m_written;
     } else {
         if (m_failure.isEmpty())
-            m_failure = SqlUtil::describeError(m_db, m_insert.lastError());
+            m_failure = StepSql::Cause(m_db, m_insert.lastError());
         ++m_refused;
     }
     return ok;
@@ -62,7 +63,7 @@ QString clsRowAppender::finish(SqlTransaction& transaction,
     // Without a transaction of its own (one was already open) the rows are written as they come.
     if (transaction.active() && !transaction.commit() && cause.isEmpty() && appenders.size() > 0) {
         const QSqlDatabase db = (*appenders.begin())->m_db;
-        cause = SqlUtil::describeError(db, db.lastError());
+        cause = StepSql::Cause(db);
     }
     return cause;
 }

@@ -1,7 +1,6 @@
 #include "SqlUtil.h"
 
 #include <QAtomicInteger>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlField>
 
@@ -31,15 +30,6 @@ void SqlUtil::closeAndRemove(QSqlDatabase& db) {
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
-}
-
-QString SqlUtil::describeError(const QSqlDatabase& db, const QSqlError& error) {
-    QString text = error.text().trimmed();
-    if (text.isEmpty())
-        text = db.isValid() && db.isOpen() ? QStringLiteral("unknown database error")
-                                           : QStringLiteral("connection is not open");
-    const QString file = db.isValid() ? QFileInfo(db.databaseName()).fileName() : QString();
-    return file.isEmpty() ? text : file + QStringLiteral(": ") + text;
 }
 
 bool SqlUtil::exec(QSqlDatabase db, const QString& sql, const QVariantList& binds, QString* error) {

@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -19,10 +18,6 @@ public:
 
     // Closes the connection and removes its name from QtSql's registry.
     static void closeAndRemove(QSqlDatabase& db);
-
-    // Why a statement or connection failed, for the clerk and for support: the database's file
-    // name and the driver's own text ("insuuspx.db: database is locked").
-    static QString describeError(const QSqlDatabase& db, const QSqlError& error);
 
     // Runs one statement with positional bound values. False, with the driver's text in error,
     // when it cannot be prepared or run.
