@@ -409,7 +409,8 @@ bool clsEDITemp060::ET_MakeAlpha(const QString& strCustomerCondition) {
 
     // Visits that cannot be read are passed over and listed for the clerk: a date that is no
     // date (it cannot be placed on the claim's day map), or a rate part with qualifying lines
-    // but no payer category of its own on a receipt that belongs to the claim.
+    // but no payer category of its own on a receipt that belongs to the claim (that part is
+    // left out; the treatment-line staging leaves out its lines alike).
     QList<SkippedVisit> skipped;
     QList<QVariantList> readable;
     readable.reserve(receipts.size());
@@ -438,7 +439,6 @@ bool clsEDITemp060::ET_MakeAlpha(const QString& strCustomerCondition) {
                         (SqlUtil::number(r[aILines]) > 0 && isBlank(r[aICalcuType])))) {
             visit.strReason = kNoPayerCategory;
             skipped << visit;
-            continue;
         }
         readable << std::move(r);
     }
@@ -454,7 +454,8 @@ bool clsEDITemp060::ET_MakeAlpha(const QString& strCustomerCondition) {
         QHash<QString, qsizetype> byKey;
         for (const QVariantList& r : receipts) {
             const QString calcuType = SqlUtil::text(r[type]);
-            if (SqlUtil::number(r[linesColumn]) <= 0 || !(byCondition || inGroup(calcuType, group)))
+            if (SqlUtil::number(r[linesColumn]) <= 0 || isBlank(r[type]) ||
+                !(byCondition || inGroup(calcuType, group)))
                 continue;
             QString key = groupKeyPart(r[aCustomerPk]) + QLatin1Char('\x02') +
                           groupKeyPart(r[aTxDate]) + QLatin1Char('\x02') + calcuType.toUpper();

@@ -587,14 +587,18 @@ TEST_F(StagingFaults, VisitsThatCannotBeReadArePassedOverAndListed) {
         l.txDate = r.txDate;
         addLine(l);
     }
-    // Patient 3: a claimed receipt whose outpatient part has no payer category.
+    // Patient 3: a claimed receipt whose outpatient part has no payer category; its
+    // inpatient-rate part has one.
     addCustomer(QStringLiteral("박삼"), 3);
     StagingReceipt noPart;
     noPart.customerPk = 3;
-    noPart.vCalcuType = QString();
+    noPart.iCalcuType = QStringLiteral("1");
     addReceipt(noPart);
     StagingLine l3;
     l3.customerPk = 3;
+    addLine(l3);
+    l3.boninPercent = 20;
+    l3.insuCode = QStringLiteral("30000");
     addLine(l3);
     // Patient 4: insured lines of a claimed part, but the receipt has no payer category of its
     // own, so no patient row and no statement.
@@ -620,13 +624,16 @@ TEST_F(StagingFaults, VisitsThatCannotBeReadArePassedOverAndListed) {
                                   {"2", "이이", "2004-11-31", "진료일자가 올바른 날짜가 아닙니다."},
                                   {"3", "박삼", "2004-11-05", "보험 구분이 없습니다."},
                                   {"4", "최사", "2004-11-05", "보험 구분이 없습니다."}}));
-    // None of them is staged as a visit or by its lines; patient 1 is claimed as before.
-    EXPECT_EQ(staged(QStringLiteral("SELECT DISTINCT Customer_PK FROM T_Alpha ORDER BY 1")),
-              (QList<QVariantList>{{1}, {4}}));
-    EXPECT_EQ(staged(QStringLiteral("SELECT DISTINCT Customer_PK FROM T_Gamma ORDER BY 1")),
-              (QList<QVariantList>{{1}, {4}}));
-    EXPECT_EQ(staged(QStringLiteral("SELECT EDI_Customer_PK FROM K0201")),
-              (QList<QVariantList>{{1}}));
+    // What cannot be read is staged neither as a visit nor by its lines; the part of patient 3
+    // that has its category is, and patient 1 is claimed as before. Patient 4's visit is staged
+    // but makes no statement.
+    const QString parts = QStringLiteral("SELECT DISTINCT Customer_PK, Treat_Type FROM %1 "
+                                         "ORDER BY 1, 2");
+    const QList<QVariantList> expected = {{1, 0}, {3, 1}, {4, 0}};
+    EXPECT_EQ(staged(parts.arg(QStringLiteral("T_Alpha"))), expected);
+    EXPECT_EQ(staged(parts.arg(QStringLiteral("T_Gamma"))), expected);
+    EXPECT_EQ(staged(QStringLiteral("SELECT EDI_Customer_PK, Treat_Type FROM K0201 ORDER BY 1")),
+              (QList<QVariantList>{{1, 0}, {3, 1}}));
 
     // A new build starts a new list.
     builder->EW_ClearFailure();
