@@ -106,7 +106,9 @@ private:
     // The visit source of ET_MakeAlpha, read on cnMaster in one pass: one row per receipt of
     // the period (or of the visits of a customer condition) with qualifying lines, carrying the
     // money and payer category of both rate parts and, per part, the largest time and count and
-    // the number of its lines.
+    // the number of its lines. Without a condition it also reads the claim month's receipts
+    // whose date is no date, so that the step can list them. False, with the failure recorded,
+    // when the source cannot be read.
     bool ET_OpenAlphaParts(QList<QVariantList>& rows, const QString& strCondition);
     // The treatment lines of both rate parts of ET_MakeGamma, read on cnMaster in one pass (each
     // line once with both payer categories of its visit); the step sorts them into the parts.
