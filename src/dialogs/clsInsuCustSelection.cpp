@@ -198,9 +198,11 @@ int clsInsuCustSelection::SearchName(const GridArray& xCandidates, int intCurren
     const int again = FindName(xCandidates, 0, strText);
     if (again >= 0)
         return again;
+    // Nowhere at all: the clerk stays on the row the search started from, still selected, so
+    // the add buttons act on the row that is highlighted.
     Services::messages().notice(kSearchTitle, {QStringLiteral("[") + strText +
                                                QStringLiteral("] 수진자를 검색할 수 없습니다.")});
-    return 0;
+    return -1;
 }
 
 GridArray clsInsuCustSelection::MakeCheckList(const GridArray& xSelected) {

@@ -66,8 +66,8 @@ public:
     static int FindName(const GridArray& xCandidates, int intFromRow, const QString& strText);
 
     // The name search of the window from the current candidate row, with its questions and
-    // messages. Returns the row to make current (and selected), or -1 to leave everything as it
-    // is.
+    // messages. Returns the row found, to make current and selected, or -1 to leave the current
+    // row and the selection as they are (nothing typed, the clerk stopped, or no such name).
     static int SearchName(const GridArray& xCandidates, int intCurrentRow, const QString& strText);
 
     // The check list of one already-claimed check: the selected rows with column 6 false.

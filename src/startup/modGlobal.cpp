@@ -5,7 +5,12 @@
 #include "platform/Cp949.h"
 #include "platform/Services.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <memory>
 
 namespace modGlobal {
 
@@ -56,6 +61,7 @@ void Main() {
              QStringLiteral("환경설정을 수행하신 후 다시 작업하십시오.")},
             MessageService::Icon::Information);
     }
+    InstallQtTranslations();
 }
 
 void EnsureStarted() {
@@ -77,6 +83,24 @@ void ResetForTests() {
     strYoyanNo.clear();
     strWriterName.clear();
     strWriterSSN.clear();
+}
+
+bool InstallQtTranslations() {
+    // One translator for the process, owned by the application; never reloaded by a test reset.
+    static QTranslator* installed = nullptr;
+    if (installed)
+        return true;
+    auto* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_ko"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator.get()))
+        return false;
+    translator->setParent(app);
+    installed = translator.release();
+    return true;
 }
 
 } // namespace modGlobal

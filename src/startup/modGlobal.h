@@ -41,4 +41,8 @@ void ReleaseConnections();
 // Clears the nine values and lets EnsureStarted run Main again; for tests only.
 void ResetForTests();
 
+// Loads Qt's own Korean texts (file, print and preview dialogs) once per process, when the
+// system has them; Main calls it. True when they are in use.
+bool InstallQtTranslations();
+
 } // namespace modGlobal
