@@ -6,6 +6,12 @@
 // from the template at every build). Rows saved before a step stops early are kept, as they
 // would be when saved one by one. Lookups that run once per row use statements prepared once per
 // step.
+//
+// A step that cannot do its work records why (EW_Fail: the step, the database file and the
+// driver's words) and returns False; it shows no message, its caller tells the clerk. A source or
+// lookup that cannot be read as a whole is such a failure, never "no rows": a locked or damaged
+// database would otherwise make a smaller claim that looks complete. A row the temporary claim
+// database refuses is skipped, the walk goes on, and the step then fails with that row's cause.
 #include "clsEDITemp060.h"
 
 #include "StepSql.h"

@@ -1,8 +1,9 @@
 // Claim staging, second group: statement heads (K0201), statement diagnoses (K0202) and raw
 // treatment lines (K0203_C), all made from the staging tables of the temporary claim database.
 //
-// As in the first group, a step writes all of its rows in one transaction, and lookups that run
-// once per row use statements prepared once per step.
+// As in the first group, a step writes all of its rows in one transaction, lookups that run
+// once per row use statements prepared once per step, and a step that cannot do its work records
+// why and returns False without a message.
 #include "clsEDITemp060.h"
 
 #include "StepSql.h"
