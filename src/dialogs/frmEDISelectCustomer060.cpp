@@ -258,12 +258,18 @@ void frmEDISelectCustomer060::DeleteAll() {
 }
 
 void frmEDISelectCustomer060::FindName() {
-    const int row =
-        clsInsuCustSelection::SearchName(m_xCandidates, candidateRow(), m_txtNameSearch->text());
+    bool bSelect = true;
+    const int row = clsInsuCustSelection::SearchName(m_xCandidates, candidateRow(),
+                                                     m_txtNameSearch->text(), &bSelect);
     if (row < 0)
         return;
     modTrueGrid::ClearGridSelection(m_tdgInsuCustList);
-    setCandidateRow(row);
+    if (bSelect) {
+        setCandidateRow(row);
+        return;
+    }
+    m_tdgInsuCustList->selectionModel()->setCurrentIndex(m_tdgInsuCustList->model()->index(row, 0),
+                                                         QItemSelectionModel::NoUpdate);
 }
 
 void frmEDISelectCustomer060::TestPreCheongGu() {

@@ -18,6 +18,11 @@ void frmEDIWork060::BrowseOldEDI(const QString& strSelectedCheongGuNum,
                                  const QString& strSelectedInsuType,
                                  const QString& strSelectedGubun,
                                  const QString& strSelectedFileName) {
+    // The load replaces the temporary claim database: not while another window or program works
+    // on it.
+    if (!TakeClaimWorkLock(QStringLiteral("EDI 요양급여비용 청구서 확인")))
+        return;
+    m_bBuilt = false;
     m_bBrowse = true;
     m_mnuEDISetup->menuAction()->setVisible(false);
     m_actEDISendOldDocument->setVisible(false);

@@ -197,9 +197,11 @@ TEST_F(ClinicMonth, NameSearchStartsAfterTheCurrentRowAndTakesTheTextLiterally) 
     // Yes: from the first row itself.
     services.messages().scriptAnswers({true});
     EXPECT_EQ(Sel::SearchName(list, 2, "하나"), 0);
-    // Yes, and nowhere: a notice, and the search leaves the rows as they were.
+    // Yes, and nowhere: a notice, and the search stays on the first row without selecting it.
     services.messages().scriptAnswers({true});
-    EXPECT_EQ(Sel::SearchName(list, 2, "없음"), -1);
+    bool bSelect = true;
+    EXPECT_EQ(Sel::SearchName(list, 2, "없음", &bSelect), 0);
+    EXPECT_FALSE(bSelect);
     const auto& shown = services.messages().shown();
     ASSERT_EQ(shown.size(), 4);
     EXPECT_EQ(shown[0].title, QStringLiteral("수진자 성명 검색"));
@@ -338,32 +340,31 @@ TEST_F(ClinicMonth, WindowAddsRemovesAndReturnsThePickedVisits) {
     EXPECT_TRUE(services.messages().shown().isEmpty());
 }
 
-TEST_F(ClinicMonth, NameSearchFoundNowhereLeavesTheCurrentRowAndSelection) {
+TEST_F(ClinicMonth, NameSearchFoundNowhereReturnsToTheFirstRowSelectingNothing) {
     MasterConnection master(db.db());
     GridArray result;
-    services.messages().scriptAnswers({true, true});
+    services.messages().scriptAnswers({true});
     ModalScript<frmEDISelectCustomer060> script([](frmEDISelectCustomer060& dlg) {
         auto* candidates = child<QTableView>(dlg, "tdgInsuCustList");
         auto* search = child<QLineEdit>(dlg, "txtNameSearch");
         dlg.setCandidateRow(2);
-        const QModelIndexList before = candidates->selectionModel()->selectedRows();
         search->setText(QStringLiteral("없음"));
         child<QAbstractButton>(dlg, "chkcmdCustomerFindName")->click();
-        EXPECT_EQ(dlg.candidateRow(), 2);
-        EXPECT_EQ(candidates->selectionModel()->selectedRows(), before);
-        // Found from the top: that row alone is selected.
+        EXPECT_EQ(dlg.candidateRow(), 0);
+        EXPECT_TRUE(candidates->selectionModel()->selectedRows().isEmpty());
+        // The next search goes on after the first row; the row found alone is selected.
         search->setText(QStringLiteral("하나"));
         QTest::keyClick(search, Qt::Key_Return);
-        EXPECT_EQ(dlg.candidateRow(), 0);
+        EXPECT_EQ(dlg.candidateRow(), 1);
         ASSERT_EQ(candidates->selectionModel()->selectedRows().size(), 1);
-        EXPECT_EQ(candidates->selectionModel()->selectedRows().at(0).row(), 0);
+        EXPECT_EQ(candidates->selectionModel()->selectedRows().at(0).row(), 1);
         QTest::keyClick(&dlg, Qt::Key_F9);
     });
     EXPECT_FALSE(frmEDISelectCustomer060::EDIS_SelectCustomer(nullptr, 0, 2004, 12, result));
     const auto& shown = services.messages().shown();
-    ASSERT_EQ(shown.size(), 3);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].question);
     EXPECT_EQ(shown[1].text, QStringLiteral("[없음] 수진자를 검색할 수 없습니다."));
-    EXPECT_TRUE(shown[2].question);
 }
 
 TEST_F(ClinicMonth, GridsShowDatesAndAmountsOneWayWithEveryColumnWhole) {

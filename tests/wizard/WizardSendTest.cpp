@@ -294,9 +294,13 @@ TEST_F(WizardSend, FailedConversionLeavesTheEarlierClaimFilesWhole) {
     press(QStringLiteral("cmdMakeSAMFile"));
 
     ASSERT_FALSE(services.messages().shown().isEmpty());
-    EXPECT_EQ(services.messages().shown().last().text,
-              QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다.\n"
-                             "개발사로 문의하시기 바랍니다."));
+    // The system's two lines, then the file that could not be made.
+    const QString text = services.messages().shown().last().text;
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다.\n"
+                       "개발사로 문의하시기 바랍니다.\n오류 파일: H010")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("완료")));
     EXPECT_EQ(child<QLabel>(QStringLiteral("lblCurrentWorking"))->text(),
               QStringLiteral("청구서 SAM File(H010) 생성중..."));
     for (const QString& f : kClaimFiles)
