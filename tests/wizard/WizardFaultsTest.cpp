@@ -179,8 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
                        ASSERT_TRUE(QFile::remove(t.home.file(QStringLiteral("EDISTRCT060.MDB"))));
                    },
                    "청구용 임시 데이터 베이스 생성중...", nullptr},
-        BuildFault{"ClaimSheetTableGone", onTemplate("DROP TABLE K010"), "청구서(K010) 생성 중...",
-                   "K0204"},
+        // A template without a claim table is refused when it is copied.
+        BuildFault{"TemplateWithoutClaimSheet", onTemplate("DROP TABLE K010"),
+                   "청구용 임시 데이터 베이스 생성중...", nullptr},
+        BuildFault{"ClaimSheetRefused", rowsRefused("K010"), "청구서(K010) 생성 중...", "K0204"},
         BuildFault{"ReceiptColumnDropped",
                    [](BuildFaultTest& t) {
                        ASSERT_TRUE(SqlUtil::exec(
