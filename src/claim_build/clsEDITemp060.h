@@ -339,9 +339,6 @@ private:
     QList<SkippedVisit> m_skippedVisits;
 
 protected:
-    // The builders' common failure message ("보험 청구 작업").
-    static void ShowConnectFailure();
-
     // Walks a counted result, raising MaxInfo once (when it has rows) and CurrentInfo per row
     // before calling handle for that row.
     template <class Handle> void WalkWithProgress(QSqlQuery& query, int rowCount, Handle handle);

@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Faults in single rows of the staging tables. The builder must count a refused row as a failed
 // step (a claim without that row is a wrong claim); until it does, these stay disabled.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_RowFaults, BuildFaultTest,
+    RowFaults, BuildFaultTest,
     ::testing::Values(BuildFault{"TreatmentLineRefused", rowsRefused("T_Gamma"),
                                  "진료 내역 확인 중...", "T_Beta"},
                       BuildFault{"StatementRefused", rowsRefused("K0201"),
