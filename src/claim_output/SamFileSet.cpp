@@ -286,7 +286,7 @@ QString recoverLocked(const QString& folder, bool& pending) {
         message = QStringLiteral(
             "지난번 청구용 파일 생성 작업은 청구 파일을 모두 옮긴 뒤 마무리하던 중에 "
             "중단되었습니다. KTEDI 입력 폴더의 청구 파일은 그 작업의 것으로 온전합니다.");
-    else if (hasEntries(join(staging, QString::fromLatin1(kNew))))
+    else if (QFileInfo(join(staging, QString::fromLatin1(kNew))).isDir())
         message = QStringLiteral(
             "지난번 청구용 파일 생성 작업이 청구 파일을 만들던 중에 중단되었습니다. 만들던 "
             "파일을 지웠으며 KTEDI 입력 폴더의 청구 파일은 바뀌지 않았습니다.");

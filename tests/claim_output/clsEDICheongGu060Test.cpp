@@ -62,16 +62,24 @@ TEST(clsEDICheongGu060, NamingMakesTheFolderAndCreationCopiesTheTemplate) {
     ASSERT_TRUE(
         SqlUtil::exec(writer.Connection(), "INSERT INTO K0201 (수진자성명) VALUES ('old')"));
     writer.EC_CloseConnect();
+    ASSERT_TRUE(writer.EC_PublishDataBase()) << writer.EC_LastError().toStdString();
 
-    // A file of the same name, with a journal left beside it, is replaced by a fresh template.
+    // A file of the same name, with a journal left beside it, is replaced by a fresh template
+    // when the new one is published.
     writeFile(path + "-journal", "stale");
-    ASSERT_TRUE(writer.EC_CreateEDIDataBase());
+    clsEDICheongGu060 again;
+    again.EC_SetYearMonthSerial(2004, 11, 2, 0, 1);
+    ASSERT_TRUE(again.EC_SetDataBaseFileName());
+    ASSERT_TRUE(again.EC_CreateEDIDataBase());
+    ASSERT_TRUE(again.EC_CreateConnect());
+    EXPECT_EQ(SqlUtil::scalar(again.Connection(), "SELECT COUNT(*) FROM K0201").toInt(), 0);
+    EXPECT_TRUE(SqlUtil::tableExists(again.Connection(), "T_Version"));
+    ASSERT_TRUE(again.EC_PublishDataBase()) << again.EC_LastError().toStdString();
     EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
-    ASSERT_TRUE(writer.EC_CreateConnect());
-    EXPECT_EQ(SqlUtil::scalar(writer.Connection(), "SELECT COUNT(*) FROM K0201").toInt(), 0);
-    EXPECT_TRUE(SqlUtil::tableExists(writer.Connection(), "T_Version"));
-    EXPECT_TRUE(writer.EC_CloseConnect());
-    EXPECT_TRUE(writer.EC_CloseConnect());
+    ASSERT_TRUE(again.EC_CreateConnect());
+    EXPECT_EQ(SqlUtil::scalar(again.Connection(), "SELECT COUNT(*) FROM K0201").toInt(), 0);
+    EXPECT_TRUE(again.EC_CloseConnect());
+    EXPECT_TRUE(again.EC_CloseConnect());
 }
 
 namespace {
