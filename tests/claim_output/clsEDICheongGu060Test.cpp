@@ -494,8 +494,9 @@ TEST_F(CopyFixture, EveryFailureSaysStepFileAndCause) {
         const QString error = writer.EC_LastError();
         EXPECT_TRUE(error.startsWith(QString(c.step) + ": 2004110012BOHUMWON.MDB: "))
             << error.toStdString();
-        if (c.databaseText)
+        if (c.databaseText) {
             EXPECT_TRUE(error.contains("disk full")) << error.toStdString();
+        }
     }
     clsEDICheongGu060 unnamed;
     EXPECT_FALSE(unnamed.EC_CreateEDIDataBase());
