@@ -405,7 +405,8 @@ bool SamFileSet::WriteSet(const QString& strDataBase, const QString& strDictiona
             return dropNew(f.file, QStringLiteral("%1: %2").arg(f.file, systemText(EIO)));
         if (!converter.DSW_Convert())
             return dropNew(f.file, QStringLiteral("%1: %2").arg(f.file, converter.DSW_LastError()));
-        QFile::setPermissions(made, kOwnerOnly);
+        if (!QFile::setPermissions(made, kOwnerOnly))
+            return dropNew(f.file, QStringLiteral("%1: 파일 권한을 정할 수 없습니다").arg(f.file));
     }
     if (!medlogLines.isEmpty()) {
         const QString name = QString::fromLatin1(kMedlog);
@@ -415,9 +416,9 @@ bool SamFileSet::WriteSet(const QString& strDataBase, const QString& strDictiona
         const Action a = step(QStringLiteral("write ") + name);
         if (a == Action::Abandon)
             return fail(name, QString());
-        if (a == Action::Fail || !Cp949::writeLines(made, medlogLines))
+        if (a == Action::Fail || !Cp949::writeLines(made, medlogLines) ||
+            !QFile::setPermissions(made, kOwnerOnly))
             return dropNew(name, QStringLiteral("%1: 파일을 쓸 수 없습니다").arg(name));
-        QFile::setPermissions(made, kOwnerOnly);
     }
     BundledDatabases::syncFolder(newFolder);
 

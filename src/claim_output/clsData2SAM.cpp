@@ -294,8 +294,13 @@ bool clsData2SAM::DSW_Convert() {
             m_strLastError = QStringLiteral("%1 표: %2").arg(m_strTableName, q.lastError().text());
         } else {
             QSaveFile file(m_strSamFile);
-            if (!file.open(QIODevice::WriteOnly)) {
+            // A claim file holds resident registration numbers: readable by the user alone, also
+            // where an earlier file of that name was readable by others.
+            if (!file.open(QIODevice::WriteOnly) ||
+                !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
                 m_strLastError = QStringLiteral("%1: %2").arg(m_strSamFile, file.errorString());
+                if (file.isOpen())
+                    file.cancelWriting();
             } else {
                 QList<int> index;
                 const QSqlRecord record = q.record();

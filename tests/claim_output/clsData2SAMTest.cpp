@@ -228,6 +228,19 @@ TEST_F(ConvertFixture, ControlCharactersInTextAreWrittenAsBlanks) {
                                      cp(QStringLiteral("한 의")) + "    3\r\n");
 }
 
+TEST_F(ConvertFixture, TheFileIsReadableByTheUserAlone) {
+    writeFile(samPath, "earlier file");
+    ASSERT_TRUE(QFile::setPermissions(samPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadGroup |
+                                                   QFileDevice::ReadOther));
+    clsData2SAM c = converter();
+    ASSERT_TRUE(c.DSW_Convert()) << c.DSW_LastError().toStdString();
+    const QFileDevice::Permissions p = QFileInfo(samPath).permissions();
+    EXPECT_TRUE(p & QFileDevice::ReadOwner);
+    EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                      QFileDevice::WriteOther));
+}
+
 TEST_F(ConvertFixture, AFailedConversionSaysWhereItStopped) {
     {
         Db data(dataPath);
