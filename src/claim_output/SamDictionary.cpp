@@ -155,6 +155,9 @@ bool SamDictionary::isSound(const QString& path, QString* why) {
         SqlUtil::closeAndRemove(db);
         return structure;
     }();
+    // Without the bundled layouts nothing can be judged: the file is left as it is.
+    if (expected.isEmpty())
+        return true;
     if (!BundledDatabases::hasStructure(path, expected, why))
         return false;
     // A table without fields would write every record of its claim file as an empty line.

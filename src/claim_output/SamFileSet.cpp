@@ -358,6 +358,9 @@ bool SamFileSet::WriteSet(const QString& strDataBase, const QString& strDictiona
     if (!QFileInfo(strFolder).isDir())
         return fail(names.first(),
                     QStringLiteral("KTEDI 입력 폴더 %1이(가) 없습니다").arg(strFolder));
+    if (!QFileInfo(strDataBase).isFile())
+        return fail(names.first(),
+                    QStringLiteral("청구 데이터베이스 %1이(가) 없습니다").arg(strDataBase));
     const QString staging = stagingOf(strFolder);
     if (!ComponentHome::makePrivateFolder(staging))
         return fail(names.first(), QStringLiteral("%1 폴더를 만들 수 없습니다").arg(staging));

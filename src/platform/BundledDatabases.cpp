@@ -271,7 +271,9 @@ bool BundledDatabases::ensureTemplate(QString* error) {
     return ensureSound(
         path,
         [&scriptName](const QString& p, QString* why) {
-            return hasStructure(p, scriptStructure(scriptName), why);
+            // Without the bundled structure nothing can be judged: the file is left as it is.
+            const Structure& expected = scriptStructure(scriptName);
+            return expected.isEmpty() || hasStructure(p, expected, why);
         },
         [&scriptName](const QString& p, QString* e) { return createFromScript(scriptName, p, e); },
         error);

@@ -249,6 +249,12 @@ TEST_F(HandOverFixture, RefusalsLoseNothing) {
     EXPECT_TRUE(cause.contains("금액")) << cause.toStdString();
     EXPECT_EQ(snapshot(other), before);
 
+    // No claim database: nothing is touched.
+    EXPECT_FALSE(SamFileSet::WriteSet(dir.filePath("none.MDB"), dictionary, other, kMedlog, {},
+                                      &failed, &cause));
+    EXPECT_TRUE(cause.contains("none.MDB")) << cause.toStdString();
+    EXPECT_EQ(snapshot(other), before);
+
     // No input folder.
     EXPECT_FALSE(write(dir.filePath("no-such-folder"), &failed, &cause));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("no-such-folder")));
