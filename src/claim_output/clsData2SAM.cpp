@@ -10,7 +10,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -72,26 +71,34 @@ QString realText(double d) {
     return significant(d, single ? 7 : 15);
 }
 
-bool isControl(QChar ch) {
-    const char16_t u = ch.unicode();
-    return u < 0x20 || (u >= 0x7F && u <= 0x9F);
-}
-
-// Every line break (CR LF, a lone CR, a lone LF) becomes one blank, and so does every other
-// control character: the EDI client would read a tab or a form feed as part of the layout.
-QString blankControls(QString t) {
-    if (std::none_of(t.cbegin(), t.cend(), isControl))
+// Every line break (CR LF, a lone CR, a lone LF) becomes one blank.
+QString flattenLineBreaks(QString t) {
+    if (!t.contains(QLatin1Char('\r')) && !t.contains(QLatin1Char('\n')))
         return t;
     t.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    for (QChar& ch : t)
-        if (isControl(ch))
-            ch = QLatin1Char(' ');
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return t;
 }
 
 bool isLeadByte(char c) {
     const auto u = static_cast<unsigned char>(c);
     return u >= 0x81 && u <= 0xFE;
+}
+
+bool isControl(QChar ch) {
+    const char16_t u = ch.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+}
+
+// Line breaks as above, then every other control character becomes one blank too: the EDI
+// client would read a tab or a form feed as part of the layout.
+QString blankControls(const QString& text) {
+    QString t = flattenLineBreaks(text);
+    for (QChar& ch : t)
+        if (isControl(ch))
+            ch = QLatin1Char(' ');
+    return t;
 }
 
 struct Entry {
