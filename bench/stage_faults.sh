@@ -89,8 +89,14 @@ run_whole() { # clinic out label
     state=$(set_state "$2")
     [[ $state == "claim $made" ]] || fail "$3: after a whole run the folder holds '$state', not claim $made"
     local extra
-    extra=$(cd "$2" && ls -A | grep -vxF -e H010 -e K020.1 -e K020.2 -e K020.3 -e K020.4)
+    # The hand-over keeps its hidden working folder; after a whole run it must be empty.
+    extra=$(cd "$2" && ls -A | grep -vxF -e H010 -e K020.1 -e K020.2 -e K020.3 -e K020.4 \
+        -e .edi060-handover)
     [[ -z $extra ]] || fail "$3: left beside the claim files: $extra"
+    if [[ -d $2/.edi060-handover ]]; then
+        extra=$(ls -A "$2/.edi060-handover")
+        [[ -z $extra ]] || fail "$3: left in the hand-over folder: $extra"
+    fi
 }
 
 # A run that must fail: non-zero exit naming what stopped it, nothing handed over, no history row.
