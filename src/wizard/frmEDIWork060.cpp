@@ -106,6 +106,25 @@ private:
     std::function<bool(QKeyEvent*)> m_handle;
 };
 
+// The progress frame "진행 상황". It is shown while a run holds the thread, so no paint event would
+// reach it before the run ends: it draws itself whole (border, caption, bar and label) the moment
+// it is shown, and remembers in the property "drawn" whether it has been drawn since.
+class ProgressFrame : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QGroupBox::showEvent(event);
+        setProperty("drawn", false);
+        repaint();
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QGroupBox::paintEvent(event);
+        setProperty("drawn", true);
+    }
+};
+
 QGroupBox* makeGroup(QWidget* parent, const QString& objectName, const QString& caption) {
     auto* box = new QGroupBox(caption, parent);
     box->setObjectName(objectName);
@@ -191,7 +210,7 @@ void frmEDIWork060::buildFrame() {
     modKeyBoard::InstallEnterToTab(m_tabs->tabBar());
 
     // The progress frame floats over the window; PlaceProgressFrame puts it in place.
-    m_fraProgress = new QGroupBox(QStringLiteral("진행 상황"), central);
+    m_fraProgress = new ProgressFrame(QStringLiteral("진행 상황"), central);
     m_fraProgress->setObjectName(QStringLiteral("fraProgress"));
     auto* progressLayout = new QVBoxLayout(m_fraProgress);
     m_pbProgress = new QProgressBar(m_fraProgress);
@@ -565,33 +584,56 @@ void frmEDIWork060::ConnectBuilder() {
 // ---- Progress ----
 
 namespace {
-void setBarMaximum(QProgressBar* bar, int lngCount) {
+// Between the first and the last value of a step a bar is redrawn at most this often: smooth to
+// the eye, and the drawing no longer costs the run more than the rows it counts.
+constexpr qint64 kProgressIntervalMs = 40;
+} // namespace
+
+void frmEDIWork060::ShowBarMaximum(QProgressBar* bar, QElapsedTimer& shown, int lngCount) {
     bar->show();
     // A maximum not above the minimum is refused; the bar keeps its setting.
     if (lngCount > 0)
         bar->setRange(0, lngCount);
+    shown.invalidate(); // the step's first value is shown whenever it comes
+    PaintProgress(bar);
 }
 
-void setBarValue(QProgressBar* bar, int lngCurrent) {
-    if (lngCurrent >= bar->minimum() && lngCurrent <= bar->maximum())
-        bar->setValue(lngCurrent);
+void frmEDIWork060::ShowBarValue(QProgressBar* bar, QElapsedTimer& shown, int lngCurrent) {
+    // A value outside the range is refused; the bar keeps its setting.
+    if (lngCurrent < bar->minimum() || lngCurrent > bar->maximum())
+        return;
+    const bool bLast = lngCurrent == bar->maximum();
+    if (!bLast && shown.isValid() && shown.elapsed() < kProgressIntervalMs)
+        return;
+    bar->setValue(lngCurrent);
+    PaintProgress(bar);
+    shown.start();
 }
-} // namespace
+
+void frmEDIWork060::PaintProgress(QWidget* control) {
+    // A run holds the thread, so nothing reaches the screen unless it is drawn here and now; the
+    // progress frame is drawn whole (border and caption too) until it has been drawn once.
+    QWidget* target = control;
+    if (m_fraProgress->isAncestorOf(control) && !m_fraProgress->property("drawn").toBool())
+        target = m_fraProgress;
+    if (target->isVisible())
+        target->repaint();
+}
 
 void frmEDIWork060::builder_MaxInfo(int lngCount) {
-    setBarMaximum(m_pbProgress, lngCount);
+    ShowBarMaximum(m_pbProgress, m_pbProgressShown, lngCount);
 }
 
 void frmEDIWork060::builder_CurrentInfo(int lngCurrent) {
-    setBarValue(m_pbProgress, lngCurrent);
+    ShowBarValue(m_pbProgress, m_pbProgressShown, lngCurrent);
 }
 
 void frmEDIWork060::cheongGu_MaxInfo(int lngCount) {
-    setBarMaximum(m_pbCopyProgress, lngCount);
+    ShowBarMaximum(m_pbCopyProgress, m_pbCopyProgressShown, lngCount);
 }
 
 void frmEDIWork060::cheongGu_CurrentInfo(int lngCurrent) {
-    setBarValue(m_pbCopyProgress, lngCurrent);
+    ShowBarValue(m_pbCopyProgress, m_pbCopyProgressShown, lngCurrent);
 }
 
 void frmEDIWork060::PlaceProgressFrame() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <functional>
@@ -139,6 +140,11 @@ private:
     void builder_CurrentInfo(int lngCurrent);
     void cheongGu_MaxInfo(int lngCount);
     void cheongGu_CurrentInfo(int lngCurrent);
+    // The progress bars: a step's maximum, and its values redrawn at most some tens of times a
+    // second (the first and the last always); shown measures the time since the last redraw.
+    void ShowBarMaximum(QProgressBar* bar, QElapsedTimer& shown, int lngCount);
+    void ShowBarValue(QProgressBar* bar, QElapsedTimer& shown, int lngCurrent);
+    void PaintProgress(QWidget* control);
     void optInsuSelect_Click();
     void optCheongGuSelect_Click();
     void txtCheongGuYearMonth_Change();
@@ -210,6 +216,8 @@ private:
     QLabel* m_lblProgress = nullptr;
     QMenu* m_mnuEDISetup = nullptr;
     bool m_bBrowse = false;
+    QElapsedTimer m_pbProgressShown;
+    QElapsedTimer m_pbCopyProgressShown;
 
     // ---- State and controls: entry, frame, first, second and fourth tabs, browse ----
     std::unique_ptr<class clsEDITemp060> insEDITemp;
