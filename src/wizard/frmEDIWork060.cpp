@@ -227,7 +227,21 @@ void frmEDIWork060::buildFrame() {
 
 void frmEDIWork060::EnablePhaseTabs(bool enabled) {
     for (int i = 1; i < 4; ++i)
-        m_tabs->setTabEnabled(i, enabled);
+        m_tabs->setTabEnabled(i, enabled && (i != 3 || !m_bBrowse));
+}
+
+void frmEDIWork060::SetBuildAndSendReachable(bool bReachable) {
+    m_mnuEDISetup->menuAction()->setVisible(bReachable);
+    m_mnuEDISetup->menuAction()->setEnabled(bReachable);
+    m_actEDISendOldDocument->setVisible(bReachable);
+    m_actEDISendOldDocument->setEnabled(bReachable);
+    m_tabs->setTabVisible(3, bReachable);
+    m_tabs->setTabVisible(0, bReachable);
+    // A disabled tab takes its page's controls with it. Tab 0 is always enabled in a claim;
+    // tab 3 waits for a build (EnablePhaseTabs).
+    m_tabs->setTabEnabled(0, bReachable);
+    if (!bReachable)
+        m_tabs->setTabEnabled(3, false);
 }
 
 void frmEDIWork060::RunGuarded(const QString& strTitle, const std::function<void()>& work) {
@@ -425,13 +439,15 @@ void frmEDIWork060::buildFirstTab(QWidget* panel) {
     buttonGrid->setContentsMargins(0, 0, 0, 0);
     m_cmdCreateEDI = modDialogSupport::MakeActionButton(
         buttons, QStringLiteral("cmdCreateEDI"), QStringLiteral("청구서/명세서 생성"), [this]() {
-            RunGuarded(QStringLiteral("보험 청구 작업"), [this]() { cmdCreateEDI_Click(); });
+            if (!m_bBrowse) // a browsed claim is never rebuilt
+                RunGuarded(QStringLiteral("보험 청구 작업"), [this]() { cmdCreateEDI_Click(); });
         });
     m_cmdCreateEDIAfterInsuCustSelect = modDialogSupport::MakeActionButton(
         buttons, QStringLiteral("cmdCreateEDIAfterInsuCustSelect"),
         QStringLiteral("누락원청구 대상 선택"), [this]() {
-            RunGuarded(QStringLiteral("보험 청구 작업"),
-                       [this]() { cmdCreateEDIAfterInsuCustSelect_Click(); });
+            if (!m_bBrowse)
+                RunGuarded(QStringLiteral("보험 청구 작업"),
+                           [this]() { cmdCreateEDIAfterInsuCustSelect_Click(); });
         });
     buttonGrid->addWidget(m_cmdCreateEDI, 0, 0);
     buttonGrid->addWidget(m_cmdCreateEDIAfterInsuCustSelect, 0, 0);
@@ -538,10 +554,7 @@ void frmEDIWork060::chkPeriod_Click() {
 
 int frmEDIWork060::EDICheongGu060() {
     m_bBrowse = false;
-    m_mnuEDISetup->menuAction()->setVisible(true);
-    m_actEDISendOldDocument->setVisible(true);
-    m_tabs->setTabVisible(3, true);
-    m_tabs->setTabVisible(0, true);
+    SetBuildAndSendReachable(true);
     m_tabs->setTabText(2, QString::fromUtf8(kTabCaptions[2]));
     m_tabs->setTabText(1, QString::fromUtf8(kTabCaptions[1]));
     m_optInsuSelect[0]->setChecked(true);

@@ -110,8 +110,9 @@ public:
     // shown or hidden, and locked against the clerk's editing or not. The builds set it by
     // claim kind (shown and editable for 1 and 2), the browse load by its claim kind.
     void SetReferenceColumns(bool bShown, bool bLocked);
-    // Browse mode's locks of the third tab: EDI_Select, 상해외인 and 특정기호 locked; the
-    // panel's save/reload/remark/copy buttons, cmdCancelError and both note toolbars hidden.
+    // Browse mode's locks of the third tab: EDI_Select, the three reference columns, 상해외인
+    // and 특정기호 locked; the panel's save/reload/remark/copy buttons, cmdCancelError and both
+    // note toolbars hidden.
     void LockReviewForBrowse();
 
 signals:
@@ -124,6 +125,9 @@ private:
     explicit frmEDIWork060(QWidget* parent = nullptr);
     void buildFrame();
     void EnablePhaseTabs(bool enabled);
+    // The first and fourth tabs, their controls and the EDI client's menus: shown and usable in a
+    // claim, hidden and disabled in browse mode (no key, shortcut or menu reaches them).
+    void SetBuildAndSendReachable(bool bReachable);
 
     // ---- Handlers: entry, frame, first, second and fourth tabs, browse ----
     void resizeEvent(QResizeEvent* event) override;
