@@ -108,9 +108,11 @@ bool isNumeric(const QString& text);
 bool hasLineBreak(const QString& text);
 
 // Joins two views of one grid model into the two splits of one grid: the second shows only the
-// given columns (the first all others) in 1500 twips beside the first, shares its current row,
-// selection and headings' height, and scrolls its rows together with it.
+// given columns (the first all others) beside the first, shares its current row, selection and
+// headings' height, and scrolls its rows together with it.
 void joinSplits(QTableView* first, QTableView* second, const QList<int>& secondColumns);
+// The second split's width: 1500 twips, or what its columns and scroll bar need when more.
+void fitSecondSplit(QTableView* second);
 // Gives every column of a review grid the width of its heading or of the widest text its
 // column expects (ReviewGridModel::Column::widest), whichever is wider.
 void setColumnWidths(QTableView* view);

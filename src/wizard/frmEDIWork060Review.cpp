@@ -242,8 +242,6 @@ void joinSplits(QTableView* first, QTableView* second, const QList<int>& secondC
     QScrollBar* b = second->verticalScrollBar();
     QObject::connect(a, &QScrollBar::valueChanged, b, &QScrollBar::setValue);
     QObject::connect(b, &QScrollBar::valueChanged, a, &QScrollBar::setValue);
-    // 1500 twips, a twip being 1/1440 inch.
-    second->setFixedWidth(qRound(1500.0 * second->logicalDpiX() / 1440.0));
     // Headings of one height keep the rows of both splits level (also when the focus colours
     // restyle one of them).
     const int height = std::max(first->horizontalHeader()->sizeHint().height(),
@@ -271,6 +269,18 @@ void setColumnWidths(QTableView* view) {
             widest.isEmpty() ? 0 : metrics.horizontalAdvance(widest) + cellMargin(view);
         view->setColumnWidth(c, std::max(header->sectionSizeHint(c), text));
     }
+}
+
+void fitSecondSplit(QTableView* second) {
+    // 1500 twips (a twip is 1/1440 inch), widened when its columns need more, so that all three
+    // show whole without scrolling sideways inside the split.
+    int columns = 0;
+    for (int c = 0; c < second->model()->columnCount(); ++c)
+        if (!second->isColumnHidden(c))
+            columns += second->columnWidth(c);
+    const int needed =
+        columns + second->verticalScrollBar()->sizeHint().width() + 2 * second->frameWidth();
+    second->setFixedWidth(std::max(qRound(1500.0 * second->logicalDpiX() / 1440.0), needed));
 }
 
 void growColumnsToContents(QTableView* view) {
@@ -594,6 +604,7 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     for (QTableView* view :
          {ui.dgK0201, ui.dgK0201Split, ui.dgK0202, ui.dgK0203, ui.dgK0204_M, ui.dgK0204_J})
         reviewui::setColumnWidths(view);
+    reviewui::fitSecondSplit(ui.dgK0201Split);
     // The reference columns stay out of sight until a supplementary or additional claim.
     SetReferenceColumns(false, false);
 
@@ -773,6 +784,7 @@ void frmEDIWork060::OpenReviewViews() {
     reviewui::showCurrentRow(*m_review, m_review->dgK0201);
     reviewui::growColumnsToContents(m_review->dgK0201);
     reviewui::growColumnsToContents(m_review->dgK0201Split);
+    reviewui::fitSecondSplit(m_review->dgK0201Split);
     RefreshCurrentStatement(-1);
 }
 

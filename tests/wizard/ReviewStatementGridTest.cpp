@@ -119,7 +119,11 @@ TEST_F(ReviewStatementGrid, TheSecondSplitHoldsTheReferenceColumnsAndMovesWithTh
             shown << second()->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("접수번호"), QStringLiteral("명세서"),
                                   QStringLiteral("사유")}));
-    EXPECT_EQ(second()->width(), qRound(1500.0 * second()->logicalDpiX() / 1440.0));
+    // At least 1500 twips, and its three columns whole without scrolling sideways.
+    EXPECT_GE(second()->width(), qRound(1500.0 * second()->logicalDpiX() / 1440.0));
+    EXPECT_EQ(second()->horizontalScrollBar()->maximum(), 0);
+    for (int c = 10; c <= 12; ++c)
+        EXPECT_GE(second()->columnWidth(c), second()->horizontalHeader()->sectionSizeHint(c)) << c;
     EXPECT_GT(second()->x(), first()->x());
     EXPECT_EQ(second()->horizontalHeader()->height(), first()->horizontalHeader()->height());
 
