@@ -24,19 +24,21 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$bin/edi060-sample" --out "$work/clinic" --patients "$patients" --maininit "$work/home" >/dev/null
 
+# The two alternate, so that both see the same load on a shared machine; each window process
+# builds twice and its better build counts (the first pays for loading fonts and styles once).
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 stage_best=""
+window_best=""
+drawn_best=""
 for ((i = 0; i < runs; i++)); do
     ms=$("$bin/edi060-stage" --clinic "$work/clinic" --home "$work/home" --year 2005 --month 3 \
         2>/dev/null | awk '$1 == "total" { print $2 }')
-    if [[ -z "$stage_best" ]] || awk -v a="$ms" -v b="$stage_best" 'BEGIN { exit !(a < b) }'; then
-        stage_best=$ms
-    fi
+    stage_best=$(min "$ms" "$stage_best")
+    window=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/edi060-window-build" \
+        --clinic "$work/clinic" --home "$work/home" --year 2005 --month 3 --runs 2 2>/dev/null)
+    window_best=$(min "$(awk '$1 == "best" { print $2 }' <<<"$window")" "$window_best")
+    drawn_best=$(min "$(awk '$1 == "best" { print $3 }' <<<"$window")" "$drawn_best")
 done
-
-window=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/edi060-window-build" \
-    --clinic "$work/clinic" --home "$work/home" --year 2005 --month 3 --runs "$runs" 2>/dev/null)
-window_best=$(awk '$1 == "best" { print $2 }' <<<"$window")
-drawn_best=$(awk '$1 == "best" { print $3 }' <<<"$window")
 
 printf 'sample clinic, March 2005, %s patients; fastest of %s runs\n' "$patients" "$runs"
 printf '%-40s %10s ms\n' "edi060-stage (the build steps)" "$stage_best"

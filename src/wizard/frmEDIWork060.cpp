@@ -603,12 +603,14 @@ constexpr qint64 kProgressIntervalMs = 40;
 } // namespace
 
 void frmEDIWork060::ShowBarMaximum(QProgressBar* bar, QElapsedTimer& shown, int lngCount) {
+    const bool bAppears = bar->isHidden();
     bar->show();
     // A maximum not above the minimum is refused; the bar keeps its setting.
     if (lngCount > 0)
         bar->setRange(0, lngCount);
     shown.invalidate(); // the step's first value is shown whenever it comes
-    PaintProgress(bar);
+    // A bar that appears moves what is beside it: its frame is drawn anew.
+    PaintProgress(bar, bAppears);
 }
 
 void frmEDIWork060::ShowBarValue(QProgressBar* bar, QElapsedTimer& shown, int lngCurrent) {
@@ -618,19 +620,23 @@ void frmEDIWork060::ShowBarValue(QProgressBar* bar, QElapsedTimer& shown, int ln
     const bool bLast = lngCurrent == bar->maximum();
     if (!bLast && shown.isValid() && shown.elapsed() < kProgressIntervalMs)
         return;
+    // The bar redraws itself when the new value shows (a longer bar, another percentage).
     bar->setValue(lngCurrent);
-    PaintProgress(bar);
+    PaintProgress(bar, false);
     shown.start();
 }
 
-void frmEDIWork060::PaintProgress(QWidget* control) {
-    // A run holds the thread, so nothing reaches the screen unless it is drawn here and now; the
+void frmEDIWork060::PaintProgress(QProgressBar* bar, bool bWithFrame) {
+    // A run holds the thread, so nothing reaches the screen unless it is drawn here and now. The
     // progress frame is drawn whole (border and caption too) until it has been drawn once.
-    QWidget* target = control;
-    if (m_fraProgress->isAncestorOf(control) && !m_fraProgress->property("drawn").toBool())
-        target = m_fraProgress;
-    if (target->isVisible())
-        target->repaint();
+    QWidget* frame = bar->parentWidget();
+    const bool bInFrame = frame == m_fraProgress;
+    if (bInFrame && (bWithFrame || !m_fraProgress->property("drawn").toBool())) {
+        if (m_fraProgress->isVisible())
+            m_fraProgress->repaint();
+    } else if (bWithFrame && bar->isVisible()) {
+        frame->repaint();
+    }
 }
 
 void frmEDIWork060::builder_MaxInfo(int lngCount) {

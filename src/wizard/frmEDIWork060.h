@@ -148,7 +148,9 @@ private:
     // second (the first and the last always); shown measures the time since the last redraw.
     void ShowBarMaximum(QProgressBar* bar, QElapsedTimer& shown, int lngCount);
     void ShowBarValue(QProgressBar* bar, QElapsedTimer& shown, int lngCurrent);
-    void PaintProgress(QWidget* control);
+    // Draws at once what a progress setting changed: the whole frame when asked or when it has
+    // not been drawn since it was shown; a value alone the bar draws itself.
+    void PaintProgress(QProgressBar* bar, bool bWithFrame);
     void optInsuSelect_Click();
     void optCheongGuSelect_Click();
     void txtCheongGuYearMonth_Change();

@@ -227,13 +227,15 @@ public:
             w->installEventFilter(this);
     }
     QStringList order;
-    QList<QRect> rects; // what each paint event covered
+    QList<QRect> rects;     // what each paint event covered
+    QList<QVariant> values; // a bar's value when it was painted
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             order << watched->objectName();
             rects << static_cast<QPaintEvent*>(event)->rect();
+            values << watched->property("value");
         }
         return false;
     }
@@ -260,7 +262,9 @@ TEST_F(WizardEntry, ProgressIsRedrawnSomeTensOfTimesASecondWithItsLastValue) {
     EXPECT_LE(paints.order.size(), 2 * (ms / 40 + 4)) << ms << " ms";
     EXPECT_EQ(bar->value(), rows);
     EXPECT_EQ(bar->maximum(), rows);
-    EXPECT_TRUE(paints.order.size() >= 2);
+    // The last value is on the screen before the run goes on.
+    ASSERT_FALSE(paints.values.isEmpty());
+    EXPECT_EQ(paints.values.last().toInt(), rows);
 }
 
 TEST_F(WizardEntry, TheProgressFrameIsDrawnWholeFromItsFirstUpdate) {
