@@ -421,11 +421,11 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     // Diagnosis grid.
     QList<Col> k0202;
     k0202 << widestAs({QStringLiteral("상병명"), QStringLiteral("DxName")},
-                      QStringLiteral("상세불명의 요추 염좌"));
+                      QStringLiteral("알레르기비염"));
     k0202 << widestAs({QStringLiteral("코드"), QStringLiteral("상병분류기호")},
                       QStringLiteral("U00.00"));
     Col subject{QStringLiteral("과목"), QStringLiteral("진료과목")};
-    subject.widest = QStringLiteral("한방안,이비,피부");
+    subject.widest = QStringLiteral("한방재활의학");
     auto subjects = std::make_shared<GridArray>();
     clsSangHaeTugJung().SetupKwaMok(*subjects);
     subject.display = [subjects](const SqlRecordset& rs, int row) -> QVariant {
@@ -597,9 +597,15 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
                                QStringLiteral("sspJulTugJung")));
     rightColumn->addWidget(lower);
     columns->addWidget(rightColumn);
-    ui.splitPhase3Main->setStretchFactor(1, 1);
-    ui.splitPhase3Main->setSizes({560, 1040});
-    columns->setSizes({420, 600});
+    // Sizes for a window of 1280 pixels; a wider window gives a third of the room it adds to the
+    // statement grid and two thirds to the right pane, and there a third to the summary column
+    // (whose diagnosis grid then shows its dates without scrolling) and two thirds to the lines.
+    ui.splitPhase3Main->setStretchFactor(0, 1);
+    ui.splitPhase3Main->setStretchFactor(1, 2);
+    ui.splitPhase3Main->setSizes({470, 800});
+    columns->setStretchFactor(0, 1);
+    columns->setStretchFactor(1, 2);
+    columns->setSizes({340, 460});
 
     for (QTableView* view :
          {ui.dgK0201, ui.dgK0201Split, ui.dgK0202, ui.dgK0203, ui.dgK0204_M, ui.dgK0204_J})
