@@ -1,6 +1,8 @@
 #include "HostRunner.h"
 
+#include "platform/BundledDatabases.h"
 #include "platform/SqlUtil.h"
+#include "startup/modGlobal.h"
 #include "wizard/clsEDI060Interface.h"
 #include "wizard/frmEDIWork060.h"
 
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <cstdio>
@@ -16,6 +19,20 @@
 QStringList HostRunner::databaseFiles() {
     return {QStringLiteral("master.db"), QStringLiteral("insupx.db"), QStringLiteral("insuuspx.db"),
             QStringLiteral("edihistory.db")};
+}
+
+QStringList HostRunner::requiredTables(const QString& fileName) {
+    // Each clinic database's schema, bundled with the module, lists the tables the module reads.
+    const QString script =
+        BundledDatabases::script(QStringLiteral("schema/") +
+                                 QFileInfo(fileName).completeBaseName() + QStringLiteral(".sql"));
+    static const QRegularExpression createTable(
+        QStringLiteral(R"(^\s*CREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?["\[`]?(\w+))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    QStringList tables;
+    for (auto it = createTable.globalMatch(script); it.hasNext();)
+        tables << it.next().captured(1);
+    return tables;
 }
 
 namespace {
@@ -34,10 +51,15 @@ bool checkDatabaseFile(const QString& path, QString& error) {
         error = QStringLiteral("데이터베이스 파일을 읽을 수 없습니다: %1").arg(path);
         return false;
     }
-    // An empty file is an empty SQLite database; anything else must carry SQLite's header, so
-    // that a stray file of another kind is never opened (and rewritten) as a database.
+    // An empty file would open as an empty database and fail the clerk half-way through a claim;
+    // anything else must carry SQLite's header, so that a stray file of another kind is never
+    // opened (and rewritten) as a database.
     const QByteArray head = f.read(16);
-    if (!head.isEmpty() && head != QByteArray("SQLite format 3\0", 16)) {
+    if (head.isEmpty()) {
+        error = QStringLiteral("데이터베이스 파일이 비어 있습니다: %1").arg(path);
+        return false;
+    }
+    if (head != QByteArray("SQLite format 3\0", 16)) {
         error = QStringLiteral("데이터베이스 파일이 아닙니다: %1").arg(path);
         return false;
     }
@@ -73,12 +95,29 @@ bool HostRunner::openClinic(const QString& dir, Connections& out, QString& error
             error = QStringLiteral("데이터베이스 파일을 열 수 없습니다: %1 (%2)").arg(path, why);
             return false;
         }
+        // Only read here: a database of another program, or one cut short, is refused before
+        // the wizard opens rather than failing a step of the claim.
+        QStringList missing;
+        for (const QString& table : requiredTables(files.at(i))) {
+            if (!SqlUtil::tableExists(db, table))
+                missing << table;
+        }
+        if (!missing.isEmpty()) {
+            SqlUtil::closeAndRemove(db);
+            closeClinic(out);
+            error = QStringLiteral("데이터베이스 파일에 필요한 테이블이 없습니다: %1 (%2)")
+                        .arg(path, missing.join(QStringLiteral(", ")));
+            return false;
+        }
         *targets[i] = db;
     }
     return true;
 }
 
 void HostRunner::closeClinic(Connections& c) {
+    // The module keeps copies of the connections it was given; they go first, so the
+    // connections are closed while nobody else holds them.
+    modGlobal::ReleaseConnections();
     SqlUtil::closeAndRemove(c.master);
     SqlUtil::closeAndRemove(c.insuPx);
     SqlUtil::closeAndRemove(c.insuUsPx);

@@ -7,14 +7,20 @@
 //
 // With --files, the claim-file step follows the build, its members in the wizard's order: hidden
 // notes deleted and made anew, next serial, history row, claim database with its claim sheet and
-// the writer data of MAININIT.INI (from --home), and the five claim files written into DIR.
+// the writer data of MAININIT.INI (from --home), and the five claim files handed into DIR as one
+// set (all five or none; a hand-over that a killed run left half done is completed or undone
+// first).
+//
+// The run stops at the first step that fails and exits with 1, naming the step and its cause; a
+// failed build writes no history row. It takes the claim work lock of --home's EDI_DATA_060 and
+// exits with 3 when another window or program holds it.
 //
 // The clinic's four databases are opened read-only (staging only reads them); the component
 // folder receives the template (when missing) and EDI_DATA_060/EDITEMP.MDB.
+#include "claim_build/ClaimWorkLock.h"
 #include "claim_build/clsEDITemp060.h"
 #include "claim_output/SamDictionary.h"
 #include "claim_output/SamFileSet.h"
-#include "claim_output/clsData2SAM.h"
 #include "claim_output/clsEDICheongGu060.h"
 #include "claim_output/clsEDIHistory.h"
 #include "platform/BundledDatabases.h"
@@ -52,7 +58,7 @@ public:
 };
 
 // One step of the run: what it is called, what it does, and the table whose rows it writes
-// (empty when it writes none of its own).
+// (empty when it writes none of its own). run sets cause when it fails and knows why.
 struct Step {
     QString name;
     std::function<bool()> run;
@@ -111,6 +117,14 @@ int main(int argc, char** argv) {
     QString error;
     if (!BundledDatabases::ensureTemplate(&error))
         return fail(error);
+    // One claim's work at a time on this component folder's temporary claim database.
+    const QString dataFolder = clsEDICheongGu060::DataFolder();
+    ComponentHome::makePrivateFolder(dataFolder);
+    ClaimWorkLock lock(dataFolder);
+    if (!lock.TryLock()) {
+        std::fprintf(stderr, "edi060-stage: %s\n", qPrintable(ClaimWorkLock::BusyMessage()));
+        return 3;
+    }
 
     // master.db, insupx.db, insuuspx.db, edihistory.db: the host's four, in its order. Only the
     // claim history is written, and only by the claim-file steps (--files).
@@ -131,7 +145,9 @@ int main(int argc, char** argv) {
     const QDate end = start.addMonths(1).addDays(-1);
     auto builder = std::make_unique<clsEDITemp060>();
     clsEDITemp060& b = *builder;
+    b.EW_ClearFailure();
 
+    QString cause; // set by a step that knows why it failed
     std::vector<Step> steps = {
         {QStringLiteral("EW_CopyEDITempDataBase"),
          [&] {
@@ -217,7 +233,14 @@ int main(int argc, char** argv) {
              {QStringLiteral("EH_GetNextSerialKey"),
               [&] {
                   clsMoneyBaseInfo().GetCheongGuVersion(year, month, 1);
-                  return history.EH_GetNextSerialKey(year, month, serial);
+                  if (!history.EH_GetNextSerialKey(year, month, serial))
+                      return false;
+                  // The claim number holds the serial in four digits.
+                  if (serial > 9999) {
+                      cause = QStringLiteral("serial %1 does not fit the claim number").arg(serial);
+                      return false;
+                  }
+                  return true;
               },
               QString()},
              {QStringLiteral("EH_AppendHistory"),
@@ -225,8 +248,8 @@ int main(int argc, char** argv) {
              {QStringLiteral("EC_CreateEDIDataBase"),
               [&] {
                   writer.EC_SetYearMonthSerial(year, month, serial, insu, 0);
-                  writer.EC_SetDataBaseFileName();
-                  return writer.EC_CreateEDIDataBase() && writer.EC_CreateConnect();
+                  return writer.EC_SetDataBaseFileName() && writer.EC_CreateEDIDataBase() &&
+                         writer.EC_CreateConnect();
               },
               QString()},
              {QStringLiteral("EC_CopyTemp2CheongGu"),
@@ -235,53 +258,74 @@ int main(int argc, char** argv) {
              {QStringLiteral("EC_RefillWriteInfo"),
               [&] {
                   QString note;
-                  b.EW_GetNoteOfK010(note);
-                  const bool ok = writer.EC_RefillWriteInfo(
+                  if (!b.EW_GetNoteOfK010(note))
+                      return false;
+                  return writer.EC_RefillWriteInfo(
                       serial, modGlobal::strYoyanNo, modGlobal::strWriterName,
                       modGlobal::strWriterName, modGlobal::strWriterSSN, Services::clock().today(),
                       0, 1, 0.0, 0, QString(), QString(), note);
-                  writer.EC_CloseConnect();
-                  return ok;
+              },
+              QString()},
+             {QStringLiteral("EC_PublishDataBase"), [&] { return writer.EC_PublishDataBase(); },
+              QString()},
+             {QStringLiteral("SamFileSet::WriteSet"),
+              [&writer, &cause, dictionary, filesDir] {
+                  // A hand-over that a killed run left half done is made whole first.
+                  const QString recovered = SamFileSet::RecoverHandOver(filesDir);
+                  if (!recovered.isEmpty())
+                      std::fprintf(stderr, "edi060-stage: %s\n", qPrintable(recovered));
+                  QString failedFile;
+                  QString why;
+                  if (SamFileSet::WriteSet(writer.EC_GetDataBaseFileName(), dictionary, filesDir,
+                                           {}, {}, &failedFile, &why))
+                      return true;
+                  cause = failedFile + QStringLiteral(": ") + why;
+                  return false;
               },
               QString()}});
-        for (const SamFileSet::ClaimFile& f : SamFileSet::Files())
-            steps.push_back({QStringLiteral("DSW_Convert ") + f.file,
-                             [&writer, dictionary, filesDir, f] {
-                                 clsData2SAM converter;
-                                 converter.DSP_SetDataBase(writer.EC_GetDataBaseFileName());
-                                 converter.DSP_SetSamFile(ComponentHome::pathOf(filesDir, f.file));
-                                 converter.DSP_SetDictionary(dictionary);
-                                 converter.DSP_SetTableName(f.table);
-                                 converter.DSP_SetOrder(f.order);
-                                 return converter.DSW_Convert();
-                             },
-                             QString()});
     }
 
     std::printf("%-32s %10s %10s  %s\n", "step", "ms", "rows", "result");
     QElapsedTimer total;
     total.start();
-    bool allOk = true;
+    QString failedStep;
     for (const Step& step : steps) {
         QElapsedTimer timer;
         timer.start();
-        const bool ok = step.run();
+        const bool ran = step.run();
+        // A step that went on after recording a failure has failed too.
+        const bool ok = ran && b.EW_LastFailure().isEmpty() && writer.EC_LastError().isEmpty();
         const double ms = timer.nsecsElapsed() / 1e6;
-        allOk = allOk && ok;
         qint64 rows = -1;
-        if (!step.table.isEmpty())
+        if (!step.table.isEmpty() && b.m_cnEDI.isOpen())
             rows = SqlUtil::scalar(b.m_cnEDI, QStringLiteral("SELECT COUNT(*) FROM ") + step.table)
                        .toLongLong();
         std::printf("%-32s %10.1f %10s  %s\n", qPrintable(step.name), ms,
                     rows < 0 ? "-" : qPrintable(QString::number(rows)), ok ? "True" : "False");
+        if (!ok) {
+            failedStep = step.name;
+            if (cause.isEmpty())
+                cause = !b.EW_LastFailure().isEmpty()
+                            ? b.EW_LastFailure().strStep + QStringLiteral(": ") +
+                                  b.EW_LastFailure().strCause
+                            : writer.EC_LastError();
+            break;
+        }
     }
     std::printf("%-32s %10.1f\n", "total", total.nsecsElapsed() / 1e6);
     std::printf("temporary claim database: %s\n", qPrintable(b.EP_GetTempDataBaseFileName()));
-    if (parser.isSet(filesOpt))
+    if (parser.isSet(filesOpt) && failedStep.isEmpty())
         std::printf("claim database: %s\n", qPrintable(writer.EC_GetDataBaseFileName()));
+    std::fflush(stdout);
 
+    writer.EC_CloseConnect();
     builder.reset();
     for (QSqlDatabase* db : targets)
         SqlUtil::closeAndRemove(*db);
-    return allOk ? 0 : 1;
+    if (!failedStep.isEmpty()) {
+        std::fprintf(stderr, "edi060-stage: step %s failed%s\n", qPrintable(failedStep),
+                     cause.isEmpty() ? "" : qPrintable(QStringLiteral(": ") + cause));
+        return 1;
+    }
+    return 0;
 }

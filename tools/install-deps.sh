@@ -6,7 +6,7 @@ packages=(
     qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins
     libzip-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-nanum
+    fonts-nanum sqlite3 qt6-translations-l10n
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,19 +2,23 @@
 // consultation counts, insurance data, remarks and the visit-day check.
 //
 // Every step reads its source rows into memory before it writes, so that no update runs on a
-// table that an open cursor is still walking, and writes inside one transaction on m_cnEDI (the
-// temporary claim database is made afresh at every build, so a batch is safe). A row whose write
-// fails is skipped; the rows before and after it are kept.
+// table that an open cursor is still walking, and writes inside one transaction on m_cnEDI. A
+// step that cannot read, write or commit what it depends on rolls back, records its failure
+// (EW_Fail) and returns its failure value: a statement left with part of its lines or with
+// money of 0 won would be claimed wrong while the run went on as if it were done.
 #include "clsEDITemp060.h"
 
+#include "StepSql.h"
 #include "clsK010RowBuilder.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
-#include "reference/clsInsuPxData.h"
+#include "reference/RefLookup.h"
 #include "reference/clsInsuUsPxData.h"
 #include "reference/clsMoneyBaseInfo.h"
 #include "startup/modGlobal.h"
 
+#include <QLocale>
+#include <QSqlError>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -22,20 +26,6 @@
 #include <limits>
 
 namespace {
-
-// Runs a read-only query on db and keeps all of its rows. False when it cannot be run.
-bool readAll(QSqlDatabase db, const QString& sql, QList<QSqlRecord>& rows,
-             const QVariantList& binds = {}) {
-    rows.clear();
-    if (!db.isValid() || !db.isOpen())
-        return false;
-    QSqlQuery q(db);
-    if (!SqlUtil::select(q, sql, binds))
-        return false;
-    while (q.next())
-        rows << q.record();
-    return true;
-}
 
 // A whole count from a value that the tables hold as a single-precision number; halves go away
 // from zero, as every rounding of the claim does.
@@ -117,7 +107,7 @@ struct Prescription {
         float ilTu = 0;
         float price = 0; // 0 when the extract has no price
     };
-    bool readable = false;
+    bool found = false;
     bool nationalBased = false; // Gubun "1"
     QString baseCode;
     QString baseName;
@@ -125,44 +115,72 @@ struct Prescription {
     QList<Component> components;
 };
 
-Prescription readPrescription(qint32 serial) {
-    Prescription px;
-    const clsInsuUsPxData usPx;
-    QString name, gubun, baseCode, baseName;
-    qint32 money = 0;
-    // A prescription that is found always leaves a three-column list (possibly without rows);
-    // a missing one leaves the list as it was passed.
-    GridArray list(0, 0);
-    int status = -1;
-    try {
-        status = usPx.USER_GetPxDefi(QString::number(serial), name, money, gubun, baseCode,
-                                     baseName, list);
-    } catch (const std::exception&) {
-        status = -1;
+// A price as the fee schedule holds it; a missing or Null price counts as 0.
+float priceOf(const QSqlRecord& row, StepSql::Outcome outcome, const QString& column) {
+    float price = -1;
+    if (outcome == StepSql::Outcome::Row)
+        RefLookup::readSingle(SqlUtil::field(row, column), price);
+    return price >= 0 ? price : 0.0f;
+}
+
+// Reads prescription serial from the clinic's codes (cnInsuUsPx) with its names and prices from
+// the fee schedule (cnInsuPx). The reads are made here, not through clsInsuUsPxData, because the
+// expansion must tell a prescription that is not there (its line is claimed as it stands, found
+// false) from a database that cannot answer (false, with the cause): a locked or damaged file
+// read as "no such prescription" would claim every prescription of the month unexpanded.
+bool readPrescription(qint32 serial, Prescription& px, QString& cause) {
+    px = Prescription();
+    const QSqlDatabase usPx = modGlobal::cnInsuUsPx;
+    const QSqlDatabase insuPx = modGlobal::cnInsuPx;
+    QSqlRecord row;
+    StepSql::Outcome o = StepSql::First(
+        usPx, QStringLiteral("SELECT Gubun, BasePxCode FROM UsPxMaster WHERE UsPxSerial = ?"),
+        {serial}, row, cause);
+    if (o != StepSql::Outcome::Row)
+        return o == StepSql::Outcome::NoRow;
+    px.found = true;
+    px.nationalBased = SqlUtil::text(row.value(0)) == QLatin1String("1");
+    px.baseCode = SqlUtil::text(row.value(1));
+    if (!RefLookup::trimBlanks(px.baseCode).isEmpty()) {
+        o = StepSql::First(
+            insuPx, QStringLiteral("SELECT PxName FROM InsuPx WHERE PxCode = ? ORDER BY rowid"),
+            {px.baseCode}, row, cause);
+        if (o == StepSql::Outcome::Failed)
+            return false;
+        if (o == StepSql::Outcome::Row)
+            px.baseName = SqlUtil::text(row.value(0));
     }
-    px.readable = status == 0 || (status == 1 && list.colCount() == 3);
-    if (!px.readable)
-        return px;
-    px.nationalBased = gubun == QLatin1String("1");
-    px.baseCode = baseCode;
-    px.baseName = baseName;
     if (px.nationalBased) {
-        float price = -1;
-        const bool found = clsInsuPxData().GetInsuYakMoneyByCodeDate(modGlobal::cnInsuPx, baseCode,
-                                                                     kPriceDate, price);
-        px.basePrice = found && price >= 0 ? price : 0.0f;
+        o = StepSql::First(insuPx,
+                           QStringLiteral("SELECT TxMoney FROM InsuYakSanjung WHERE CODE = ? "
+                                          "AND (? BETWEEN StartDate AND EndDate) ORDER BY rowid"),
+                           {px.baseCode, SqlUtil::dateText(kPriceDate)}, row, cause);
+        if (o == StepSql::Outcome::Failed)
+            return false;
+        px.basePrice = priceOf(row, o, QStringLiteral("TxMoney"));
     }
-    for (int i = 0; status == 0 && i < list.rowCount(); ++i) {
+    QList<QSqlRecord> lines;
+    if (!StepSql::ReadAll(usPx,
+                          QStringLiteral("SELECT ExCode, ILTu FROM UsPxDefi WHERE UsPxSerial = ? "
+                                         "ORDER BY SortOrder, rowid"),
+                          {serial}, lines, cause))
+        return false;
+    for (const QSqlRecord& line : lines) {
         Prescription::Component c;
-        c.exCode = SqlUtil::text(list.value(i, 0));
-        c.ilTu = SqlUtil::isNull(list.value(i, 2)) ? 0.0f : list.value(i, 2).toFloat();
-        float price = -1;
-        const int priced = usPx.BASE_GetExMoney(c.exCode, kPriceDate, price);
-        c.price = priced == 0 && price >= 0 ? price : 0.0f;
-        usPx.BASE_GetExName(c.exCode, c.exName);
+        c.exCode = SqlUtil::text(line.value(0));
+        c.ilTu = SqlUtil::isNull(line.value(1)) ? 0.0f : line.value(1).toFloat();
+        o = StepSql::First(insuPx,
+                           QStringLiteral("SELECT ExName, ExDanga FROM InsuYakEx WHERE ExCode = ? "
+                                          "ORDER BY rowid"),
+                           {c.exCode}, row, cause);
+        if (o == StepSql::Outcome::Failed)
+            return false;
+        if (o == StepSql::Outcome::Row)
+            c.exName = SqlUtil::text(row.value(0));
+        c.price = priceOf(row, o, QStringLiteral("ExDanga"));
         px.components << c;
     }
-    return px;
+    return true;
 }
 
 QString serialText(qint32 serial) {
@@ -176,14 +194,14 @@ QString clsEDITemp060::FirstK0203Line(const QString& strMyeong, const QString& s
 }
 
 bool clsEDITemp060::EW_MakeK0203FromK0203_C() {
+    const QString step = QStringLiteral("EW_MakeK0203FromK0203_C");
     m_firstK0203Line.clear();
+    QString cause;
     QList<QSqlRecord> raw;
-    if (!readAll(m_cnEDI,
-                 QStringLiteral("SELECT * FROM K0203_C ORDER BY 명세서일련번호, 줄번호, rowid"),
-                 raw)) {
-        ShowConnectFailure();
-        return false;
-    }
+    if (!StepSql::ReadAll(
+            m_cnEDI, QStringLiteral("SELECT * FROM K0203_C ORDER BY 명세서일련번호, 줄번호, rowid"),
+            {}, raw, cause))
+        return EW_Fail(step, cause);
 
     QStringList names;
     QStringList marks;
@@ -191,13 +209,18 @@ bool clsEDITemp060::EW_MakeK0203FromK0203_C() {
         names << QString::fromUtf8(column);
         marks << QStringLiteral("?");
     }
+    // All lines or none: a claim missing one line claims a wrong amount.
     SqlTransaction tx(m_cnEDI);
+    if (!tx.active())
+        return EW_Fail(step, StepSql::Cause(m_cnEDI));
     QSqlQuery insert(m_cnEDI);
-    const bool ready = insert.prepare(
-        QStringLiteral("INSERT INTO K0203 (%1) VALUES (%2)")
-            .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    if (!insert.prepare(
+            QStringLiteral("INSERT INTO K0203 (%1) VALUES (%2)")
+                .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
+        return EW_Fail(step, StepSql::Cause(m_cnEDI, insert));
 
     QHash<qint32, Prescription> prescriptions;
+    QHash<QPair<QString, QString>, QString> firstLines;
     int counter = 1;
     QString currentMyeong;
     QPair<QString, QString> rawKey;
@@ -205,17 +228,18 @@ bool clsEDITemp060::EW_MakeK0203FromK0203_C() {
     // Writes one final line under the next line number of the statement.
     const auto write = [&](QVariantList& values) {
         values[kLine] = QStringLiteral("%1").arg(counter, 4, 10, QLatin1Char('0'));
-        if (!ready)
-            return;
         for (const QVariant& v : values)
             insert.addBindValue(v);
-        if (!insert.exec())
-            return; // the line is dropped; the numbering stays without a gap
+        if (!insert.exec()) {
+            cause = StepSql::Cause(m_cnEDI, insert);
+            return false;
+        }
         if (firstOfRaw) {
-            m_firstK0203Line.insert(rawKey, values[kLine].toString());
+            firstLines.insert(rawKey, values[kLine].toString());
             firstOfRaw = false;
         }
         ++counter;
+        return true;
     };
 
     if (!raw.isEmpty())
@@ -240,24 +264,32 @@ bool clsEDITemp060::EW_MakeK0203FromK0203_C() {
         if (code.startsWith(QLatin1Char('J'))) {
             QVariantList line = source;
             line[kCode] = QStringLiteral("JJJJJJ");
-            write(line);
+            if (!write(line))
+                return EW_Fail(step, cause);
             continue;
         }
         if (!code.startsWith(QLatin1Char('C'))) {
             QVariantList line = source;
-            write(line);
+            if (!write(line))
+                return EW_Fail(step, cause);
             continue;
         }
 
         const qint32 serial = clsInsuUsPxData::SerialOfCode(code);
         auto cached = prescriptions.find(serial);
-        if (cached == prescriptions.end())
-            cached = prescriptions.insert(serial, readPrescription(serial));
+        if (cached == prescriptions.end()) {
+            Prescription read;
+            if (!readPrescription(serial, read, cause))
+                return EW_Fail(step, cause);
+            cached = prescriptions.insert(serial, read);
+        }
         const Prescription& px = *cached;
-        if (!px.readable) {
-            // Nothing to expand it with: the line is claimed as it stands.
+        if (!px.found) {
+            // No such prescription: nothing to expand it with, so the line is claimed as it
+            // stands.
             QVariantList line = source;
-            write(line);
+            if (!write(line))
+                return EW_Fail(step, cause);
             continue;
         }
 
@@ -279,7 +311,8 @@ bool clsEDITemp060::EW_MakeK0203FromK0203_C() {
             header[kJunYongName] = source[kPxName];
             header[kGroupMark] = QStringLiteral("H") + serialText(serial);
         }
-        write(header);
+        if (!write(header))
+            return EW_Fail(step, cause);
 
         for (const Prescription::Component& c : px.components) {
             QVariantList line = source;
@@ -300,11 +333,16 @@ bool clsEDITemp060::EW_MakeK0203FromK0203_C() {
                 line[kAmount] = roundHalfAway(c.ilTu * c.price);
                 line[kGroupMark] = header[kGroupMark];
             }
-            write(line);
+            if (!write(line))
+                return EW_Fail(step, cause);
         }
     }
-    // Lines that fail are dropped one by one; losing the whole batch is a failure of the step.
-    return !tx.active() || tx.commit();
+    insert.finish();
+    if (!tx.commit())
+        return EW_Fail(step, StepSql::Cause(m_cnEDI));
+    // Only lines that were kept are remembered for the night-time notes.
+    m_firstK0203Line = firstLines;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -370,58 +408,73 @@ void computeMoney(StatementMoney& m, const QString& calcuType, int treatType, qi
 } // namespace
 
 bool clsEDITemp060::EW_RefillK0201MoneySum() {
+    const QString step = QStringLiteral("EW_RefillK0201MoneySum");
     const clsMoneyBaseInfo::BaseInfo base =
         clsMoneyBaseInfo::BaseInfoOn(QDate(dStartDate.year(), dStartDate.month(), 15));
 
+    QString cause;
     QList<QSqlRecord> heads;
-    if (!readAll(m_cnEDI,
-                 QStringLiteral("SELECT rowid AS RowKey, 명세서일련번호, EDI_Calcu_Type, "
-                                "Treat_Type, 총내원일수 FROM K0201 ORDER BY 명세서일련번호, rowid"),
-                 heads)) {
-        ShowConnectFailure();
-        return false;
-    }
+    if (!StepSql::ReadAll(
+            m_cnEDI,
+            QStringLiteral("SELECT rowid AS RowKey, 명세서일련번호, EDI_Calcu_Type, Treat_Type, "
+                           "총내원일수 FROM K0201 ORDER BY 명세서일련번호, rowid"),
+            {}, heads, cause))
+        return EW_Fail(step, cause);
 
+    // Every statement's money or none: a statement left at 0 won would be claimed as free.
     SqlTransaction tx(m_cnEDI);
+    if (!tx.active())
+        return EW_Fail(step, StepSql::Cause(m_cnEDI));
     QSqlQuery subtotals(m_cnEDI);
     subtotals.setForwardOnly(true);
-    const bool subtotalsReady =
-        subtotals.prepare(QStringLiteral("SELECT 타입12구분, SUM(금액) AS TotalMoney FROM K0203_C "
-                                         "WHERE 명세서일련번호 = ? GROUP BY 타입12구분 "
-                                         "ORDER BY 타입12구분"));
+    if (!subtotals.prepare(QStringLiteral("SELECT 타입12구분, SUM(금액) AS TotalMoney FROM K0203_C "
+                                          "WHERE 명세서일련번호 = ? GROUP BY 타입12구분 "
+                                          "ORDER BY 타입12구분")))
+        return EW_Fail(step, StepSql::Cause(m_cnEDI, subtotals));
     QSqlQuery update(m_cnEDI);
-    update.prepare(QStringLiteral("UPDATE K0201 SET 기본진료약제소계 = ?, 진료행위소계 = ?, "
-                                  "가산금액 = ?, 요양급여비용총액 = ?, 본인일부부담금 = ?, "
-                                  "청구액 = ?, 장애인의료비 = ? WHERE rowid = ?"));
+    if (!update.prepare(QStringLiteral("UPDATE K0201 SET 기본진료약제소계 = ?, 진료행위소계 = ?, "
+                                       "가산금액 = ?, 요양급여비용총액 = ?, 본인일부부담금 = ?, "
+                                       "청구액 = ?, 장애인의료비 = ? WHERE rowid = ?")))
+        return EW_Fail(step, StepSql::Cause(m_cnEDI, update));
 
     if (!heads.isEmpty())
         emit MaxInfo(static_cast<int>(heads.size()));
     int position = 0;
     for (const QSqlRecord& head : heads) {
         emit CurrentInfo(++position);
+        const QString serial = SqlUtil::text(head.value(QStringLiteral("명세서일련번호")));
         StatementMoney m;
-        subtotals.addBindValue(SqlUtil::text(head.value(QStringLiteral("명세서일련번호"))));
-        if (subtotalsReady && subtotals.exec()) {
-            while (subtotals.next()) {
-                const qint64 sum = SqlUtil::number(subtotals.value(1));
-                if (SqlUtil::text(subtotals.value(0)) == QLatin1String("1"))
-                    m.s1 = sum;
-                else
-                    m.s2 = sum;
-            }
-            subtotals.finish();
-            computeMoney(
-                m, SqlUtil::text(head.value(QStringLiteral("EDI_Calcu_Type"))),
-                static_cast<int>(SqlUtil::number(head.value(QStringLiteral("Treat_Type")))),
-                SqlUtil::number(head.value(QStringLiteral("총내원일수"))), base);
+        subtotals.addBindValue(serial);
+        if (!subtotals.exec())
+            return EW_Fail(step, StepSql::Cause(m_cnEDI, subtotals));
+        while (subtotals.next()) {
+            const qint64 sum = SqlUtil::number(subtotals.value(1));
+            if (SqlUtil::text(subtotals.value(0)) == QLatin1String("1"))
+                m.s1 = sum;
+            else
+                m.s2 = sum;
         }
-        // A statement whose lines cannot be summed keeps all seven columns at 0.
-        for (qint64 v : {m.s1, m.s2, m.add, m.total, m.bonin, m.claim, m.handicap})
-            update.addBindValue(static_cast<qint32>(v));
+        if (subtotals.lastError().isValid())
+            return EW_Fail(step, StepSql::Cause(m_cnEDI, subtotals));
+        subtotals.finish();
+        computeMoney(m, SqlUtil::text(head.value(QStringLiteral("EDI_Calcu_Type"))),
+                     static_cast<int>(SqlUtil::number(head.value(QStringLiteral("Treat_Type")))),
+                     SqlUtil::number(head.value(QStringLiteral("총내원일수"))), base);
+        // The columns hold 32-bit won: a figure beyond them is refused, never wrapped.
+        for (qint64 v : {m.s1, m.s2, m.add, m.total, m.bonin, m.claim, m.handicap}) {
+            if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+                return EW_Fail(step, QStringLiteral("명세서 %1의 금액(%2원)이 명세서에 적을 수 "
+                                                    "있는 범위를 넘습니다.")
+                                         .arg(serial, QLocale(QLocale::English).toString(v)));
+            update.addBindValue(v);
+        }
         update.addBindValue(head.value(QStringLiteral("RowKey")));
-        update.exec();
+        if (!update.exec())
+            return EW_Fail(step, StepSql::Cause(m_cnEDI, update));
     }
-    return tx.active() ? tx.commit() : true;
+    if (!tx.commit())
+        return EW_Fail(step, StepSql::Cause(m_cnEDI));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -430,16 +483,9 @@ bool clsEDITemp060::EW_RefillK0201MoneySum() {
 bool clsEDITemp060::EW_MakeK010() {
     const clsK010RowBuilder builder(intInsuSelect, intCheongGuSelect, dStartDate.year(),
                                     dStartDate.month());
-    switch (builder.Append(m_cnEDI)) {
-    case clsK010RowBuilder::Result::TableUnavailable:
-        return false;
-    case clsK010RowBuilder::Result::TotalsUnavailable:
-        ShowConnectFailure();
-        return false;
-    case clsK010RowBuilder::Result::Appended:
-    case clsK010RowBuilder::Result::RowNotSaved:
-        break;
-    }
+    QString cause;
+    if (builder.Append(m_cnEDI, &cause) != clsK010RowBuilder::Result::Appended)
+        return EW_Fail(QStringLiteral("EW_MakeK010"), cause);
     return true;
 }
 
@@ -447,19 +493,19 @@ bool clsEDITemp060::EW_MakeK010() {
 // Consultation counts
 
 bool clsEDITemp060::EW_ReFillK0201JinchalCount() {
+    const QString step = QStringLiteral("EW_ReFillK0201JinchalCount");
+    QString cause;
     QList<QSqlRecord> heads;
     QList<QSqlRecord> lines;
-    if (!readAll(m_cnEDI,
-                 QStringLiteral("SELECT rowid AS RowKey, 명세서일련번호 FROM K0201 "
-                                "ORDER BY 명세서일련번호, rowid"),
-                 heads) ||
-        !readAll(m_cnEDI,
-                 QStringLiteral("SELECT 명세서일련번호, 코드, 실시횟수 FROM K0203_C "
-                                "ORDER BY 명세서일련번호, 줄번호, rowid"),
-                 lines)) {
-        ShowConnectFailure();
-        return false;
-    }
+    if (!StepSql::ReadAll(m_cnEDI,
+                          QStringLiteral("SELECT rowid AS RowKey, 명세서일련번호 FROM K0201 "
+                                         "ORDER BY 명세서일련번호, rowid"),
+                          {}, heads, cause) ||
+        !StepSql::ReadAll(m_cnEDI,
+                          QStringLiteral("SELECT 명세서일련번호, 코드, 실시횟수 FROM K0203_C "
+                                         "ORDER BY 명세서일련번호, 줄번호, rowid"),
+                          {}, lines, cause))
+        return EW_Fail(step, cause);
 
     struct Counts {
         qint64 chojin = 0, jejin = 0, chojinYagan = 0, jejinYagan = 0;
@@ -498,47 +544,63 @@ bool clsEDITemp060::EW_ReFillK0201JinchalCount() {
     }
 
     SqlTransaction tx(m_cnEDI);
+    if (!tx.active())
+        return EW_Fail(step, StepSql::Cause(m_cnEDI));
     QSqlQuery update(m_cnEDI);
-    update.prepare(QStringLiteral("UPDATE K0201 SET 초진횟수 = ?, 재진횟수 = ?, "
-                                  "초진야간공휴횟수 = ?, 재진야간공휴횟수 = ? WHERE rowid = ?"));
+    if (!update.prepare(
+            QStringLiteral("UPDATE K0201 SET 초진횟수 = ?, 재진횟수 = ?, "
+                           "초진야간공휴횟수 = ?, 재진야간공휴횟수 = ? WHERE rowid = ?")))
+        return EW_Fail(step, StepSql::Cause(m_cnEDI, update));
     // Every statement is written, so counts are rebuilt from zero at each run.
     for (int i = 0; i < heads.size(); ++i) {
         const Counts& c = counts[i];
         for (qint64 v : {c.chojin, c.jejin, c.chojinYagan, c.jejinYagan})
-            update.addBindValue(static_cast<int>(v));
+            update.addBindValue(v);
         update.addBindValue(heads[i].value(0));
-        update.exec();
+        if (!update.exec())
+            return EW_Fail(step, StepSql::Cause(m_cnEDI, update));
     }
-    return tx.active() ? tx.commit() : true;
+    if (!tx.commit())
+        return EW_Fail(step, StepSql::Cause(m_cnEDI));
+    return true;
 }
 
 int clsEDITemp060::EW_SetTugJungForNurse() {
-    QList<QSqlRecord> rows;
-    if (!readAll(m_cnEDI,
-                 QStringLiteral("SELECT T_Gamma.DxName, K0201.명세서일련번호 FROM T_Gamma "
-                                "INNER JOIN K0201 ON (T_Gamma.Customer_PK = K0201.EDI_Customer_PK) "
-                                "AND (T_Gamma.Calcu_Type = K0201.EDI_Calcu_Type) "
-                                "WHERE substr(T_Gamma.InsuCode, 1, 5) = '13100' "
-                                "ORDER BY K0201.명세서일련번호, T_Gamma.rowid"),
-                 rows)) {
-        ShowConnectFailure();
+    const auto fail = [this](const QString& cause) {
+        EW_Fail(QStringLiteral("EW_SetTugJungForNurse"), cause);
         return -1;
-    }
+    };
+    QString cause;
+    QList<QSqlRecord> rows;
+    if (!StepSql::ReadAll(
+            m_cnEDI,
+            QStringLiteral("SELECT T_Gamma.DxName, K0201.명세서일련번호 FROM T_Gamma "
+                           "INNER JOIN K0201 ON (T_Gamma.Customer_PK = K0201.EDI_Customer_PK) "
+                           "AND (T_Gamma.Calcu_Type = K0201.EDI_Calcu_Type) "
+                           "WHERE substr(T_Gamma.InsuCode, 1, 5) = '13100' "
+                           "ORDER BY K0201.명세서일련번호, T_Gamma.rowid"),
+            {}, rows, cause))
+        return fail(cause);
     if (rows.isEmpty())
         return 0;
 
+    // A diagnosis left without its symbol is claimed without the home-nursing mark.
     SqlTransaction tx(m_cnEDI);
+    if (!tx.active())
+        return fail(StepSql::Cause(m_cnEDI));
     QSqlQuery update(m_cnEDI);
-    update.prepare(
-        QStringLiteral("UPDATE K0202 SET 특정기호 = ? WHERE 명세서일련번호 = ? AND DxName = ?"));
+    if (!update.prepare(QStringLiteral(
+            "UPDATE K0202 SET 특정기호 = ? WHERE 명세서일련번호 = ? AND DxName = ?")))
+        return fail(StepSql::Cause(m_cnEDI, update));
     for (const QSqlRecord& row : rows) {
         update.addBindValue(QStringLiteral("V008"));
         update.addBindValue(SqlUtil::text(row.value(1)));
         update.addBindValue(SqlUtil::text(row.value(0)));
-        update.exec(); // a failing update is passed over
+        if (!update.exec())
+            return fail(StepSql::Cause(m_cnEDI, update));
     }
-    if (tx.active() && !tx.commit())
-        return -1;
+    if (!tx.commit())
+        return fail(StepSql::Cause(m_cnEDI));
     return 1;
 }
 
@@ -551,11 +613,10 @@ const QString kInsuInfoUpdate =
     QStringLiteral("UPDATE K0201 SET 사업장기호 = ?, 세대주성명 = ?, 수진자성명 = ?, 증번호 = ?, "
                    "수진자주민등록번호 = ? WHERE EDI_Customer_PK = ?");
 
-int runInsuInfoUpdate(QSqlQuery& update, bool prepared, qint32 customerPk, const QString& name,
-                      const QString& ssn1, const QString& ssn2, const QString& symbol,
-                      const QString& number, const QString& owner) {
-    if (!prepared)
-        return -1;
+// Runs the prepared insurance update for one patient. False with the cause.
+bool runInsuInfoUpdate(QSqlDatabase db, QSqlQuery& update, qint32 customerPk, const QString& name,
+                       const QString& ssn1, const QString& ssn2, const QString& symbol,
+                       const QString& number, const QString& owner, QString& cause) {
     // Text columns always receive text, never Null.
     const auto text = [](const QString& s) { return s.isNull() ? QStringLiteral("") : s; };
     update.addBindValue(text(symbol));
@@ -564,35 +625,45 @@ int runInsuInfoUpdate(QSqlQuery& update, bool prepared, qint32 customerPk, const
     update.addBindValue(text(number));
     update.addBindValue(text(ssn1) + text(ssn2));
     update.addBindValue(customerPk);
-    return update.exec() ? 0 : -1;
+    if (update.exec())
+        return true;
+    cause = StepSql::Cause(db, update);
+    return false;
 }
 
 } // namespace
 
 bool clsEDITemp060::EW_ReFillK0201InsuInfo() {
+    const QString step = QStringLiteral("EW_ReFillK0201InsuInfo");
+    QString cause;
     QList<QSqlRecord> patients;
-    if (!readAll(m_cnEDI,
-                 QStringLiteral("SELECT Customer_PK, name, ssn1, ssn2, insu_symbol, insu_name, "
-                                "insu_no, insu_owner FROM T_Master ORDER BY rowid"),
-                 patients)) {
-        ShowConnectFailure();
-        return false;
-    }
+    if (!StepSql::ReadAll(m_cnEDI,
+                          QStringLiteral("SELECT Customer_PK, name, ssn1, ssn2, insu_symbol, "
+                                         "insu_name, insu_no, insu_owner FROM T_Master ORDER BY "
+                                         "rowid"),
+                          {}, patients, cause))
+        return EW_Fail(step, cause);
 
+    // Every patient's data or none: a statement without its patient's card number is refused.
     SqlTransaction tx(m_cnEDI);
+    if (!tx.active())
+        return EW_Fail(step, StepSql::Cause(m_cnEDI));
     QSqlQuery update(m_cnEDI);
-    const bool prepared = update.prepare(kInsuInfoUpdate);
+    if (!update.prepare(kInsuInfoUpdate))
+        return EW_Fail(step, StepSql::Cause(m_cnEDI, update));
     if (!patients.isEmpty())
         emit MaxInfo(static_cast<int>(patients.size()));
     int position = 0;
     for (const QSqlRecord& p : patients) {
         emit CurrentInfo(++position);
         const auto t = [&p](int i) { return SqlUtil::text(p.value(i)); };
-        // A patient that cannot be written is passed over.
-        runInsuInfoUpdate(update, prepared, static_cast<qint32>(SqlUtil::number(p.value(0))), t(1),
-                          t(2), t(3), t(4), t(6), t(7));
+        if (!runInsuInfoUpdate(m_cnEDI, update, static_cast<qint32>(SqlUtil::number(p.value(0))),
+                               t(1), t(2), t(3), t(4), t(6), t(7), cause))
+            return EW_Fail(step, cause);
     }
-    return tx.active() ? tx.commit() : true;
+    if (!tx.commit())
+        return EW_Fail(step, StepSql::Cause(m_cnEDI));
+    return true;
 }
 
 int clsEDITemp060::EW_SetK0201InsuInfo(qint32 lngfCustomer_PK, const QString& strfName,
@@ -600,40 +671,57 @@ int clsEDITemp060::EW_SetK0201InsuInfo(qint32 lngfCustomer_PK, const QString& st
                                        const QString& strfInsu_Symbol,
                                        const QString& /*strfInsu_Name: not a statement column*/,
                                        const QString& strfInsu_No, const QString& strfInsu_Owner) {
-    if (!m_cnEDI.isValid() || !m_cnEDI.isOpen())
+    const auto fail = [this](const QString& cause) {
+        EW_Fail(QStringLiteral("EW_SetK0201InsuInfo"), cause);
         return -1;
+    };
+    if (!m_cnEDI.isValid() || !m_cnEDI.isOpen())
+        return fail(StepSql::Cause(m_cnEDI));
     QSqlQuery update(m_cnEDI);
-    const bool prepared = update.prepare(kInsuInfoUpdate);
-    return runInsuInfoUpdate(update, prepared, lngfCustomer_PK, strfName, strfSSN1, strfSSN2,
-                             strfInsu_Symbol, strfInsu_No, strfInsu_Owner);
+    if (!update.prepare(kInsuInfoUpdate))
+        return fail(StepSql::Cause(m_cnEDI, update));
+    QString cause;
+    if (!runInsuInfoUpdate(m_cnEDI, update, lngfCustomer_PK, strfName, strfSSN1, strfSSN2,
+                           strfInsu_Symbol, strfInsu_No, strfInsu_Owner, cause))
+        return fail(cause);
+    return 0;
 }
 
 int clsEDITemp060::EW_SetK0201TreatResult(qint32 lngfCustomer_PK, const QString& strfTreatResult) {
     const QString result = strfTreatResult.isNull() ? QStringLiteral("") : strfTreatResult;
-    return SqlUtil::exec(m_cnEDI,
-                         QStringLiteral("UPDATE K0201 SET 진료결과 = ? WHERE EDI_Customer_PK = ?"),
-                         {result, lngfCustomer_PK})
-               ? 0
-               : -1;
+    QString error;
+    if (SqlUtil::exec(m_cnEDI,
+                      QStringLiteral("UPDATE K0201 SET 진료결과 = ? WHERE EDI_Customer_PK = ?"),
+                      {result, lngfCustomer_PK}, &error))
+        return 0;
+    EW_Fail(QStringLiteral("EW_SetK0201TreatResult"), StepSql::Cause(m_cnEDI, error));
+    return -1;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Remarks and the visit-day check
 
 int clsEDITemp060::EW_TrimLeadingSpaceReturnOfK0201Note() {
-    QList<QSqlRecord> heads;
-    if (!readAll(m_cnEDI,
-                 QStringLiteral("SELECT rowid AS RowKey, 명세서일련번호, 참조란 FROM K0201 "
-                                "ORDER BY 명세서일련번호, rowid"),
-                 heads)) {
-        ShowConnectFailure();
+    const auto fail = [this](const QString& cause) {
+        EW_Fail(QStringLiteral("EW_TrimLeadingSpaceReturnOfK0201Note"), cause);
         return -1;
-    }
+    };
+    QString cause;
+    QList<QSqlRecord> heads;
+    if (!StepSql::ReadAll(
+            m_cnEDI,
+            QStringLiteral("SELECT rowid AS RowKey, 명세서일련번호, 참조란 FROM K0201 "
+                           "ORDER BY 명세서일련번호, rowid"),
+            {}, heads, cause))
+        return fail(cause);
 
+    // All remarks cleaned or none, like every other step.
     SqlTransaction tx(m_cnEDI);
+    if (!tx.active())
+        return fail(StepSql::Cause(m_cnEDI));
     QSqlQuery update(m_cnEDI);
-    const bool prepared =
-        update.prepare(QStringLiteral("UPDATE K0201 SET 참조란 = ? WHERE rowid = ?"));
+    if (!update.prepare(QStringLiteral("UPDATE K0201 SET 참조란 = ? WHERE rowid = ?")))
+        return fail(StepSql::Cause(m_cnEDI, update));
     int result = 0;
     if (!heads.isEmpty())
         emit MaxInfo(static_cast<int>(heads.size()));
@@ -660,35 +748,36 @@ int clsEDITemp060::EW_TrimLeadingSpaceReturnOfK0201Note() {
             continue; // a Null remark reads as empty and stays Null
         update.addBindValue(cleaned);
         update.addBindValue(head.value(0));
-        if (!prepared || !update.exec()) {
-            // Keep what was cleaned so far.
-            if (tx.active())
-                tx.commit();
-            return -1;
-        }
+        if (!update.exec())
+            return fail(StepSql::Cause(m_cnEDI, update));
         result = 1;
     }
-    if (tx.active() && !tx.commit())
-        return -1;
+    if (!tx.commit())
+        return fail(StepSql::Cause(m_cnEDI));
     return result;
 }
 
 int clsEDITemp060::EW_CheckK0201Jinchal(GridArray& xErrorReport) {
-    QList<QSqlRecord> heads;
-    if (!readAll(m_cnEDI,
-                 QStringLiteral("SELECT 명세서일련번호, 수진자성명, 총내원일수 FROM K0201 "
-                                "ORDER BY 명세서일련번호, rowid"),
-                 heads)) {
-        ShowConnectFailure();
+    const auto fail = [this](const QString& cause) {
+        EW_Fail(QStringLiteral("EW_CheckK0201Jinchal"), cause);
         return -1;
-    }
-    xErrorReport.redim(0, 4);
+    };
+    QString cause;
+    QList<QSqlRecord> heads;
+    if (!StepSql::ReadAll(m_cnEDI,
+                          QStringLiteral("SELECT 명세서일련번호, 수진자성명, 총내원일수 FROM K0201 "
+                                         "ORDER BY 명세서일련번호, rowid"),
+                          {}, heads, cause))
+        return fail(cause);
 
     QSqlQuery consult(m_cnEDI);
     consult.setForwardOnly(true);
-    const bool prepared =
-        consult.prepare(QStringLiteral("SELECT SUM(실시횟수) AS Result FROM K0203_C "
-                                       "WHERE substr(코드, 1, 1) = '1' AND 명세서일련번호 = ?"));
+    if (!consult.prepare(QStringLiteral("SELECT SUM(실시횟수) AS Result FROM K0203_C "
+                                        "WHERE substr(코드, 1, 1) = '1' AND 명세서일련번호 = ?")))
+        return fail(StepSql::Cause(m_cnEDI, consult));
+    // The list is made aside and handed over whole: a check that could not read every
+    // statement's consultations must not look like one that found nothing.
+    GridArray list(0, 4);
     if (!heads.isEmpty())
         emit MaxInfo(static_cast<int>(heads.size()));
     int position = 0;
@@ -696,19 +785,22 @@ int clsEDITemp060::EW_CheckK0201Jinchal(GridArray& xErrorReport) {
         emit CurrentInfo(++position);
         const QString serial = SqlUtil::text(head.value(0));
         const qint16 days = toInt16(head.value(2));
-        qint16 consultations = -1;
         consult.addBindValue(serial);
-        if (prepared && consult.exec()) {
-            consultations = consult.next() ? toInt16(consult.value(0)) : 0;
-            consult.finish();
-        }
+        if (!consult.exec())
+            return fail(StepSql::Cause(m_cnEDI, consult));
+        const bool found = consult.next();
+        if (!found && consult.lastError().isValid())
+            return fail(StepSql::Cause(m_cnEDI, consult));
+        const qint16 consultations = found ? toInt16(consult.value(0)) : 0;
+        consult.finish();
         if (days == consultations)
             continue;
-        const int row = xErrorReport.appendRow();
-        xErrorReport.setValue(row, 0, serial);
-        xErrorReport.setValue(row, 1, SqlUtil::text(head.value(1)));
-        xErrorReport.setValue(row, 2, days);
-        xErrorReport.setValue(row, 3, consultations);
+        const int row = list.appendRow();
+        list.setValue(row, 0, serial);
+        list.setValue(row, 1, SqlUtil::text(head.value(1)));
+        list.setValue(row, 2, days);
+        list.setValue(row, 3, consultations);
     }
+    xErrorReport = list;
     return xErrorReport.rowCount() > 0 ? 1 : 0;
 }

@@ -1,52 +1,45 @@
 // Statement completion, second group: the review summaries, the claim note and the special notes
 // (K0204) that the builder makes by itself.
 //
-// The note writers read their source rows first and append in one transaction; a note that
-// cannot be saved is skipped and the writer goes on. They show no message: the wizard goes on
-// whatever they return.
+// The note writers read their source rows first and append in one transaction: a writer that
+// cannot read its source or save one of its notes rolls back, records its failure (EW_Fail) and
+// returns false, for a claim missing a note it promised (a night time, a point code, a piece of
+// the remarks) is claimed wrong. None of these members shows a message: the caller tells the
+// clerk once.
 #include "clsEDITemp060.h"
 
+#include "StepSql.h"
+#include "clsK010RowBuilder.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
 #include "platform/TextUtil.h"
-#include "reference/clsInsuJunYongData.h"
 #include "startup/clsDBCSCharSet.h"
 #include "startup/modGlobal.h"
 
 #include <QSqlRecord>
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 
 namespace {
 
-bool readAll(QSqlDatabase db, const QString& sql, QList<QSqlRecord>& rows) {
-    rows.clear();
-    if (!db.isValid() || !db.isOpen())
-        return false;
-    QSqlQuery q(db);
-    if (!SqlUtil::select(q, sql))
-        return false;
-    while (q.next())
-        rows << q.record();
-    return true;
-}
-
 const QString kStatementLevel = QStringLiteral("1");
 const QString kLineLevel = QStringLiteral("2");
 const QString kNoLine = QStringLiteral("    ");
 
-// Appends automatic notes to K0204. The key K0204_PK is left to the database.
+// Appends automatic notes to K0204. The key K0204_PK is left to the database. A note that cannot
+// be saved leaves its cause in cause().
 class NoteAppender {
 public:
-    explicit NoteAppender(QSqlDatabase db) : m_insert(db) {
-        m_ready = db.isValid() && db.isOpen() &&
-                  m_insert.prepare(QStringLiteral(
-                      "INSERT INTO K0204 (명세서일련번호, 발생단위구분, 줄번호, 특정내역구분, "
-                      "특정내역, ISAuto, ISHidden) VALUES (?, ?, ?, ?, ?, '1', ?)"));
+    explicit NoteAppender(QSqlDatabase db) : m_db(db), m_insert(db) {
+        m_ready = m_insert.prepare(
+            QStringLiteral("INSERT INTO K0204 (명세서일련번호, 발생단위구분, 줄번호, 특정내역구분, "
+                           "특정내역, ISAuto, ISHidden) VALUES (?, ?, ?, ?, ?, '1', ?)"));
+        if (!m_ready)
+            m_cause = StepSql::Cause(m_db, m_insert);
     }
     bool ready() const { return m_ready; }
+    const QString& cause() const { return m_cause; }
 
     bool statementNote(const QString& serial, const QString& code, const QString& content,
                        bool hidden) {
@@ -55,6 +48,11 @@ public:
     bool lineNote(const QString& serial, const QString& line, const QString& code,
                   const QString& content) {
         return append(serial, kLineLevel, line, code, content, false);
+    }
+    // Stops the writer with a cause of its own.
+    bool refuse(const QString& cause) {
+        m_cause = StepSql::Cause(m_db, cause);
+        return false;
     }
 
 private:
@@ -66,39 +64,55 @@ private:
         m_insert.addBindValue(code);
         m_insert.addBindValue(content.isNull() ? QStringLiteral("") : content);
         m_insert.addBindValue(hidden ? QStringLiteral("1") : QStringLiteral("0"));
-        return m_insert.exec();
+        if (m_insert.exec())
+            return true;
+        m_cause = StepSql::Cause(m_db, m_insert);
+        return false;
     }
 
+    QSqlDatabase m_db;
     QSqlQuery m_insert;
     bool m_ready = false;
+    QString m_cause;
 };
 
 // The common shape of the writers: read the source, open K0204, append per row in one
-// transaction. False only when the source or K0204 cannot be opened.
-template <class PerRow> bool appendNotes(QSqlDatabase db, const QString& sourceSql, PerRow perRow) {
+// transaction. perRow returns false when a note of its row could not be saved. False, with the
+// cause and nothing written, when anything fails.
+template <class PerRow>
+bool appendNotes(QSqlDatabase db, const QString& sourceSql, QString& cause, PerRow perRow) {
     QList<QSqlRecord> rows;
-    if (!readAll(db, sourceSql, rows))
-        return false;
-    NoteAppender notes(db);
-    if (!notes.ready())
+    if (!StepSql::ReadAll(db, sourceSql, {}, rows, cause))
         return false;
     SqlTransaction tx(db);
-    for (const QSqlRecord& row : rows)
-        perRow(row, notes);
-    return tx.active() ? tx.commit() : true;
+    if (!tx.active()) {
+        cause = StepSql::Cause(db);
+        return false;
+    }
+    {
+        NoteAppender notes(db);
+        if (!notes.ready()) {
+            cause = notes.cause();
+            return false;
+        }
+        for (const QSqlRecord& row : rows) {
+            if (!perRow(row, notes)) {
+                cause = notes.cause();
+                return false;
+            }
+        }
+    }
+    if (!tx.commit()) {
+        cause = StepSql::Cause(db);
+        return false;
+    }
+    return true;
 }
 
-// A daily quantity in its plain decimal form without trailing zeros (1, 0.5, 2.25). The value is
-// single precision; its shortest decimal form is the one the clinic typed.
-QString plainDecimal(double value) {
-    const float f = static_cast<float>(value);
-    if (f == 0.0f || !std::isfinite(f))
-        return QStringLiteral("0");
-    char buffer[64];
-    const auto res = std::to_chars(buffer, buffer + sizeof buffer, f, std::chars_format::fixed);
-    if (res.ec != std::errc())
-        return QString::number(value);
-    return QString::fromLatin1(buffer, res.ptr - buffer);
+// A daily quantity as the claim file writes single-precision values (1, 0.5, 2.25, 0.3333333), so
+// that the note and the file read the same value alike.
+QString dailyDoseText(double value) {
+    return TextUtil::realText(static_cast<double>(static_cast<float>(value)));
 }
 
 } // namespace
@@ -107,42 +121,42 @@ QString plainDecimal(double value) {
 // Review summaries and the claim note
 
 bool clsEDITemp060::EW_K0203_CSummaryDetail(const QString& strIlbun, K0203CSummary& summary) {
+    const QString step = QStringLiteral("EW_K0203_CSummaryDetail");
+    QString cause;
     QList<QSqlRecord> lines;
-    bool opened = m_cnEDI.isValid() && m_cnEDI.isOpen();
-    if (opened) {
-        QSqlQuery q(m_cnEDI);
-        opened =
-            SqlUtil::select(q,
-                            QStringLiteral("SELECT 코드구분, 코드, 실시횟수, 금액 FROM K0203_C "
-                                           "WHERE 명세서일련번호 = ? ORDER BY 줄번호, rowid"),
-                            {strIlbun});
-        while (opened && q.next())
-            lines << q.record();
-    }
-    if (!opened) {
-        ShowConnectFailure();
-        return false;
-    }
+    if (!StepSql::ReadAll(m_cnEDI,
+                          QStringLiteral("SELECT 코드구분, 코드, 실시횟수, 금액 FROM K0203_C "
+                                         "WHERE 명세서일련번호 = ? ORDER BY 줄번호, rowid"),
+                          {strIlbun}, lines, cause))
+        return EW_Fail(step, cause);
 
     K0203CSummary s;
     // An analogous code's item group, sub-item and statement part, looked up once per code.
+    // A code the clinic's codes do not hold is not counted; codes that cannot be read fail the
+    // summary, for a panel that leaves out part of a statement's money reads as the whole.
     struct JunYong {
         QString hang, mok, gubun12;
     };
     QHash<qint32, std::optional<JunYong>> junYong;
-    const auto lookUp = [&junYong](qint32 serial) -> std::optional<JunYong> {
+    const auto lookUp = [&junYong, &cause](qint32 serial, std::optional<JunYong>& found) {
         const auto it = junYong.constFind(serial);
-        if (it != junYong.constEnd())
-            return *it;
-        QString name, sanchul, gubun12, hang, mok;
-        qint32 danga = 0;
-        bool invisible = false;
-        std::optional<JunYong> found;
-        if (clsInsuJunYongData().GetJunYongInfo(modGlobal::cnInsuUsPx, serial, name, sanchul,
-                                                gubun12, hang, mok, danga, invisible) == 1)
-            found = JunYong{hang, mok, gubun12};
+        if (it != junYong.constEnd()) {
+            found = *it;
+            return true;
+        }
+        QSqlRecord row;
+        const StepSql::Outcome o = StepSql::First(
+            modGlobal::cnInsuUsPx,
+            QStringLiteral("SELECT JY_Hang, JY_Mok, JY_12Gubun FROM t_JunYong WHERE JY_Serial = ?"),
+            {serial}, row, cause);
+        if (o == StepSql::Outcome::Failed)
+            return false;
+        found.reset();
+        if (o == StepSql::Outcome::Row)
+            found = JunYong{SqlUtil::text(row.value(0)), SqlUtil::text(row.value(1)),
+                            SqlUtil::text(row.value(2))};
         junYong.insert(serial, found);
-        return found;
+        return true;
     };
 
     for (const QSqlRecord& line : lines) {
@@ -212,7 +226,9 @@ bool clsEDITemp060::EW_K0203_CSummaryDetail(const QString& strIlbun, K0203CSumma
             qint64 serial = 0;
             for (qsizetype i = 1; i < code.size() && code.at(i).isDigit() && i < 10; ++i)
                 serial = serial * 10 + code.at(i).digitValue();
-            const std::optional<JunYong> jy = lookUp(static_cast<qint32>(serial));
+            std::optional<JunYong> jy;
+            if (!lookUp(static_cast<qint32>(serial), jy))
+                return EW_Fail(step, cause);
             if (!jy)
                 continue;
             const QString pair = jy->hang + QLatin1Char('/') + jy->mok;
@@ -255,176 +271,224 @@ bool clsEDITemp060::EW_K0203_CSummaryDetail(const QString& strIlbun, K0203CSumma
 
 bool clsEDITemp060::ET_TotalSummary(qint16& intCount, qint32& lngCost, qint32& lngBonin,
                                     qint32& lngCheonggu, bool bSelected) {
+    const QString step = QStringLiteral("ET_TotalSummary");
     intCount = 0;
     lngCost = lngBonin = lngCheonggu = 0;
-    if (!m_cnEDI.isValid() || !m_cnEDI.isOpen())
-        return false;
-    QString sql = QStringLiteral("SELECT Count(*) AS MyeongCnt, SUM(요양급여비용총액) AS SumCost, "
-                                 "SUM(본인일부부담금) AS SumBonin, SUM(청구액) AS SumCheonggu "
-                                 "FROM K0201");
-    if (bSelected)
-        sql += QStringLiteral(" WHERE EDI_Select <> 0");
-    QSqlQuery q(m_cnEDI);
-    if (!SqlUtil::select(q, sql))
-        return false;
-    if (q.next()) {
-        intCount = static_cast<qint16>(SqlUtil::number(q.value(0)));
-        lngCost = static_cast<qint32>(SqlUtil::number(q.value(1)));
-        lngBonin = static_cast<qint32>(SqlUtil::number(q.value(2)));
-        lngCheonggu = static_cast<qint32>(SqlUtil::number(q.value(3)));
-    }
+    clsK010RowBuilder::Sums sums;
+    QString cause;
+    if (!clsK010RowBuilder::ReadSums(m_cnEDI, bSelected, sums, &cause))
+        return EW_Fail(step, cause);
+    // The totals are those of the claim sheet: one beyond its field fails here rather than
+    // showing the clerk a wrapped count.
+    if (!clsK010RowBuilder::Fits(sums, &cause))
+        return EW_Fail(step, cause);
+    intCount = static_cast<qint16>(sums.count);
+    lngCost = static_cast<qint32>(sums.cost);
+    lngBonin = static_cast<qint32>(sums.bonin);
+    lngCheonggu = static_cast<qint32>(sums.cheonggu);
     return true;
 }
 
 bool clsEDITemp060::EW_GetNoteOfK010(QString& strNote) {
-    if (!m_cnEDI.isValid() || !m_cnEDI.isOpen())
-        return false;
-    QSqlQuery q(m_cnEDI);
-    if (!SqlUtil::select(q, QStringLiteral("SELECT 참조란 FROM K010 ORDER BY rowid")))
-        return false;
-    if (q.next() && !SqlUtil::isNull(q.value(0)))
-        strNote = q.value(0).toString();
+    QSqlRecord row;
+    QString cause;
+    switch (StepSql::First(m_cnEDI, QStringLiteral("SELECT 참조란 FROM K010 ORDER BY rowid"), {},
+                           row, cause)) {
+    case StepSql::Outcome::Failed:
+        return EW_Fail(QStringLiteral("EW_GetNoteOfK010"), cause);
+    case StepSql::Outcome::NoRow:
+        break;
+    case StepSql::Outcome::Row:
+        if (!SqlUtil::isNull(row.value(0)))
+            strNote = row.value(0).toString();
+        break;
+    }
     return true;
 }
 
 bool clsEDITemp060::EW_EditNoteOfK010(const QString& strNote) {
-    return SqlUtil::exec(m_cnEDI, QStringLiteral("UPDATE K010 SET 참조란 = ?"),
-                         {strNote.isNull() ? QStringLiteral("") : strNote});
+    const QString step = QStringLiteral("EW_EditNoteOfK010");
+    if (!m_cnEDI.isValid() || !m_cnEDI.isOpen())
+        return EW_Fail(step, StepSql::Cause(m_cnEDI));
+    QSqlQuery update(m_cnEDI);
+    if (!update.prepare(QStringLiteral("UPDATE K010 SET 참조란 = ?")))
+        return EW_Fail(step, StepSql::Cause(m_cnEDI, update));
+    update.addBindValue(strNote.isNull() ? QStringLiteral("") : strNote);
+    if (!update.exec())
+        return EW_Fail(step, StepSql::Cause(m_cnEDI, update));
+    // Without a claim sheet the note is kept nowhere: the clerk must not believe it saved.
+    if (update.numRowsAffected() < 1)
+        return EW_Fail(step,
+                       StepSql::Cause(m_cnEDI, QStringLiteral("청구서(K010)가 없어 청구서 "
+                                                              "참조란을 저장하지 못했습니다.")));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Special notes
 
 bool clsEDITemp060::EW_DeleteHiddenTugJung() {
-    if (!SqlUtil::exec(m_cnEDI, QStringLiteral("DELETE FROM K0204 WHERE ISHidden = '1'")))
-        return false;
+    const QString step = QStringLiteral("EW_DeleteHiddenTugJung");
+    QString error;
+    if (!SqlUtil::exec(m_cnEDI, QStringLiteral("DELETE FROM K0204 WHERE ISHidden = '1'"), {},
+                       &error))
+        return EW_Fail(step, StepSql::Cause(m_cnEDI, error));
     // The notes are made anew right after: any hidden note still standing would be doubled.
-    bool ok = false;
-    const QVariant left = SqlUtil::scalar(
-        m_cnEDI, QStringLiteral("SELECT Count(*) FROM K0204 WHERE ISHidden = '1'"), {}, &ok);
-    return ok && SqlUtil::number(left) == 0;
+    QSqlRecord row;
+    QString cause;
+    if (StepSql::First(m_cnEDI, QStringLiteral("SELECT Count(*) FROM K0204 WHERE ISHidden = '1'"),
+                       {}, row, cause) != StepSql::Outcome::Row)
+        return EW_Fail(step, cause);
+    const qint64 left = SqlUtil::number(row.value(0));
+    if (left != 0)
+        return EW_Fail(step, StepSql::Cause(m_cnEDI, QStringLiteral("숨은 특정내역 %1건이 "
+                                                                    "지워지지 않았습니다.")
+                                                         .arg(left)));
+    return true;
 }
 
 bool clsEDITemp060::EW_AppendTugJung4SangHaeTugJung() {
-    return appendNotes(
-        m_cnEDI,
-        QStringLiteral("SELECT 명세서일련번호, 상해외인, 특정기호 FROM K0202 "
-                       "WHERE IFNULL(상해외인, '') <> '' OR IFNULL(특정기호, '') <> '' "
-                       "ORDER BY 명세서일련번호, rowid"),
-        [](const QSqlRecord& row, NoteAppender& notes) {
-            const QString serial = SqlUtil::text(row.value(0));
-            const QString cause = TextUtil::trimBlanks(SqlUtil::text(row.value(1)));
-            const QString symbol = TextUtil::trimBlanks(SqlUtil::text(row.value(2)));
-            if (!cause.isEmpty())
-                notes.statementNote(serial, QStringLiteral("MT001"), cause, true);
-            if (!symbol.isEmpty())
-                notes.statementNote(serial, QStringLiteral("MT002"), symbol, true);
-        });
+    QString cause;
+    if (appendNotes(m_cnEDI,
+                    QStringLiteral("SELECT 명세서일련번호, 상해외인, 특정기호 FROM K0202 "
+                                   "WHERE IFNULL(상해외인, '') <> '' OR IFNULL(특정기호, '') <> '' "
+                                   "ORDER BY 명세서일련번호, rowid"),
+                    cause, [](const QSqlRecord& row, NoteAppender& notes) {
+                        const QString serial = SqlUtil::text(row.value(0));
+                        const QString injury = TextUtil::trimBlanks(SqlUtil::text(row.value(1)));
+                        const QString symbol = TextUtil::trimBlanks(SqlUtil::text(row.value(2)));
+                        if (!injury.isEmpty() &&
+                            !notes.statementNote(serial, QStringLiteral("MT001"), injury, true))
+                            return false;
+                        return symbol.isEmpty() ||
+                               notes.statementNote(serial, QStringLiteral("MT002"), symbol, true);
+                    }))
+        return true;
+    return EW_Fail(QStringLiteral("EW_AppendTugJung4SangHaeTugJung"), cause);
 }
 
 bool clsEDITemp060::EW_AppendTugJung4MyeongNote() {
-    return appendNotes(
-        m_cnEDI,
-        QStringLiteral("SELECT 명세서일련번호, 참조란 FROM K0201 WHERE IFNULL(참조란, '') <> '' "
-                       "ORDER BY 명세서일련번호, rowid"),
-        [](const QSqlRecord& row, NoteAppender& notes) {
-            const QString serial = SqlUtil::text(row.value(0));
-            const QString remarks = TextUtil::trimBlanks(SqlUtil::text(row.value(1)));
-            if (remarks.isEmpty())
-                return;
-            QStringList pieces;
-            int count = 0;
-            try {
-                count = clsDBCSCharSet().SplitDBCS(remarks, 700, pieces);
-            } catch (const std::exception&) {
-                return; // remarks that cannot be cut are skipped like any failing row
-            }
-            for (int i = 0; i < count && i < pieces.size(); ++i)
-                notes.statementNote(serial, QStringLiteral("MX999"), pieces.at(i), true);
-        });
+    QString cause;
+    if (appendNotes(m_cnEDI,
+                    QStringLiteral(
+                        "SELECT 명세서일련번호, 참조란 FROM K0201 WHERE IFNULL(참조란, '') <> '' "
+                        "ORDER BY 명세서일련번호, rowid"),
+                    cause, [](const QSqlRecord& row, NoteAppender& notes) {
+                        const QString serial = SqlUtil::text(row.value(0));
+                        const QString remarks = TextUtil::trimBlanks(SqlUtil::text(row.value(1)));
+                        if (remarks.isEmpty())
+                            return true;
+                        QStringList pieces;
+                        int count = 0;
+                        try {
+                            count = clsDBCSCharSet().SplitDBCS(remarks, 700, pieces);
+                        } catch (const std::exception& e) {
+                            return notes.refuse(QString::fromUtf8(e.what()));
+                        }
+                        for (int i = 0; i < count && i < pieces.size(); ++i)
+                            if (!notes.statementNote(serial, QStringLiteral("MX999"), pieces.at(i),
+                                                     true))
+                                return false;
+                        return true;
+                    }))
+        return true;
+    return EW_Fail(QStringLiteral("EW_AppendTugJung4MyeongNote"), cause);
 }
 
 bool clsEDITemp060::EW_AppendTugJung4Bonin100() {
-    return appendNotes(
-        m_cnEDI,
-        QStringLiteral(
-            "SELECT K0201.명세서일련번호 AS Myeong, T_Gamma.코드구분 AS CodeKind, "
-            "T_Gamma.InsuCode AS InsuCode, T_Gamma.DAYTU AS DAYTU, T_Gamma.PxName AS PxName, "
-            "SUM(T_Gamma.TxCount) AS ChongTu FROM T_Gamma INNER JOIN K0201 "
-            "ON (T_Gamma.Customer_PK = K0201.EDI_Customer_PK) "
-            "AND (T_Gamma.Calcu_Type = K0201.EDI_Calcu_Type) "
-            "AND (T_Gamma.Treat_Type = K0201.Treat_Type) "
-            "WHERE T_Gamma.BoninPercent = 100 "
-            "GROUP BY K0201.명세서일련번호, T_Gamma.코드구분, T_Gamma.InsuCode, T_Gamma.DAYTU, "
-            "T_Gamma.PxName "
-            "ORDER BY K0201.명세서일련번호, T_Gamma.코드구분, T_Gamma.InsuCode, T_Gamma.DAYTU, "
-            "T_Gamma.PxName"),
-        [](const QSqlRecord& row, NoteAppender& notes) {
-            // Padded to fixed widths, never cut: kind/code/daily dose/total days/name.
-            const QString content =
-                TextUtil::trimBlanks(SqlUtil::text(row.value(1)))
-                    .leftJustified(1, QLatin1Char(' ')) +
-                QLatin1Char('/') +
-                TextUtil::trimBlanks(SqlUtil::text(row.value(2)))
-                    .leftJustified(9, QLatin1Char(' ')) +
-                QLatin1Char('/') +
-                plainDecimal(SqlUtil::real(row.value(3))).rightJustified(5, QLatin1Char(' ')) +
-                QLatin1Char('/') +
-                QString::number(SqlUtil::number(row.value(5))).rightJustified(3, QLatin1Char(' ')) +
-                QLatin1Char('/') + TextUtil::trimBlanks(SqlUtil::text(row.value(4)));
-            notes.statementNote(SqlUtil::text(row.value(0)), QStringLiteral("MT998"), content,
-                                false);
-        });
+    QString cause;
+    if (appendNotes(
+            m_cnEDI,
+            QStringLiteral(
+                "SELECT K0201.명세서일련번호 AS Myeong, T_Gamma.코드구분 AS CodeKind, "
+                "T_Gamma.InsuCode AS InsuCode, T_Gamma.DAYTU AS DAYTU, T_Gamma.PxName AS PxName, "
+                "SUM(T_Gamma.TxCount) AS ChongTu FROM T_Gamma INNER JOIN K0201 "
+                "ON (T_Gamma.Customer_PK = K0201.EDI_Customer_PK) "
+                "AND (T_Gamma.Calcu_Type = K0201.EDI_Calcu_Type) "
+                "AND (T_Gamma.Treat_Type = K0201.Treat_Type) "
+                "WHERE T_Gamma.BoninPercent = 100 "
+                "GROUP BY K0201.명세서일련번호, T_Gamma.코드구분, T_Gamma.InsuCode, T_Gamma.DAYTU, "
+                "T_Gamma.PxName "
+                "ORDER BY K0201.명세서일련번호, T_Gamma.코드구분, T_Gamma.InsuCode, T_Gamma.DAYTU, "
+                "T_Gamma.PxName"),
+            cause, [](const QSqlRecord& row, NoteAppender& notes) {
+                // Padded to fixed widths, never cut: kind/code/daily dose/total days/name.
+                const QString content =
+                    TextUtil::trimBlanks(SqlUtil::text(row.value(1)))
+                        .leftJustified(1, QLatin1Char(' ')) +
+                    QLatin1Char('/') +
+                    TextUtil::trimBlanks(SqlUtil::text(row.value(2)))
+                        .leftJustified(9, QLatin1Char(' ')) +
+                    QLatin1Char('/') +
+                    dailyDoseText(SqlUtil::real(row.value(3))).rightJustified(5, QLatin1Char(' ')) +
+                    QLatin1Char('/') +
+                    QString::number(SqlUtil::number(row.value(5)))
+                        .rightJustified(3, QLatin1Char(' ')) +
+                    QLatin1Char('/') + TextUtil::trimBlanks(SqlUtil::text(row.value(4)));
+                return notes.statementNote(SqlUtil::text(row.value(0)), QStringLiteral("MT998"),
+                                           content, false);
+            }))
+        return true;
+    return EW_Fail(QStringLiteral("EW_AppendTugJung4Bonin100"), cause);
 }
 
 bool clsEDITemp060::EW_AppendTugJung4JunYongOrDiscretion() {
-    return appendNotes(m_cnEDI,
-                       QStringLiteral("SELECT 명세서일련번호, 줄번호, 준용명 FROM K0203 "
-                                      "WHERE IFNULL(준용명, '') <> '' "
-                                      "ORDER BY 명세서일련번호, 줄번호, rowid"),
-                       [](const QSqlRecord& row, NoteAppender& notes) {
-                           const QString name = TextUtil::trimBlanks(SqlUtil::text(row.value(2)));
-                           if (name.isEmpty())
-                               return;
-                           notes.lineNote(SqlUtil::text(row.value(0)), SqlUtil::text(row.value(1)),
-                                          QStringLiteral("JS009"), name);
-                       });
+    QString cause;
+    if (appendNotes(m_cnEDI,
+                    QStringLiteral("SELECT 명세서일련번호, 줄번호, 준용명 FROM K0203 "
+                                   "WHERE IFNULL(준용명, '') <> '' "
+                                   "ORDER BY 명세서일련번호, 줄번호, rowid"),
+                    cause, [](const QSqlRecord& row, NoteAppender& notes) {
+                        const QString name = TextUtil::trimBlanks(SqlUtil::text(row.value(2)));
+                        return name.isEmpty() || notes.lineNote(SqlUtil::text(row.value(0)),
+                                                                SqlUtil::text(row.value(1)),
+                                                                QStringLiteral("JS009"), name);
+                    }))
+        return true;
+    return EW_Fail(QStringLiteral("EW_AppendTugJung4JunYongOrDiscretion"), cause);
 }
 
 bool clsEDITemp060::EW_AppendTugJung4Yagan() {
-    return appendNotes(
-        m_cnEDI,
-        QStringLiteral("SELECT DISTINCT K0201.명세서일련번호 AS Myeong, K0203_C.줄번호 AS RawLine, "
-                       "TRIM(T_Gamma.TxTime) AS TxTime FROM (T_Gamma INNER JOIN K0201 "
-                       "ON (T_Gamma.Customer_PK = K0201.EDI_Customer_PK) "
-                       "AND (T_Gamma.Calcu_Type = K0201.EDI_Calcu_Type) "
-                       "AND (T_Gamma.Treat_Type = K0201.Treat_Type)) "
-                       "INNER JOIN K0203_C ON (K0203_C.명세서일련번호 = K0201.명세서일련번호) "
-                       "AND (K0203_C.코드 = T_Gamma.InsuCode) "
-                       "WHERE TRIM(IFNULL(T_Gamma.TxTime, '')) NOT IN ('', '12:00') "
-                       "ORDER BY 1, 2, 3"),
-        [this](const QSqlRecord& row, NoteAppender& notes) {
-            const QString serial = SqlUtil::text(row.value(0));
-            // The note stands on the final line that the raw line became first.
-            const QString line = FirstK0203Line(serial, SqlUtil::text(row.value(1)));
-            if (line.isEmpty())
-                return;
-            QString time = SqlUtil::text(row.value(2));
-            time.remove(QLatin1Char(':'));
-            notes.lineNote(serial, line, QStringLiteral("JS010"), time);
-        });
+    QString cause;
+    if (appendNotes(
+            m_cnEDI,
+            QStringLiteral(
+                "SELECT DISTINCT K0201.명세서일련번호 AS Myeong, K0203_C.줄번호 AS RawLine, "
+                "TRIM(T_Gamma.TxTime) AS TxTime FROM (T_Gamma INNER JOIN K0201 "
+                "ON (T_Gamma.Customer_PK = K0201.EDI_Customer_PK) "
+                "AND (T_Gamma.Calcu_Type = K0201.EDI_Calcu_Type) "
+                "AND (T_Gamma.Treat_Type = K0201.Treat_Type)) "
+                "INNER JOIN K0203_C ON (K0203_C.명세서일련번호 = K0201.명세서일련번호) "
+                "AND (K0203_C.코드 = T_Gamma.InsuCode) "
+                "WHERE TRIM(IFNULL(T_Gamma.TxTime, '')) NOT IN ('', '12:00') "
+                "ORDER BY 1, 2, 3"),
+            cause, [this](const QSqlRecord& row, NoteAppender& notes) {
+                const QString serial = SqlUtil::text(row.value(0));
+                // The note stands on the final line that the raw line became first.
+                const QString line = FirstK0203Line(serial, SqlUtil::text(row.value(1)));
+                if (line.isEmpty())
+                    return true;
+                QString time = SqlUtil::text(row.value(2));
+                time.remove(QLatin1Char(':'));
+                return notes.lineNote(serial, line, QStringLiteral("JS010"), time);
+            }))
+        return true;
+    return EW_Fail(QStringLiteral("EW_AppendTugJung4Yagan"), cause);
 }
 
 bool clsEDITemp060::EW_AppendTugJung4PointCode() {
-    return appendNotes(m_cnEDI,
-                       QStringLiteral("SELECT 명세서일련번호, 줄번호, 확인코드 FROM K0203 "
-                                      "WHERE IFNULL(확인코드, '') <> '' "
-                                      "ORDER BY 명세서일련번호, 줄번호, rowid"),
-                       [](const QSqlRecord& row, NoteAppender& notes) {
-                           const QString codes = TextUtil::trimBlanks(SqlUtil::text(row.value(2)));
-                           if (codes.isEmpty())
-                               return; // blanks carry no point code
-                           notes.lineNote(SqlUtil::text(row.value(0)), SqlUtil::text(row.value(1)),
-                                          QStringLiteral("JS011"), codes);
-                       });
+    QString cause;
+    if (appendNotes(m_cnEDI,
+                    QStringLiteral("SELECT 명세서일련번호, 줄번호, 확인코드 FROM K0203 "
+                                   "WHERE IFNULL(확인코드, '') <> '' "
+                                   "ORDER BY 명세서일련번호, 줄번호, rowid"),
+                    cause, [](const QSqlRecord& row, NoteAppender& notes) {
+                        const QString codes = TextUtil::trimBlanks(SqlUtil::text(row.value(2)));
+                        // Blanks carry no point code.
+                        return codes.isEmpty() || notes.lineNote(SqlUtil::text(row.value(0)),
+                                                                 SqlUtil::text(row.value(1)),
+                                                                 QStringLiteral("JS011"), codes);
+                    }))
+        return true;
+    return EW_Fail(QStringLiteral("EW_AppendTugJung4PointCode"), cause);
 }

@@ -1,8 +1,48 @@
 #include "clsK010RowBuilder.h"
 
+#include "StepSql.h"
 #include "platform/SqlUtil.h"
 
+#include <QLocale>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// One figure of the sheet: its storage (16 or 32 bits) and its width in the claim file H010,
+// whose numeric fields are the decimal digits right-aligned, a minus sign taking one place. The
+// widths are those of the H010 layout; the "계" copies have the widths of their sums.
+struct Field {
+    const char* subject; // the figure in the clerk's words, with its particle and unit
+    int width;
+    qint64 typeMax;
+    qint64 clsK010RowBuilder::Sums::*value;
+};
+
+constexpr qint64 kInt16Max = std::numeric_limits<qint16>::max();
+constexpr qint64 kInt32Max = std::numeric_limits<qint32>::max();
+
+const Field kFields[] = {
+    {"명세서 건수(%1건)가", 5, kInt16Max, &clsK010RowBuilder::Sums::count},
+    {"요양급여비용총액(%1원)이", 10, kInt32Max, &clsK010RowBuilder::Sums::cost},
+    {"본인일부부담금(%1원)이", 10, kInt32Max, &clsK010RowBuilder::Sums::bonin},
+    {"청구액(%1원)이", 11, kInt32Max, &clsK010RowBuilder::Sums::cheonggu},
+    {"장애인의료비(%1원)가", 10, kInt32Max, &clsK010RowBuilder::Sums::handicap},
+};
+
+bool fits(const Field& field, qint64 v) {
+    qint64 widest = 1;
+    for (int i = 0; i < field.width; ++i)
+        widest *= 10;
+    // The storage is signed: its lowest value is one below its highest negated.
+    const qint64 lowest = std::max(-field.typeMax - 1, -(widest / 10 - 1));
+    const qint64 highest = std::min(field.typeMax, widest - 1);
+    return v >= lowest && v <= highest;
+}
+
+} // namespace
 
 clsK010RowBuilder::clsK010RowBuilder(int intInsuKind, int intCheongGuKind, int intYear,
                                      int intMonth)
@@ -35,28 +75,75 @@ QString clsK010RowBuilder::ClaimMonth(int intYear, int intMonth) {
         .arg(intMonth, 2, 10, QLatin1Char('0'));
 }
 
-bool clsK010RowBuilder::ReadTotals(QSqlDatabase db, Totals& totals) {
-    totals = Totals();
-    QSqlQuery q(db);
-    if (!SqlUtil::select(q, QStringLiteral("SELECT Count(*) AS MyeongCnt, "
-                                           "SUM(요양급여비용총액) AS SumCost, "
-                                           "SUM(본인일부부담금) AS SumBonin, "
-                                           "SUM(청구액) AS SumCheonggu, "
-                                           "SUM(장애인의료비) AS SumHandicap FROM K0201")))
+bool clsK010RowBuilder::ReadSums(QSqlDatabase db, bool bSelectedOnly, Sums& sums,
+                                 QString* strCause) {
+    sums = Sums();
+    QString sql = QStringLiteral("SELECT Count(*) AS MyeongCnt, SUM(요양급여비용총액) AS SumCost, "
+                                 "SUM(본인일부부담금) AS SumBonin, SUM(청구액) AS SumCheonggu, "
+                                 "SUM(장애인의료비) AS SumHandicap FROM K0201");
+    if (bSelectedOnly)
+        sql += QStringLiteral(" WHERE EDI_Select <> 0");
+    QSqlRecord row;
+    QString cause;
+    switch (StepSql::First(db, sql, {}, row, cause)) {
+    case StepSql::Outcome::Failed:
+        if (strCause)
+            *strCause = cause;
         return false;
-    if (!q.next())
+    case StepSql::Outcome::NoRow:
         return true;
-    totals.intCount = static_cast<qint16>(SqlUtil::number(q.value(0)));
-    totals.lngCost = static_cast<qint32>(SqlUtil::number(q.value(1)));
-    totals.lngBonin = static_cast<qint32>(SqlUtil::number(q.value(2)));
-    totals.lngCheonggu = static_cast<qint32>(SqlUtil::number(q.value(3)));
-    totals.lngHandicap = static_cast<qint32>(SqlUtil::number(q.value(4)));
+    case StepSql::Outcome::Row:
+        break;
+    }
+    sums.count = SqlUtil::number(row.value(0));
+    sums.cost = SqlUtil::number(row.value(1));
+    sums.bonin = SqlUtil::number(row.value(2));
+    sums.cheonggu = SqlUtil::number(row.value(3));
+    sums.handicap = SqlUtil::number(row.value(4));
     return true;
 }
 
-clsK010RowBuilder::Result clsK010RowBuilder::Append(QSqlDatabase db) const {
+bool clsK010RowBuilder::Fits(const Sums& sums, QString* strCause) {
+    for (const Field& field : kFields) {
+        const qint64 v = sums.*field.value;
+        if (fits(field, v))
+            continue;
+        if (strCause)
+            *strCause =
+                QString::fromUtf8(field.subject).arg(QLocale(QLocale::English).toString(v)) +
+                QStringLiteral(" 청구서에 적을 수 있는 범위를 넘습니다.");
+        return false;
+    }
+    return true;
+}
+
+bool clsK010RowBuilder::ReadTotals(QSqlDatabase db, Totals& totals, QString* strCause) {
+    totals = Totals();
+    Sums sums;
+    if (!ReadSums(db, false, sums, strCause) || !Fits(sums, strCause))
+        return false;
+    // Every figure was checked against its field, which is no wider than its type.
+    totals.intCount = static_cast<qint16>(sums.count);
+    totals.lngCost = static_cast<qint32>(sums.cost);
+    totals.lngBonin = static_cast<qint32>(sums.bonin);
+    totals.lngCheonggu = static_cast<qint32>(sums.cheonggu);
+    totals.lngHandicap = static_cast<qint32>(sums.handicap);
+    return true;
+}
+
+bool clsK010RowBuilder::CheckFits(QSqlDatabase cnEDI, bool bSelectedOnly, QString* strCause) {
+    Sums sums;
+    return ReadSums(cnEDI, bSelectedOnly, sums, strCause) && Fits(sums, strCause);
+}
+
+clsK010RowBuilder::Result clsK010RowBuilder::Append(QSqlDatabase db, QString* strCause) const {
+    const auto fail = [strCause](Result result, const QString& cause) {
+        if (strCause)
+            *strCause = cause;
+        return result;
+    };
     if (!db.isValid() || !db.isOpen())
-        return Result::TableUnavailable;
+        return fail(Result::TableUnavailable, StepSql::Cause(db));
 
     // Preparing the insert is what opening the table amounts to: it fails when K010 or one of
     // its columns is missing.
@@ -69,11 +156,14 @@ clsK010RowBuilder::Result clsK010RowBuilder::Append(QSqlDatabase db) const {
             "청구인성명, 작성자성명, 작성자주민등록번호, 검사승인번호, 대행청구단체, 참조란) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
             "?, ?, ?, ?)")))
-        return Result::TableUnavailable;
+        return fail(Result::TableUnavailable, StepSql::Cause(db, insert));
 
-    Totals totals;
-    if (!ReadTotals(db, totals))
-        return Result::TotalsUnavailable;
+    Sums sums;
+    QString cause;
+    if (!ReadSums(db, false, sums, &cause))
+        return fail(Result::TotalsUnavailable, cause);
+    if (!Fits(sums, &cause))
+        return fail(Result::FigureTooLarge, cause);
 
     const QString empty = QStringLiteral("");
     const QVariantList values = {
@@ -90,17 +180,17 @@ clsK010RowBuilder::Result clsK010RowBuilder::Append(QSqlDatabase db) const {
         QStringLiteral(" "),
         QStringLiteral("9"),
         ClaimMonth(m_year, m_month),
-        totals.intCount,
-        totals.lngCost,
-        totals.lngBonin,
-        totals.lngCheonggu,
-        totals.lngHandicap,
-        totals.intCount,
-        totals.lngCost,
-        totals.lngBonin,
+        sums.count,
+        sums.cost,
+        sums.bonin,
+        sums.cheonggu,
+        sums.handicap,
+        sums.count,
+        sums.cost,
+        sums.bonin,
         0,
-        totals.lngCheonggu,
-        totals.lngHandicap,
+        sums.cheonggu,
+        sums.handicap,
         empty,
         empty,
         empty,
@@ -110,9 +200,7 @@ clsK010RowBuilder::Result clsK010RowBuilder::Append(QSqlDatabase db) const {
     };
     for (const QVariant& v : values)
         insert.addBindValue(v);
-    return insert.exec() ? Result::Appended : Result::RowNotSaved;
-}
-
-bool clsK010RowBuilder::CheckFits(QSqlDatabase, bool, QString*) {
-    return true;
+    if (!insert.exec())
+        return fail(Result::RowNotSaved, StepSql::Cause(db, insert));
+    return Result::Appended;
 }

@@ -21,20 +21,41 @@ public:
         qint32 lngHandicap = 0; // 장애인의료비
     };
 
+    // The same totals as they are summed, before they are narrowed to the sheet's fields.
+    struct Sums {
+        qint64 count = 0;
+        qint64 cost = 0;
+        qint64 bonin = 0;
+        qint64 cheonggu = 0;
+        qint64 handicap = 0;
+    };
+
     enum class Result {
         Appended,          // the row was added
         TableUnavailable,  // K010 cannot be opened: nothing read, nothing written
         TotalsUnavailable, // the statement totals cannot be read: no row
         RowNotSaved,       // totals read, but the row could not be written
+        FigureTooLarge,    // a total is beyond its field of the sheet: no row
     };
 
     // intInsuKind: 0 health insurance, anything else medical aid. intCheongGuKind: 0 to 3. The
     // claim month is intYear and intMonth.
     clsK010RowBuilder(int intInsuKind, int intCheongGuKind, int intYear, int intMonth);
 
-    // Reads the totals of every K0201 row of db (Null sums give 0, no row gives all 0). False
-    // when the query cannot be run; totals are then all 0.
-    static bool ReadTotals(QSqlDatabase db, Totals& totals);
+    // Sums the K0201 rows of db (only those with EDI_Select set when bSelectedOnly): Null sums
+    // give 0, no row gives all 0. False, with the database's cause, when they cannot be read.
+    static bool ReadSums(QSqlDatabase db, bool bSelectedOnly, Sums& sums,
+                         QString* strCause = nullptr);
+
+    // Whether every figure fits its field of the sheet: the count its 16 bits, each amount its
+    // 32 bits and its digits in the claim file H010 (a minus sign takes one of them). False, with
+    // a sentence for the clerk naming the first figure that does not, otherwise. Nothing is ever
+    // wrapped or cut to make it fit: a claim sheet with a wrong total is a rejected claim.
+    static bool Fits(const Sums& sums, QString* strCause = nullptr);
+
+    // Reads the totals of every K0201 row of db. False, with the cause, when the query cannot be
+    // run or a figure is beyond its field; totals are then all 0.
+    static bool ReadTotals(QSqlDatabase db, Totals& totals, QString* strCause = nullptr);
 
     // Whether the claim sheet of the statements of cnEDI (only the selected ones, EDI_Select
     // set, when bSelectedOnly) fits its fields: the statement count and every money total.
@@ -43,8 +64,9 @@ public:
     static bool CheckFits(QSqlDatabase cnEDI, bool bSelectedOnly, QString* strCause = nullptr);
 
     // Appends one K010 row to db from its own K0201 totals. Nothing is deleted first: a database
-    // made fresh from the template ends up with exactly one row.
-    Result Append(QSqlDatabase db) const;
+    // made fresh from the template ends up with exactly one row. Any result but Appended comes
+    // with its cause in strCause (the database's words, or the clerk's sentence of Fits).
+    Result Append(QSqlDatabase db, QString* strCause = nullptr) const;
 
     // The row's identifying texts, as written.
     static QString FormNumber(int intInsuKind);           // "H010" / "H011"

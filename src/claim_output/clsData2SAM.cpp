@@ -2,6 +2,7 @@
 
 #include "platform/Cp949.h"
 #include "platform/SqlUtil.h"
+#include "platform/TextUtil.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -20,55 +21,6 @@ QString quoteName(const QString& name) {
     QString q = name;
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-// d rounded to the given number of significant digits, written in fixed notation without
-// trailing zeros.
-QString significant(double d, int digits) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, d);
-    const QString s = QString::fromLatin1(buf);
-    const qsizetype ePos = s.indexOf(QLatin1Char('e'));
-    QString mantissa = s.left(ePos);
-    const int exponent = s.mid(ePos + 1).toInt();
-    const bool negative = mantissa.startsWith(QLatin1Char('-'));
-    if (negative)
-        mantissa.remove(0, 1);
-    mantissa.remove(QLatin1Char('.'));
-    QString whole;
-    QString fraction;
-    if (exponent >= 0) {
-        if (mantissa.size() <= exponent + 1) {
-            whole = mantissa + QString(exponent + 1 - mantissa.size(), QLatin1Char('0'));
-        } else {
-            whole = mantissa.left(exponent + 1);
-            fraction = mantissa.mid(exponent + 1);
-        }
-    } else {
-        whole = QStringLiteral("0");
-        fraction = QString(-exponent - 1, QLatin1Char('0')) + mantissa;
-    }
-    while (fraction.endsWith(QLatin1Char('0')))
-        fraction.chop(1);
-    QString out = whole;
-    if (!fraction.isEmpty())
-        out += QLatin1Char('.') + fraction;
-    if (negative && out != QLatin1String("0"))
-        out.prepend(QLatin1Char('-'));
-    return out;
-}
-
-QString realText(double d) {
-    if (!std::isfinite(d))
-        return QString::number(d);
-    if (d == 0.0)
-        return QStringLiteral("0");
-    if (std::trunc(d) == d && std::fabs(d) < 1e15)
-        return QString::number(static_cast<qint64>(d));
-    // A single-precision value stored as a double keeps its float's extra binary digits; written
-    // with 7 significant digits it reads as it was computed.
-    const bool single = static_cast<double>(static_cast<float>(d)) == d;
-    return significant(d, single ? 7 : 15);
 }
 
 // Every line break (CR LF, a lone CR, a lone LF) becomes one blank.
@@ -177,7 +129,7 @@ QString clsData2SAM::DecimalText(double value, int intDigits) {
         return QString::number(value);
     if (value == 0.0)
         return QStringLiteral("0");
-    return significant(value, intDigits < 1 ? 1 : intDigits);
+    return TextUtil::significant(value, intDigits < 1 ? 1 : intDigits);
 }
 
 QString clsData2SAM::PlainText(const QVariant& value) {
@@ -185,9 +137,9 @@ QString clsData2SAM::PlainText(const QVariant& value) {
         return {};
     switch (value.typeId()) {
     case QMetaType::Double:
-        return realText(value.toDouble());
+        return TextUtil::realText(value.toDouble());
     case QMetaType::Float:
-        return realText(static_cast<double>(value.toFloat()));
+        return TextUtil::realText(static_cast<double>(value.toFloat()));
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Short:

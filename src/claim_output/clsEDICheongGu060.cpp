@@ -315,6 +315,7 @@ bool clsEDICheongGu060::EC_MakeK010() {
         return false;
     case clsK010RowBuilder::Result::TableUnavailable:
     case clsK010RowBuilder::Result::RowNotSaved:
+    case clsK010RowBuilder::Result::FigureTooLarge:
         // A claim without its sheet would make an empty H010: never report it as made.
         return false;
     }

@@ -182,7 +182,9 @@ int clsInsuCustSelection::FindName(const GridArray& xCandidates, int intFromRow,
 }
 
 int clsInsuCustSelection::SearchName(const GridArray& xCandidates, int intCurrentRow,
-                                     const QString& strText) {
+                                     const QString& strText, bool* bSelect) {
+    if (bSelect)
+        *bSelect = true;
     if (strText.trimmed().isEmpty() || intCurrentRow >= xCandidates.rowCount() ||
         xCandidates.rowCount() == 0)
         return -1;
@@ -198,8 +200,12 @@ int clsInsuCustSelection::SearchName(const GridArray& xCandidates, int intCurren
     const int again = FindName(xCandidates, 0, strText);
     if (again >= 0)
         return again;
+    // Nowhere at all: the search stays on the first row, where it looked last, but selects
+    // nothing, so no row looks found.
     Services::messages().notice(kSearchTitle, {QStringLiteral("[") + strText +
                                                QStringLiteral("] 수진자를 검색할 수 없습니다.")});
+    if (bSelect)
+        *bSelect = false;
     return 0;
 }
 

@@ -66,9 +66,12 @@ public:
     static int FindName(const GridArray& xCandidates, int intFromRow, const QString& strText);
 
     // The name search of the window from the current candidate row, with its questions and
-    // messages. Returns the row to make current (and selected), or -1 to leave everything as it
-    // is.
-    static int SearchName(const GridArray& xCandidates, int intCurrentRow, const QString& strText);
+    // messages. Returns the row to make current, or -1 to leave the current row and the
+    // selection as they are (nothing typed, or the clerk stopped). The row found is also to be
+    // selected; when the name is found nowhere, the first row becomes current with nothing
+    // selected (bSelect false).
+    static int SearchName(const GridArray& xCandidates, int intCurrentRow, const QString& strText,
+                          bool* bSelect = nullptr);
 
     // The check list of one already-claimed check: the selected rows with column 6 false.
     static GridArray MakeCheckList(const GridArray& xSelected);

@@ -123,5 +123,11 @@ int clsManInfoEntry::Check(const Entries& e, QString& strMessage) {
         return failed(8, "차등지수는 숫자값으로 입력해야 합니다.");
     if (e.bDaeHaengTicked && e.strDaeHaeng.trimmed().isEmpty())
         return failed(9, "대행청구 단체 기호가 바르지 않습니다.");
+    if (ReceiverCode(e.intSusinIndex).isEmpty()) {
+        strMessage = u("[") + Receivers().value(e.intSusinIndex) +
+                     u("] 수신처는 EDI 수신처 코드가 없어 청구 파일을 보낼 수 없습니다.\n") +
+                     u("건강보험심사평가원 본원이나 지원 가운데 하나를 수신처로 선택하십시오.");
+        return 10;
+    }
     return 0;
 }

@@ -32,9 +32,12 @@ public:
         QString strChadungJisu;
         bool bDaeHaengTicked = false;
         QString strDaeHaeng;
+        int intSusinIndex = 0; // the receiver chosen in the drop-down list
     };
-    // 0 when every check passes; otherwise the number (1 to 9) of the first failing check, with
-    // its message in strMessage.
+    // 0 when every check passes; otherwise the number (1 to 10) of the first failing check, with
+    // its message in strMessage (lines joined by a line break). Check 10 refuses a receiver without
+    // a code: the document header file would go out with an empty first line and the network could
+    // not deliver it.
     static int Check(const Entries& entries, QString& strMessage);
 
     // A non-empty text made of an optional sign, digits and at most one decimal point, blanks

@@ -1,6 +1,7 @@
 #include "frmEDICopyFromFreeToEDINote.h"
 
 #include "clsFreeNoteCopy.h"
+#include "clsGridColumns.h"
 #include "modDialogSupport.h"
 #include "platform/GridArrayModel.h"
 #include "platform/Services.h"
@@ -28,9 +29,16 @@ frmEDICopyFromFreeToEDINote::frmEDICopyFromFreeToEDINote(QWidget* parent) : QDia
     m_dgComment->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_dgComment->setSelectionMode(QAbstractItemView::SingleSelection);
     m_dgComment->verticalHeader()->hide();
-    m_dgComment->setMinimumSize(640, 220);
-    m_dgComment->setColumnHidden(clsFreeNoteCopy::colUnbound, true);
-    m_dgComment->setColumnHidden(clsFreeNoteCopy::colCustomerPK, true);
+    m_dgComment->setMinimumHeight(220);
+    // The date and the two notes; the unbound column and the patient key say nothing to a clerk.
+    // A note longer than its column shows whole as a tip.
+    using Kind = clsGridColumns::Kind;
+    const QString note = QStringLiteral("가나다라마바사아자차카타파하가나다라마바사아자차");
+    m_columns = clsGridColumns::Install(m_dgComment, {{Kind::Date, QStringLiteral("2000-00-00")},
+                                                      {Kind::LongText, note},
+                                                      {Kind::Hidden, {}},
+                                                      {Kind::LongText, note},
+                                                      {Kind::Hidden, {}}});
     modKeyBoard::InstallEnterToTab(m_dgComment);
     modDialogSupport::InstallGridFocusColours(m_dgComment);
 
@@ -96,6 +104,7 @@ bool frmEDICopyFromFreeToEDINote::Prepare(qint32 lngCustPK, int intYear, int int
         return false;
     }
     m_model->setArray(m_xNotes);
+    m_columns->FitGridWidth();
     if (!m_xNotes.isEmpty())
         m_dgComment->setCurrentIndex(m_model->index(0, clsFreeNoteCopy::colTxDate));
 

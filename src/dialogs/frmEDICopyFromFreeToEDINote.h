@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class GridArrayModel;
+class clsGridColumns;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
@@ -42,6 +43,7 @@ private:
     GridArray m_xNotes;
 
     GridArrayModel* m_model = nullptr;
+    clsGridColumns* m_columns = nullptr;
     QTableView* m_dgComment = nullptr;
     QPlainTextEdit* m_txtInsuNote = nullptr;
     QPushButton* m_chkcmdCopyAll = nullptr;

@@ -1,5 +1,6 @@
 #include "frmEDIJinchalErrorReport.h"
 
+#include "clsGridColumns.h"
 #include "modDialogSupport.h"
 #include "platform/GridArrayModel.h"
 #include "startup/modKeyBoard.h"
@@ -34,7 +35,15 @@ frmEDIJinchalErrorReport::frmEDIJinchalErrorReport(QWidget* parent) : QDialog(pa
     m_dgErrorReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_dgErrorReport->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_dgErrorReport->verticalHeader()->hide();
-    m_dgErrorReport->setMinimumSize(360, 120);
+    // Opens tall enough for a dozen statements and wide enough for every column whole; a longer
+    // list scrolls, and the clerk can make the window larger.
+    m_dgErrorReport->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    using Kind = clsGridColumns::Kind;
+    m_columns =
+        clsGridColumns::Install(m_dgErrorReport, {{Kind::Text, QStringLiteral("00000")},
+                                                  {Kind::Text, QStringLiteral("남궁가나다")},
+                                                  {Kind::Number, QStringLiteral("99")},
+                                                  {Kind::Number, QStringLiteral("99")}});
     modKeyBoard::InstallEnterToTab(m_dgErrorReport);
     modDialogSupport::InstallGridFocusColours(m_dgErrorReport);
     auto* frameLayout = new QVBoxLayout(frame);
@@ -54,7 +63,7 @@ frmEDIJinchalErrorReport::frmEDIJinchalErrorReport(QWidget* parent) : QDialog(pa
 
     modDialogSupport::InstallDialogKeys(this, m_cmdConfirm, nullptr);
     modDialogSupport::DisableImeOnButtons(this);
-    modDialogSupport::SetDialogFrame(this);
+    modDialogSupport::SetResizableDialogFrame(this);
 }
 
 void frmEDIJinchalErrorReport::ShowError(const GridArray& xErrorList, QWidget* frmMain) {
@@ -71,6 +80,12 @@ void frmEDIJinchalErrorReport::SetList(const GridArray& xErrorList) {
         for (int c = 0; c < 4 && c < xErrorList.colCount(); ++c)
             shown.setValue(r, c, xErrorList.value(r, c));
     m_model->setArray(shown);
+    m_columns->FitGridWidth();
+    // Never shorter than five statements.
+    QHeaderView* rows = m_dgErrorReport->verticalHeader();
+    m_dgErrorReport->setMinimumHeight(m_dgErrorReport->horizontalHeader()->sizeHint().height() +
+                                      5 * rows->defaultSectionSize() +
+                                      2 * m_dgErrorReport->frameWidth());
 }
 
 int frmEDIJinchalErrorReport::rowCount() const {

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class GridArrayModel;
+class clsGridColumns;
 class QPushButton;
 class QTableView;
 
@@ -27,5 +28,6 @@ protected:
 private:
     GridArrayModel* m_model = nullptr;
     QTableView* m_dgErrorReport = nullptr;
+    clsGridColumns* m_columns = nullptr;
     QPushButton* m_cmdConfirm = nullptr;
 };

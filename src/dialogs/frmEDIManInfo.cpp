@@ -74,6 +74,8 @@ frmEDIManInfo::frmEDIManInfo(QWidget* parent) : QDialog(parent) {
     m_dtpWrite_Date->setObjectName(QStringLiteral("dtpWrite_Date"));
     m_dtpWrite_Date->setCalendarPopup(true);
     m_dtpWrite_Date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // Its calendar names months and weekdays in Korean, whatever the machine's language.
+    m_dtpWrite_Date->setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
     installEnterToTab(m_dtpWrite_Date);
     m_txtWrite_TestSungin = AddTextBox(page0, QStringLiteral("txtWrite_TestSungin"), 35);
     lockBox(m_txtWrite_TestSungin);
@@ -199,7 +201,8 @@ void frmEDIManInfo::Prepare(int intFormat, int intChadungOption, qint32 lngCheon
     if (intChadungOption == 2 || intChadungOption == 3)
         m_txtChadungJisu->setText(clsManInfoEntry::IndexText(dblChadungJisu));
     if (intChadungOption == 3) {
-        m_txtChadungCheongGu->setText(clsManInfoEntry::WholeText(lngChadungCheonggu));
+        // Shown only, never read back: the amount reads as money does everywhere else.
+        m_txtChadungCheongGu->setText(modDialogSupport::AmountText(lngChadungCheonggu));
         for (QLineEdit* figure :
              {m_txtDoctorCount, m_txtDayCount, m_txtChadungJisu, m_txtChadungCheongGu})
             lockBox(figure);
@@ -274,9 +277,10 @@ void frmEDIManInfo::Confirm() {
     entries.strChadungJisu = m_txtChadungJisu->text();
     entries.bDaeHaengTicked = m_chkInputDaeHeang->isChecked();
     entries.strDaeHaeng = m_txtInputDaeHaeng->text();
+    entries.intSusinIndex = m_cboSusinSelect->currentIndex();
     QString message;
     if (clsManInfoEntry::Check(entries, message) != 0) {
-        Services::messages().notice(clsManInfoEntry::Title(), {message});
+        Services::messages().notice(clsManInfoEntry::Title(), message.split(QLatin1Char('\n')));
         return;
     }
     if (entries.bDaeHaengTicked &&

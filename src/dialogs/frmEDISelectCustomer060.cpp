@@ -1,5 +1,6 @@
 #include "frmEDISelectCustomer060.h"
 
+#include "clsGridColumns.h"
 #include "clsInsuCustSelection.h"
 #include "modDialogSupport.h"
 #include "platform/GridArrayModel.h"
@@ -22,7 +23,8 @@
 
 namespace {
 
-QTableView* makeGrid(QWidget* parent, const QString& name, GridArrayModel* model) {
+QTableView* makeGrid(QWidget* parent, const QString& name, GridArrayModel* model,
+                     clsGridColumns*& columns) {
     auto* grid = new QTableView(parent);
     grid->setObjectName(name);
     grid->setModel(model);
@@ -30,7 +32,16 @@ QTableView* makeGrid(QWidget* parent, const QString& name, GridArrayModel* model
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
-    grid->setMinimumSize(420, 320);
+    grid->setMinimumHeight(320);
+    // Name, chart number, visit date and the two amounts; the keys stay out of sight.
+    using Kind = clsGridColumns::Kind;
+    columns = clsGridColumns::Install(grid, {{Kind::Text, QStringLiteral("남궁가나다")},
+                                             {Kind::Text, QStringLiteral("00000000")},
+                                             {Kind::Date, QStringLiteral("2000-00-00")},
+                                             {Kind::Amount, QStringLiteral("9,999,999")},
+                                             {Kind::Amount, QStringLiteral("9,999,999")},
+                                             {Kind::Hidden, {}},
+                                             {Kind::Hidden, {}}});
     modKeyBoard::InstallEnterToTab(grid);
     modDialogSupport::InstallGridFocusColours(grid);
     return grid;
@@ -65,8 +76,10 @@ frmEDISelectCustomer060::frmEDISelectCustomer060(QWidget* parent) : QDialog(pare
     m_candidateModel->setHeaders(clsInsuCustSelection::Captions());
     m_selectedModel = new GridArrayModel(this);
     m_selectedModel->setHeaders(clsInsuCustSelection::Captions());
-    m_tdgInsuCustList = makeGrid(frame, QStringLiteral("tdgInsuCustList"), m_candidateModel);
-    m_tdgInsuCustSelected = makeGrid(frame, QStringLiteral("tdgInsuCustSelected"), m_selectedModel);
+    m_tdgInsuCustList =
+        makeGrid(frame, QStringLiteral("tdgInsuCustList"), m_candidateModel, m_candidateColumns);
+    m_tdgInsuCustSelected =
+        makeGrid(frame, QStringLiteral("tdgInsuCustSelected"), m_selectedModel, m_selectedColumns);
     m_tdgInsuCustList->installEventFilter(this);
     m_tdgInsuCustSelected->installEventFilter(this);
     connect(m_tdgInsuCustList, &QTableView::doubleClicked, this,
@@ -173,12 +186,13 @@ bool frmEDISelectCustomer060::Prepare(int intInsuSelect, int intYear, int intMon
         return false;
     }
     m_candidateModel->setArray(m_xCandidates);
-    m_tdgInsuCustList->setColumnHidden(clsInsuCustSelection::colCalcuType, true);
     setCandidateRow(m_xCandidates.isEmpty() ? -1 : 0);
 
     setWindowTitle(clsInsuCustSelection::WindowCaption(intInsuSelect, intYear, intMonth));
     m_xSelected = clsInsuCustSelection::EmptySelected();
     RebindSelected(-1);
+    m_candidateColumns->FitGridWidth();
+    m_selectedColumns->FitGridWidth();
     m_bConfirmed = false;
     return true;
 }
@@ -244,12 +258,18 @@ void frmEDISelectCustomer060::DeleteAll() {
 }
 
 void frmEDISelectCustomer060::FindName() {
-    const int row =
-        clsInsuCustSelection::SearchName(m_xCandidates, candidateRow(), m_txtNameSearch->text());
+    bool bSelect = true;
+    const int row = clsInsuCustSelection::SearchName(m_xCandidates, candidateRow(),
+                                                     m_txtNameSearch->text(), &bSelect);
     if (row < 0)
         return;
     modTrueGrid::ClearGridSelection(m_tdgInsuCustList);
-    setCandidateRow(row);
+    if (bSelect) {
+        setCandidateRow(row);
+        return;
+    }
+    m_tdgInsuCustList->selectionModel()->setCurrentIndex(m_tdgInsuCustList->model()->index(row, 0),
+                                                         QItemSelectionModel::NoUpdate);
 }
 
 void frmEDISelectCustomer060::TestPreCheongGu() {

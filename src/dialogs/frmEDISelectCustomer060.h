@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class GridArrayModel;
+class clsGridColumns;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -58,6 +59,8 @@ private:
 
     GridArrayModel* m_candidateModel = nullptr;
     GridArrayModel* m_selectedModel = nullptr;
+    clsGridColumns* m_candidateColumns = nullptr;
+    clsGridColumns* m_selectedColumns = nullptr;
     QTableView* m_tdgInsuCustList = nullptr;
     QTableView* m_tdgInsuCustSelected = nullptr;
     QLineEdit* m_txtNameSearch = nullptr;

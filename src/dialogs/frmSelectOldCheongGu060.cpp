@@ -1,5 +1,6 @@
 #include "frmSelectOldCheongGu060.h"
 
+#include "clsGridColumns.h"
 #include "clsOldCheongGuList.h"
 #include "modDialogSupport.h"
 #include "platform/GridArrayModel.h"
@@ -32,7 +33,23 @@ frmSelectOldCheongGu060::frmSelectOldCheongGu060(QWidget* parent) : QDialog(pare
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
-    m_grid->setMinimumSize(720, 260);
+    m_grid->setMinimumHeight(260);
+    // Every figure whole without sideways scrolling; the path shows its file name, the folder
+    // being the same for every row.
+    using Kind = clsGridColumns::Kind;
+    m_columns = clsGridColumns::Install(
+        m_grid, {{Kind::Text, QStringLiteral("0000000000")},
+                 {Kind::Text, QStringLiteral("보호")},
+                 {Kind::Text, QStringLiteral("누락분")},
+                 {Kind::Number, QStringLiteral("99999")},
+                 {Kind::Amount, QStringLiteral("999,999,999")},
+                 {Kind::Amount, QStringLiteral("99,999,999")},
+                 {Kind::Amount, QStringLiteral("999,999,999")},
+                 {Kind::Number, QStringLiteral("99")},
+                 {Kind::Number, QStringLiteral("99")},
+                 {Kind::Number, QStringLiteral("0.9999999")},
+                 {Kind::Amount, QStringLiteral("99,999,999")},
+                 {Kind::Path, QStringLiteral("…/2000000000BOHUMNUWON.MDB")}});
     modKeyBoard::InstallEnterToTab(m_grid);
     modDialogSupport::InstallGridFocusColours(m_grid);
 
@@ -114,6 +131,7 @@ void frmSelectOldCheongGu060::Prepare(bool bAll, int intInsuSelect, int intYear,
     MakeOldEDIList();
     clsOldCheongGuList::SortNewestFirst(m_xList);
     Rebind(0);
+    m_columns->FitGridWidth();
     m_bConfirmed = false;
 }
 

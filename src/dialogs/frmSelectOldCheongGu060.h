@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class GridArrayModel;
+class clsGridColumns;
 class QPushButton;
 class QTableView;
 
@@ -63,6 +64,7 @@ private:
 
     GridArrayModel* m_model = nullptr;
     QTableView* m_grid = nullptr;
+    clsGridColumns* m_columns = nullptr;
     QPushButton* m_cmdDeleteFile = nullptr;
     QPushButton* m_cmdConfirm = nullptr;
     QPushButton* m_cmdCancel = nullptr;

@@ -88,25 +88,56 @@ private:
     bool m_decimal;
 };
 
+// The longest front part of the text that takes at most maxBytes bytes, never cutting a
+// character (a surrogate pair stays whole).
+QString leftBytes(const QString& text, int maxBytes) {
+    int bytes = 0;
+    int end = 0;
+    while (end < text.size()) {
+        const int step = text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+        bytes += Cp949::byteLength(text.mid(end, step));
+        if (bytes > maxBytes)
+            break;
+        end += step;
+    }
+    return text.left(end);
+}
+
+// Keeps a box within its byte limit the way a box with a greatest length does: of an edit that
+// would make the text too long, the typed or pasted part is cut to what still fits.
 class ByteLimit : public QObject {
 public:
     ByteLimit(QLineEdit* box, int maxBytes) : QObject(box), m_box(box), m_max(maxBytes) {
         m_last = box->text();
         m_prev = m_last;
-        connect(box, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // The box's own text, not the signal's: a signal sent for an edit that was cut since
+        // carries the text as it was before the cut.
+        connect(box, &QLineEdit::textChanged, this, [this] {
             m_prev = m_last;
-            m_last = text;
+            m_last = m_box->text();
         });
         connect(box, &QLineEdit::textEdited, this, [this](const QString& text) {
             // The text before the edit, whichever of the two signals came first.
             const QString before = (m_last == text) ? m_prev : m_last;
-            const int bytes = Cp949::byteLength(text);
-            if (bytes <= m_max || bytes <= Cp949::byteLength(before))
+            // Text the program put in beyond the limit is not cut; the clerk only cannot add.
+            const int limit = std::max(m_max, Cp949::byteLength(before));
+            if (Cp949::byteLength(text) <= limit)
                 return;
-            const int cursor =
-                std::min(static_cast<int>(before.size()), std::max(0, m_box->cursorPosition() - 1));
-            m_box->setText(before);
-            m_box->setCursorPosition(cursor);
+            // The edit put its text in just before the caret; the old text around it stays.
+            int tail = static_cast<int>(text.size()) - m_box->cursorPosition();
+            if (tail < 0 || tail > before.size() || text.right(tail) != before.right(tail))
+                tail = 0;
+            int head = 0;
+            while (head < before.size() - tail && head < text.size() - tail &&
+                   before.at(head) == text.at(head))
+                ++head;
+            if (head > 0 && text.at(head - 1).isHighSurrogate())
+                --head;
+            const QString kept = text.left(head) + text.right(tail);
+            const QString fitted = leftBytes(text.mid(head, text.size() - head - tail),
+                                             limit - Cp949::byteLength(kept));
+            m_box->setText(text.left(head) + fitted + text.right(tail));
+            m_box->setCursorPosition(head + static_cast<int>(fitted.size()));
         });
     }
 
@@ -159,6 +190,14 @@ void SetDialogFrame(QDialog* dlg) {
     dlg->setSizeGripEnabled(false);
     if (dlg->layout())
         dlg->layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void SetResizableDialogFrame(QDialog* dlg) {
+    dlg->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint);
+    dlg->setSizeGripEnabled(true);
+    if (dlg->layout())
+        dlg->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
 }
 
 void CentreOver(QWidget* frmOwner, QWidget* dlg) {
@@ -238,6 +277,13 @@ void InstallDecimalFilter(QLineEdit* box) {
 void LimitBytes(QLineEdit* box, int maxBytes) {
     if (box)
         new ByteLimit(box, maxBytes);
+}
+
+QString AmountText(qint64 won) {
+    QString digits = QString::number(won).remove(QLatin1Char('-'));
+    for (auto at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return won < 0 ? QLatin1Char('-') + digits : digits;
 }
 
 void InstallGridFocusColours(QAbstractItemView* grid) {

@@ -21,6 +21,11 @@ namespace modDialogSupport {
 // clerk cannot change it. A dialog with a parent window gets no taskbar entry.
 void SetDialogFrame(QDialog* dlg);
 
+// A report whose list can outgrow a fixed window: the same border without minimise or maximise
+// button and without taskbar entry, but the clerk can make it larger than it opens; it never
+// gets smaller than its content allows.
+void SetResizableDialogFrame(QDialog* dlg);
+
 // Centres the dialog over its owner with clsFormPosition::CenterMain (size unchanged). Without
 // an owner, or when the owner is on no screen, the dialog stays where the platform puts it.
 void CentreOver(QWidget* frmOwner, QWidget* dlg);
@@ -54,9 +59,15 @@ void DisableImeOnButtons(QWidget* window);
 void InstallDigitFilter(QLineEdit* box);
 void InstallDecimalFilter(QLineEdit* box);
 
-// The greatest length of a box in bytes of the Korean code page: an edit that would make the text
-// longer than that, and longer than it was, is undone. Text put in by the program is not cut.
+// The greatest length of a box in bytes of the Korean code page. An edit that would make the text
+// longer than that, and longer than it was, keeps only as much of what it typed or pasted as
+// still fits (never half a character), as a box with a greatest length does. Text put in by the
+// program is not cut.
 void LimitBytes(QLineEdit* box, int maxBytes);
+
+// An amount in won as the dialogs show it, with thousands separators whatever the machine's
+// language: 1234567 gives "1,234,567".
+QString AmountText(qint64 won);
 
 // While the grid has the focus its selection shows in the active title-bar colours, otherwise in
 // the button colours.

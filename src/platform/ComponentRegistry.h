@@ -30,6 +30,7 @@ public:
         return made;
     }
 
+    static bool isRegistered(const QString& progId) { return entries().contains(progId); }
     static void unregisterComponent(const QString& progId) { entries().remove(progId); }
     static void clear() { entries().clear(); }
 

@@ -1,10 +1,16 @@
 #include "modGlobal.h"
 
+#include "dialogs/clsMirrun.h"
 #include "platform/ComponentHome.h"
 #include "platform/Cp949.h"
 #include "platform/Services.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <memory>
 
 namespace modGlobal {
 
@@ -42,6 +48,9 @@ bool ReadMainInit(QString& line1, QString& line2, QString& line3, QString& line4
 }
 
 void Main() {
+    // The module's own components, unless the host put others in their place before.
+    clsMirrun::RegisterAsDefault();
+
     QString dropped2;
     QString dropped7;
     if (!ReadMainInit(strHospitalName, dropped2, strOfficeRegNo, strYoyanNo, strWriterName,
@@ -52,6 +61,7 @@ void Main() {
              QStringLiteral("환경설정을 수행하신 후 다시 작업하십시오.")},
             MessageService::Icon::Information);
     }
+    InstallQtTranslations();
 }
 
 void EnsureStarted() {
@@ -61,14 +71,36 @@ void EnsureStarted() {
     Main();
 }
 
+void ReleaseConnections() {
+    cnMaster = cnInsuPx = cnInsuUsPx = cnEDIHistory = QSqlDatabase();
+}
+
 void ResetForTests() {
     g_started = false;
-    cnMaster = cnInsuPx = cnInsuUsPx = cnEDIHistory = QSqlDatabase();
+    ReleaseConnections();
     strHospitalName.clear();
     strOfficeRegNo.clear();
     strYoyanNo.clear();
     strWriterName.clear();
     strWriterSSN.clear();
+}
+
+bool InstallQtTranslations() {
+    // One translator for the process, owned by the application; never reloaded by a test reset.
+    static QTranslator* installed = nullptr;
+    if (installed)
+        return true;
+    auto* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_ko"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator.get()))
+        return false;
+    translator->setParent(app);
+    installed = translator.release();
+    return true;
 }
 
 } // namespace modGlobal

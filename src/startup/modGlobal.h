@@ -20,8 +20,9 @@ extern QString strYoyanNo;      // line 4
 extern QString strWriterName;   // line 5
 extern QString strWriterSSN;    // line 6
 
-// The start-up routine: reads MAININIT.INI into the values above and shows the set-up message
-// when the file is missing or shorter than seven lines.
+// The start-up routine: registers the module's own outside components (the already-claimed
+// check) where nothing else is registered, reads MAININIT.INI into the values above and shows the
+// set-up message when the file is missing or shorter than seven lines.
 void Main();
 
 // Runs Main the first time either public class is created in this process.
@@ -32,7 +33,16 @@ void EnsureStarted();
 bool ReadMainInit(QString& line1, QString& line2, QString& line3, QString& line4, QString& line5,
                   QString& line6, QString& line7);
 
+// Lets go of the module's copies of the host's four connections. The host calls it once the
+// wizard is gone and before it closes and removes its connections, which QtSql would otherwise
+// report as still in use.
+void ReleaseConnections();
+
 // Clears the nine values and lets EnsureStarted run Main again; for tests only.
 void ResetForTests();
+
+// Loads Qt's own Korean texts (file, print and preview dialogs) once per process, when the
+// system has them; Main calls it. True when they are in use.
+bool InstallQtTranslations();
 
 } // namespace modGlobal

@@ -2,6 +2,7 @@
 // reset for a new claim; the first tab with its settings handling.
 #include "frmEDIWork060.h"
 
+#include "claim_build/ClaimWorkLock.h"
 #include "claim_build/clsEDITemp060.h"
 #include "claim_output/clsEDICheongGu060.h"
 #include "dialogs/modDialogSupport.h"
@@ -148,6 +149,10 @@ void frmEDIWork060::destroyInstance() {
     holder().reset();
 }
 
+std::unique_ptr<frmEDIWork060> frmEDIWork060::createSecondWindow() {
+    return std::unique_ptr<frmEDIWork060>(new frmEDIWork060()); // private constructor
+}
+
 frmEDIWork060& frmEDIWork060::instanceForEntry() {
     auto& w = holder();
     if (!w || !w->m_bBrowse)
@@ -246,24 +251,26 @@ void frmEDIWork060::SetBuildAndSendReachable(bool bReachable) {
 
 void frmEDIWork060::RunGuarded(const QString& strTitle, const std::function<void()>& work) {
     // A run that stopped on an error runs no more: its progress goes out of sight.
-    auto stopProgress = [this]() {
-        m_fraProgress->hide();
-        if (m_pbCopyProgress)
-            m_pbCopyProgress->hide();
+    auto stop = [this, &strTitle](const QString& strCause) {
+        try {
+            m_fraProgress->hide();
+            if (m_pbCopyProgress)
+                m_pbCopyProgress->hide();
+            Services::messages().notice(
+                strTitle, {QStringLiteral("작업 도중 오류가 발생했습니다."), strCause},
+                MessageService::Icon::Warning);
+        } catch (...) {
+            // Nothing may leave an event handler, not even a failure to tell of a failure.
+        }
     };
     try {
         work();
     } catch (const EdiError& e) {
-        stopProgress();
-        Services::messages().notice(
-            strTitle, {QStringLiteral("작업 도중 오류가 발생했습니다."), e.description()},
-            MessageService::Icon::Warning);
+        stop(e.description());
     } catch (const std::exception& e) {
-        stopProgress();
-        Services::messages().notice(
-            strTitle,
-            {QStringLiteral("작업 도중 오류가 발생했습니다."), QString::fromLocal8Bit(e.what())},
-            MessageService::Icon::Warning);
+        stop(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        stop(QStringLiteral("알 수 없는 오류"));
     }
 }
 
@@ -567,6 +574,7 @@ int frmEDIWork060::EDICheongGu060() {
     // New unopened review views bound to their grids, and the drop-down lists.
     ResetReviewViews();
     // The previous claim builder goes with whatever it held.
+    m_bBuilt = false;
     insEDICheongGu.reset();
     insEDITemp = std::make_unique<clsEDITemp060>();
     ConnectBuilder();
@@ -705,5 +713,8 @@ void frmEDIWork060::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    // A closed window works on no claim: another window or program may take the claim work.
+    if (m_claimLock)
+        m_claimLock->Unlock();
     emit closedByClerk();
 }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -115,6 +116,15 @@ public:
     // note toolbars hidden.
     void LockReviewForBrowse();
 
+    // ---- Faults of the runs: claim work lock, failed builds, interrupted hand-over ----
+
+    // A window apart from the process's one instance, as a second host session would have its
+    // own; two of them work on the same component folder (tests of the claim work lock).
+    static std::unique_ptr<frmEDIWork060> createSecondWindow();
+    // The notice lines about the visits a build passed over: the patient, the stored date and
+    // the reason, at most intCap of them and "외 N건" for the rest; empty when there are none.
+    static QStringList SkippedVisitLines(const class clsEDITemp060& builder, int intCap = 20);
+
 signals:
     void closedByClerk();
 
@@ -167,11 +177,14 @@ private:
     void SetStatementGridLayout(int intCheongGuKind);
     void BuildFromOldCheongGu(int intInsuKind, int intCheongGuKind, const QDate& dStart,
                               const QDate& dEnd, const QString& strFileName);
-    void RunBuildSteps(bool bLeftOut, int intInsuKind, const QDate& dStart, const QDate& dEnd,
+    // The build steps in order; false when one failed (the clerk has been told).
+    bool RunBuildSteps(bool bLeftOut, int intInsuKind, const QDate& dStart, const QDate& dEnd,
                        const QString& strCondition, bool bWelfare);
     void SetBuildStep(const QString& strCaption, bool bShowBar);
     void FinishBuild();
-    void SetK0201CheongGuCode();
+    // 청구구분코드 of a supplementary or additional claim on every statement, none selected;
+    // false when the write failed (the clerk has been told and the build counts as failed).
+    bool SetK0201CheongGuCode();
 
     // Second tab and tab changes.
     void c1tabEDIWork_Switch(int index);
@@ -181,7 +194,14 @@ private:
     void cmdSaveCheongGuNote_Click();
 
     // Claim-file run and the pre-send figures.
+    struct ClaimFileRun; // the working values of one run (frmEDIWork060Send.cpp)
     void cmdMakeSAMFile_Click();
+    bool CompleteHiddenNotes();
+    bool CheckSelectedStatements(int intCheongGuKind);
+    bool CheckClaimCanBeWritten(const ClaimFileRun& run);
+    bool AskWriterAndFigures(ClaimFileRun& run);
+    bool MakeClaimDataBase(ClaimFileRun& run);
+    bool WriteClaimFiles(const ClaimFileRun& run);
     void cmdPrintCheongGuSummary_Click();
     void SetCurrentWorking(const QString& strCaption);
     qint16 GetSelectedErrorCount();
@@ -278,4 +298,21 @@ private:
     class SqlRecordset* rsK0204_M = nullptr;
     class SqlRecordset* rsK0204_J = nullptr;
     class ReviewState* m_review = nullptr; // widgets and lists of the third tab
+
+    // ---- Faults of the runs ----
+    // Takes (or keeps) the claim work lock of the component folder; false, with the busy
+    // message under strTitle, when another window or process holds it.
+    bool TakeClaimWorkLock(const QString& strTitle);
+    // The start of a build's work on the temporary claim database: the previous build is gone,
+    // so the later tabs lock until this one has finished.
+    void StartBuild();
+    // A build step failed: one message naming the step and its cause; the progress frame goes
+    // and the later tabs stay locked.
+    void FailBuild(const QString& strCaption, const QString& strCause);
+    void TellSkippedVisits();
+    // Completes or undoes a hand-over into the input folder that a killed run left half done,
+    // and tells the clerk when it did.
+    void TellHandOverRecovery(const QString& strInputFolder);
+    std::unique_ptr<class ClaimWorkLock> m_claimLock;
+    bool m_bBuilt = false; // the latest build of this window finished without a failed step
 };

@@ -18,6 +18,11 @@ void frmEDIWork060::BrowseOldEDI(const QString& strSelectedCheongGuNum,
                                  const QString& strSelectedInsuType,
                                  const QString& strSelectedGubun,
                                  const QString& strSelectedFileName) {
+    // The load replaces the temporary claim database: not while another window or program works
+    // on it.
+    if (!TakeClaimWorkLock(QStringLiteral("EDI 요양급여비용 청구서 확인")))
+        return;
+    m_bBuilt = false;
     m_bBrowse = true;
     // The build and the claim-file run are out of reach, not only out of sight: a hidden tab is
     // still visited by Ctrl+Tab, and a hidden menu command or button still runs when triggered.

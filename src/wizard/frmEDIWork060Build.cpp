@@ -2,16 +2,20 @@
 // or from an earlier claim database, and a claim of patients left out of the first claim.
 #include "frmEDIWork060.h"
 
+#include "claim_build/ClaimWorkLock.h"
 #include "claim_build/clsEDITemp060.h"
+#include "claim_output/clsEDICheongGu060.h"
 #include "claim_output/clsEDIHistory.h"
 #include "dialogs/IJinchalErrorReport.h"
 #include "dialogs/ISelectCustomerDialog.h"
 #include "dialogs/ISelectOldCheongGuDialog.h"
 #include "fees/clsTreatMoney.h"
+#include "platform/ComponentHome.h"
 #include "platform/EdiError.h"
 #include "platform/GridArray.h"
 #include "platform/Services.h"
 #include "platform/SqlRecordset.h"
+#include "platform/SqlUtil.h"
 #include "reference/clsMoneyBaseInfo.h"
 #include "startup/clsUserSettingDB.h"
 #include "startup/modGlobal.h"
@@ -23,11 +27,24 @@
 #include <QProgressBar>
 #include <QTabWidget>
 
+#include <vector>
+
 namespace {
 
 const QString kRunTitle = QStringLiteral("보험 청구 작업");
 const QString kPeriodTitle = QStringLiteral("청구 일자 범위 지정");
 const QString kRecalcTitle = QStringLiteral("보험수가검사 및 재계산 권장");
+const QString kConnectProblem =
+    QStringLiteral("데이터베이스 접속에 문제가 발생했습니다. 네트워크를 확인하세요.");
+const QString kReadingCaption = QStringLiteral("청구서 및 명세서 읽는 중...");
+
+// One step of the build: the caption the progress frame shows, whether its bar starts at 0 (else
+// it is hidden until the step reports progress) and the work, false when it failed.
+struct BuildStep {
+    QString strCaption;
+    bool bShowBar;
+    std::function<bool()> run;
+};
 
 void notice(const QString& title, const QStringList& lines) {
     Services::messages().notice(title, lines, MessageService::Icon::Information);
@@ -132,6 +149,9 @@ void frmEDIWork060::SetStatementGridLayout(int intCheongGuKind) {
 }
 
 void frmEDIWork060::cmdCreateEDI_Click() {
+    // Another window or program at work on the temporary claim database: nothing is touched.
+    if (!TakeClaimWorkLock(kRunTitle))
+        return;
     const int intYear = ClaimYear();
     const int intMonth = ClaimMonth();
     if (!CheckYearMonth(intYear, intMonth))
@@ -184,48 +204,63 @@ void frmEDIWork060::cmdCreateEDI_Click() {
         return;
 
     insEDITemp->EP_SetSelectPeriod(intInsuKind, intCheongGuKind, dStart, dEnd);
-    insEDITemp->EW_CloseConnect();
+    StartBuild();
     PlaceProgressFrame();
     m_fraProgress->show();
-    RunBuildSteps(false, intInsuKind, dStart, dEnd, QString(), bWelfare);
+    if (!RunBuildSteps(false, intInsuKind, dStart, dEnd, QString(), bWelfare))
+        return;
+    if (bBowanChuga && !SetK0201CheongGuCode())
+        return;
     FinishBuild();
     if (bBowanChuga) {
-        SetK0201CheongGuCode();
         MakeTabCurrent(2);
     } else {
         MakeTabCurrent(1);
         m_tabs->setFocus();
     }
+    TellSkippedVisits();
 }
 
 void frmEDIWork060::BuildFromOldCheongGu(int intInsuKind, int intCheongGuKind, const QDate& dStart,
                                          const QDate& dEnd, const QString& strFileName) {
-    insEDITemp->EW_CloseConnect();
+    StartBuild();
     repaint();
     PlaceProgressFrame();
     m_fraProgress->show();
     m_pbProgress->hide();
-    m_lblProgress->setText(QStringLiteral("청구서 및 명세서 읽는 중..."));
+    m_lblProgress->setText(kReadingCaption);
     m_lblProgress->adjustSize();
     m_lblProgress->repaint();
-    insEDITemp->EP_SetSelectPeriod(intInsuKind, intCheongGuKind, dStart, dEnd);
-    insEDITemp->EP_SetTempDataBaseFileName();
-    insEDITemp->EW_CopyEDITempDataBase();
-    insEDITemp->EW_CreateConnect();
-    try {
-        insEDITemp->EW_CopyCheongguForBrowse(strFileName);
-    } catch (const EdiError&) {
-        // The earlier claim database (or one of its tables) could not be read: the clerk is told,
-        // and the review shows what reached the temporary claim database.
-        notice(kRunTitle,
-               {QStringLiteral("데이터베이스 접속에 문제가 발생했습니다. 네트워크를 확인하세요.")});
+    clsEDITemp060& b = *insEDITemp;
+    b.EP_SetSelectPeriod(intInsuKind, intCheongGuKind, dStart, dEnd);
+    b.EP_SetTempDataBaseFileName();
+    // A fresh temporary claim database that cannot be made would leave the previous one's rows
+    // under the copied claim: the reload stops there.
+    if (!b.EW_CopyEDITempDataBase() || !b.EW_CreateConnect()) {
+        FailBuild(kReadingCaption, b.EW_LastFailure().strCause);
+        return;
     }
+    try {
+        b.EW_CopyCheongguForBrowse(strFileName);
+    } catch (const EdiError& e) {
+        // The earlier claim database (or one of its tables) could not be read: a part of it is
+        // no claim to send.
+        FailBuild(kReadingCaption, e.description());
+        return;
+    }
+    if (!b.EW_LastFailure().isEmpty()) {
+        FailBuild(kReadingCaption, b.EW_LastFailure().strCause);
+        return;
+    }
+    if (!SetK0201CheongGuCode())
+        return;
     FinishBuild();
-    SetK0201CheongGuCode();
     MakeTabCurrent(2);
 }
 
 void frmEDIWork060::cmdCreateEDIAfterInsuCustSelect_Click() {
+    if (!TakeClaimWorkLock(kRunTitle))
+        return;
     const int intYear = ClaimYear();
     const int intMonth = ClaimMonth();
     if (!CheckYearMonth(intYear, intMonth))
@@ -265,12 +300,14 @@ void frmEDIWork060::cmdCreateEDIAfterInsuCustSelect_Click() {
         return;
     const QString strCondition = clsEDITemp060::MakeCustomerSQLCondition(xSelected);
 
-    insEDITemp->EW_CloseConnect();
+    StartBuild();
     m_fraProgress->show();
-    RunBuildSteps(true, intInsuKind, dStart, dEnd, strCondition, bWelfare);
+    if (!RunBuildSteps(true, intInsuKind, dStart, dEnd, strCondition, bWelfare))
+        return;
     FinishBuild();
     MakeTabCurrent(1);
     m_tabs->setFocus();
+    TellSkippedVisits();
 }
 
 void frmEDIWork060::SetBuildStep(const QString& strCaption, bool bShowBar) {
@@ -283,60 +320,71 @@ void frmEDIWork060::SetBuildStep(const QString& strCaption, bool bShowBar) {
     m_lblProgress->repaint();
 }
 
-void frmEDIWork060::RunBuildSteps(bool bLeftOut, int intInsuKind, const QDate& dStart,
+bool frmEDIWork060::RunBuildSteps(bool bLeftOut, int intInsuKind, const QDate& dStart,
                                   const QDate& dEnd, const QString& strCondition, bool bWelfare) {
     clsEDITemp060& b = *insEDITemp;
-    SetBuildStep(QStringLiteral("청구용 임시 데이터 베이스 생성중..."), false);
-    if (bLeftOut)
-        b.EP_SetSelectPeriod(intInsuKind, 0, dStart, dEnd);
-    b.EP_SetTempDataBaseFileName();
-    b.EW_CopyEDITempDataBase();
-    b.EW_CreateConnect();
-
-    SetBuildStep(QStringLiteral("진료 환자 확인 중..."), false);
-    b.ET_MakeAlpha(strCondition);
-    if (bWelfare) {
-        SetBuildStep(QStringLiteral("사회복지기관에 대한 진료비 확인 중..."), false);
-        b.ET_RemakeAlphaForSocialWelfare();
-    }
-    SetBuildStep(QStringLiteral("진료 내역 확인 중..."), false);
-    b.ET_MakeGamma(strCondition);
-    SetBuildStep(QStringLiteral("상병명 확인 중..."), false);
-    b.ET_MakeBeta();
-    SetBuildStep(QStringLiteral("진료 환자 정보 확인 중..."), false);
-    b.ET_MakeMaster(strCondition);
-    SetBuildStep(QStringLiteral("명세서(K0201) 생성 중..."), false);
-    b.EW_MakeK0201();
-    SetBuildStep(QStringLiteral("명세서(K0202) 생성 중..."), false);
-    b.EW_MakeK0202();
-    SetBuildStep(QStringLiteral("명세서(K0203) 생성 중..."), false);
-    b.EW_MakeK0203_C();
-    SetBuildStep(QStringLiteral("명세서(K0203) 정리 중..."), true);
-    b.EW_MakeK0203FromK0203_C();
-    SetBuildStep(QStringLiteral("명세서(K0201) 정리 중..."), true);
-    b.EW_RefillK0201MoneySum();
-    SetBuildStep(QStringLiteral("청구서(K010) 생성 중..."), false);
-    b.EW_MakeK010();
-    SetBuildStep(QStringLiteral("진찰료 정보 확인 중..."), false);
-    b.EW_ReFillK0201JinchalCount();
-    SetBuildStep(QStringLiteral("환자 보험 및 의료급여 정보 확인 중..."), false);
-    b.EW_ReFillK0201InsuInfo();
-    SetBuildStep(QStringLiteral("명세서 메모에 대한 내용 확인 중..."), false);
-    b.EW_TrimLeadingSpaceReturnOfK0201Note();
-    b.EW_AppendTugJung4Bonin100();
-    b.EW_AppendTugJung4JunYongOrDiscretion();
-    b.EW_AppendTugJung4Yagan();
-    b.EW_AppendTugJung4PointCode();
-    SetBuildStep(QStringLiteral("내원일과 진찰료 청구 내용 비교 중..."), false);
     GridArray xErrorReport;
-    const int intJinchal = b.EW_CheckK0201Jinchal(xErrorReport);
-    if (intJinchal == -1)
-        notice(kRunTitle,
-               {QStringLiteral("데이터베이스 접속에 문제가 발생했습니다. 네트워크를 확인하세요.")});
-    else if (intJinchal == 1)
-        IJinchalErrorReport::instance().ShowError(xErrorReport, this);
-    SetBuildStep(QStringLiteral("가정간호기본방문료 정보 확인 중..."), false);
-    b.EW_SetTugJungForNurse();
+    std::vector<BuildStep> steps = {
+        {QStringLiteral("청구용 임시 데이터 베이스 생성중..."), false,
+         [&] {
+             if (bLeftOut)
+                 b.EP_SetSelectPeriod(intInsuKind, 0, dStart, dEnd);
+             b.EP_SetTempDataBaseFileName();
+             return b.EW_CopyEDITempDataBase() && b.EW_CreateConnect();
+         }},
+        {QStringLiteral("진료 환자 확인 중..."), false,
+         [&] { return b.ET_MakeAlpha(strCondition); }},
+    };
+    if (bWelfare)
+        steps.push_back({QStringLiteral("사회복지기관에 대한 진료비 확인 중..."), false,
+                         [&] { return b.ET_RemakeAlphaForSocialWelfare(); }});
+    const std::vector<BuildStep> rest = {
+        {QStringLiteral("진료 내역 확인 중..."), false,
+         [&] { return b.ET_MakeGamma(strCondition); }},
+        {QStringLiteral("상병명 확인 중..."), false, [&] { return b.ET_MakeBeta(); }},
+        {QStringLiteral("진료 환자 정보 확인 중..."), false,
+         [&] { return b.ET_MakeMaster(strCondition); }},
+        {QStringLiteral("명세서(K0201) 생성 중..."), false, [&] { return b.EW_MakeK0201(); }},
+        {QStringLiteral("명세서(K0202) 생성 중..."), false, [&] { return b.EW_MakeK0202(); }},
+        {QStringLiteral("명세서(K0203) 생성 중..."), false, [&] { return b.EW_MakeK0203_C(); }},
+        {QStringLiteral("명세서(K0203) 정리 중..."), true,
+         [&] { return b.EW_MakeK0203FromK0203_C(); }},
+        {QStringLiteral("명세서(K0201) 정리 중..."), true,
+         [&] { return b.EW_RefillK0201MoneySum(); }},
+        {QStringLiteral("청구서(K010) 생성 중..."), false, [&] { return b.EW_MakeK010(); }},
+        {QStringLiteral("진찰료 정보 확인 중..."), false,
+         [&] { return b.EW_ReFillK0201JinchalCount(); }},
+        {QStringLiteral("환자 보험 및 의료급여 정보 확인 중..."), false,
+         [&] { return b.EW_ReFillK0201InsuInfo(); }},
+        // The first of the five that fails stops the step.
+        {QStringLiteral("명세서 메모에 대한 내용 확인 중..."), false,
+         [&] {
+             return b.EW_TrimLeadingSpaceReturnOfK0201Note() != -1 &&
+                    b.EW_AppendTugJung4Bonin100() && b.EW_AppendTugJung4JunYongOrDiscretion() &&
+                    b.EW_AppendTugJung4Yagan() && b.EW_AppendTugJung4PointCode();
+         }},
+        {QStringLiteral("내원일과 진찰료 청구 내용 비교 중..."), false,
+         [&] {
+             const int intJinchal = b.EW_CheckK0201Jinchal(xErrorReport);
+             if (intJinchal == 1)
+                 IJinchalErrorReport::instance().ShowError(xErrorReport, this);
+             return intJinchal != -1;
+         }},
+        {QStringLiteral("가정간호기본방문료 정보 확인 중..."), false,
+         [&] { return b.EW_SetTugJungForNurse() != -1; }},
+    };
+    steps.insert(steps.end(), rest.begin(), rest.end());
+
+    for (const BuildStep& step : steps) {
+        SetBuildStep(step.strCaption, step.bShowBar);
+        // A step that went on after recording a failure has failed too: the claim would miss
+        // what it could not do.
+        if (!step.run() || !b.EW_LastFailure().isEmpty()) {
+            FailBuild(step.strCaption, b.EW_LastFailure().strCause);
+            return false;
+        }
+    }
+    return true;
 }
 
 void frmEDIWork060::FinishBuild() {
@@ -344,19 +392,81 @@ void frmEDIWork060::FinishBuild() {
     EnablePhaseTabs(true);
     // rsK0201 on every statement, its second cursor and the statement grid bound anew.
     OpenReviewViews();
+    m_bBuilt = true;
 }
 
-void frmEDIWork060::SetK0201CheongGuCode() {
-    if (!rsK0201 || !rsK0201->isOpen() || rsK0201->rowCount() == 0)
-        return;
+bool frmEDIWork060::SetK0201CheongGuCode() {
     const int intCheongGuKind = CheongGuKind();
     const QString strCode = intCheongGuKind == 1   ? QStringLiteral("1")
                             : intCheongGuKind == 2 ? QStringLiteral("2")
                                                    : QStringLiteral(" ");
-    rsK0201->moveFirst();
-    for (int row = 0; row < rsK0201->rowCount(); ++row) {
-        rsK0201->setValue(row, QStringLiteral("EDI_Select"), 0);
-        rsK0201->setValue(row, QStringLiteral("청구구분코드"), strCode);
+    // One statement for all rows: a claim never goes out with the code on some statements only.
+    QString strError;
+    if (!SqlUtil::exec(insEDITemp->m_cnEDI,
+                       QStringLiteral("UPDATE K0201 SET EDI_Select=0, 청구구분코드=?"), {strCode},
+                       &strError)) {
+        FailBuild(QStringLiteral("명세서 청구구분 설정 중..."), strError);
+        return false;
     }
-    rsK0201->moveFirst();
+    return true;
+}
+
+// ---- Faults of the runs ----
+
+bool frmEDIWork060::TakeClaimWorkLock(const QString& strTitle) {
+    if (!m_claimLock) {
+        const QString strFolder = clsEDICheongGu060::DataFolder();
+        // The lock file lives beside the temporary claim database; a folder that cannot be made
+        // makes the lock fail, which is told as below.
+        ComponentHome::makePrivateFolder(strFolder);
+        m_claimLock = std::make_unique<ClaimWorkLock>(strFolder);
+    }
+    if (m_claimLock->TryLock())
+        return true;
+    notice(strTitle, {ClaimWorkLock::BusyMessage()});
+    return false;
+}
+
+void frmEDIWork060::StartBuild() {
+    m_bBuilt = false;
+    EnablePhaseTabs(false);
+    insEDITemp->EW_ClearFailure();
+    insEDITemp->EW_CloseConnect();
+}
+
+void frmEDIWork060::FailBuild(const QString& strCaption, const QString& strCause) {
+    m_fraProgress->hide();
+    m_bBuilt = false;
+    EnablePhaseTabs(false);
+    QString strStep = QStringLiteral("오류 단계: ") + strCaption;
+    if (!strCause.isEmpty())
+        strStep += QStringLiteral(" (원인: ") + strCause + QStringLiteral(")");
+    notice(kRunTitle, {kConnectProblem, strStep});
+}
+
+QStringList frmEDIWork060::SkippedVisitLines(const clsEDITemp060& builder, int intCap) {
+    const QList<clsEDITemp060::SkippedVisit>& visits = builder.EW_SkippedVisits();
+    if (visits.isEmpty())
+        return {};
+    QStringList lines{QStringLiteral("다음 진료 내역은 읽을 수 없어 청구서에 넣지 않았습니다.")};
+    const qsizetype shown = std::min<qsizetype>(visits.size(), std::max(intCap, 0));
+    for (qsizetype i = 0; i < shown; ++i) {
+        const clsEDITemp060::SkippedVisit& v = visits.at(i);
+        const QString strPatient =
+            v.strName.isEmpty() ? QStringLiteral("환자번호 %1").arg(v.lngCustomerPK)
+                                : v.strName + QStringLiteral(" (환자번호 %1)").arg(v.lngCustomerPK);
+        const QString strDate = v.strTxDate.isEmpty() ? QStringLiteral("진료일 없음") : v.strTxDate;
+        lines << strPatient + QStringLiteral(", ") + strDate + QStringLiteral(": ") + v.strReason;
+    }
+    if (visits.size() > shown)
+        lines << QStringLiteral("외 %1건").arg(visits.size() - shown);
+    lines << QStringLiteral("원장실 프로그램에서 진료 내역을 확인하신 후 필요하면 청구서/명세서를 "
+                            "다시 생성하십시오.");
+    return lines;
+}
+
+void frmEDIWork060::TellSkippedVisits() {
+    const QStringList lines = SkippedVisitLines(*insEDITemp);
+    if (!lines.isEmpty())
+        notice(kRunTitle, lines);
 }

@@ -4,6 +4,7 @@
 
 #include "ICheongGuSummaryPrint.h"
 #include "claim_build/clsEDITemp060.h"
+#include "claim_build/clsK010RowBuilder.h"
 #include "claim_output/SamFileSet.h"
 #include "claim_output/clsEDICheongGu060.h"
 #include "claim_output/clsEDIHistory.h"
@@ -11,7 +12,6 @@
 #include "dialogs/IManInfoDialog.h"
 #include "dialogs/modDialogSupport.h"
 #include "platform/ComponentHome.h"
-#include "platform/Cp949.h"
 #include "platform/Services.h"
 #include "platform/SqlRecordset.h"
 #include "platform/SqlUtil.h"
@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -73,8 +74,30 @@ const ClientProgram kSetupMenu[] = {
     {"mnuEDISetupDocInfo", "전자문서정보", "ui\\bin\\confui.exe", "2", "전자문서 정보 확인"},
 };
 
+const QString kConnectProblem =
+    QStringLiteral("데이터베이스 접속에 문제가 발생했습니다. 네트워크를 확인하세요.");
+const QString kMedlogFile = QStringLiteral("MEDLOG.ENC");
+// How many values a list in a message names before it says "외 N건".
+constexpr int kListedValues = 10;
+
+// The label of the claim-file run while one file of the hand-over is made.
 QString FileLabel(const QString& strFile) {
+    if (strFile == kMedlogFile)
+        return QStringLiteral("청구서 문서 정보(MEDLOG.ENC) 생성중...");
     return QStringLiteral("청구서 SAM File(") + strFile + QStringLiteral(") 생성중...");
+}
+
+// "<what>: <name>" followed by the cause in brackets when there is one.
+QString DetailLine(const QString& strWhat, const QString& strName, const QString& strCause) {
+    QString line = strWhat + QStringLiteral(": ") + strName;
+    if (!strCause.isEmpty())
+        line += QStringLiteral(" (원인: ") + strCause + QStringLiteral(")");
+    return line;
+}
+
+// A value as a message line shows it: at most 40 characters.
+QString Shortened(const QString& strText) {
+    return strText.size() > 40 ? strText.left(40) + QStringLiteral("...") : strText;
 }
 
 } // namespace
@@ -351,50 +374,146 @@ void frmEDIWork060::GetCheongGuSum(qint32& lngCheongGuSum) {
 
 // ---- The claim-file run ----
 
+// The working values of one claim-file run; none outlives it but the claim database's path.
+struct frmEDIWork060::ClaimFileRun {
+    QString strInputFolder;
+    int intYear = 0;
+    int intMonth = 0;
+    int intInsuKind = 0;
+    int intCheongGuKind = 0;
+    bool bWelfare = false;
+    qint32 lngSerial = 0;
+    int intVersion = 0;
+    QString strYoyang, strCheongGuName, strName, strSSN, strSusinCode, strDocTitle, strTestSungin,
+        strDaeHaeng;
+    QDate dWriteDate;
+    qint16 intDoctorCount = 0;
+    qint16 intDayCount = 0;
+    double dblChadungJisu = 0;
+    qint32 lngChadungCheonggu = 0;
+    QString strDataBase; // the published claim database
+};
+
 void frmEDIWork060::cmdMakeSAMFile_Click() {
     if (!insEDITemp)
         return;
-    // 1. The statement view.
-    if (!rsK0201 || !rsK0201->isOpen())
-        OpenReviewViews();
-
-    // 2. The hidden special notes, rebuilt from the remarks and diagnoses as they stand now.
-    const int intTrimmed = insEDITemp->EW_TrimLeadingSpaceReturnOfK0201Note();
-    if (intTrimmed == 1 && rsK0201 && rsK0201->isOpen())
-        rsK0201->requery(); // the view shows the cleaned remarks
-    // The hidden notes are appended only once the old ones are gone, so that no note can go
-    // into the claim files twice.
-    if (!insEDITemp->EW_DeleteHiddenTugJung()) {
-        notice(kRunTitle,
-               {QStringLiteral("데이터베이스 접속에 문제가 발생했습니다. 네트워크를 확인하세요.")});
+    // Another window or program at work on the temporary claim database: nothing is touched.
+    if (!TakeClaimWorkLock(kRunTitle))
+        return;
+    // The statements of a build that stopped half-way are no claim.
+    if (!m_bBuilt) {
+        notice(kRunTitle, {QStringLiteral("청구서/명세서 생성 작업이 완료되지 않았습니다."),
+                           QStringLiteral("[1단계:청구년월 선택]에서 청구서/명세서를 다시 "
+                                          "생성하신 후 진행하십시오.")});
         return;
     }
-    insEDITemp->EW_AppendTugJung4SangHaeTugJung();
-    insEDITemp->EW_AppendTugJung4MyeongNote();
+    // 1, 2. The statement view and the hidden special notes.
+    if (!CompleteHiddenNotes())
+        return;
 
-    // 3. The EDI client's input folder.
-    const QString strInputFolder = clsKTEDIClient::InputFolder();
-    if (!QFileInfo(strInputFolder).isDir()) {
+    // 3. The EDI client's input folder, whole again when a killed run left a hand-over open.
+    ClaimFileRun run;
+    run.strInputFolder = clsKTEDIClient::InputFolder();
+    if (!QFileInfo(run.strInputFolder).isDir()) {
         notice(kRunTitle, {kNotInstalled});
         return;
     }
+    TellHandOverRecovery(run.strInputFolder);
 
     // 4. The claim of the latest build.
-    const int intYear = ClaimYear();
-    const int intMonth = ClaimMonth();
-    const int intInsuKind = InsuKind();
-    int intCheongGuKind = 3;
+    run.intYear = ClaimYear();
+    run.intMonth = ClaimMonth();
+    run.intInsuKind = InsuKind();
+    run.intCheongGuKind = 3;
     for (int i = 0; i < 3; ++i) {
         if (m_optCheongGuSelect[i]->isChecked())
-            intCheongGuKind = i;
+            run.intCheongGuKind = i;
     }
-    QString strDocTitle = DefaultDocTitle(intYear, intMonth, intInsuKind, intCheongGuKind);
+    run.strDocTitle =
+        DefaultDocTitle(run.intYear, run.intMonth, run.intInsuKind, run.intCheongGuKind);
 
-    // 5. Selected statements in error.
+    // 5, 6. Selected statements in error; reference fields of a supplementary or additional
+    // claim.
+    if (!CheckSelectedStatements(run.intCheongGuKind))
+        return;
+
+    // 7. Welfare flag, serial and claim-rule version.
+    run.bWelfare = clsUserSettingDB().IsWelfare(modGlobal::cnMaster);
+    clsEDIHistory().EH_GetNextSerialKey(run.intYear, run.intMonth, run.lngSerial);
+    run.intVersion = clsMoneyBaseInfo().GetCheongGuVersion(run.intYear, run.intMonth, 1);
+
+    // What would make a wrong claim is refused before anything is written.
+    if (!CheckClaimCanBeWritten(run))
+        return;
+
+    // 8. Writer, receiver, title and the differential-fee figures.
+    if (!AskWriterAndFigures(run))
+        return;
+
+    // 9. The claim history learns of the claim before its database exists.
+    repaint();
+    if (!clsEDIHistory().EH_AppendHistory(run.intYear, run.intMonth, run.intInsuKind,
+                                          run.intCheongGuKind, run.lngSerial)) {
+        // Most likely another workstation took the serial meanwhile; a claim must not go out
+        // under a serial the history gives to another.
+        notice(kRunTitle, {QStringLiteral("청구 이력을 기록하는 도중 오류가 발생했습니다."),
+                           QStringLiteral("청구용 파일 생성 작업을 다시 진행하십시오.")});
+        return;
+    }
+
+    // 10. The claim database of the selected statements.
+    if (!MakeClaimDataBase(run))
+        return;
+
+    // 11, 12. The five claim files and MEDLOG.ENC, all or none.
+    if (!WriteClaimFiles(run))
+        return;
+
+    // 13. Done.
+    SetCurrentWorking(QString());
+    notice(kRunTitle, {QStringLiteral("청구용 파일 생성 작업을 완료했습니다."),
+                       QStringLiteral("2단계 : 변환 및 매핑 작업을 진행하십시오.")});
+}
+
+bool frmEDIWork060::CompleteHiddenNotes() {
+    if (!rsK0201 || !rsK0201->isOpen())
+        OpenReviewViews();
+    clsEDITemp060& b = *insEDITemp;
+    b.EW_ClearFailure();
+    // The hidden notes are appended only once the old ones are gone, so that no note can go
+    // into the claim files twice; the first step that fails stops the run.
+    const struct {
+        const char* strStep;
+        std::function<bool()> run;
+    } steps[] = {
+        {"명세서 참조란 정리",
+         [&] {
+             const int intTrimmed = b.EW_TrimLeadingSpaceReturnOfK0201Note();
+             if (intTrimmed == 1 && rsK0201 && rsK0201->isOpen())
+                 rsK0201->requery(); // the view shows the cleaned remarks
+             return intTrimmed != -1;
+         }},
+        {"숨은 특정내역 삭제", [&] { return b.EW_DeleteHiddenTugJung(); }},
+        {"상해외인 및 특정기호 특정내역 추가", [&] { return b.EW_AppendTugJung4SangHaeTugJung(); }},
+        {"명세서 참조란 특정내역 추가", [&] { return b.EW_AppendTugJung4MyeongNote(); }},
+    };
+    for (const auto& step : steps) {
+        if (step.run() && b.EW_LastFailure().isEmpty())
+            continue;
+        notice(kRunTitle, {kConnectProblem,
+                           DetailLine(QStringLiteral("오류 단계"), QString::fromUtf8(step.strStep),
+                                      b.EW_LastFailure().strCause),
+                           QStringLiteral("청구용 파일은 만들지 않았습니다.")});
+        return false;
+    }
+    return true;
+}
+
+bool frmEDIWork060::CheckSelectedStatements(int intCheongGuKind) {
     const qint16 intErrors = GetSelectedErrorCount();
     if (intErrors == -1) {
         notice(kRunTitle, {QStringLiteral("선택된 명세서가 한 건도 없습니다.")});
-        return;
+        return false;
     }
     if (intErrors >= 1) {
         notice(kRunTitle,
@@ -403,9 +522,8 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
                 QStringLiteral(
                     "[3단계:명세서 화면검증] 단계에서 오류가 있는 명세서를 확인하십시오.")});
         MakeTabCurrent(2);
-        return;
+        return false;
     }
-    // 6. The reference fields of a supplementary or additional claim.
     if (intCheongGuKind == 1 || intCheongGuKind == 2) {
         const qint16 intMissing = GetMissingBowanInfoCount();
         if (intMissing >= 1) {
@@ -416,163 +534,224 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
                         QStringLiteral("건 선택되어 있습니다."),
                     QStringLiteral("[3단계:명세서 화면검증] 작업에서 확인하시기 바랍니다.")});
             MakeTabCurrent(2);
-            return;
+            return false;
         }
     }
+    return true;
+}
 
-    // 7. Welfare flag, serial and claim-rule version.
-    const bool bWelfare = clsUserSettingDB().IsWelfare(modGlobal::cnMaster);
-    qint32 lngSerial = 0;
-    clsEDIHistory().EH_GetNextSerialKey(intYear, intMonth, lngSerial);
-    const int intVersion = clsMoneyBaseInfo().GetCheongGuVersion(intYear, intMonth, 1);
+bool frmEDIWork060::CheckClaimCanBeWritten(const ClaimFileRun& run) {
+    // The claim number holds the serial in four digits: a longer one would be cut in the files.
+    if (run.lngSerial > 9999) {
+        notice(kRunTitle,
+               {QStringLiteral("%1년 %2월의 청구서 일련번호가 9999를 넘었습니다(다음 일련번호 %3).")
+                    .arg(run.intYear)
+                    .arg(run.intMonth)
+                    .arg(run.lngSerial),
+                QStringLiteral("청구번호에는 일련번호를 네 자리까지만 쓸 수 있어 청구용 파일을 "
+                               "만들 수 없습니다."),
+                QStringLiteral("개발사로 문의하시기 바랍니다.")});
+        return false;
+    }
+    QString strCause;
+    if (!clsK010RowBuilder::CheckFits(insEDITemp->m_cnEDI, true, &strCause)) {
+        notice(kRunTitle, {QStringLiteral("선택된 명세서로는 청구서를 만들 수 없습니다."), strCause,
+                           QStringLiteral("청구용 파일은 만들지 않았습니다.")});
+        return false;
+    }
+    QList<SamFileSet::UnencodableValue> values;
+    if (!SamFileSet::FindUnencodable(insEDITemp->m_cnEDI, true, values, &strCause)) {
+        notice(kRunTitle, {kConnectProblem,
+                           DetailLine(QStringLiteral("오류 단계"),
+                                      QStringLiteral("청구용 파일의 글자 확인"), strCause),
+                           QStringLiteral("청구용 파일은 만들지 않았습니다.")});
+        return false;
+    }
+    if (values.isEmpty())
+        return true;
+    QStringList lines{QStringLiteral("청구용 파일에 쓸 수 없는 글자가 있습니다.")};
+    for (qsizetype i = 0; i < values.size() && i < kListedValues; ++i) {
+        const SamFileSet::UnencodableValue& v = values.at(i);
+        const QString strWhere = v.strMyeong.isEmpty() ? QStringLiteral("청구서")
+                                                       : QStringLiteral("명세서 ") + v.strMyeong;
+        lines << strWhere + QStringLiteral(" ") + v.strField + QStringLiteral(" (") + v.strTable +
+                     QStringLiteral("): ") + Shortened(v.strText);
+    }
+    if (values.size() > kListedValues)
+        lines << QStringLiteral("외 %1건").arg(values.size() - kListedValues);
+    lines << QStringLiteral("이 글자들은 청구용 파일에 \"?\"로 기록됩니다.")
+          << QStringLiteral("그대로 청구용 파일을 만드시겠습니까?");
+    return Services::messages().ask(kRunTitle, lines, false, MessageService::Icon::Question);
+}
 
-    // 8. Writer, receiver, title and the differential-fee figures.
-    QString strYoyang, strCheongGuName, strName, strSSN, strSusinCode, strTestSungin, strDaeHaeng;
-    QDate dWriteDate;
-    qint16 intDoctorCount = 0;
-    qint16 intDayCount = 0;
-    double dblChadungJisu = 0;
-    qint32 lngChadungCheonggu = 0;
+bool frmEDIWork060::AskWriterAndFigures(ClaimFileRun& run) {
     auto askWriter = [&](int intOption) {
         return IManInfoDialog::instance().GetCheongGuInfoByVersionAndCatagory(
-            this, intVersion, intOption, lngSerial, strYoyang, strCheongGuName, strName, strSSN,
-            dWriteDate, strSusinCode, strDocTitle, &intDoctorCount, &intDayCount, &dblChadungJisu,
-            &lngChadungCheonggu, &strTestSungin, &strDaeHaeng);
+            this, run.intVersion, intOption, run.lngSerial, run.strYoyang, run.strCheongGuName,
+            run.strName, run.strSSN, run.dWriteDate, run.strSusinCode, run.strDocTitle,
+            &run.intDoctorCount, &run.intDayCount, &run.dblChadungJisu, &run.lngChadungCheonggu,
+            &run.strTestSungin, &run.strDaeHaeng);
     };
-    const bool bChadung = (intVersion == 1 || intVersion == 2) && intInsuKind == 0 && !bWelfare;
-    if (!bChadung) {
-        if (!askWriter(0))
-            return;
-    } else if (intCheongGuKind == 0) {
+    const bool bChadung =
+        (run.intVersion == 1 || run.intVersion == 2) && run.intInsuKind == 0 && !run.bWelfare;
+    if (!bChadung)
+        return askWriter(0);
+    if (run.intCheongGuKind == 0) {
         qint16 intJinchalCount = 0;
         qint32 lngJinchalSum = 0;
         qint32 lngCheongGuSum = 0;
         {
             modDialogSupport::WaitCursor wait;
-            intDoctorCount = 1;
-            GetDayCount(intDayCount);
+            run.intDoctorCount = 1;
+            GetDayCount(run.intDayCount);
             GetJinchalCount(intJinchalCount);
             GetJinchalMoneySum(lngJinchalSum);
             GetCheongGuSum(lngCheongGuSum);
         }
         for (;;) {
             if (!askWriter(1))
-                return;
+                return false;
             // The doctor-days are formed in 32 bits, so no count the clerk types can overflow.
-            dblChadungJisu = GetChadungJisu(intJinchalCount, qint32(intDoctorCount) * intDayCount);
-            lngChadungCheonggu = ChadungCheonggu(lngCheongGuSum, lngJinchalSum, dblChadungJisu);
+            run.dblChadungJisu =
+                GetChadungJisu(intJinchalCount, qint32(run.intDoctorCount) * run.intDayCount);
+            run.lngChadungCheonggu =
+                ChadungCheonggu(lngCheongGuSum, lngJinchalSum, run.dblChadungJisu);
             if (Services::messages().ask(
                     kChadungTitle,
                     {QStringLiteral("차등수가를 적용한 결과는 다음과 같습니다."),
                      QStringLiteral("  원청구액 = ") + QString::number(lngCheongGuSum),
-                     QStringLiteral("  차등지수 = ") + JisuText(dblChadungJisu),
-                     QStringLiteral("  실청구액 = ") + QString::number(lngChadungCheonggu),
+                     QStringLiteral("  차등지수 = ") + JisuText(run.dblChadungJisu),
+                     QStringLiteral("  실청구액 = ") + QString::number(run.lngChadungCheonggu),
                      QStringLiteral("이 내용으로 청구를 하시겠습니까? 청구를 하시려면 [예]를"),
                      QStringLiteral("의사수, 진료일수를 확인하시려면 [아니오]를 누르십시오.")},
                     true, MessageService::Icon::Question))
-                break;
-        }
-    } else {
-        intDoctorCount = static_cast<qint16>(LeadingInt16(m_strOldDoctorCount));
-        intDayCount = static_cast<qint16>(LeadingInt16(m_strOldDateCount));
-        dblChadungJisu = LeadingNumber(m_strOldChadungJisu);
-        qint32 lngJinchalSum = 0;
-        qint32 lngCheongGuSum = 0;
-        {
-            modDialogSupport::WaitCursor wait;
-            GetJinchalMoneySum(lngJinchalSum);
-            GetCheongGuSum(lngCheongGuSum);
-        }
-        if (dblChadungJisu != 0 && intDoctorCount != 0 && intDayCount != 0) {
-            lngChadungCheonggu = ChadungCheonggu(lngCheongGuSum, lngJinchalSum, dblChadungJisu);
-            if (!askWriter(3))
-                return;
-        } else {
-            do {
-                notice(kChadungTitle,
-                       {QStringLiteral("차등수가 적용을 위한 의사수, 진료일수, 차등지수가 "
-                                       "결정되어 있지 않습니다."),
-                        QStringLiteral("의사수, 진료일수, 차등지수를 정확하게 설정하십시오.")});
-                if (!askWriter(2))
-                    return;
-            } while (dblChadungJisu == 0 || intDoctorCount == 0 || intDayCount == 0);
-            lngChadungCheonggu = ChadungCheonggu(lngCheongGuSum, lngJinchalSum, dblChadungJisu);
+                return true;
         }
     }
-
-    // 9. The claim history learns of the claim before its database exists.
-    repaint();
-    if (!clsEDIHistory().EH_AppendHistory(intYear, intMonth, intInsuKind, intCheongGuKind,
-                                          lngSerial)) {
-        // Most likely another workstation took the serial meanwhile; a claim must not go out
-        // under a serial the history gives to another.
-        notice(kRunTitle, {QStringLiteral("청구 이력을 기록하는 도중 오류가 발생했습니다."),
-                           QStringLiteral("청구용 파일 생성 작업을 다시 진행하십시오.")});
-        return;
+    run.intDoctorCount = static_cast<qint16>(LeadingInt16(m_strOldDoctorCount));
+    run.intDayCount = static_cast<qint16>(LeadingInt16(m_strOldDateCount));
+    run.dblChadungJisu = LeadingNumber(m_strOldChadungJisu);
+    qint32 lngJinchalSum = 0;
+    qint32 lngCheongGuSum = 0;
+    {
+        modDialogSupport::WaitCursor wait;
+        GetJinchalMoneySum(lngJinchalSum);
+        GetCheongGuSum(lngCheongGuSum);
     }
+    if (run.dblChadungJisu != 0 && run.intDoctorCount != 0 && run.intDayCount != 0) {
+        run.lngChadungCheonggu = ChadungCheonggu(lngCheongGuSum, lngJinchalSum, run.dblChadungJisu);
+        return askWriter(3);
+    }
+    do {
+        notice(kChadungTitle,
+               {QStringLiteral("차등수가 적용을 위한 의사수, 진료일수, 차등지수가 "
+                               "결정되어 있지 않습니다."),
+                QStringLiteral("의사수, 진료일수, 차등지수를 정확하게 설정하십시오.")});
+        if (!askWriter(2))
+            return false;
+    } while (run.dblChadungJisu == 0 || run.intDoctorCount == 0 || run.intDayCount == 0);
+    run.lngChadungCheonggu = ChadungCheonggu(lngCheongGuSum, lngJinchalSum, run.dblChadungJisu);
+    return true;
+}
 
-    // 10. The claim database of the selected statements.
+bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
     insEDICheongGu = std::make_unique<clsEDICheongGu060>();
     connect(insEDICheongGu.get(), &clsEDICheongGu060::MaxInfo, this,
             &frmEDIWork060::cheongGu_MaxInfo);
     connect(insEDICheongGu.get(), &clsEDICheongGu060::CurrentInfo, this,
             &frmEDIWork060::cheongGu_CurrentInfo);
     clsEDICheongGu060& c = *insEDICheongGu;
-    c.EC_SetYearMonthSerial(intYear, intMonth, lngSerial, intInsuKind, intCheongGuKind);
-    bool bMade = c.EC_SetDataBaseFileName();
-    SetCurrentWorking(QStringLiteral("청구용 파일 생성중..."));
-    bMade = bMade && c.EC_CreateEDIDataBase() && c.EC_CreateConnect();
-    SetCurrentWorking(QStringLiteral("임시 명세서를 청구용 명세서로 복사중..."));
-    m_pbCopyProgress->show();
-    bMade = bMade && c.EC_CopyTemp2CheongGu(insEDITemp->m_cnEDI);
-    m_pbCopyProgress->hide();
-    SetCurrentWorking(QStringLiteral("청구용 청구서로 생성중..."));
-    bMade = bMade && c.EC_MakeK010();
-    QString strNoteForK010;
-    insEDITemp->EW_GetNoteOfK010(strNoteForK010);
-    bMade = bMade &&
-            c.EC_RefillWriteInfo(lngSerial, strYoyang, strCheongGuName, strName, strSSN, dWriteDate,
-                                 intDayCount, intDoctorCount, dblChadungJisu, lngChadungCheonggu,
-                                 strTestSungin, strDaeHaeng, strNoteForK010);
+    c.EC_SetYearMonthSerial(run.intYear, run.intMonth, run.lngSerial, run.intInsuKind,
+                            run.intCheongGuKind);
+    // Each stage stops the run at its first failing member; the label keeps the stage.
+    QString strCause;
+    QString strNoteFailure;
+    auto stage = [&](const QString& strLabel, const std::function<bool()>& work) {
+        SetCurrentWorking(strLabel);
+        if (work())
+            return true;
+        strCause = c.EC_LastError();
+        return false;
+    };
+    const bool bMade =
+        stage(QStringLiteral("청구용 파일 생성중..."),
+              [&] {
+                  return c.EC_SetDataBaseFileName() && c.EC_CreateEDIDataBase() &&
+                         c.EC_CreateConnect();
+              }) &&
+        stage(QStringLiteral("임시 명세서를 청구용 명세서로 복사중..."),
+              [&] {
+                  m_pbCopyProgress->show();
+                  const bool ok = c.EC_CopyTemp2CheongGu(insEDITemp->m_cnEDI);
+                  m_pbCopyProgress->hide();
+                  return ok;
+              }) &&
+        stage(QStringLiteral("청구용 청구서로 생성중..."), [&] {
+            if (!c.EC_MakeK010())
+                return false;
+            // The claim note is the clerk's: a claim sheet without it is not the claim reviewed.
+            QString strNoteForK010;
+            insEDITemp->EW_ClearFailure();
+            if (!insEDITemp->EW_GetNoteOfK010(strNoteForK010)) {
+                strNoteFailure = insEDITemp->EW_LastFailure().strCause;
+                if (strNoteFailure.isEmpty())
+                    strNoteFailure = QStringLiteral("청구서 참고사항을 읽을 수 없습니다.");
+                return false;
+            }
+            return c.EC_RefillWriteInfo(run.lngSerial, run.strYoyang, run.strCheongGuName,
+                                        run.strName, run.strSSN, run.dWriteDate, run.intDayCount,
+                                        run.intDoctorCount, run.dblChadungJisu,
+                                        run.lngChadungCheonggu, run.strTestSungin, run.strDaeHaeng,
+                                        strNoteForK010) &&
+                   c.EC_PublishDataBase();
+        });
+    if (!strNoteFailure.isEmpty())
+        strCause = strNoteFailure;
     const QString strDataBase = c.EC_GetDataBaseFileName();
     c.EC_CloseConnect();
     insEDICheongGu.reset();
     if (!bMade) {
-        // A claim database that is not complete must neither become claim files nor stay where
-        // the earlier-claim lists would offer it.
-        if (!strDataBase.isEmpty())
+        // Nothing of this run may stand under the claim database's name: the earlier-claim
+        // lists and the cover-sheet print would take it for a finished claim.
+        if (!strDataBase.isEmpty() && QFileInfo::exists(strDataBase))
             QFile::remove(strDataBase);
-        notice(kRunTitle, {QStringLiteral("청구용 데이터베이스를 만드는 도중 오류가 발생했습니다."),
-                           QStringLiteral("개발사로 문의하시기 바랍니다.")});
-        return;
+        notice(kRunTitle,
+               {QStringLiteral("청구용 데이터베이스를 만드는 도중 오류가 발생했습니다."),
+                QStringLiteral("개발사로 문의하시기 바랍니다."),
+                DetailLine(QStringLiteral("오류 단계"), m_lblCurrentWorking->text(), strCause)});
+        return false;
     }
+    run.strDataBase = strDataBase;
     m_strCheongGuFileName = strDataBase;
+    return true;
+}
 
-    // 11. The five claim files, all or none.
-    SetCurrentWorking(FileLabel(SamFileSet::Files().first().file));
+bool frmEDIWork060::WriteClaimFiles(const ClaimFileRun& run) {
     QString strFailedFile;
-    if (!SamFileSet::WriteAll(strDataBase, ComponentHome::path(QStringLiteral("EDIDICT060.MDB")),
-                              strInputFolder, &strFailedFile)) {
+    QString strCause;
+    if (SamFileSet::WriteSet(
+            run.strDataBase, ComponentHome::path(QStringLiteral("EDIDICT060.MDB")),
+            run.strInputFolder,
+            {run.strSusinCode, QStringLiteral("NULL"), run.strDocTitle.trimmed()},
+            [this](const QString& strFile) { SetCurrentWorking(FileLabel(strFile)); },
+            &strFailedFile, &strCause))
+        return true;
+    // The label stays on the file that could not be made.
+    if (!strFailedFile.isEmpty())
         SetCurrentWorking(FileLabel(strFailedFile));
-        notice(kRunTitle,
-               {QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다."),
-                QStringLiteral("개발사로 문의하시기 바랍니다.")});
-        return;
-    }
+    notice(kRunTitle,
+           {QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다."),
+            QStringLiteral("개발사로 문의하시기 바랍니다."),
+            DetailLine(QStringLiteral("오류 파일"), strFailedFile, strCause)});
+    return false;
+}
 
-    // 12. The document header file beside them.
-    if (!Cp949::writeLines(clsKTEDIClient::PathOf(QStringLiteral("tr\\GEN_IN\\MEDLOG.ENC")),
-                           {strSusinCode, QStringLiteral("NULL"), strDocTitle.trimmed()})) {
-        notice(kRunTitle,
-               {QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다."),
-                QStringLiteral("개발사로 문의하시기 바랍니다.")});
+void frmEDIWork060::TellHandOverRecovery(const QString& strInputFolder) {
+    if (!QFileInfo(strInputFolder).isDir())
         return;
-    }
-
-    // 13. Done.
-    SetCurrentWorking(QString());
-    notice(kRunTitle, {QStringLiteral("청구용 파일 생성 작업을 완료했습니다."),
-                       QStringLiteral("2단계 : 변환 및 매핑 작업을 진행하십시오.")});
+    const QString strDone = SamFileSet::RecoverHandOver(strInputFolder);
+    if (!strDone.isEmpty())
+        notice(kRunTitle, {strDone});
 }
 
 void frmEDIWork060::cmdPrintCheongGuSummary_Click() {

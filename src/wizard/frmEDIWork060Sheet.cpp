@@ -3,6 +3,7 @@
 #include "frmEDIWork060.h"
 
 #include "claim_build/clsEDITemp060.h"
+#include "clsKTEDIClient.h"
 #include "dialogs/modDialogSupport.h"
 #include "platform/Services.h"
 
@@ -130,6 +131,7 @@ void frmEDIWork060::c1tabEDIWork_Switch(int index) {
         break;
     case 3:
         m_lblCurrentWorking->clear();
+        TellHandOverRecovery(clsKTEDIClient::InputFolder());
         break;
     default:
         break;

@@ -6,6 +6,7 @@
 #include "frmEDIWork060.h"
 
 #include "ReviewState.h"
+#include "platform/Services.h"
 #include "platform/SqlRecordset.h"
 #include "platform/SqlUtil.h"
 
@@ -195,6 +196,12 @@ void frmEDIWork060::ShowStatementSummary(const QString& strIlbun) {
     clsEDITemp060::K0203CSummary s;
     clsEDITemp060* builder = claimBuilder();
     const bool summed = builder && builder->EW_K0203_CSummaryDetail(strIlbun, s);
+    // The builder shows no message of its own: the panel tells the clerk why it stays empty.
+    if (builder && !summed)
+        Services::messages().notice(
+            QStringLiteral("보험 청구 작업"),
+            {QStringLiteral("데이터베이스 접속에 문제가 발생했습니다. 네트워크를 확인하세요.")},
+            MessageService::Icon::Information);
     const qint64 counts[] = {s.intChojin,      s.intJejin,     s.intJinchalETC, s.intChojinYagan,
                              s.intJejinYagan,  s.intChimCount, s.intGuCount,    s.intBuCount,
                              s.intChuchiCount, s.intYangCount, s.intMacCount,   s.intKyeongCount};

@@ -1,4 +1,5 @@
 #include "HostRunner.h"
+#include "platform/BundledDatabases.h"
 #include "platform/SqlUtil.h"
 #include "startup/modGlobal.h"
 #include "support/TestSupport.h"
@@ -7,20 +8,56 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
 namespace {
+// The four databases with their tables and no rows.
 void makeEmptyClinic(const QString& dir) {
     for (const QString& name : HostRunner::databaseFiles()) {
-        QFile f(QDir(dir).filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QString error;
+        ASSERT_TRUE(BundledDatabases::createFromScript(
+            QStringLiteral("schema/") + QFileInfo(name).completeBaseName() + QStringLiteral(".sql"),
+            QDir(dir).filePath(name), &error))
+            << error.toStdString();
     }
 }
 
 QStringList listing(const QString& dir) {
     return QDir(dir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
 }
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Every file of the folder with its content.
+QMap<QString, QByteArray> snapshot(const QString& dir) {
+    QMap<QString, QByteArray> out;
+    for (const QString& name : listing(dir))
+        out.insert(name, bytesOf(QDir(dir).filePath(name)));
+    return out;
+}
+
+// Collects what Qt reports through its message handler while the object lives.
+class QtMessages {
+public:
+    QtMessages() { m_previous = qInstallMessageHandler(&QtMessages::collect); }
+    ~QtMessages() { qInstallMessageHandler(m_previous); }
+    static QStringList& seen() {
+        static QStringList messages;
+        return messages;
+    }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext&, const QString& text) {
+        seen() << text;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
 } // namespace
 
 TEST(HostRunner, OpensClinicShowsWizardAndClosesAgain) {
@@ -85,4 +122,72 @@ TEST(HostRunner, RefusesMissingOrForeignFilesWithoutTouchingTheFolder) {
     EXPECT_TRUE(error.contains("insuuspx.db"));
     EXPECT_FALSE(c.master.isValid());
     EXPECT_EQ(listing(dir).size(), 4);
+}
+
+TEST(HostRunner, RefusesAnEmptyDatabaseOrOneWithoutItsTablesByName) {
+    TempHome home;
+    const QString dir = home.path();
+    makeEmptyClinic(dir);
+    {
+        QFile master(QDir(dir).filePath("master.db"));
+        ASSERT_TRUE(master.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    const auto before = snapshot(dir);
+    HostRunner::Connections c;
+    QString error;
+    EXPECT_FALSE(HostRunner::openClinic(dir, c, error));
+    EXPECT_TRUE(error.contains(QDir(dir).filePath("master.db"))) << error.toStdString();
+    EXPECT_EQ(snapshot(dir), before);
+
+    // A database of another program under the insurance tables' name: its own table, none of
+    // those the claim reads.
+    makeEmptyClinic(dir);
+    ASSERT_TRUE(QFile::remove(QDir(dir).filePath("insupx.db")));
+    {
+        QSqlDatabase db = SqlUtil::openSqlite(QDir(dir).filePath("insupx.db"));
+        ASSERT_TRUE(SqlUtil::exec(db, "CREATE TABLE Other (x INTEGER)"));
+        SqlUtil::closeAndRemove(db);
+    }
+    const auto foreign = snapshot(dir);
+    EXPECT_FALSE(HostRunner::openClinic(dir, c, error));
+    EXPECT_TRUE(error.contains(QDir(dir).filePath("insupx.db"))) << error.toStdString();
+    EXPECT_TRUE(error.contains("InsuDisease")) << error.toStdString();
+    EXPECT_FALSE(error.contains("master.db")) << error.toStdString();
+    EXPECT_FALSE(c.master.isValid());
+    EXPECT_FALSE(c.insuPx.isValid());
+    EXPECT_EQ(snapshot(dir), foreign);
+
+    // The tables the claim reads are among those required.
+    for (const char* table : {"Customer", "Receipt", "Detail", "SubDetail", "t_InsuDisease"})
+        EXPECT_TRUE(HostRunner::requiredTables("master.db").contains(table)) << table;
+    EXPECT_TRUE(HostRunner::requiredTables("insuuspx.db").contains("UsPxMaster"));
+    EXPECT_EQ(HostRunner::requiredTables("edihistory.db"), QStringList{"EDIHistory"});
+}
+
+TEST(HostRunner, ClosingTheClinicLeavesNoConnectionInUse) {
+    TempHome home;
+    FakeServices services;
+    modGlobal::ResetForTests();
+    makeEmptyClinic(home.path());
+    QtMessages messages;
+    QtMessages::seen().clear();
+    {
+        HostRunner::Connections c;
+        QString error;
+        ASSERT_TRUE(HostRunner::openClinic(home.path(), c, error)) << error.toStdString();
+        {
+            clsEDI060Interface entry;
+            entry.EDICheongGu060(c.master, c.insuPx, c.insuUsPx, c.ediHistory);
+        }
+        ASSERT_TRUE(frmEDIWork060::exists());
+        frmEDIWork060::destroyInstance();
+        HostRunner::closeClinic(c);
+        EXPECT_FALSE(modGlobal::cnMaster.isValid());
+        EXPECT_FALSE(modGlobal::cnEDIHistory.isValid());
+    }
+    for (const QString& text : QtMessages::seen())
+        EXPECT_FALSE(text.contains("removeDatabase")) << text.toStdString();
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty())
+        << QSqlDatabase::connectionNames().join(", ").toStdString();
+    modGlobal::ResetForTests();
 }

@@ -318,12 +318,11 @@ TEST_F(FinalLinesTest, EmptySourceRaisesNothing) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT Count(*) FROM K0203")).toInt(), 0);
 }
 
-TEST_F(FinalLinesTest, UnreadableSourceShowsTheMessage) {
+TEST_F(FinalLinesTest, UnreadableSourceFailsTheStep) {
     exec(QStringLiteral("DROP TABLE K0203_C"));
     EXPECT_FALSE(builder.EW_MakeK0203FromK0203_C());
-    ASSERT_EQ(services.messages().shown().size(), 1);
-    EXPECT_EQ(services.messages().shown()[0].title, QStringLiteral("보험 청구 작업"));
-    EXPECT_EQ(services.messages().shown()[0].text, kConnectFailure);
+    expectFailure("EW_MakeK0203FromK0203_C", QStringLiteral("EDITEMP.MDB"),
+                  QStringLiteral("no such table: K0203_C"));
 }
 
 } // namespace

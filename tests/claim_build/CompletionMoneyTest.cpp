@@ -3,6 +3,11 @@
 #include "CompletionTestFixture.h"
 #include "claim_build/clsK010RowBuilder.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <limits>
+
 namespace {
 
 class MoneyTest : public CompletionFixture {
@@ -105,19 +110,38 @@ TEST_F(MoneyTest, EmptyStatementsRaiseNothing) {
     EXPECT_TRUE(currentInfo.isEmpty());
 }
 
-TEST_F(MoneyTest, UnreadableSubtotalsGiveZeros) {
+// Statements whose lines cannot be summed are not claimed at 0 won: the step fails and leaves
+// every statement as it was.
+TEST_F(MoneyTest, UnreadableSubtotalsFailTheStep) {
     addStatement(QStringLiteral("00001"), 1, QStringLiteral("2"), 0, 3);
     exec(QStringLiteral("UPDATE K0201 SET 청구액 = 77"));
     exec(QStringLiteral("DROP TABLE K0203_C"));
-    ASSERT_TRUE(builder.EW_RefillK0201MoneySum());
-    EXPECT_EQ(money(QStringLiteral("00001")), (QVariantList{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(builder.EW_RefillK0201MoneySum());
+    expectFailure("EW_RefillK0201MoneySum", QStringLiteral("EDITEMP.MDB"),
+                  QStringLiteral("no such table: K0203_C"));
+    EXPECT_EQ(money(QStringLiteral("00001")), (QVariantList{0, 0, 0, 0, 0, 77, 0}));
 }
 
-TEST_F(MoneyTest, UnreadableStatementsShowTheMessage) {
+TEST_F(MoneyTest, UnreadableStatementsFailTheStep) {
     exec(QStringLiteral("DROP TABLE K0201"));
     EXPECT_FALSE(builder.EW_RefillK0201MoneySum());
-    ASSERT_EQ(services.messages().shown().size(), 1);
-    EXPECT_EQ(services.messages().shown()[0].text, kConnectFailure);
+    expectFailure("EW_RefillK0201MoneySum", QStringLiteral("EDITEMP.MDB"),
+                  QStringLiteral("no such table: K0201"));
+}
+
+// A statement's money is held in 32 bits: beyond them the step fails rather than wrap.
+TEST_F(MoneyTest, MoneyBeyondThirtyTwoBitsFailsTheStep) {
+    addStatement(QStringLiteral("00001"), 1, QStringLiteral("6"));
+    addStatement(QStringLiteral("00002"), 2, QStringLiteral("6"));
+    addLines(QStringLiteral("00001"), 1000, 0);
+    addLines(QStringLiteral("00002"), 3000000000, 0);
+    EXPECT_FALSE(builder.EW_RefillK0201MoneySum());
+    EXPECT_EQ(builder.EW_LastFailure().strStep, QStringLiteral("EW_RefillK0201MoneySum"));
+    EXPECT_EQ(builder.EW_LastFailure().strCause,
+              QStringLiteral("명세서 00002의 금액(3,000,000,000원)이 명세서에 적을 수 있는 범위를 "
+                             "넘습니다."));
+    EXPECT_EQ(money(QStringLiteral("00001")), (QVariantList{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(services.messages().shown().isEmpty());
 }
 
 // ---- Claim sheet ----
@@ -181,14 +205,161 @@ TEST_F(SheetTest, NoStatementsGiveZeroSums) {
 TEST_F(SheetTest, Failures) {
     exec(QStringLiteral("DROP TABLE K0201"));
     EXPECT_FALSE(builder.EW_MakeK010());
-    ASSERT_EQ(services.messages().shown().size(), 1);
-    EXPECT_EQ(services.messages().shown()[0].text, kConnectFailure);
+    expectFailure("EW_MakeK010", QStringLiteral("EDITEMP.MDB"),
+                  QStringLiteral("no such table: K0201"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Count(*) FROM K010")).toInt(), 0);
 
-    services.messages().clear();
     exec(QStringLiteral("DROP TABLE K010"));
     EXPECT_FALSE(builder.EW_MakeK010());
+    expectFailure("EW_MakeK010", QStringLiteral("EDITEMP.MDB"),
+                  QStringLiteral("no such table: K010"));
+}
+
+// ---- Figures beyond the sheet's fields ----
+
+// Statements put straight into K0201 in one transaction: only their count matters here.
+void addManyStatements(QSqlDatabase db, int count) {
+    ASSERT_TRUE(db.transaction());
+    QSqlQuery insert(db);
+    ASSERT_TRUE(insert.prepare(QStringLiteral(
+        "INSERT INTO K0201 (명세서일련번호, EDI_Customer_PK, EDI_Calcu_Type, 요양급여비용총액, "
+        "청구액, EDI_Select) VALUES (?, ?, '1', 10, 10, 1)")));
+    for (int i = 1; i <= count; ++i) {
+        insert.addBindValue(QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')));
+        insert.addBindValue(i);
+        ASSERT_TRUE(insert.exec());
+    }
+    ASSERT_TRUE(db.commit());
+}
+
+TEST_F(SheetTest, StatementCountBeyondSixteenBitsIsRefusedNotWrapped) {
+    addManyStatements(db(), 32767);
+    ASSERT_TRUE(builder.EW_MakeK010());
+    EXPECT_EQ(sheet(QStringLiteral("건수, 건수계, 요양급여비용총액")),
+              (QVariantList{32767, 32767, 327670}));
+    EXPECT_TRUE(clsK010RowBuilder::CheckFits(db(), false));
+
+    exec(QStringLiteral("DELETE FROM K010"));
+    exec(QStringLiteral("INSERT INTO K0201 (명세서일련번호, EDI_Select) VALUES ('32768', 1)"));
+    const QString cause =
+        QStringLiteral("명세서 건수(32,768건)가 청구서에 적을 수 있는 범위를 넘습니다.");
+    EXPECT_FALSE(builder.EW_MakeK010());
+    EXPECT_EQ(builder.EW_LastFailure().strStep, QStringLiteral("EW_MakeK010"));
+    EXPECT_EQ(builder.EW_LastFailure().strCause, cause);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Count(*) FROM K010")).toInt(), 0);
     EXPECT_TRUE(services.messages().shown().isEmpty());
+    builder.EW_ClearFailure();
+
+    // The claim-file run asks before it writes anything, of the selected statements only.
+    QString why;
+    EXPECT_FALSE(clsK010RowBuilder::CheckFits(db(), true, &why));
+    EXPECT_EQ(why, cause);
+    exec(QStringLiteral("UPDATE K0201 SET EDI_Select = 0 WHERE 명세서일련번호 = '00001'"));
+    why.clear();
+    EXPECT_TRUE(clsK010RowBuilder::CheckFits(db(), true, &why)) << why.toStdString();
+    EXPECT_FALSE(clsK010RowBuilder::CheckFits(db(), false));
+
+    // The totals panel fails rather than show -32,768.
+    qint16 count = -1;
+    qint32 cost = -1, bonin = -1, claim = -1;
+    EXPECT_FALSE(builder.ET_TotalSummary(count, cost, bonin, claim, false));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(builder.EW_LastFailure().strCause, cause);
+    builder.EW_ClearFailure();
+    EXPECT_TRUE(builder.ET_TotalSummary(count, cost, bonin, claim, true));
+    EXPECT_EQ(count, 32767);
+}
+
+TEST_F(SheetTest, MoneyBeyondItsFieldIsRefused) {
+    // Two statements' amounts of one column; the other columns stay 0.
+    struct MoneyCase {
+        const char* column;
+        qint64 first, second;
+        const char* cause; // empty when the sum fits
+    };
+    const QList<MoneyCase> cases = {
+        {"요양급여비용총액", 2000000000, 147483647, ""},
+        {"요양급여비용총액", 2000000000, 147483648,
+         "요양급여비용총액(2,147,483,648원)이 청구서에 적을 수 있는 범위를 넘습니다."},
+        {"본인일부부담금", 4000000000, 4000000000,
+         "본인일부부담금(8,000,000,000원)이 청구서에 적을 수 있는 범위를 넘습니다."},
+        // Ten digits hold a minus sign and nine digits.
+        {"본인일부부담금", -999999000, -999, ""},
+        {"본인일부부담금", -999999000, -1000,
+         "본인일부부담금(-1,000,000,000원)이 청구서에 적을 수 있는 범위를 넘습니다."},
+        // 청구액 has eleven: the whole 32-bit range.
+        {"청구액", -2000000000, -147483648, ""},
+        {"청구액", -2000000000, -147483649,
+         "청구액(-2,147,483,649원)이 청구서에 적을 수 있는 범위를 넘습니다."},
+        {"장애인의료비", 1500000000, 1500000000,
+         "장애인의료비(3,000,000,000원)가 청구서에 적을 수 있는 범위를 넘습니다."},
+    };
+    for (const MoneyCase& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + std::to_string(c.first + c.second));
+        exec(QStringLiteral("DELETE FROM K0201"));
+        exec(QStringLiteral("DELETE FROM K010"));
+        addStatement(QStringLiteral("00001"), 1, QStringLiteral("1"));
+        addStatement(QStringLiteral("00002"), 2, QStringLiteral("1"));
+        const QString column = QString::fromUtf8(c.column);
+        exec(QStringLiteral("UPDATE K0201 SET %1 = ? WHERE 명세서일련번호 = '00001'").arg(column),
+             {c.first});
+        exec(QStringLiteral("UPDATE K0201 SET %1 = ? WHERE 명세서일련번호 = '00002'").arg(column),
+             {c.second});
+        const QString cause = QString::fromUtf8(c.cause);
+        builder.EW_ClearFailure();
+        EXPECT_EQ(builder.EW_MakeK010(), cause.isEmpty());
+        EXPECT_EQ(builder.EW_LastFailure().strCause, cause);
+        QString why;
+        EXPECT_EQ(clsK010RowBuilder::CheckFits(db(), false, &why), cause.isEmpty());
+        EXPECT_EQ(why, cause);
+        if (cause.isEmpty())
+            EXPECT_EQ(SqlUtil::number(scalar(QStringLiteral("SELECT %1 FROM K010").arg(column))),
+                      c.first + c.second);
+        else
+            EXPECT_EQ(scalar(QStringLiteral("SELECT Count(*) FROM K010")).toInt(), 0);
+    }
+}
+
+// The limits follow the H010 layout: the lowest negative amount of each money field is a minus
+// sign and one digit fewer than its width.
+TEST(K010RowBuilder, LimitsFollowTheClaimFileLayout) {
+    QFile layout(QDir(sourceDir()).filePath(QStringLiteral("data/claim-file-layouts.csv")));
+    ASSERT_TRUE(layout.open(QIODevice::ReadOnly));
+    QHash<QString, int> widths;
+    while (!layout.atEnd()) {
+        const QStringList f =
+            QString::fromUtf8(layout.readLine()).trimmed().split(QLatin1Char(','));
+        if (f.size() == 6 && f[1] == QLatin1String("K010"))
+            widths.insert(f[3], f[5].toInt());
+    }
+    const QList<QPair<QString, qint64 clsK010RowBuilder::Sums::*>> money = {
+        {QStringLiteral("요양급여비용총액"), &clsK010RowBuilder::Sums::cost},
+        {QStringLiteral("본인일부부담금"), &clsK010RowBuilder::Sums::bonin},
+        {QStringLiteral("청구액"), &clsK010RowBuilder::Sums::cheonggu},
+        {QStringLiteral("장애인의료비"), &clsK010RowBuilder::Sums::handicap},
+    };
+    for (const auto& [column, member] : money) {
+        SCOPED_TRACE(column.toStdString());
+        ASSERT_TRUE(widths.contains(column));
+        qint64 lowest = 1;
+        for (int i = 1; i < widths.value(column); ++i)
+            lowest *= 10;
+        lowest = std::max<qint64>(-(lowest - 1), std::numeric_limits<qint32>::min());
+        clsK010RowBuilder::Sums sums;
+        sums.*member = lowest;
+        EXPECT_TRUE(clsK010RowBuilder::Fits(sums));
+        sums.*member = lowest - 1;
+        EXPECT_FALSE(clsK010RowBuilder::Fits(sums));
+        sums.*member = std::numeric_limits<qint32>::max();
+        EXPECT_TRUE(clsK010RowBuilder::Fits(sums));
+    }
+    // The count is held in 16 bits, narrower than its five digits.
+    ASSERT_GE(widths.value(QStringLiteral("건수")), 5);
+    clsK010RowBuilder::Sums sums;
+    sums.count = 32767;
+    EXPECT_TRUE(clsK010RowBuilder::Fits(sums));
+    sums.count = 32768;
+    EXPECT_FALSE(clsK010RowBuilder::Fits(sums));
 }
 
 TEST(K010RowBuilder, ClaimMonthAndKinds) {

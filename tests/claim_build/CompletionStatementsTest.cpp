@@ -75,14 +75,14 @@ TEST_F(StatementsTest, CountsAreRebuiltPerStatement) {
     EXPECT_EQ(currentInfo.mid(0, 5), (QList<int>{1, 2, 3, 4, 5}));
 }
 
-TEST_F(StatementsTest, CountsFailWithTheMessage) {
+TEST_F(StatementsTest, CountsFailWithoutTheirLines) {
     addStatement(QStringLiteral("00001"), 1, QStringLiteral("1"));
     exec(QStringLiteral("UPDATE K0201 SET 초진횟수 = 9"));
     exec(QStringLiteral("DROP TABLE K0203_C"));
     EXPECT_FALSE(builder.EW_ReFillK0201JinchalCount());
     EXPECT_EQ(counts(QStringLiteral("00001")), (QVariantList{9, 0, 0, 0}));
-    ASSERT_EQ(services.messages().shown().size(), 1);
-    EXPECT_EQ(services.messages().shown()[0].text, kConnectFailure);
+    expectFailure("EW_ReFillK0201JinchalCount", QStringLiteral("EDITEMP.MDB"),
+                  QStringLiteral("no such table: K0203_C"));
 }
 
 // ---- Home-nursing symbol ----
@@ -125,7 +125,8 @@ TEST_F(StatementsTest, HomeNursingResults) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT 특정기호 FROM K0202")).toString(), QString());
     exec(QStringLiteral("DROP TABLE T_Gamma"));
     EXPECT_EQ(builder.EW_SetTugJungForNurse(), -1);
-    EXPECT_EQ(services.messages().shown().size(), 1);
+    expectFailure("EW_SetTugJungForNurse", QStringLiteral("EDITEMP.MDB"),
+                  QStringLiteral("no such table: T_Gamma"));
 }
 
 // ---- Insurance data ----
@@ -199,15 +200,18 @@ TEST_F(InsuInfoTest, Setters) {
     EXPECT_EQ(builder.EW_SetK0201InsuInfo(7, QString(), QString(), QString(), QString(), QString(),
                                           QString(), QString()),
               -1);
+    expectFailure("EW_SetK0201InsuInfo", QStringLiteral("EDITEMP.MDB"),
+                  QStringLiteral("no such table: K0201"));
     EXPECT_EQ(builder.EW_SetK0201TreatResult(7, QStringLiteral("1")), -1);
-    EXPECT_TRUE(services.messages().shown().isEmpty());
+    expectFailure("EW_SetK0201TreatResult", QStringLiteral("EDITEMP.MDB"),
+                  QStringLiteral("no such table: K0201"));
 }
 
-TEST_F(InsuInfoTest, MissingPatientTableShowsTheMessage) {
+TEST_F(InsuInfoTest, MissingPatientTableFailsTheStep) {
     exec(QStringLiteral("DROP TABLE T_Master"));
     EXPECT_FALSE(builder.EW_ReFillK0201InsuInfo());
-    ASSERT_EQ(services.messages().shown().size(), 1);
-    EXPECT_EQ(services.messages().shown()[0].text, kConnectFailure);
+    expectFailure("EW_ReFillK0201InsuInfo", QStringLiteral("EDITEMP.MDB"),
+                  QStringLiteral("no such table: T_Master"));
 }
 
 // ---- Remarks ----
@@ -252,11 +256,12 @@ TEST_F(StatementsTest, RemarksFailures) {
     exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON K0201 "
                         "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
     EXPECT_EQ(builder.EW_TrimLeadingSpaceReturnOfK0201Note(), -1);
-    EXPECT_TRUE(services.messages().shown().isEmpty());
+    expectFailure("EW_TrimLeadingSpaceReturnOfK0201Note", QStringLiteral("EDITEMP.MDB"),
+                  QStringLiteral("locked"));
     exec(QStringLiteral("DROP TABLE K0201"));
     EXPECT_EQ(builder.EW_TrimLeadingSpaceReturnOfK0201Note(), -1);
-    ASSERT_EQ(services.messages().shown().size(), 1);
-    EXPECT_EQ(services.messages().shown()[0].text, kConnectFailure);
+    expectFailure("EW_TrimLeadingSpaceReturnOfK0201Note", QStringLiteral("EDITEMP.MDB"),
+                  QStringLiteral("no such table: K0201"));
 }
 
 // ---- Visit-day check ----
@@ -294,15 +299,19 @@ TEST_F(StatementsTest, VisitDaysAllAgreeOrCannotBeRead) {
     EXPECT_EQ(list.rowCount(), 0);
     EXPECT_EQ(list.colCount(), 4);
 
+    // Consultations that cannot be read fail the check: a partial list would pass for a whole.
+    list.redim(1, 4);
     exec(QStringLiteral("DROP TABLE K0203_C"));
-    EXPECT_EQ(builder.EW_CheckK0201Jinchal(list), 1);
-    ASSERT_EQ(list.rowCount(), 1);
-    EXPECT_EQ(list.value(0, 3).toInt(), -1);
+    EXPECT_EQ(builder.EW_CheckK0201Jinchal(list), -1);
+    EXPECT_EQ(list.rowCount(), 1); // left as it was
+    expectFailure("EW_CheckK0201Jinchal", QStringLiteral("EDITEMP.MDB"),
+                  QStringLiteral("no such table: K0203_C"));
 
     exec(QStringLiteral("DROP TABLE K0201"));
     EXPECT_EQ(builder.EW_CheckK0201Jinchal(list), -1);
     EXPECT_EQ(list.rowCount(), 1); // left as it was
-    EXPECT_EQ(services.messages().shown().size(), 1);
+    expectFailure("EW_CheckK0201Jinchal", QStringLiteral("EDITEMP.MDB"),
+                  QStringLiteral("no such table: K0201"));
 }
 
 } // namespace

@@ -69,6 +69,18 @@ protected:
         return SqlUtil::scalar(db(), sql, binds);
     }
 
+    // The step failed on its own account: it recorded itself and a cause holding the database
+    // file and the driver's words, and showed no message (the caller tells the clerk once).
+    // Clears the failure for the next step.
+    void expectFailure(const char* step, const QString& file, const QString& driverText) {
+        const clsEDITemp060::Failure failure = builder.EW_LastFailure();
+        EXPECT_EQ(failure.strStep, QString::fromLatin1(step));
+        EXPECT_TRUE(failure.strCause.contains(file)) << failure.strCause.toStdString();
+        EXPECT_TRUE(failure.strCause.contains(driverText)) << failure.strCause.toStdString();
+        EXPECT_TRUE(services.messages().shown().isEmpty());
+        builder.EW_ClearFailure();
+    }
+
     void addStatement(const QString& serial, qint32 customerPk, const QString& calcuType,
                       int treatType = 0, int visitDays = 1, const QString& name = QString()) {
         exec(QStringLiteral("INSERT INTO K0201 (명세서일련번호, EDI_Customer_PK, EDI_Calcu_Type, "
@@ -120,6 +132,3 @@ protected:
     std::unique_ptr<TempDatabase> insuPx;
     std::unique_ptr<TempDatabase> insuUsPx;
 };
-
-inline const QString kConnectFailure =
-    QStringLiteral("데이터베이스 접속에 문제가 발생했습니다. 네트워크를 확인하세요.");

@@ -2,6 +2,7 @@
 // claim-file run (hidden MT001, MT002, MX999).
 
 #include "CompletionTestFixture.h"
+#include "claim_output/clsData2SAM.h"
 
 namespace {
 
@@ -187,6 +188,32 @@ TEST_F(NotesTest, PaidInFullItems) {
                                          QStringLiteral("C/B12345678901/ 2.25/1234/약"), false),
                            statementNote(QStringLiteral("00002"), QStringLiteral("MT998"),
                                          QStringLiteral("C/B1       /  0.5/  2/약"), false)}));
+}
+
+// The daily dose reads as the claim file writes the same single-precision value: 1/3 is
+// 0.3333333, never the float's shortest form 0.33333334.
+TEST_F(NotesTest, PaidInFullDoseReadsAsTheClaimFileWritesIt) {
+    struct DoseCase {
+        float dose;
+        const char* field;
+    };
+    const QList<DoseCase> cases = {
+        {1.0f, "    1"}, {0.5f, "  0.5"}, {2.25f, " 2.25"}, {1.0f / 3.0f, "0.3333333"}};
+    for (const DoseCase& c : cases) {
+        SCOPED_TRACE(c.field);
+        exec(QStringLiteral("DELETE FROM K0201"));
+        exec(QStringLiteral("DELETE FROM T_Gamma"));
+        exec(QStringLiteral("DELETE FROM K0204"));
+        addStatement(QStringLiteral("00001"), 7, QStringLiteral("1"), 0);
+        addGamma(7, QStringLiteral("1"), 0, QStringLiteral("C"), QStringLiteral("B1"),
+                 static_cast<double>(c.dose), QStringLiteral("약"), 2, 100);
+        ASSERT_TRUE(builder.EW_AppendTugJung4Bonin100());
+        const QString field = QString::fromLatin1(c.field);
+        EXPECT_EQ(notes(), (QList<Note>{statementNote(
+                               QStringLiteral("00001"), QStringLiteral("MT998"),
+                               QStringLiteral("C/B1       /%1/  2/약").arg(field), false)}));
+        EXPECT_EQ(clsData2SAM::PlainText(QVariant(c.dose)), field.trimmed());
+    }
 }
 
 TEST_F(NotesTest, AnalogousNamesAndPointCodes) {

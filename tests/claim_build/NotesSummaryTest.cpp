@@ -150,8 +150,8 @@ TEST_F(SummaryTest, NoLinesAndFailure) {
     s.intChimCount = 9;
     EXPECT_FALSE(builder.EW_K0203_CSummaryDetail(QStringLiteral("00001"), s));
     EXPECT_EQ(s.intChimCount, 9);
-    ASSERT_EQ(services.messages().shown().size(), 1);
-    EXPECT_EQ(services.messages().shown()[0].text, kConnectFailure);
+    expectFailure("EW_K0203_CSummaryDetail", QStringLiteral("EDITEMP.MDB"),
+                  QStringLiteral("no such table: K0203_C"));
 }
 
 // ---- Claim totals and the claim note ----

@@ -155,7 +155,8 @@ TEST_F(StagingStatements, HeadsThatCannotBeWrittenAreReported) {
     alpha(1, QStringLiteral("1"), 0, QStringLiteral("2004-11-05"));
     run(edi(), QStringLiteral("DROP TABLE K0201"));
     EXPECT_FALSE(builder->EW_MakeK0201());
-    EXPECT_EQ(messageTexts(), QStringList{kConnectFailure});
+    expectFailure(QStringLiteral("EW_MakeK0201"),
+                  {QStringLiteral("EDITEMP.MDB"), QStringLiteral("no such table: K0201")});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -261,16 +262,18 @@ TEST_F(StagingStatementDiagnoses, DiagnosesThatCannotBeWrittenAreReported) {
     startBuild();
     run(edi(), QStringLiteral("DROP TABLE K0202"));
     EXPECT_FALSE(builder->EW_MakeK0202());
-    EXPECT_EQ(messageTexts(), QStringList{kConnectFailure});
+    expectFailure(QStringLiteral("EW_MakeK0202"),
+                  {QStringLiteral("EDITEMP.MDB"), QStringLiteral("no such table: K0202")});
 }
 
-TEST_F(StagingStatementDiagnoses, UnreadableStagedDiagnosesAreReportedPerStatement) {
+TEST_F(StagingStatementDiagnoses, UnreadableStagedDiagnosesFailTheStep) {
     startBuild();
     head(QStringLiteral("00001"), 1, QStringLiteral("1"), 0);
     head(QStringLiteral("00002"), 2, QStringLiteral("1"), 0);
     run(edi(), QStringLiteral("DROP TABLE T_Beta"));
-    EXPECT_TRUE(builder->EW_MakeK0202());
-    EXPECT_EQ(messageTexts(), QStringList(2, kConnectFailure));
+    EXPECT_FALSE(builder->EW_MakeK0202());
+    expectFailure(QStringLiteral("EW_MakeK0202"),
+                  {QStringLiteral("EDITEMP.MDB"), QStringLiteral("no such table: T_Beta")});
     EXPECT_EQ(countOf(QStringLiteral("K0202")), 0);
 }
 
@@ -346,6 +349,10 @@ TEST_F(StagingRawLines, UnitPricesAndAmounts) {
     gamma(treatment);
     gamma(treatment);
     gamma(treatment); // three lines of 300 won: one line, count 3, money 900
+    Gamma twicePerDay;
+    twicePerDay.dayTu = 2;
+    twicePerDay.txMoney = 1000;
+    gamma(twicePerDay); // a daily quantity of 2: the unit price is half the money per count
     treatment.code = QStringLiteral("30000");
     treatment.txCount = 0;
     gamma(treatment); // a zero count
@@ -369,10 +376,11 @@ TEST_F(StagingRawLines, UnitPricesAndAmounts) {
                                   {"0004", "C12345", "50", "3", "500000", "7500", blanks140},
                                   {"0005", "C99", "100", "2", "0", "0", blanks140},
                                   {"0006", "20000", "100", "3", "30000", "900", blanks140},
-                                  {"0007", "30000", "100", "0", "0", "300", blanks140},
-                                  {"0008", "40000", "0", "2", "0", "300", blanks140},
-                                  {"0009", "J3", "100", "1", "50000", "500", "준용 산출 근거"},
-                                  {"0010", "J4", "100", "1", "50000", "500", ""}}));
+                                  {"0007", "20000", "200", "1", "50000", "1000", blanks140},
+                                  {"0008", "30000", "100", "0", "0", "300", blanks140},
+                                  {"0009", "40000", "0", "2", "0", "300", blanks140},
+                                  {"0010", "J3", "100", "1", "50000", "500", "준용 산출 근거"},
+                                  {"0011", "J4", "100", "1", "50000", "500", ""}}));
     EXPECT_EQ(lines(QStringLiteral("DISTINCT 청구번호, 변경일자, 가감등구분")),
               (QList<QStringList>{{"", "        ", "     "}}));
 }
@@ -451,5 +459,6 @@ TEST_F(StagingRawLines, LinesThatCannotBeWrittenAreReported) {
     startBuild();
     run(edi(), QStringLiteral("DROP TABLE K0203_C"));
     EXPECT_FALSE(builder->EW_MakeK0203_C());
-    EXPECT_EQ(messageTexts(), QStringList{kConnectFailure});
+    expectFailure(QStringLiteral("EW_MakeK0203_C"),
+                  {QStringLiteral("EDITEMP.MDB"), QStringLiteral("no such table: K0203_C")});
 }

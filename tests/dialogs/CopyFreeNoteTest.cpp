@@ -3,9 +3,11 @@
 #include "dialogs/clsFreeNoteCopy.h"
 #include "dialogs/frmEDICopyFromFreeToEDINote.h"
 
+#include <QHelpEvent>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTextCursor>
+#include <QToolTip>
 #include <QtTest/QTest>
 
 using namespace dlgtest;
@@ -147,4 +149,35 @@ TEST_F(ChartNotes, UnreadableNotesShowTheMessageWithoutTheWindow) {
     EXPECT_EQ(services.messages().shown()[0].text,
               QStringLiteral("데이터베이스 접속에 오류가 발생하여 프리노트를 EDI 참고사항으로 "
                              "복사하는 윈도우를 표시할 수 없습니다."));
+}
+
+TEST_F(ChartNotes, TheGridShowsTheDateOneWayAndHeadsEveryShownColumn) {
+    db.exec("INSERT INTO DetailComment (Customer_PK, TxDate, Comment1, Comment2) VALUES "
+            "(7, '2005-03-05', '요통 호소, 침 치료 후 호전됨. 다음 내원 때 부항 예정이며 한약 "
+            "처방 상담을 원함', '두통')");
+    MasterConnection master(db.db());
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::Korean)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        DefaultLocale use(locale);
+        frmEDICopyFromFreeToEDINote dlg;
+        ASSERT_TRUE(dlg.Prepare(7, 2005, 3, QString()));
+        dlg.show();
+        auto* grid = child<QTableView>(dlg, "dgComment");
+        EXPECT_EQ(shownText(grid, 0, clsFreeNoteCopy::colTxDate), QStringLiteral("2005-03-05"));
+        // The unbound column and the patient key stay out of sight; a long note is cut in its
+        // cell rather than widening the window.
+        expectColumnsWhole(grid,
+                           {clsFreeNoteCopy::colTxDate, clsFreeNoteCopy::colComment1,
+                            clsFreeNoteCopy::colComment2},
+                           {clsFreeNoteCopy::colComment1, clsFreeNoteCopy::colComment2});
+        expectFitsSmallScreen(dlg);
+        // The cut note shows whole as a tip.
+        const QRect cell = grid->visualRect(grid->model()->index(0, clsFreeNoteCopy::colComment1));
+        QHelpEvent tip(QEvent::ToolTip, cell.center(),
+                       grid->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid->viewport(), &tip);
+        EXPECT_EQ(QToolTip::text(),
+                  grid->model()->index(0, clsFreeNoteCopy::colComment1).data().toString());
+        QToolTip::hideText();
+    }
 }

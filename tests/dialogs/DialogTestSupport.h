@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/clsGridColumns.h"
 #include "platform/BundledDatabases.h"
 #include "platform/SqlUtil.h"
 #include "startup/modGlobal.h"
@@ -9,9 +10,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QObject>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -103,5 +107,62 @@ inline void execOn(const QString& path, const QString& sql) {
     EXPECT_TRUE(SqlUtil::exec(db, sql, {}, &error)) << error.toStdString();
     SqlUtil::closeAndRemove(db);
 }
+
+// The text a grid cell shows, as it is drawn.
+inline QString shownText(QTableView* grid, int row, int column) {
+    auto* cells = qobject_cast<clsGridColumns*>(grid->itemDelegate());
+    EXPECT_NE(cells, nullptr);
+    return cells ? cells->cellOption(grid->model()->index(row, column)).text : QString();
+}
+
+// Each listed column is shown with a heading at least as wide as that heading and, unless it is
+// one that cuts long text, as the longest text its cells show, with room to spare; the columns
+// not listed are hidden. The grid, shown, needs no sideways scrolling.
+inline void expectColumnsWhole(QTableView* grid, const QList<int>& shown,
+                               const QList<int>& cutting = {}) {
+    constexpr int padding = 6;
+    const QFontMetrics cellFont = grid->fontMetrics();
+    const QFontMetrics headFont = grid->horizontalHeader()->fontMetrics();
+    QAbstractItemModel* model = grid->model();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        SCOPED_TRACE(c);
+        if (!shown.contains(c)) {
+            EXPECT_TRUE(grid->isColumnHidden(c));
+            continue;
+        }
+        EXPECT_FALSE(grid->isColumnHidden(c));
+        const QString heading = model->headerData(c, Qt::Horizontal).toString();
+        EXPECT_FALSE(heading.trimmed().isEmpty());
+        EXPECT_LE(headFont.horizontalAdvance(heading) + padding, grid->columnWidth(c))
+            << heading.toStdString();
+        for (int r = 0; r < model->rowCount() && !cutting.contains(c); ++r) {
+            const QString text = shownText(grid, r, c);
+            EXPECT_LE(cellFont.horizontalAdvance(text) + padding, grid->columnWidth(c))
+                << text.toStdString();
+        }
+    }
+    if (grid->isVisible()) {
+        QApplication::processEvents();
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+    }
+}
+
+// The window fits the smaller of the clinic screens the module is made for.
+inline void expectFitsSmallScreen(QWidget& window) {
+    EXPECT_LE(window.width(), 1280 - 16);
+    EXPECT_LE(window.height(), 800 - 64);
+}
+
+// The default locale for the life of the object.
+class DefaultLocale {
+public:
+    explicit DefaultLocale(const QLocale& locale) : m_old(QLocale()) {
+        QLocale::setDefault(locale);
+    }
+    ~DefaultLocale() { QLocale::setDefault(m_old); }
+
+private:
+    QLocale m_old;
+};
 
 } // namespace dlgtest

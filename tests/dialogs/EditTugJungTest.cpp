@@ -3,6 +3,7 @@
 #include "dialogs/clsTugJungEntry.h"
 #include "dialogs/frmEditTugJung.h"
 
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QtTest/QTest>
@@ -194,6 +195,24 @@ TEST(EditTugJungWindow, StatementLevelConfirmsTheCurrentPageOnly) {
     ASSERT_EQ(services.messages().shown().size(), 1);
     EXPECT_EQ(services.messages().shown()[0].title, QStringLiteral("상해외인 확인"));
     EXPECT_EQ(services.messages().shown()[0].icon, MessageService::Icon::Information);
+}
+
+TEST(EditTugJungWindow, FourteenDigitsPastedIntoTheResidentNumberKeepTheFirstThirteen) {
+    FakeServices services;
+    QString code = "old", contents = "old";
+    ModalScript<frmEditTugJung> script([&](frmEditTugJung& dlg) {
+        child<QTabWidget>(dlg, "c1tabTugJung")->setCurrentIndex(MT005);
+        auto* jumin = child<QLineEdit>(dlg, "txtJumin");
+        jumin->setFocus();
+        QApplication::clipboard()->setText(QStringLiteral("80010112345678"));
+        jumin->paste();
+        EXPECT_EQ(jumin->text(), QStringLiteral("8001011234567"));
+        QTest::keyClick(&dlg, Qt::Key_F12);
+    });
+    EXPECT_TRUE(IEditTugJungDialog::instance().GetNewItem4Myeong(code, contents));
+    EXPECT_EQ(code, QStringLiteral("MT005"));
+    EXPECT_EQ(contents, QStringLiteral("8001011234567"));
+    EXPECT_TRUE(services.messages().shown().isEmpty());
 }
 
 TEST(EditTugJungWindow, KeyFiltersAndLineLevelPages) {

@@ -84,3 +84,29 @@ TEST(JinchalErrorReport, InstalledImplementationIsReached) {
     EXPECT_EQ(recorder->rows, 1);
     EXPECT_NE(&IJinchalErrorReport::instance(), recorder.get());
 }
+
+TEST(JinchalErrorReport, OpensWithEveryColumnWholeAndCanBeMadeLarger) {
+    GridArray list(12, 4);
+    for (int r = 0; r < list.rowCount(); ++r) {
+        list.setValue(r, 0, QStringLiteral("%1").arg(r + 1, 5, 10, QLatin1Char('0')));
+        list.setValue(r, 1, QStringLiteral("남궁민수"));
+        list.setValue(r, 2, 12);
+        list.setValue(r, 3, 13);
+    }
+    frmEDIJinchalErrorReport dlg;
+    dlg.SetList(list);
+    dlg.adjustSize();
+    dlg.show();
+    auto* grid = child<QTableView>(dlg, "dgErrorReport");
+    expectColumnsWhole(grid, {0, 1, 2, 3});
+    expectFitsSmallScreen(dlg);
+    // More than the five rows a fixed window showed, and the clerk can make it larger still.
+    const int last = 9;
+    EXPECT_LE(grid->rowViewportPosition(last) + grid->rowHeight(last), grid->viewport()->height());
+    EXPECT_TRUE(dlg.isSizeGripEnabled());
+    EXPECT_GT(dlg.maximumWidth(), dlg.width());
+    EXPECT_GT(dlg.maximumHeight(), dlg.height());
+    const QSize before = dlg.size();
+    dlg.resize(before + QSize(200, 200));
+    EXPECT_EQ(dlg.size(), before + QSize(200, 200));
+}

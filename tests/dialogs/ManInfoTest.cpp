@@ -110,6 +110,19 @@ TEST(ManInfoEntry, ChecksRunInOrderAndTheFirstFailureSpeaks) {
          },
          9, "대행청구 단체 기호가 바르지 않습니다."},
         {"agency code unticked", 0, [](auto& e) { e.strDaeHaeng = ""; }, 0, ""},
+        {"last receiver with a code", 0, [](auto& e) { e.intSusinIndex = 15; }, 0, ""},
+        {"receiver 16 has no code", 0, [](auto& e) { e.intSusinIndex = 16; }, 10,
+         "[근로복지공단(단독)] 수신처는 EDI 수신처 코드가 없어 청구 파일을 보낼 수 없습니다.\n"
+         "건강보험심사평가원 본원이나 지원 가운데 하나를 수신처로 선택하십시오."},
+        {"receiver 17 has no code", 0, [](auto& e) { e.intSusinIndex = 17; }, 10,
+         "[근로복지공단(병행)] 수신처는 EDI 수신처 코드가 없어 청구 파일을 보낼 수 없습니다.\n"
+         "건강보험심사평가원 본원이나 지원 가운데 하나를 수신처로 선택하십시오."},
+        {"the writer's check comes first", 0,
+         [](auto& e) {
+             e.strWriteName = "";
+             e.intSusinIndex = 16;
+         },
+         5, "작성자 이름이 입력되지 않았습니다."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -216,7 +229,7 @@ TEST_F(WriterDialog, OptionThreeShowsEverythingLockedAndReturnsNoFigure) {
     ModalScript<frmEDIManInfo> script([](frmEDIManInfo& dlg) {
         EXPECT_TRUE(child<QLineEdit>(dlg, "txtChadungCheongGu")->isVisible());
         EXPECT_EQ(child<QLineEdit>(dlg, "txtChadungJisu")->text(), QStringLiteral("0.9512345"));
-        EXPECT_EQ(child<QLineEdit>(dlg, "txtChadungCheongGu")->text(), QStringLiteral("123450"));
+        EXPECT_EQ(child<QLineEdit>(dlg, "txtChadungCheongGu")->text(), QStringLiteral("123,450"));
         auto* doctors = child<QLineEdit>(dlg, "txtDoctorCount");
         EXPECT_TRUE(doctors->isReadOnly());
         QTest::keyClicks(doctors, "9");
@@ -332,4 +345,45 @@ TEST_F(WriterDialog, CancelAfterAFailedCheckChangesNothing) {
     ASSERT_EQ(services.messages().shown().size(), 1);
     EXPECT_EQ(services.messages().shown()[0].text,
               QStringLiteral("작성자 주민등록번호 형식이 바르지 않습니다."));
+}
+
+TEST_F(WriterDialog, ReceiversWithoutACodeAreRefusedAndTheWindowStaysOpen) {
+    for (const int receiver : {16, 17}) {
+        SCOPED_TRACE(receiver);
+        services.messages().clear();
+        Out o;
+        const Out before = o;
+        bool openAfterConfirm = false;
+        ModalScript<frmEDIManInfo> script([&](frmEDIManInfo& dlg) {
+            auto* susin = child<QComboBox>(dlg, "cboSusinSelect");
+            susin->setCurrentIndex(receiver);
+            QTest::keyClick(&dlg, Qt::Key_F12);
+            openAfterConfirm = dlg.isVisible();
+            // Another receiver: the same window confirms.
+            susin->setCurrentIndex(2);
+            QTest::keyClick(&dlg, Qt::Key_F12);
+        });
+        EXPECT_TRUE(open(1, 0, o));
+        EXPECT_TRUE(openAfterConfirm);
+        EXPECT_EQ(o.susin, QStringLiteral("10100011"));
+        ASSERT_EQ(services.messages().shown().size(), 1);
+        const auto& shown = services.messages().shown()[0];
+        EXPECT_EQ(shown.title, QStringLiteral("작성자 정보 설정"));
+        EXPECT_EQ(shown.icon, MessageService::Icon::Information);
+        EXPECT_TRUE(shown.text.startsWith(QStringLiteral("[") +
+                                          clsManInfoEntry::Receivers().at(receiver) +
+                                          QStringLiteral("] 수신처는 EDI 수신처 코드가 없어")));
+        EXPECT_EQ(clsUserSetting().DefaultEDISusin(), 2);
+
+        // Cancelled after the refusal: nothing returned, the refused receiver never stored.
+        ModalScript<frmEDIManInfo> cancel([&](frmEDIManInfo& dlg) {
+            child<QComboBox>(dlg, "cboSusinSelect")->setCurrentIndex(receiver);
+            QTest::keyClick(&dlg, Qt::Key_F12);
+            QTest::keyClick(&dlg, Qt::Key_F9);
+        });
+        Out cancelled;
+        EXPECT_FALSE(open(1, 0, cancelled));
+        EXPECT_EQ(cancelled.susin, before.susin);
+        EXPECT_EQ(clsUserSetting().DefaultEDISusin(), 2);
+    }
 }

@@ -197,9 +197,11 @@ TEST_F(ClinicMonth, NameSearchStartsAfterTheCurrentRowAndTakesTheTextLiterally) 
     // Yes: from the first row itself.
     services.messages().scriptAnswers({true});
     EXPECT_EQ(Sel::SearchName(list, 2, "하나"), 0);
-    // Yes, and nowhere: the first row and a notice.
+    // Yes, and nowhere: a notice, and the search stays on the first row without selecting it.
     services.messages().scriptAnswers({true});
-    EXPECT_EQ(Sel::SearchName(list, 2, "없음"), 0);
+    bool bSelect = true;
+    EXPECT_EQ(Sel::SearchName(list, 2, "없음", &bSelect), 0);
+    EXPECT_FALSE(bSelect);
     const auto& shown = services.messages().shown();
     ASSERT_EQ(shown.size(), 4);
     EXPECT_EQ(shown[0].title, QStringLiteral("수진자 성명 검색"));
@@ -336,6 +338,63 @@ TEST_F(ClinicMonth, WindowAddsRemovesAndReturnsThePickedVisits) {
     EXPECT_EQ(result.value(0, 4).toInt(), 700);
     EXPECT_EQ(result.value(0, 5).toInt(), 5);
     EXPECT_TRUE(services.messages().shown().isEmpty());
+}
+
+TEST_F(ClinicMonth, NameSearchFoundNowhereReturnsToTheFirstRowSelectingNothing) {
+    MasterConnection master(db.db());
+    GridArray result;
+    services.messages().scriptAnswers({true});
+    ModalScript<frmEDISelectCustomer060> script([](frmEDISelectCustomer060& dlg) {
+        auto* candidates = child<QTableView>(dlg, "tdgInsuCustList");
+        auto* search = child<QLineEdit>(dlg, "txtNameSearch");
+        dlg.setCandidateRow(2);
+        search->setText(QStringLiteral("없음"));
+        child<QAbstractButton>(dlg, "chkcmdCustomerFindName")->click();
+        EXPECT_EQ(dlg.candidateRow(), 0);
+        EXPECT_TRUE(candidates->selectionModel()->selectedRows().isEmpty());
+        // The next search goes on after the first row; the row found alone is selected.
+        search->setText(QStringLiteral("하나"));
+        QTest::keyClick(search, Qt::Key_Return);
+        EXPECT_EQ(dlg.candidateRow(), 1);
+        ASSERT_EQ(candidates->selectionModel()->selectedRows().size(), 1);
+        EXPECT_EQ(candidates->selectionModel()->selectedRows().at(0).row(), 1);
+        QTest::keyClick(&dlg, Qt::Key_F9);
+    });
+    EXPECT_FALSE(frmEDISelectCustomer060::EDIS_SelectCustomer(nullptr, 0, 2004, 12, result));
+    const auto& shown = services.messages().shown();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].question);
+    EXPECT_EQ(shown[1].text, QStringLiteral("[없음] 수진자를 검색할 수 없습니다."));
+}
+
+TEST_F(ClinicMonth, GridsShowDatesAndAmountsOneWayWithEveryColumnWhole) {
+    db.exec("INSERT INTO Customer (Customer_PK, sn, name) VALUES (6, '20041234', '남궁민수')");
+    db.exec("INSERT INTO Receipt (Customer_PK, TxDate, Bonin_Money, CheongGu_Money, Calcu_Type) "
+            "VALUES (6, '2004-12-05', 123400, 1234567, '1')");
+    MasterConnection master(db.db());
+    DefaultLocale c(QLocale::c());
+    frmEDISelectCustomer060 dlg;
+    ASSERT_TRUE(dlg.Prepare(0, 2004, 12));
+    child<QAbstractButton>(dlg, "chkcmdAddAll")->click();
+    dlg.show();
+    for (const char* name : {"tdgInsuCustList", "tdgInsuCustSelected"}) {
+        SCOPED_TRACE(name);
+        auto* grid = child<QTableView>(dlg, name);
+        const QModelIndexList found = grid->model()->match(
+            grid->model()->index(0, Sel::colName), Qt::DisplayRole, QStringLiteral("남궁민수"));
+        ASSERT_EQ(found.size(), 1);
+        const int row = found.at(0).row();
+        EXPECT_EQ(shownText(grid, row, Sel::colTxDate), QStringLiteral("2004-12-05"));
+        EXPECT_EQ(shownText(grid, row, Sel::colCheongGu), QStringLiteral("1,234,567"));
+        EXPECT_EQ(shownText(grid, row, Sel::colBonin), QStringLiteral("123,400"));
+        auto* cells = qobject_cast<clsGridColumns*>(grid->itemDelegate());
+        EXPECT_TRUE(cells->cellOption(grid->model()->index(row, Sel::colBonin)).displayAlignment &
+                    Qt::AlignRight);
+        // The patient key (and the candidates' payer category) mean nothing to the clerk.
+        expectColumnsWhole(
+            grid, {Sel::colName, Sel::colSN, Sel::colTxDate, Sel::colCheongGu, Sel::colBonin});
+    }
+    expectFitsSmallScreen(dlg);
 }
 
 TEST_F(ClinicMonth, WindowRefusesAnEmptyListAndCancelLeavesTheCallersList) {

@@ -240,3 +240,30 @@ TEST_F(OldClaimFolder, AFileAlreadyGoneCountsAsDeleted) {
     EXPECT_FALSE(QFileInfo::exists(file("2004120001BOHUMWON.MDB")));
     EXPECT_TRUE(clsOldCheongGuList::DeleteClaimFile(file("2004129999BOHUMWON.MDB")));
 }
+
+TEST_F(OldClaimFolder, EveryFigureShowsWholeWithoutSidewaysScrolling) {
+    claim("2004120001BOHUMNUWON.MDB", 1234);
+    execOn(file("2004120001BOHUMNUWON.MDB"),
+           "UPDATE K010 SET 요양급여비용총액=123456789, 본인일부부담금=15000000, "
+           "청구액=108456789, 차등지수=9512345, 차등수가청구액=1234567");
+    DefaultLocale c(QLocale::c());
+    frmSelectOldCheongGu060 dlg;
+    dlg.Prepare(true, 0, 0, 0);
+    dlg.show();
+    auto* grid = child<QTableView>(dlg, "tgOldEDIList");
+    EXPECT_EQ(shownText(grid, 0, clsOldCheongGuList::colTotal), QStringLiteral("123,456,789"));
+    EXPECT_EQ(shownText(grid, 0, clsOldCheongGuList::colCheonggu), QStringLiteral("108,456,789"));
+    EXPECT_EQ(shownText(grid, 0, clsOldCheongGuList::colChadungCheonggu),
+              QStringLiteral("1,234,567"));
+    EXPECT_EQ(shownText(grid, 0, clsOldCheongGuList::colChadungJisu), QStringLiteral("0.9512345"));
+    // The path shows its file name; the folder part is cut when the column is too narrow.
+    auto* cells = qobject_cast<clsGridColumns*>(grid->itemDelegate());
+    EXPECT_EQ(
+        cells->cellOption(grid->model()->index(0, clsOldCheongGuList::colFileName)).textElideMode,
+        Qt::ElideLeft);
+    QList<int> all;
+    for (int col = 0; col < clsOldCheongGuList::ColumnCount; ++col)
+        all << col;
+    expectColumnsWhole(grid, all, {clsOldCheongGuList::colFileName});
+    expectFitsSmallScreen(dlg);
+}

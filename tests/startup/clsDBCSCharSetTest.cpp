@@ -18,6 +18,9 @@ TEST(clsDBCSCharSet, LengthsInCp949Bytes) {
     EXPECT_EQ(cs.LenDBCS(QStringLiteral("한글1")), 5);
     EXPECT_EQ(cs.LenDBCS(QString()), 0);
     EXPECT_EQ(cs.LenDBCS(QStringLiteral("a😀")), 2); // outside cp949: one "?"
+    // Symbols below U+0100 that the code page holds in two bytes, not one.
+    EXPECT_EQ(cs.LenDBCS(QStringLiteral("37.5°C")), 7);
+    EXPECT_EQ(cs.LenDBCS(QStringLiteral("°·×±")), 8);
     EXPECT_THROW(cs.LenDBCS(syllables(16384)), RangeError);
 
     const struct {
@@ -64,6 +67,10 @@ TEST(clsDBCSCharSet, SplitNeverCutsACharacter) {
          3,
          {QStringLiteral("가"), QStringLiteral("나"), QStringLiteral("다")}},
         {"emoji kept whole", QStringLiteral("a😀b"), 2, {QStringLiteral("a😀"), QStringLiteral("b")}},
+        {"400 degree signs, two bytes each",
+         QString(400, QChar(0x00B0)),
+         700,
+         {QString(350, QChar(0x00B0)), QString(50, QChar(0x00B0))}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -211,6 +211,11 @@ TEST_F(WizardSend, ClaimFileRunWritesFiveFilesAndTheHeaderFile) {
     ASSERT_GT(clean, 0);
     ASSERT_LE(clean, selected);
 
+    // Visit days 1 and 31 in every selected statement: the run offers two days, the 31st counted.
+    ASSERT_TRUE(
+        SqlUtil::exec(temp(), QStringLiteral("UPDATE K0201 SET 내원일=? WHERE EDI_Select<>0"),
+                      {QStringLiteral("1") + QString(29, QLatin1Char('0')) + QStringLiteral("1")}));
+
     // No to the differential result reopens the dialog with the counts just entered.
     manInfo->answers = {{true, 1, 20, 0}, {true, 2, 20, 0}};
     services.messages().scriptAnswers({false, true});
@@ -218,7 +223,7 @@ TEST_F(WizardSend, ClaimFileRunWritesFiveFilesAndTheHeaderFile) {
 
     ASSERT_EQ(manInfo->calls.size(), 2);
     EXPECT_EQ(manInfo->calls.at(0).intDoctorCount, 1); // set by the run
-    EXPECT_GE(manInfo->calls.at(0).intDayCount, 1);
+    EXPECT_EQ(manInfo->calls.at(0).intDayCount, 2);
     EXPECT_EQ(manInfo->calls.at(1).intDoctorCount, 1); // the clerk's last entry
     EXPECT_EQ(manInfo->calls.at(1).intDayCount, 20);
     const QStringList titles = shownTitles();
@@ -289,9 +294,13 @@ TEST_F(WizardSend, FailedConversionLeavesTheEarlierClaimFilesWhole) {
     press(QStringLiteral("cmdMakeSAMFile"));
 
     ASSERT_FALSE(services.messages().shown().isEmpty());
-    EXPECT_EQ(services.messages().shown().last().text,
-              QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다.\n"
-                             "개발사로 문의하시기 바랍니다."));
+    // The system's two lines, then the file that could not be made.
+    const QString text = services.messages().shown().last().text;
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다.\n"
+                       "개발사로 문의하시기 바랍니다.\n오류 파일: H010")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("완료")));
     EXPECT_EQ(child<QLabel>(QStringLiteral("lblCurrentWorking"))->text(),
               QStringLiteral("청구서 SAM File(H010) 생성중..."));
     for (const QString& f : kClaimFiles)

@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Faults and kills of the claim-file hand-over of edi060-stage --files, on a small sample clinic.
+#
+#   bash bench/stage_faults.sh STAGE SAMPLE [KILLS]
+#
+# STAGE and SAMPLE are the built edi060-stage and edi060-sample. The script checks that:
+#   - a locked master.db, a dropped column of Receipt and a claim work lock held by another
+#     program each make the run exit non-zero, naming the failing step (or the busy lock), with
+#     no claim file written and no history row added;
+#   - a run killed at a random moment (KILLS times, default 24) never leaves a mixed set in the
+#     output folder: either none of the five claim files, or all five of one single claim (the
+#     claim numbers inside the files agree), and the next run succeeds with a whole set.
+# Exit 0 when every check held, 1 when one failed, 77 when sqlite3 is missing (skipped).
+set -uo pipefail
+
+stage=${1:?edi060-stage}
+sample=${2:?edi060-sample}
+kills=${3:-24}
+command -v sqlite3 >/dev/null || {
+    echo "sqlite3 is needed to plant the faults; skipped"
+    exit 77
+}
+
+work=$(mktemp -d)
+holders=()
+cleanup() {
+    for pid in "${holders[@]}"; do kill "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+files=(H010 K020.1 K020.2 K020.3 K020.4)
+year=2005
+month=3
+
+"$sample" --out "$work/clinic" --patients 40 --seed 11 --maininit "$work/home" >/dev/null ||
+    { echo "cannot make the sample clinic"; exit 1; }
+
+history_rows() { # clinic folder
+    sqlite3 "$1/edihistory.db" "SELECT COUNT(*) FROM EDIHistory WHERE YearNum=$year AND MonthNum=$month"
+}
+
+# The distinct claim numbers inside one claim file: H010 carries it after the two form versions
+# (bytes 7 to 16), the statement files at the start of every record.
+claim_numbers() { # file
+    local offset=0
+    [[ $(basename "$1") == H010 ]] && offset=6
+    LC_ALL=C awk -v off="$offset" '{ print substr($0, off + 1, 10) }' "$1" | sort -u
+}
+
+# Prints "none", "claim <number>", or why the folder holds no whole set.
+set_state() { # folder
+    local present=0 f
+    for f in "${files[@]}"; do [[ -e $1/$f ]] && present=$((present + 1)); done
+    if ((present == 0)); then
+        echo none
+        return
+    fi
+    if ((present != ${#files[@]})); then
+        echo "partial set: $(cd "$1" && ls -A | tr '\n' ' ')"
+        return
+    fi
+    local numbers
+    numbers=$(for f in "${files[@]}"; do claim_numbers "$1/$f"; done | sort -u)
+    if [[ $(wc -l <<<"$numbers") -ne 1 || ! $numbers =~ ^[0-9]{10}$ ]]; then
+        echo "mixed claims: $(tr '\n' ' ' <<<"$numbers")"
+        return
+    fi
+    echo "claim $numbers"
+}
+
+# One run that must succeed and leave exactly the whole set of its own claim.
+run_whole() { # clinic out label
+    local log
+    log=$("$stage" --clinic "$1" --home "$work/home" --year $year --month $month --files "$2" 2>&1)
+    local rc=$?
+    if ((rc != 0)); then
+        fail "$3: run exited $rc: $(tail -n 2 <<<"$log")"
+        return
+    fi
+    local made state
+    made=$(sed -n 's|^claim database: .*/\([0-9]\{10\}\)BOH.*|\1|p' <<<"$log")
+    state=$(set_state "$2")
+    [[ $state == "claim $made" ]] || fail "$3: after a whole run the folder holds '$state', not claim $made"
+    local extra
+    extra=$(cd "$2" && ls -A | grep -vxF -e H010 -e K020.1 -e K020.2 -e K020.3 -e K020.4)
+    [[ -z $extra ]] || fail "$3: left beside the claim files: $extra"
+}
+
+# A run that must fail: non-zero exit naming what stopped it, nothing handed over, no history row.
+run_refused() { # clinic out label expected-text
+    local before after log rc
+    before=$(history_rows "$work/clinic")
+    log=$("$stage" --clinic "$1" --home "$work/home" --year $year --month $month --files "$2" 2>&1)
+    rc=$?
+    after=$(history_rows "$work/clinic")
+    ((rc != 0)) || fail "$3: exited 0"
+    grep -qF -- "$4" <<<"$log" || fail "$3: output does not name '$4': $(tail -n 2 <<<"$log")"
+    [[ $(set_state "$2") == none ]] || fail "$3: claim files written: $(set_state "$2")"
+    [[ $before == "$after" ]] || fail "$3: history rows $before -> $after"
+    echo "ok: $3 (exit $rc)"
+}
+
+# ---- Faults ----
+
+# master.db locked by another program for the whole run.
+(echo "BEGIN EXCLUSIVE; SELECT COUNT(*) FROM Receipt;"; sleep 30) | sqlite3 "$work/clinic/master.db" >/dev/null &
+holders+=($!)
+sleep 0.5
+run_refused "$work/clinic" "$work/out-locked" "locked master.db" "step ET_MakeAlpha failed"
+kill "${holders[-1]}" 2>/dev/null
+wait "${holders[-1]}" 2>/dev/null
+
+# A column of Receipt dropped (in a copy of the clinic; the history stays in the original).
+cp -r "$work/clinic" "$work/clinic-dropped"
+sqlite3 "$work/clinic-dropped/master.db" "ALTER TABLE Receipt DROP COLUMN v_CalcuType" ||
+    fail "cannot drop the column"
+before=$(history_rows "$work/clinic-dropped")
+log=$("$stage" --clinic "$work/clinic-dropped" --home "$work/home" --year $year --month $month \
+    --files "$work/out-dropped" 2>&1)
+rc=$?
+((rc != 0)) || fail "dropped column: exited 0"
+grep -qF "step ET_MakeAlpha failed" <<<"$log" || fail "dropped column: $(tail -n 2 <<<"$log")"
+[[ $(set_state "$work/out-dropped") == none ]] || fail "dropped column: claim files written"
+[[ $(history_rows "$work/clinic-dropped") == "$before" ]] || fail "dropped column: history row"
+echo "ok: dropped column (exit $rc)"
+
+# The claim work lock held by another live program.
+sleep 60 &
+holders+=($!)
+mkdir -p "$work/home/EDI_DATA_060"
+printf '%s\nsleep\n%s\n' "${holders[-1]}" "$(hostname)" >"$work/home/EDI_DATA_060/EDITEMP.LCK"
+run_refused "$work/clinic" "$work/out-busy" "claim work lock held elsewhere" \
+    "다른 창 또는 다른 프로그램에서 보험 청구 작업이 진행 중입니다."
+rm -f "$work/home/EDI_DATA_060/EDITEMP.LCK"
+kill "${holders[-1]}" 2>/dev/null
+wait "${holders[-1]}" 2>/dev/null
+
+# ---- Kills ----
+
+out="$work/out"
+start=$(date +%s%N)
+run_whole "$work/clinic" "$out" "first run"
+whole_ms=$((($(date +%s%N) - start) / 1000000))
+echo "a whole run takes ${whole_ms} ms"
+
+for ((i = 1; i <= kills; i++)); do
+    # Every other kill lands near the end of the run, where the claim files are handed over.
+    if ((i % 2)); then
+        delay_ms=$((RANDOM % (whole_ms + 1)))
+    else
+        delay_ms=$((whole_ms * 8 / 10 + RANDOM % (whole_ms * 3 / 10 + 1)))
+    fi
+    "$stage" --clinic "$work/clinic" --home "$work/home" --year $year --month $month \
+        --files "$out" >/dev/null 2>&1 &
+    pid=$!
+    sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    state=$(set_state "$out")
+    case $state in
+    none | claim*) echo "kill $i after ${delay_ms} ms: $state" ;;
+    *) fail "kill $i after ${delay_ms} ms: $state" ;;
+    esac
+    run_whole "$work/clinic" "$out" "run after kill $i"
+done
+
+if ((failures)); then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all checks held"
