@@ -1,7 +1,13 @@
 #include "ReviewGridModel.h"
 
+#include "ReviewState.h"
 #include "platform/SqlRecordset.h"
 #include "platform/SqlUtil.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <cmath>
 
 ReviewGridModel::ReviewGridModel(QList<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), m_columns(std::move(columns)) {
@@ -97,10 +103,72 @@ int ReviewGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
 }
 
+QString ReviewGridModel::formatValue(const QVariant& value, Format format) {
+    if (value.isNull())
+        return QString();
+    switch (format) {
+    case Format::AsStored:
+        break;
+    case Format::Date: {
+        // Formatted here, never by the locale: a date reads the same on every clerk's machine.
+        QDate date;
+        if (value.metaType().id() == QMetaType::QDate ||
+            value.metaType().id() == QMetaType::QDateTime)
+            date = value.toDate();
+        else {
+            const QString text = value.toString().trimmed();
+            date = text.size() == 8 ? QDate::fromString(text, QStringLiteral("yyyyMMdd"))
+                                    : SqlUtil::readDate(text);
+        }
+        if (date.isValid())
+            return SqlUtil::dateText(date);
+        break;
+    }
+    case Format::Money: {
+        bool ok = false;
+        const double amount = value.toDouble(&ok);
+        if (ok && std::isfinite(amount))
+            return reviewui::formatAmount(static_cast<qint64>(std::llround(amount)));
+        break;
+    }
+    case Format::Price: {
+        bool ok = false;
+        const double price = value.toDouble(&ok);
+        if (!ok || !std::isfinite(price))
+            break;
+        const qint64 cents = std::llround(price * 100);
+        if (cents == 0)
+            return QString();
+        const qint64 whole = (cents < 0 ? -cents : cents) / 100;
+        const qint64 rest = (cents < 0 ? -cents : cents) % 100;
+        QString text = whole == 0 ? QStringLiteral("0") : reviewui::formatAmount(whole);
+        if (rest != 0) {
+            text += QLatin1Char('.') + QStringLiteral("%1").arg(rest, 2, 10, QLatin1Char('0'));
+            if (text.endsWith(QLatin1Char('0')))
+                text.chop(1);
+        }
+        return cents < 0 ? QLatin1Char('-') + text : text;
+    }
+    }
+    return value.toString();
+}
+
 QVariant ReviewGridModel::data(const QModelIndex& idx, int role) const {
-    if (!idx.isValid() || !m_rs || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!idx.isValid() || !m_rs)
         return {};
     const Column& c = m_columns.at(idx.column());
+    if (role == Qt::TextAlignmentRole) {
+        if (c.format == Format::Money || c.format == Format::Price)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    if (role == Qt::ToolTipRole) {
+        // The whole text, also when the column is narrower than a long name.
+        const QString shown = data(idx, Qt::DisplayRole).toString();
+        return shown.trimmed().isEmpty() ? QVariant() : QVariant(shown);
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
     const int src = sourceColumn(idx.column());
     if (role == Qt::EditRole && src >= 0) {
         const QString text = SqlUtil::text(m_rs->value(idx.row(), src));
@@ -111,7 +179,9 @@ QVariant ReviewGridModel::data(const QModelIndex& idx, int role) const {
     if (src < 0)
         return {};
     const QVariant v = m_rs->value(idx.row(), src);
-    return v.isNull() ? QVariant() : v;
+    if (v.isNull())
+        return QVariant();
+    return c.format == Format::AsStored ? v : QVariant(formatValue(v, c.format));
 }
 
 bool ReviewGridModel::setData(const QModelIndex& idx, const QVariant& value, int role) {

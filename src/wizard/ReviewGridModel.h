@@ -16,6 +16,14 @@ class SqlRecordset;
 class ReviewGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // How a stored value is shown when the column has no display function of its own.
+    enum class Format {
+        AsStored, // as it is (Null as empty)
+        Date,     // "YYYY-MM-DD", whatever the locale ("YYYYMMDD" text and dates alike)
+        Money,    // "##,##0", right-aligned; empty for 0
+        Price,    // money with up to two decimals (a price kept in hundredths), right-aligned
+    };
+
     struct Column {
         Column(QString heading_, QString field_, bool editable_ = false, int maxLength_ = 0,
                bool toggle_ = false, bool trimOnEdit_ = false)
@@ -27,9 +35,16 @@ public:
         int maxLength;   // characters the clerk may type; 0 no limit
         bool toggle;     // a flag switched by a click instead of typing
         bool trimOnEdit; // the editor starts with the value's blanks removed
-        // What the cell shows; null shows the stored value as it is (Null as empty).
+        Format format = Format::AsStored;
+        // The widest text the column is expected to show (its width is set for it); empty: the
+        // heading alone.
+        QString widest;
+        // What the cell shows; null shows the stored value in the column's format.
         std::function<QVariant(const SqlRecordset&, int row)> display;
     };
+
+    // A stored value in a format (the grids' display rules, also for tests).
+    static QString formatValue(const QVariant& value, Format format);
 
     explicit ReviewGridModel(QList<Column> columns, QObject* parent = nullptr);
 

@@ -34,7 +34,8 @@ public:
     QSplitter* splitPhase3Main = nullptr;
     QLineEdit* txtNameSearch = nullptr;
     QAbstractButton* cmdCustomerFindName = nullptr;
-    QTableView* dgK0201 = nullptr;
+    QTableView* dgK0201 = nullptr;      // the statement grid's first split
+    QTableView* dgK0201Split = nullptr; // its second split: the reference columns alone
     QLabel* lblWarning = nullptr;
     QAbstractButton* cmdCancelError = nullptr;
     QAbstractButton* cmdViewEDIReceiveDocument = nullptr;
@@ -105,6 +106,19 @@ QString formatCount(qint64 value);
 bool isNumeric(const QString& text);
 // Whether the text holds a line break (CR LF, a lone LF or a lone CR).
 bool hasLineBreak(const QString& text);
+
+// Joins two views of one grid model into the two splits of one grid: the second shows only the
+// given columns (the first all others) beside the first, shares its current row, selection and
+// headings' height, and scrolls its rows together with it.
+void joinSplits(QTableView* first, QTableView* second, const QList<int>& secondColumns);
+// The second split's width: 1500 twips, or what its columns and scroll bar need when more.
+void fitSecondSplit(QTableView* second);
+// Gives every column of a review grid the width of its heading or of the widest text its
+// column expects (ReviewGridModel::Column::widest), whichever is wider.
+void setColumnWidths(QTableView* view);
+// Widens the columns whose rows now hold a longer text than they show (never narrows, and
+// stops at a width where the rest is read in the cell's tooltip).
+void growColumnsToContents(QTableView* view);
 
 // Makes the grid show its view's current row (after the view was reopened or re-read), without
 // the grid moving the view back.

@@ -107,6 +107,25 @@ private:
     std::function<bool(QKeyEvent*)> m_handle;
 };
 
+// The progress frame "진행 상황". It is shown while a run holds the thread, so no paint event would
+// reach it before the run ends: it draws itself whole (border, caption, bar and label) the moment
+// it is shown, and remembers in the property "drawn" whether it has been drawn since.
+class ProgressFrame : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QGroupBox::showEvent(event);
+        setProperty("drawn", false);
+        repaint();
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QGroupBox::paintEvent(event);
+        setProperty("drawn", true);
+    }
+};
+
 QGroupBox* makeGroup(QWidget* parent, const QString& objectName, const QString& caption) {
     auto* box = new QGroupBox(caption, parent);
     box->setObjectName(objectName);
@@ -196,7 +215,7 @@ void frmEDIWork060::buildFrame() {
     modKeyBoard::InstallEnterToTab(m_tabs->tabBar());
 
     // The progress frame floats over the window; PlaceProgressFrame puts it in place.
-    m_fraProgress = new QGroupBox(QStringLiteral("진행 상황"), central);
+    m_fraProgress = new ProgressFrame(QStringLiteral("진행 상황"), central);
     m_fraProgress->setObjectName(QStringLiteral("fraProgress"));
     auto* progressLayout = new QVBoxLayout(m_fraProgress);
     m_pbProgress = new QProgressBar(m_fraProgress);
@@ -213,7 +232,21 @@ void frmEDIWork060::buildFrame() {
 
 void frmEDIWork060::EnablePhaseTabs(bool enabled) {
     for (int i = 1; i < 4; ++i)
-        m_tabs->setTabEnabled(i, enabled);
+        m_tabs->setTabEnabled(i, enabled && (i != 3 || !m_bBrowse));
+}
+
+void frmEDIWork060::SetBuildAndSendReachable(bool bReachable) {
+    m_mnuEDISetup->menuAction()->setVisible(bReachable);
+    m_mnuEDISetup->menuAction()->setEnabled(bReachable);
+    m_actEDISendOldDocument->setVisible(bReachable);
+    m_actEDISendOldDocument->setEnabled(bReachable);
+    m_tabs->setTabVisible(3, bReachable);
+    m_tabs->setTabVisible(0, bReachable);
+    // A disabled tab takes its page's controls with it. Tab 0 is always enabled in a claim;
+    // tab 3 waits for a build (EnablePhaseTabs).
+    m_tabs->setTabEnabled(0, bReachable);
+    if (!bReachable)
+        m_tabs->setTabEnabled(3, false);
 }
 
 void frmEDIWork060::RunGuarded(const QString& strTitle, const std::function<void()>& work) {
@@ -413,13 +446,15 @@ void frmEDIWork060::buildFirstTab(QWidget* panel) {
     buttonGrid->setContentsMargins(0, 0, 0, 0);
     m_cmdCreateEDI = modDialogSupport::MakeActionButton(
         buttons, QStringLiteral("cmdCreateEDI"), QStringLiteral("청구서/명세서 생성"), [this]() {
-            RunGuarded(QStringLiteral("보험 청구 작업"), [this]() { cmdCreateEDI_Click(); });
+            if (!m_bBrowse) // a browsed claim is never rebuilt
+                RunGuarded(QStringLiteral("보험 청구 작업"), [this]() { cmdCreateEDI_Click(); });
         });
     m_cmdCreateEDIAfterInsuCustSelect = modDialogSupport::MakeActionButton(
         buttons, QStringLiteral("cmdCreateEDIAfterInsuCustSelect"),
         QStringLiteral("누락원청구 대상 선택"), [this]() {
-            RunGuarded(QStringLiteral("보험 청구 작업"),
-                       [this]() { cmdCreateEDIAfterInsuCustSelect_Click(); });
+            if (!m_bBrowse)
+                RunGuarded(QStringLiteral("보험 청구 작업"),
+                           [this]() { cmdCreateEDIAfterInsuCustSelect_Click(); });
         });
     buttonGrid->addWidget(m_cmdCreateEDI, 0, 0);
     buttonGrid->addWidget(m_cmdCreateEDIAfterInsuCustSelect, 0, 0);
@@ -526,10 +561,7 @@ void frmEDIWork060::chkPeriod_Click() {
 
 int frmEDIWork060::EDICheongGu060() {
     m_bBrowse = false;
-    m_mnuEDISetup->menuAction()->setVisible(true);
-    m_actEDISendOldDocument->setVisible(true);
-    m_tabs->setTabVisible(3, true);
-    m_tabs->setTabVisible(0, true);
+    SetBuildAndSendReachable(true);
     m_tabs->setTabText(2, QString::fromUtf8(kTabCaptions[2]));
     m_tabs->setTabText(1, QString::fromUtf8(kTabCaptions[1]));
     m_optInsuSelect[0]->setChecked(true);
@@ -573,33 +605,62 @@ void frmEDIWork060::ConnectBuilder() {
 // ---- Progress ----
 
 namespace {
-void setBarMaximum(QProgressBar* bar, int lngCount) {
+// Between the first and the last value of a step a bar is redrawn at most this often: smooth to
+// the eye, and the drawing no longer costs the run more than the rows it counts.
+constexpr qint64 kProgressIntervalMs = 40;
+} // namespace
+
+void frmEDIWork060::ShowBarMaximum(QProgressBar* bar, QElapsedTimer& shown, int lngCount) {
+    const bool bAppears = bar->isHidden();
     bar->show();
     // A maximum not above the minimum is refused; the bar keeps its setting.
     if (lngCount > 0)
         bar->setRange(0, lngCount);
+    shown.invalidate(); // the step's first value is shown whenever it comes
+    // A bar that appears moves what is beside it: its frame is drawn anew.
+    PaintProgress(bar, bAppears);
 }
 
-void setBarValue(QProgressBar* bar, int lngCurrent) {
-    if (lngCurrent >= bar->minimum() && lngCurrent <= bar->maximum())
-        bar->setValue(lngCurrent);
+void frmEDIWork060::ShowBarValue(QProgressBar* bar, QElapsedTimer& shown, int lngCurrent) {
+    // A value outside the range is refused; the bar keeps its setting.
+    if (lngCurrent < bar->minimum() || lngCurrent > bar->maximum())
+        return;
+    const bool bLast = lngCurrent == bar->maximum();
+    if (!bLast && shown.isValid() && shown.elapsed() < kProgressIntervalMs)
+        return;
+    // The bar redraws itself when the new value shows (a longer bar, another percentage).
+    bar->setValue(lngCurrent);
+    PaintProgress(bar, false);
+    shown.start();
 }
-} // namespace
+
+void frmEDIWork060::PaintProgress(QProgressBar* bar, bool bWithFrame) {
+    // A run holds the thread, so nothing reaches the screen unless it is drawn here and now. The
+    // progress frame is drawn whole (border and caption too) until it has been drawn once.
+    QWidget* frame = bar->parentWidget();
+    const bool bInFrame = frame == m_fraProgress;
+    if (bInFrame && (bWithFrame || !m_fraProgress->property("drawn").toBool())) {
+        if (m_fraProgress->isVisible())
+            m_fraProgress->repaint();
+    } else if (bWithFrame && bar->isVisible()) {
+        frame->repaint();
+    }
+}
 
 void frmEDIWork060::builder_MaxInfo(int lngCount) {
-    setBarMaximum(m_pbProgress, lngCount);
+    ShowBarMaximum(m_pbProgress, m_pbProgressShown, lngCount);
 }
 
 void frmEDIWork060::builder_CurrentInfo(int lngCurrent) {
-    setBarValue(m_pbProgress, lngCurrent);
+    ShowBarValue(m_pbProgress, m_pbProgressShown, lngCurrent);
 }
 
 void frmEDIWork060::cheongGu_MaxInfo(int lngCount) {
-    setBarMaximum(m_pbCopyProgress, lngCount);
+    ShowBarMaximum(m_pbCopyProgress, m_pbCopyProgressShown, lngCount);
 }
 
 void frmEDIWork060::cheongGu_CurrentInfo(int lngCurrent) {
-    setBarValue(m_pbCopyProgress, lngCurrent);
+    ShowBarValue(m_pbCopyProgress, m_pbCopyProgressShown, lngCurrent);
 }
 
 void frmEDIWork060::PlaceProgressFrame() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -110,8 +111,9 @@ public:
     // shown or hidden, and locked against the clerk's editing or not. The builds set it by
     // claim kind (shown and editable for 1 and 2), the browse load by its claim kind.
     void SetReferenceColumns(bool bShown, bool bLocked);
-    // Browse mode's locks of the third tab: EDI_Select, 상해외인 and 특정기호 locked; the
-    // panel's save/reload/remark/copy buttons, cmdCancelError and both note toolbars hidden.
+    // Browse mode's locks of the third tab: EDI_Select, the three reference columns, 상해외인
+    // and 특정기호 locked; the panel's save/reload/remark/copy buttons, cmdCancelError and both
+    // note toolbars hidden.
     void LockReviewForBrowse();
 
     // ---- Faults of the runs: claim work lock, failed builds, interrupted hand-over ----
@@ -133,6 +135,9 @@ private:
     explicit frmEDIWork060(QWidget* parent = nullptr);
     void buildFrame();
     void EnablePhaseTabs(bool enabled);
+    // The first and fourth tabs, their controls and the EDI client's menus: shown and usable in a
+    // claim, hidden and disabled in browse mode (no key, shortcut or menu reaches them).
+    void SetBuildAndSendReachable(bool bReachable);
 
     // ---- Handlers: entry, frame, first, second and fourth tabs, browse ----
     void resizeEvent(QResizeEvent* event) override;
@@ -149,6 +154,13 @@ private:
     void builder_CurrentInfo(int lngCurrent);
     void cheongGu_MaxInfo(int lngCount);
     void cheongGu_CurrentInfo(int lngCurrent);
+    // The progress bars: a step's maximum, and its values redrawn at most some tens of times a
+    // second (the first and the last always); shown measures the time since the last redraw.
+    void ShowBarMaximum(QProgressBar* bar, QElapsedTimer& shown, int lngCount);
+    void ShowBarValue(QProgressBar* bar, QElapsedTimer& shown, int lngCurrent);
+    // Draws at once what a progress setting changed: the whole frame when asked or when it has
+    // not been drawn since it was shown; a value alone the bar draws itself.
+    void PaintProgress(QProgressBar* bar, bool bWithFrame);
     void optInsuSelect_Click();
     void optCheongGuSelect_Click();
     void txtCheongGuYearMonth_Change();
@@ -230,6 +242,8 @@ private:
     QLabel* m_lblProgress = nullptr;
     QMenu* m_mnuEDISetup = nullptr;
     bool m_bBrowse = false;
+    QElapsedTimer m_pbProgressShown;
+    QElapsedTimer m_pbCopyProgressShown;
 
     // ---- State and controls: entry, frame, first, second and fourth tabs, browse ----
     std::unique_ptr<class clsEDITemp060> insEDITemp;

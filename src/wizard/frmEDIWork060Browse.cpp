@@ -24,11 +24,9 @@ void frmEDIWork060::BrowseOldEDI(const QString& strSelectedCheongGuNum,
         return;
     m_bBuilt = false;
     m_bBrowse = true;
-    m_mnuEDISetup->menuAction()->setVisible(false);
-    m_actEDISendOldDocument->setVisible(false);
-
-    m_tabs->setTabVisible(3, false);
-    m_tabs->setTabVisible(0, false);
+    // The build and the claim-file run are out of reach, not only out of sight: a hidden tab is
+    // still visited by Ctrl+Tab, and a hidden menu command or button still runs when triggered.
+    SetBuildAndSendReachable(false);
     m_tabs->setTabText(2, QStringLiteral("명세서 확인"));
     m_tabs->setTabText(1, QStringLiteral("청구서 확인"));
     show();
@@ -50,11 +48,14 @@ void frmEDIWork060::BrowseOldEDI(const QString& strSelectedCheongGuNum,
     const int intYear = LeadingInt16(strSelectedCheongGuNum.left(4));
     const int intMonth = LeadingInt16(strSelectedCheongGuNum.mid(4, 2));
 
+    // Every reference cell is read-only while browsing, whatever the window showed before (a
+    // claim of left-out patients keeps the layout of the window's last build).
     if (strSelectedGubun == QStringLiteral("원청구"))
-        SetReferenceColumns(false, false);
+        SetReferenceColumns(false, true);
     else if (strSelectedGubun == QStringLiteral("보완") ||
              strSelectedGubun == QStringLiteral("추가"))
         SetReferenceColumns(true, true);
+    LockReviewForBrowse();
 
     m_sspHiddenFor2Phase->hide();
     setWindowTitle(QStringLiteral("EDI 요양급여비용 청구서 확인 : ") + QString::number(intYear) +
@@ -86,6 +87,5 @@ void frmEDIWork060::BrowseOldEDI(const QString& strSelectedCheongGuNum,
 
     m_txtCheongGuNote->setReadOnly(true);
     m_cmdSaveCheongGuNote->hide();
-    LockReviewForBrowse();
     repaint();
 }

@@ -30,10 +30,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -219,6 +223,77 @@ bool hasLineBreak(const QString& text) {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
+void joinSplits(QTableView* first, QTableView* second, const QList<int>& secondColumns) {
+    for (int c = 0; c < first->model()->columnCount(); ++c) {
+        const bool inSecond = secondColumns.contains(c);
+        first->setColumnHidden(c, inSecond);
+        second->setColumnHidden(c, !inSecond);
+    }
+    // One current row and one selection: moving in either split moves both.
+    QItemSelectionModel* own = second->selectionModel();
+    second->setSelectionModel(first->selectionModel());
+    delete own;
+    // The row selector stays with the first split; the shared vertical scroll bar is the
+    // second's, at the grid's right edge.
+    second->verticalHeader()->hide();
+    second->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    second->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QScrollBar* a = first->verticalScrollBar();
+    QScrollBar* b = second->verticalScrollBar();
+    QObject::connect(a, &QScrollBar::valueChanged, b, &QScrollBar::setValue);
+    QObject::connect(b, &QScrollBar::valueChanged, a, &QScrollBar::setValue);
+    // Headings of one height keep the rows of both splits level (also when the focus colours
+    // restyle one of them).
+    const int height = std::max(first->horizontalHeader()->sizeHint().height(),
+                                second->horizontalHeader()->sizeHint().height());
+    first->horizontalHeader()->setFixedHeight(height);
+    second->horizontalHeader()->setFixedHeight(height);
+}
+
+namespace {
+// The room an item view gives a cell's text beside the text itself.
+int cellMargin(const QTableView* view) {
+    return 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
+}
+// A column widened to its rows stops here; the rest shows in the cell's tooltip.
+constexpr int kMaxGrownWidth = 640;
+} // namespace
+
+void setColumnWidths(QTableView* view) {
+    auto* grid = static_cast<ReviewGridModel*>(view->model());
+    const QFontMetrics metrics(view->font());
+    QHeaderView* header = view->horizontalHeader();
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const QString& widest = grid->columnSpec(c).widest;
+        const int text =
+            widest.isEmpty() ? 0 : metrics.horizontalAdvance(widest) + cellMargin(view);
+        view->setColumnWidth(c, std::max(header->sectionSizeHint(c), text));
+    }
+}
+
+void fitSecondSplit(QTableView* second) {
+    // 1500 twips (a twip is 1/1440 inch), widened when its columns need more, so that all three
+    // show whole without scrolling sideways inside the split.
+    int columns = 0;
+    for (int c = 0; c < second->model()->columnCount(); ++c)
+        if (!second->isColumnHidden(c))
+            columns += second->columnWidth(c);
+    const int needed =
+        columns + second->verticalScrollBar()->sizeHint().width() + 2 * second->frameWidth();
+    second->setFixedWidth(std::max(qRound(1500.0 * second->logicalDpiX() / 1440.0), needed));
+}
+
+void growColumnsToContents(QTableView* view) {
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+        if (view->isColumnHidden(c))
+            continue;
+        const int wanted = std::min(
+            static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c), kMaxGrownWidth);
+        if (wanted > view->columnWidth(c))
+            view->setColumnWidth(c, wanted);
+    }
+}
+
 void showCurrentRow(ReviewState& ui, QTableView* view) {
     auto* grid = static_cast<ReviewGridModel*>(view->model());
     SqlRecordset* rs = grid->source();
@@ -289,7 +364,12 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
 
     // Statement grid.
     QList<Col> k0201;
+    using Format = ReviewGridModel::Format;
+    // The widest text each column is made wide enough for: a long name, a resident number with
+    // its dash, the codes at their full length, a date and amounts in the millions.
+    const QString longName = QStringLiteral("남궁수진자명");
     Col status{QStringLiteral("상태"), QString()};
+    status.widest = QStringLiteral("오류7");
     status.display = [this](const SqlRecordset&, int row) -> QVariant {
         return StatementStatusOfRow(row);
     };
@@ -300,10 +380,17 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
         return SqlUtil::flag(rs.value(row, QStringLiteral("EDI_Select"))) ? QStringLiteral("선택")
                                                                           : QStringLiteral("  ");
     };
+    select.widest = QStringLiteral("선택");
     k0201 << select;
-    k0201 << Col{QStringLiteral("일련번호"), QStringLiteral("명세서일련번호")};
-    k0201 << Col{QStringLiteral("성명"), QStringLiteral("수진자성명")};
+    const auto widestAs = [](Col c, const QString& widest) {
+        c.widest = widest;
+        return c;
+    };
+    k0201 << widestAs({QStringLiteral("일련번호"), QStringLiteral("명세서일련번호")},
+                      QStringLiteral("00000"));
+    k0201 << widestAs({QStringLiteral("성명"), QStringLiteral("수진자성명")}, longName);
     Col ssn{QStringLiteral("주민등록번호"), QStringLiteral("수진자주민등록번호")};
+    ssn.widest = QStringLiteral("000000-0000000");
     ssn.display = [](const SqlRecordset& rs, int row) -> QVariant {
         const QString t = fieldText(rs, row, "수진자주민등록번호");
         return t.left(6) + QLatin1Char('-') + t.mid(6);
@@ -311,22 +398,34 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     k0201 << ssn;
     k0201 << Col{QStringLiteral("정액/정율"), QStringLiteral("정액정율구분")};
     k0201 << Col{QStringLiteral("보호종별"), QStringLiteral("의료보호종별구분")};
-    k0201 << Col{QStringLiteral("기관기호"), QStringLiteral("사업장기호")};
-    k0201 << Col{QStringLiteral("증번호"), QStringLiteral("증번호")};
-    k0201 << Col{QStringLiteral("가입자"), QStringLiteral("세대주성명")};
-    k0201 << Col{
-        QStringLiteral("접수번호"), QStringLiteral("청구구분접수번호"), true, 7, false, true};
-    k0201 << Col{
-        QStringLiteral("명세서"), QStringLiteral("청구구분명세서일련번호"), true, 5, false, true};
-    k0201 << Col{QStringLiteral("사유"), QStringLiteral("청구구분사유코드"), true, 2, false, true};
-    k0201 << Col{QStringLiteral("장애인의료비"), QStringLiteral("장애인의료비")};
+    k0201 << widestAs({QStringLiteral("기관기호"), QStringLiteral("사업장기호")},
+                      QStringLiteral("00000000"));
+    k0201 << widestAs({QStringLiteral("증번호"), QStringLiteral("증번호")},
+                      QStringLiteral("00000000000"));
+    k0201 << widestAs({QStringLiteral("가입자"), QStringLiteral("세대주성명")}, longName);
+    k0201 << widestAs(
+        {QStringLiteral("접수번호"), QStringLiteral("청구구분접수번호"), true, 7, false, true},
+        QStringLiteral("0000000"));
+    k0201 << widestAs(
+        {QStringLiteral("명세서"), QStringLiteral("청구구분명세서일련번호"), true, 5, false, true},
+        QStringLiteral("00000"));
+    k0201 << widestAs(
+        {QStringLiteral("사유"), QStringLiteral("청구구분사유코드"), true, 2, false, true},
+        QStringLiteral("00"));
+    Col handicap{QStringLiteral("장애인의료비"), QStringLiteral("장애인의료비")};
+    handicap.format = Format::Money;
+    handicap.widest = QStringLiteral("9,999,990");
+    k0201 << handicap;
     ui.gridK0201 = new ReviewGridModel(k0201, &ui);
 
     // Diagnosis grid.
     QList<Col> k0202;
-    k0202 << Col{QStringLiteral("상병명"), QStringLiteral("DxName")};
-    k0202 << Col{QStringLiteral("코드"), QStringLiteral("상병분류기호")};
+    k0202 << widestAs({QStringLiteral("상병명"), QStringLiteral("DxName")},
+                      QStringLiteral("알레르기비염"));
+    k0202 << widestAs({QStringLiteral("코드"), QStringLiteral("상병분류기호")},
+                      QStringLiteral("U00.00"));
     Col subject{QStringLiteral("과목"), QStringLiteral("진료과목")};
+    subject.widest = QStringLiteral("한방재활의학");
     auto subjects = std::make_shared<GridArray>();
     clsSangHaeTugJung().SetupKwaMok(*subjects);
     subject.display = [subjects](const SqlRecordset& rs, int row) -> QVariant {
@@ -337,7 +436,10 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
         return code;
     };
     k0202 << subject;
-    k0202 << Col{QStringLiteral("진료개시일"), QStringLiteral("요양개시일")};
+    Col started{QStringLiteral("진료개시일"), QStringLiteral("요양개시일")};
+    started.format = Format::Date;
+    started.widest = QStringLiteral("0000-00-00");
+    k0202 << started;
     k0202 << Col{QStringLiteral("상해외인"), QStringLiteral("상해외인"), true, 1};
     k0202 << Col{QStringLiteral("특정기호"), QStringLiteral("특정기호"), true, 4};
     ui.gridK0202 = new ReviewGridModel(k0202, &ui);
@@ -348,15 +450,32 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
         return accepted;
     });
 
-    // Treatment lines, read-only.
+    // Treatment lines, read-only. The short codes take no more room than their headings, so
+    // that the code with its name and the money stay whole.
     QList<Col> k0203;
-    const char* const lineColumns[][2] = {{"분류", "분류계산"},       {"1/2", "타입12구분"},
-                                          {"항", "항번호"},           {"목", "목번호"},
-                                          {"줄", "줄번호"},           {"단가", "단가계산"},
-                                          {"일투여", "투여횟수계산"}, {"총투여", "실시횟수"},
-                                          {"금액", "금액"},           {"경혈", "확인코드계산"}};
-    for (const auto& c : lineColumns)
-        k0203 << Col{QString::fromUtf8(c[0]), QString::fromUtf8(c[1])};
+    struct LineColumn {
+        const char* heading;
+        const char* field;
+        Format format;
+        const char* widest;
+    };
+    const LineColumn lineColumns[] = {
+        {"분류", "분류계산", Format::AsStored, "100000경혈침술(1일 2부위 이상)"},
+        {"1/2", "타입12구분", Format::AsStored, ""},
+        {"항", "항번호", Format::AsStored, "00"},
+        {"목", "목번호", Format::AsStored, "00"},
+        {"줄", "줄번호", Format::AsStored, "0000"},
+        {"단가", "단가계산", Format::Price, "99,990.00"},
+        {"일투여", "투여횟수계산", Format::AsStored, ""},
+        {"총투여", "실시횟수", Format::AsStored, ""},
+        {"금액", "금액", Format::Money, "9,999,990"},
+        {"경혈", "확인코드계산", Format::AsStored, "족삼리 ST36"}};
+    for (const LineColumn& c : lineColumns) {
+        Col column{QString::fromUtf8(c.heading), QString::fromUtf8(c.field)};
+        column.format = c.format;
+        column.widest = QString::fromUtf8(c.widest);
+        k0203 << column;
+    }
     ui.gridK0203 = new ReviewGridModel(k0203, &ui);
 
     // Special notes, read-only, headed by their field names.
@@ -396,9 +515,21 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     sb->addWidget(ui.cmdCustomerFindName);
     searchBar->setMaximumHeight(searchBar->sizeHint().height());
 
-    ui.dgK0201 = makeGrid(QStringLiteral("dgK0201"), ui.gridK0201, left);
+    // The statement grid's two splits side by side: the second holds the reference columns of
+    // a supplementary or additional claim and scrolls its rows with the first.
+    auto* splits = new QWidget(left);
+    splits->setObjectName(QStringLiteral("dgK0201Splits"));
+    auto* sp = new QHBoxLayout(splits);
+    sp->setContentsMargins(0, 0, 0, 0);
+    sp->setSpacing(0);
+    ui.dgK0201 = makeGrid(QStringLiteral("dgK0201"), ui.gridK0201, splits);
     ui.dgK0201->setItemDelegate(new LimitDelegate(ui.gridK0201, ui.dgK0201));
-    left->addWidget(ui.dgK0201);
+    ui.dgK0201Split = makeGrid(QStringLiteral("dgK0201Split(1)"), ui.gridK0201, splits);
+    ui.dgK0201Split->setItemDelegate(new LimitDelegate(ui.gridK0201, ui.dgK0201Split));
+    reviewui::joinSplits(ui.dgK0201, ui.dgK0201Split, {10, 11, 12});
+    sp->addWidget(ui.dgK0201, 1);
+    sp->addWidget(ui.dgK0201Split);
+    left->addWidget(splits);
 
     auto* warnBar = new QWidget(left);
     warnBar->setObjectName(QStringLiteral("sspPhase3(1)"));
@@ -466,37 +597,53 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
                                QStringLiteral("sspJulTugJung")));
     rightColumn->addWidget(lower);
     columns->addWidget(rightColumn);
-    ui.splitPhase3Main->setStretchFactor(1, 1);
-    ui.splitPhase3Main->setSizes({560, 1040});
-    columns->setSizes({420, 600});
+    // Sizes for a window of 1280 pixels; a wider window gives a third of the room it adds to the
+    // statement grid and two thirds to the right pane, and there a third to the summary column
+    // (whose diagnosis grid then shows its dates without scrolling) and two thirds to the lines.
+    ui.splitPhase3Main->setStretchFactor(0, 1);
+    ui.splitPhase3Main->setStretchFactor(1, 2);
+    ui.splitPhase3Main->setSizes({470, 800});
+    columns->setStretchFactor(0, 1);
+    columns->setStretchFactor(1, 2);
+    columns->setSizes({340, 460});
 
+    for (QTableView* view :
+         {ui.dgK0201, ui.dgK0201Split, ui.dgK0202, ui.dgK0203, ui.dgK0204_M, ui.dgK0204_J})
+        reviewui::setColumnWidths(view);
+    reviewui::fitSecondSplit(ui.dgK0201Split);
     // The reference columns stay out of sight until a supplementary or additional claim.
     SetReferenceColumns(false, false);
 
     // The grid's current row and its view's cursor move together.
-    const std::pair<QTableView*, ReviewGridModel*> grids[] = {{ui.dgK0201, ui.gridK0201},
-                                                              {ui.dgK0202, ui.gridK0202},
-                                                              {ui.dgK0203, ui.gridK0203},
-                                                              {ui.dgK0204_M, ui.gridK0204_M},
-                                                              {ui.dgK0204_J, ui.gridK0204_J}};
+    const std::pair<QTableView*, ReviewGridModel*> grids[] = {
+        {ui.dgK0201, ui.gridK0201}, {ui.dgK0201Split, nullptr},     {ui.dgK0202, ui.gridK0202},
+        {ui.dgK0203, ui.gridK0203}, {ui.dgK0204_M, ui.gridK0204_M}, {ui.dgK0204_J, ui.gridK0204_J}};
     for (const auto& [view, grid] : grids) {
-        connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [this, grid](const QModelIndex& current) {
-                    if (m_review->reopening || !current.isValid() || !grid->source())
-                        return;
-                    reviewui::guarded(QStringLiteral("보험 청구 작업"),
-                                      [&] { grid->source()->setCurrentRow(current.row()); });
-                });
+        // The second split shares the first one's current row: one connection serves both.
+        if (grid)
+            connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                    [this, grid](const QModelIndex& current) {
+                        if (m_review->reopening || !current.isValid() || !grid->source())
+                            return;
+                        reviewui::guarded(QStringLiteral("보험 청구 작업"),
+                                          [&] { grid->source()->setCurrentRow(current.row()); });
+                    });
         // Enter moves to the next control (an open cell editor takes Enter itself).
         modKeyBoard::InstallEnterToTab(view);
-        // Heading colours follow the focus.
-        view->installEventFilter(new EventHook(view, [view](QObject*, QEvent* e) {
-            if (e->type() == QEvent::FocusIn)
-                view->horizontalHeader()->setStyleSheet(
-                    QStringLiteral("QHeaderView::section { background-color: palette(highlight); "
-                                   "color: palette(highlighted-text); }"));
-            else if (e->type() == QEvent::FocusOut)
-                view->horizontalHeader()->setStyleSheet(QString());
+        // Heading colours follow the focus; the two splits of the statement grid are one grid.
+        QList<QHeaderView*> headings{view->horizontalHeader()};
+        if (view == ui.dgK0201 || view == ui.dgK0201Split)
+            headings = {ui.dgK0201->horizontalHeader(), ui.dgK0201Split->horizontalHeader()};
+        view->installEventFilter(new EventHook(view, [headings](QObject*, QEvent* e) {
+            if (e->type() != QEvent::FocusIn && e->type() != QEvent::FocusOut)
+                return false;
+            const QString style =
+                e->type() == QEvent::FocusIn
+                    ? QStringLiteral("QHeaderView::section { background-color: "
+                                     "palette(highlight); color: palette(highlighted-text); }")
+                    : QString();
+            for (QHeaderView* h : headings)
+                h->setStyleSheet(style);
             return false;
         }));
     }
@@ -641,6 +788,9 @@ void frmEDIWork060::OpenReviewViews() {
     m_review->reopening = false;
     // Rebinding the grid: it shows the view's current row (the first) and reloads its views.
     reviewui::showCurrentRow(*m_review, m_review->dgK0201);
+    reviewui::growColumnsToContents(m_review->dgK0201);
+    reviewui::growColumnsToContents(m_review->dgK0201Split);
+    reviewui::fitSecondSplit(m_review->dgK0201Split);
     RefreshCurrentStatement(-1);
 }
 
@@ -682,8 +832,10 @@ void frmEDIWork060::RefreshCurrentStatement(qint64 lastRow) {
         rsK0204_M->close();
     }
     ui.reopening = false;
-    for (QTableView* view : {ui.dgK0202, ui.dgK0203, ui.dgK0204_M})
+    for (QTableView* view : {ui.dgK0202, ui.dgK0203, ui.dgK0204_M}) {
         reviewui::showCurrentRow(ui, view);
+        reviewui::growColumnsToContents(view);
+    }
     RefreshCurrentLine(-1); // dgK0203 was bound anew
     for (QAbstractButton* b : ui.ssrMyeongTugJungTool)
         b->setEnabled(!noStatement);
@@ -713,6 +865,7 @@ void frmEDIWork060::RefreshCurrentLine(qint64 lastRow) {
         rsK0204_J->close();
     ui.reopening = false;
     reviewui::showCurrentRow(ui, ui.dgK0204_J);
+    reviewui::growColumnsToContents(ui.dgK0204_J);
     for (QAbstractButton* b : ui.ssrJulTugJungTool)
         b->setEnabled(rsK0203->hasCurrent());
 }
@@ -745,10 +898,16 @@ bool frmEDIWork060::ConfirmDiagnosisCode(int column, const QString& text) {
 void frmEDIWork060::SetReferenceColumns(bool bShown, bool bLocked) {
     if (!m_review)
         ResetReviewViews();
-    for (int c = 10; c <= 12; ++c) {
-        m_review->dgK0201->setColumnHidden(c, !bShown);
-        m_review->gridK0201->setLocked(c, bLocked);
-    }
+    ReviewState& ui = *m_review;
+    for (int c = 10; c <= 12; ++c)
+        ui.gridK0201->setLocked(c, bLocked);
+    // Open, the second split carries the shared vertical scroll bar at the grid's right edge
+    // and both splits keep a horizontal one, so that their rows stay level; closed, the first
+    // split scrolls alone.
+    ui.dgK0201Split->setHidden(!bShown);
+    ui.dgK0201->setVerticalScrollBarPolicy(bShown ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    ui.dgK0201->setHorizontalScrollBarPolicy(bShown ? Qt::ScrollBarAlwaysOn
+                                                    : Qt::ScrollBarAsNeeded);
 }
 
 void frmEDIWork060::LockReviewForBrowse() {
@@ -756,6 +915,8 @@ void frmEDIWork060::LockReviewForBrowse() {
         ResetReviewViews();
     ReviewState& ui = *m_review;
     ui.gridK0201->setLocked(1, true);
+    for (int c = 10; c <= 12; ++c) // the reference columns, shown or not
+        ui.gridK0201->setLocked(c, true);
     ui.gridK0202->setLocked(4, true);
     ui.gridK0202->setLocked(5, true);
     for (QAbstractButton* b : {ui.chkcmdSaveInsuInfo, ui.chkcmdLoadProfile, ui.cmdSaveInsuNote,

@@ -114,7 +114,7 @@ TEST_F(ReviewGridsTest, OpeningShowsTheFirstStatementWithItsDependentRows) {
     EXPECT_EQ(cell("dgK0201", 0, 4), QStringLiteral("700101-1234567"));
     EXPECT_EQ(cell("dgK0202", 1, 2), QStringLiteral("침구과"));
     EXPECT_EQ(cell("dgK0203", 0, 0), QStringLiteral("140011시술"));
-    EXPECT_EQ(cell("dgK0203", 0, 5), QStringLiteral("10000"));
+    EXPECT_EQ(cell("dgK0203", 0, 5), QStringLiteral("10,000"));
     EXPECT_EQ(grid("dgK0201")->model()->headerData(0, Qt::Horizontal).toString(),
               QStringLiteral("상태"));
     EXPECT_EQ(grid("dgK0204_M")->model()->headerData(4, Qt::Horizontal).toString(),
@@ -217,10 +217,16 @@ TEST_F(ReviewGridsTest, ReferenceFieldsAreEditedWithoutTheirBlanksAndStoredAsTyp
     exec(QStringLiteral("UPDATE K0201 SET 청구구분접수번호='1234   ', 청구구분사유코드='  '"));
     open();
     QAbstractItemModel* m = grid("dgK0201")->model();
-    // Out of sight and closed to editing until a supplementary or additional claim.
-    EXPECT_TRUE(grid("dgK0201")->isColumnHidden(10));
+    // Out of sight until a supplementary or additional claim opens the grid's second split,
+    // which holds them alone.
+    QTableView* split = grid("dgK0201Split(1)");
+    EXPECT_TRUE(split->isHidden());
     w->SetReferenceColumns(true, false);
-    EXPECT_FALSE(grid("dgK0201")->isColumnHidden(10));
+    EXPECT_FALSE(split->isHidden());
+    for (int c = 0; c < m->columnCount(); ++c) {
+        EXPECT_EQ(split->isColumnHidden(c), c < 10 || c > 12) << c;
+        EXPECT_EQ(grid("dgK0201")->isColumnHidden(c), c >= 10 && c <= 12) << c;
+    }
     EXPECT_EQ(m->data(m->index(0, 10), Qt::EditRole).toString(), QStringLiteral("1234"));
     EXPECT_TRUE(m->flags(m->index(0, 10)) & Qt::ItemIsEditable);
     EXPECT_FALSE(m->flags(m->index(0, 3)) & Qt::ItemIsEditable);

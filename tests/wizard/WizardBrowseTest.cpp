@@ -2,8 +2,11 @@
 // BrowseOldEDI, the window's state afterwards and a new claim started from it.
 #include "WizardTestFixture.h"
 
+#include <QDateTime>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
 
 using namespace wizardtest;
 
@@ -34,6 +37,21 @@ protected:
                 const QString& file) {
         clsEDI060Interface entry;
         entry.BrowseOldEDI(num, insu, gubun, file);
+    }
+
+    // What a build or a claim-file run that got through would change: the claim history, the
+    // claim databases, the claim files (names and times) and the statements of the window.
+    QStringList footprint() {
+        QStringList out;
+        out << QString::number(
+            count(ediHistory, QStringLiteral("SELECT COUNT(*) FROM EDIHistory")));
+        out << QDir(home.file(QStringLiteral("EDI_DATA_060"))).entryList(QDir::Files);
+        const QDir genIn(ktedi.filePath(QStringLiteral("tr/GEN_IN")));
+        for (const QFileInfo& f : genIn.entryInfoList(QDir::Files))
+            out << f.fileName() + QLatin1Char('@') +
+                       QString::number(f.lastModified().toMSecsSinceEpoch());
+        out << QString::number(statements()->rowCount());
+        return out;
     }
 
     qint64 selected = 0;
@@ -127,6 +145,143 @@ TEST_F(WizardBrowse, UnreadableClaimDatabaseIsReportedAndTheWindowStays) {
     services.messages().clear();
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(services.messages().shown().isEmpty());
+}
+
+TEST_F(WizardBrowse, NoKeyOrMenuReachesTheBuildOrTheClaimFileRun) {
+    browse(QStringLiteral("2005030001"), QStringLiteral("보험"), QStringLiteral("원청구"),
+           claimDatabase);
+    frmEDIWork060& w = frmEDIWork060::instance();
+    const QString caption = w.windowTitle();
+    const QStringList before = footprint();
+    // A run that was reached would go all the way: writer data confirmed, every question Yes.
+    manInfo->answers = {{true, 1, 20, 0}};
+    services.messages().scriptAnswers({true, true, true, true});
+    const qsizetype writerCalls = manInfo->calls.size();
+    const qsizetype reports = jinchal->shownRows.size();
+
+    // The tab strip and a control inside the shown tabs, with every key that changes tabs.
+    struct Key {
+        const char* label;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+        {"Ctrl+Shift+Tab as Tab", Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier},
+        {"Ctrl+PgUp", Qt::Key_PageUp, Qt::ControlModifier},
+        {"Ctrl+PgDown", Qt::Key_PageDown, Qt::ControlModifier},
+        {"Left", Qt::Key_Left, Qt::NoModifier},
+        {"Right", Qt::Key_Right, Qt::NoModifier},
+        {"Home", Qt::Key_Home, Qt::NoModifier},
+        {"End", Qt::Key_End, Qt::NoModifier},
+    };
+    QWidget* targets[] = {tabs(), tabs()->tabBar(), child<QWidget>(QStringLiteral("dgK0201")),
+                          child<QWidget>(QStringLiteral("txtCheongGuNote"))};
+    for (QWidget* target : targets) {
+        for (const Key& k : keys) {
+            for (int i = 0; i < 4; ++i) {
+                QTest::keyClick(target, k.key, k.modifiers);
+                const int current = tabs()->currentIndex();
+                EXPECT_TRUE(current == 1 || current == 2)
+                    << k.label << " on " << target->objectName().toStdString() << ": " << current;
+            }
+        }
+    }
+    for (int i : {0, 3}) {
+        EXPECT_FALSE(tabs()->isTabVisible(i)) << i;
+        EXPECT_FALSE(tabs()->isTabEnabled(i)) << i;
+    }
+
+    // The buttons of the hidden tabs take no key, and the menu commands of the EDI client run
+    // nothing even when triggered.
+    for (const char* name : {"cmdCreateEDI", "cmdCreateEDIAfterInsuCustSelect", "cmdMakeSAMFile",
+                             "cmdPrintCheongGuSummary", "cmdCallSendUI_1"}) {
+        QAbstractButton* b = w.findChild<QAbstractButton*>(QString::fromLatin1(name));
+        if (!b)
+            continue; // a client button by another name: covered by its disabled tab
+        EXPECT_FALSE(b->isEnabled()) << name;
+        b->setFocus();
+        EXPECT_FALSE(b->hasFocus()) << name;
+        QTest::keyClick(b, Qt::Key_Space);
+        QTest::keyClick(b, Qt::Key_Return);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    for (QAction* a : w.findChild<QMenu*>(QStringLiteral("mnuEDISetup"))->actions()) {
+        EXPECT_FALSE(a->isEnabled() && a->isVisible() &&
+                     w.findChild<QMenu*>(QStringLiteral("mnuEDISetup"))->menuAction()->isEnabled())
+            << a->text().toStdString();
+    }
+    QAction* sendOld = w.findChild<QAction*>(QStringLiteral("mnuEDISendOldDocument"));
+    EXPECT_FALSE(sendOld->isEnabled());
+    sendOld->trigger();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(footprint(), before);
+    EXPECT_EQ(manInfo->calls.size(), writerCalls);
+    EXPECT_EQ(jinchal->shownRows.size(), reports);
+    EXPECT_EQ(selectCustomer->calls, 0);
+    EXPECT_TRUE(w.isBrowse());
+    EXPECT_EQ(w.windowTitle(), caption);
+    EXPECT_TRUE(services.messages().shown().isEmpty())
+        << shownTexts().join(QStringLiteral(" | ")).toStdString();
+
+    // The reset for a new claim on the same window makes the first and fourth tabs, their
+    // buttons and the menus reachable again.
+    w.EDICheongGu060();
+    EXPECT_FALSE(w.isBrowse());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(tabs()->isTabVisible(i)) << i;
+    EXPECT_TRUE(tabs()->isTabEnabled(0));
+    EXPECT_EQ(tabs()->currentIndex(), 0);
+    EXPECT_TRUE(button(QStringLiteral("cmdCreateEDI"))->isEnabled());
+    EXPECT_TRUE(w.findChild<QMenu*>(QStringLiteral("mnuEDISetup"))->menuAction()->isEnabled());
+    EXPECT_TRUE(sendOld->isEnabled());
+    EXPECT_TRUE(sendOld->isVisible());
+    // The fourth tab still waits for a build.
+    EXPECT_FALSE(tabs()->isTabEnabled(3));
+    buildFirstClaim();
+    EXPECT_TRUE(tabs()->isTabEnabled(3));
+    EXPECT_TRUE(button(QStringLiteral("cmdMakeSAMFile"))->isEnabled());
+}
+
+TEST_F(WizardBrowse, ReferenceCellsAreReadOnlyWhateverTheWindowShowedBefore) {
+    // A supplementary claim built from the claim database in the same window: its reference
+    // columns are open and take entry.
+    settings(0, 1, QStringLiteral("2005"), QStringLiteral("3"));
+    selectOld->confirm = true;
+    selectOld->fileName = claimDatabase;
+    press(QStringLiteral("cmdCreateEDI"));
+    ASSERT_TRUE(phaseTabsEnabled());
+    ASSERT_GT(statements()->rowCount(), 0);
+    auto* split = child<QTableView>(QStringLiteral("dgK0201Split(1)"));
+    QAbstractItemModel* m = child<QTableView>(QStringLiteral("dgK0201"))->model();
+    EXPECT_FALSE(split->isHidden());
+    EXPECT_TRUE(m->flags(m->index(0, 10)) & Qt::ItemIsEditable);
+
+    struct Case {
+        const char* gubun;
+        bool shown;
+    };
+    // A left-out claim keeps the layout the window had; a first claim closes the split.
+    for (const Case& c : {Case{"누락분", true}, Case{"원청구", false}, Case{"보완", true}}) {
+        browse(QStringLiteral("2005030001"), QStringLiteral("보험"), QString::fromUtf8(c.gubun),
+               claimDatabase);
+        ASSERT_GT(statements()->rowCount(), 0) << c.gubun;
+        split = child<QTableView>(QStringLiteral("dgK0201Split(1)"));
+        m = child<QTableView>(QStringLiteral("dgK0201"))->model();
+        EXPECT_EQ(!split->isHidden(), c.shown) << c.gubun;
+        for (int row = 0; row < m->rowCount(); ++row) {
+            for (int column = 0; column < m->columnCount(); ++column)
+                EXPECT_FALSE(m->flags(m->index(row, column)) & Qt::ItemIsEditable)
+                    << c.gubun << " row " << row << " column " << column;
+            EXPECT_FALSE(m->setData(m->index(row, 10), QStringLiteral("1234567"))) << c.gubun;
+        }
+        EXPECT_EQ(count(temp(), QStringLiteral("SELECT COUNT(*) FROM K0201 WHERE "
+                                               "TRIM(IFNULL(청구구분접수번호,''))<>''")),
+                  0)
+            << c.gubun;
+    }
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include "claim_build/clsEDITemp060.h"
 
+#include <QElapsedTimer>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QTest>
 
 using namespace wizardtest;
@@ -215,6 +217,71 @@ TEST_F(WizardEntry, ProgressSettingsTheBarRefusesAreSkipped) {
     emit builder->CurrentInfo(41);
     EXPECT_EQ(bar->value(), 12);
     EXPECT_TRUE(services.messages().shown().isEmpty());
+}
+
+// Counts the paint events of watched widgets, in their order.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(std::initializer_list<QWidget*> widgets) {
+        for (QWidget* w : widgets)
+            w->installEventFilter(this);
+    }
+    QStringList order;
+    QList<QRect> rects;     // what each paint event covered
+    QList<QVariant> values; // a bar's value when it was painted
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            order << watched->objectName();
+            rects << static_cast<QPaintEvent*>(event)->rect();
+            values << watched->property("value");
+        }
+        return false;
+    }
+};
+
+TEST_F(WizardEntry, ProgressIsRedrawnSomeTensOfTimesASecondWithItsLastValue) {
+    frmEDIWork060& w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* frame = child<QWidget>(QStringLiteral("fraProgress"));
+    auto* bar = child<QProgressBar>(QStringLiteral("pbProgress"));
+    frame->show();
+    QCoreApplication::processEvents();
+    PaintRecorder paints{bar};
+    clsEDITemp060* builder = w.claimBuilder();
+    QElapsedTimer clock;
+    clock.start();
+    const int rows = 5000;
+    emit builder->MaxInfo(rows);
+    for (int row = 1; row <= rows; ++row)
+        emit builder->CurrentInfo(row);
+    const qint64 ms = clock.elapsed();
+    // The step's first and last value and one redraw per 40 ms between them, at most twice
+    // each (the bar's own redraw and the frame's), never one per row.
+    EXPECT_LE(paints.order.size(), 2 * (ms / 40 + 4)) << ms << " ms";
+    EXPECT_EQ(bar->value(), rows);
+    EXPECT_EQ(bar->maximum(), rows);
+    // The last value is on the screen before the run goes on.
+    ASSERT_FALSE(paints.values.isEmpty());
+    EXPECT_EQ(paints.values.last().toInt(), rows);
+}
+
+TEST_F(WizardEntry, TheProgressFrameIsDrawnWholeFromItsFirstUpdate) {
+    frmEDIWork060& w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    PaintRecorder paints{child<QWidget>(QStringLiteral("fraProgress")),
+                         child<QWidget>(QStringLiteral("lblProgress")),
+                         child<QWidget>(QStringLiteral("pbProgress"))};
+    // The build holds the thread from the click to its end: what is drawn meanwhile is drawn
+    // by the window itself.
+    buildFirstClaim();
+    ASSERT_FALSE(paints.order.isEmpty());
+    EXPECT_EQ(paints.order.first(), QStringLiteral("fraProgress"))
+        << paints.order.mid(0, 5).join(QLatin1Char(' ')).toStdString();
+    // Its first drawing covers the whole frame (border and caption), not only the label.
+    EXPECT_EQ(paints.rects.first(), child<QWidget>(QStringLiteral("fraProgress"))->rect());
+    EXPECT_TRUE(paints.order.contains(QStringLiteral("lblProgress")));
 }
 
 TEST_F(WizardEntry, ClosingANewClaimAsksAndNoKeepsTheWindow) {

@@ -1,0 +1,170 @@
+// edi060-window-build: runs the claim wizard's build ("청구서/명세서 생성") on a clinic folder the
+// way the clerk starts it, offscreen, and prints how long the window took: the run itself and the
+// run until the window has drawn its result.
+//
+//   edi060-window-build --clinic DIR --home DIR --year Y --month M [--runs N]
+//                       [--size WIDTHxHEIGHT]
+//
+// A first health-insurance claim is built. Questions are answered Yes and notices go to the error
+// stream; the consultation-count report is counted instead of shown. The component folder
+// receives the template (when missing) and EDI_DATA_060/EDITEMP.MDB, as the wizard makes them.
+// bench/window-build.sh runs it beside edi060-stage on the same sample clinic.
+#include "HostRunner.h"
+#include "dialogs/IJinchalErrorReport.h"
+#include "platform/BundledDatabases.h"
+#include "platform/GridArray.h"
+#include "platform/MessageService.h"
+#include "platform/Services.h"
+#include "wizard/clsEDI060Interface.h"
+#include "wizard/frmEDIWork060.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class ConsoleMessages : public MessageService {
+public:
+    void notice(const QString& title, const QStringList& lines, Icon) override {
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(lines.join(' ')));
+    }
+    bool ask(const QString& title, const QStringList& lines, bool, Icon) override {
+        notice(title, lines, Icon::Question);
+        return true;
+    }
+};
+
+class CountingJinchalReport : public IJinchalErrorReport {
+public:
+    void ShowError(const GridArray& xErrorList, QWidget*) override { rows = xErrorList.rowCount(); }
+    int rows = 0;
+};
+
+int fail(const QString& text) {
+    std::fprintf(stderr, "edi060-window-build: %s\n", qPrintable(text));
+    return 2;
+}
+
+template <class T> T* named(QWidget& window, const char* name) {
+    return window.findChild<T*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // No display is needed: the window is drawn offscreen unless a platform is chosen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Times the claim wizard's build of one claim month, offscreen."));
+    parser.addHelpOption();
+    const QCommandLineOption clinicOpt(QStringLiteral("clinic"),
+                                       QStringLiteral("Clinic folder (the four databases)."),
+                                       QStringLiteral("DIR"));
+    const QCommandLineOption homeOpt(QStringLiteral("home"),
+                                     QStringLiteral("Component folder (template, EDI_DATA_060)."),
+                                     QStringLiteral("DIR"));
+    const QCommandLineOption yearOpt(QStringLiteral("year"), QStringLiteral("Claim year."),
+                                     QStringLiteral("Y"));
+    const QCommandLineOption monthOpt(QStringLiteral("month"), QStringLiteral("Claim month."),
+                                      QStringLiteral("M"));
+    const QCommandLineOption runsOpt(QStringLiteral("runs"),
+                                     QStringLiteral("Builds in a row (default 3)."),
+                                     QStringLiteral("N"), QStringLiteral("3"));
+    const QCommandLineOption sizeOpt(QStringLiteral("size"),
+                                     QStringLiteral("Window size (default 1600x1000)."),
+                                     QStringLiteral("WxH"), QStringLiteral("1600x1000"));
+    parser.addOptions({clinicOpt, homeOpt, yearOpt, monthOpt, runsOpt, sizeOpt});
+    parser.process(app);
+
+    bool okYear = false;
+    bool okMonth = false;
+    const int year = parser.value(yearOpt).toInt(&okYear);
+    const int month = parser.value(monthOpt).toInt(&okMonth);
+    if (!parser.isSet(clinicOpt) || !parser.isSet(homeOpt) || !okYear || !okMonth ||
+        !QDate(year, month, 1).isValid())
+        return fail(QStringLiteral("--clinic, --home, --year and --month are required"));
+    const int runs = std::max(1, parser.value(runsOpt).toInt());
+    const QStringList size = parser.value(sizeOpt).split(QLatin1Char('x'));
+    const int width = size.value(0).toInt();
+    const int height = size.value(1).toInt();
+    if (width <= 0 || height <= 0)
+        return fail(QStringLiteral("--size takes WIDTHxHEIGHT"));
+
+    const QString home = QDir(parser.value(homeOpt)).absolutePath();
+    if (!QDir().mkpath(home))
+        return fail(QStringLiteral("cannot create %1").arg(home));
+    qputenv("EDI060_HOME", home.toLocal8Bit());
+    Services::setMessages(std::make_shared<ConsoleMessages>());
+    auto report = std::make_shared<CountingJinchalReport>();
+    IJinchalErrorReport::install(report);
+    QString error;
+    if (!BundledDatabases::ensureTemplate(&error))
+        return fail(error);
+
+    HostRunner::Connections cn;
+    if (!HostRunner::openClinic(parser.value(clinicOpt), cn, error))
+        return fail(error);
+
+    int code = 0;
+    {
+        clsEDI060Interface entry;
+        entry.EDICheongGu060(cn.master, cn.insuPx, cn.insuUsPx, cn.ediHistory);
+        frmEDIWork060& w = frmEDIWork060::instance();
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(width, height);
+        QApplication::processEvents();
+
+        named<QRadioButton>(w, "optInsuSelect(0)")->setChecked(true);
+        named<QRadioButton>(w, "optCheongGuSelect(0)")->setChecked(true);
+        named<QLineEdit>(w, "txtCheongGuYear")->setText(QString::number(year));
+        named<QLineEdit>(w, "txtCheongGuMonth")->setText(QString::number(month));
+        auto* build = named<QAbstractButton>(w, "cmdCreateEDI");
+        auto* tabs = named<QTabWidget>(w, "c1tabEDIWork");
+
+        std::printf("%-6s %12s %12s\n", "run", "build ms", "drawn ms");
+        std::vector<double> built;
+        std::vector<double> drawn;
+        for (int run = 1; run <= runs; ++run) {
+            tabs->setCurrentIndex(0);
+            QApplication::processEvents();
+            QElapsedTimer clock;
+            clock.start();
+            build->setChecked(true); // the clerk's click: the run holds the thread to its end
+            const double msBuilt = clock.nsecsElapsed() / 1e6;
+            QApplication::processEvents(); // the tab the run ends on, drawn
+            const double msDrawn = clock.nsecsElapsed() / 1e6;
+            if (!tabs->isTabEnabled(1)) {
+                code = fail(QStringLiteral("the build did not finish"));
+                break;
+            }
+            built.push_back(msBuilt);
+            drawn.push_back(msDrawn);
+            std::printf("%-6d %12.1f %12.1f\n", run, msBuilt, msDrawn);
+        }
+        if (!built.empty()) {
+            std::printf("%-6s %12.1f %12.1f\n", "best",
+                        *std::min_element(built.begin(), built.end()),
+                        *std::min_element(drawn.begin(), drawn.end()));
+            std::printf("consultation-count report rows: %d\n", report->rows);
+        }
+        frmEDIWork060::destroyInstance();
+    }
+    IJinchalErrorReport::install(nullptr);
+    HostRunner::closeClinic(cn);
+    return code;
+}
