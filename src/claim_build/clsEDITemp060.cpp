@@ -1,5 +1,6 @@
 #include "clsEDITemp060.h"
 
+#include "StepSql.h"
 #include "platform/ComponentHome.h"
 #include "platform/EdiError.h"
 #include "platform/Services.h"
@@ -19,13 +20,6 @@ clsEDITemp060::clsEDITemp060(QObject* parent) : QObject(parent) {}
 
 clsEDITemp060::~clsEDITemp060() {
     SqlUtil::closeAndRemove(m_cnEDI);
-}
-
-void clsEDITemp060::ShowConnectFailure() {
-    Services::messages().notice(
-        QStringLiteral("보험 청구 작업"),
-        {QStringLiteral("데이터베이스 접속에 문제가 발생했습니다. 네트워크를 확인하세요.")},
-        MessageService::Icon::Information);
 }
 
 // ---- Settings ----
@@ -64,24 +58,76 @@ QStringList clsEDITemp060::EW_CalcuTypeGroup() const {
 
 // ---- The temporary claim database ----
 
+namespace {
+
+const char* const kClaimTables[] = {"K010",    "K0201",  "K0202",   "K0203",    "K0203_C",  "K0204",
+                                    "T_Alpha", "T_Beta", "T_Gamma", "T_Master", "T_Version"};
+
+// Whether an open database is a whole claim database: every page readable and the eleven claim
+// tables present. A damaged file (empty, cut short, overwritten) opens without complaint and
+// fails only at the first statement that touches it; it is caught here, before a step writes.
+bool isWholeClaimDatabase(QSqlDatabase db, QString& cause) {
+    QSqlQuery check(db);
+    if (!SqlUtil::select(check, QStringLiteral("PRAGMA quick_check"))) {
+        cause = StepSql::Cause(db, check.lastError());
+        return false;
+    }
+    QStringList problems;
+    while (check.next())
+        problems << check.value(0).toString();
+    if (check.lastError().isValid()) {
+        cause = StepSql::Cause(db, check.lastError());
+        return false;
+    }
+    const QString fileName = QFileInfo(db.databaseName()).fileName();
+    if (problems != QStringList{QStringLiteral("ok")}) {
+        cause = fileName + QStringLiteral(": ") + problems.join(QStringLiteral("; ")).left(300);
+        return false;
+    }
+    for (const char* table : kClaimTables)
+        if (!SqlUtil::tableExists(db, QString::fromLatin1(table))) {
+            cause = fileName + QStringLiteral(": no such table: ") + QString::fromLatin1(table);
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
 bool clsEDITemp060::EW_CopyEDITempDataBase() {
+    static const QString step = QStringLiteral("EW_CopyEDITempDataBase");
     // Nothing may keep reading the old file while it is replaced.
     EW_CloseConnect();
     m_bTempCopyFailed = true;
     if (m_strTempDataBaseFileName.isEmpty())
-        return false;
-    const QString templatePath = ComponentHome::path(QStringLiteral("EDISTRCT060.MDB"));
+        return EW_Fail(step, QStringLiteral("EDITEMP.MDB: no path is set"));
+    const QString templateName = QStringLiteral("EDISTRCT060.MDB");
+    const QString templatePath = ComponentHome::path(templateName);
     if (!QFileInfo(templatePath).isFile())
-        return false;
+        return EW_Fail(step, templateName + QStringLiteral(": no such file: ") + templatePath);
+    {
+        // A damaged template would give every later build a damaged claim database.
+        QString error;
+        QSqlDatabase cnTemplate = SqlUtil::openSqlite(templatePath, &error, true);
+        if (!cnTemplate.isValid())
+            return EW_Fail(step, templateName + QStringLiteral(": ") + error);
+        QString cause;
+        const bool whole = isWholeClaimDatabase(cnTemplate, cause);
+        SqlUtil::closeAndRemove(cnTemplate);
+        if (!whole)
+            return EW_Fail(step, cause);
+    }
+    const QString targetName = QFileInfo(m_strTempDataBaseFileName).fileName();
     // The old database goes with its journal files: a journal left beside a fresh copy would be
     // rolled back into it on the first open.
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        const QString path = m_strTempDataBaseFileName + QLatin1String(suffix);
-        if (QFileInfo::exists(path) && !QFile::remove(path))
-            return false;
+        QFile old(m_strTempDataBaseFileName + QLatin1String(suffix));
+        if (QFileInfo::exists(old.fileName()) && !old.remove())
+            return EW_Fail(step, targetName + QStringLiteral(": ") + old.errorString());
     }
-    if (!QFile::copy(templatePath, m_strTempDataBaseFileName))
-        return false;
+    QFile source(templatePath);
+    if (!source.copy(m_strTempDataBaseFileName))
+        return EW_Fail(step, targetName + QStringLiteral(": ") + source.errorString());
     QFile::setPermissions(m_strTempDataBaseFileName,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_bTempCopyFailed = false;
@@ -89,15 +135,27 @@ bool clsEDITemp060::EW_CopyEDITempDataBase() {
 }
 
 bool clsEDITemp060::EW_CreateConnect() {
+    static const QString step = QStringLiteral("EW_CreateConnect");
     EW_CloseConnect();
+    const QString fileName = m_strTempDataBaseFileName.isEmpty()
+                                 ? QStringLiteral("EDITEMP.MDB")
+                                 : QFileInfo(m_strTempDataBaseFileName).fileName();
     // After a failed copy the file on disk (if any) may still hold an earlier run's rows; the
     // steps must not append to them.
-    if (m_strTempDataBaseFileName.isEmpty() || m_bTempCopyFailed ||
-        !QFileInfo(m_strTempDataBaseFileName).isFile())
-        return false;
-    m_cnEDI = SqlUtil::openSqlite(m_strTempDataBaseFileName);
+    if (m_strTempDataBaseFileName.isEmpty() || m_bTempCopyFailed)
+        return EW_Fail(step, fileName + QStringLiteral(": the fresh copy of the template failed"));
+    if (!QFileInfo(m_strTempDataBaseFileName).isFile())
+        return EW_Fail(step,
+                       fileName + QStringLiteral(": no such file: ") + m_strTempDataBaseFileName);
+    QString error;
+    m_cnEDI = SqlUtil::openSqlite(m_strTempDataBaseFileName, &error);
     if (!m_cnEDI.isValid() || !m_cnEDI.isOpen())
-        return false;
+        return EW_Fail(step, fileName + QStringLiteral(": ") + error);
+    QString cause;
+    if (!isWholeClaimDatabase(m_cnEDI, cause)) {
+        SqlUtil::closeAndRemove(m_cnEDI);
+        return EW_Fail(step, cause);
+    }
     // The staging steps write a month's lines with their indexes and sort them for grouping: a
     // page cache that holds the whole database keeps that from rereading pages from disk.
     SqlUtil::exec(m_cnEDI, QStringLiteral("PRAGMA cache_size=-131072"));
@@ -134,32 +192,46 @@ struct ConnectionGuard {
 } // namespace
 
 int clsEDITemp060::EW_CopyCheongguForBrowse(const QString& strPathFileName) {
-    if (!QFileInfo(strPathFileName).isFile())
-        throw DatabaseError(
-            QStringLiteral("The claim database %1 cannot be opened").arg(strPathFileName));
-    QString error;
-    QSqlDatabase cnSource = SqlUtil::openSqlite(strPathFileName, &error, true);
-    ConnectionGuard guard{cnSource};
-    if (!cnSource.isValid())
-        throw DatabaseError(QStringLiteral("The claim database %1 cannot be opened: %2")
-                                .arg(strPathFileName, error));
-    static const char* const tables[] = {"K010",    "K0201",    "K0202",    "K0203",
-                                         "K0203_C", "K0204",    "T_Alpha",  "T_Beta",
-                                         "T_Gamma", "T_Master", "T_Version"};
-    for (const char* table : tables)
-        EW_CopyTableByName(cnSource, m_cnEDI, QString::fromLatin1(table));
+    static const QString step = QStringLiteral("EW_CopyCheongguForBrowse");
+    try {
+        const QString fileName = QFileInfo(strPathFileName).fileName();
+        if (!QFileInfo(strPathFileName).isFile())
+            throw DatabaseError(fileName + QStringLiteral(": no such file: ") + strPathFileName);
+        QString error;
+        QSqlDatabase cnSource = SqlUtil::openSqlite(strPathFileName, &error, true);
+        ConnectionGuard guard{cnSource};
+        if (!cnSource.isValid())
+            throw DatabaseError(fileName + QStringLiteral(": ") + error);
+        for (const char* table : kClaimTables)
+            EW_CopyTableByName(cnSource, m_cnEDI, QString::fromLatin1(table));
+    } catch (const DatabaseError& e) {
+        // The caller catches the error; the failure stays recorded for its report.
+        EW_Fail(step, e.description());
+        throw;
+    }
     return 1;
 }
 
 void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTarget,
                                        const QString& strTable) {
-    if (!cnSource.isValid() || !cnSource.isOpen() || !SqlUtil::tableExists(cnSource, strTable))
-        throw DatabaseError(
-            QStringLiteral("Table %1 cannot be opened in the claim database").arg(strTable));
-    if (!cnTarget.isValid() || !cnTarget.isOpen() || !SqlUtil::tableExists(cnTarget, strTable))
-        throw DatabaseError(
-            QStringLiteral("Table %1 cannot be opened in the temporary claim database")
-                .arg(strTable));
+    // Either side's file and the driver's text, or the table it lacks.
+    const auto requireTable = [&strTable](QSqlDatabase db) {
+        if (!db.isValid() || !db.isOpen())
+            throw DatabaseError(StepSql::Cause(db));
+        QSqlQuery q(db);
+        if (!SqlUtil::select(q,
+                             QStringLiteral("SELECT name FROM sqlite_master WHERE type IN "
+                                            "('table','view') AND name = ? COLLATE NOCASE"),
+                             {strTable}))
+            throw DatabaseError(StepSql::Cause(db, q.lastError()));
+        if (!q.next())
+            throw DatabaseError(q.lastError().isValid()
+                                    ? StepSql::Cause(db, q.lastError())
+                                    : QFileInfo(db.databaseName()).fileName() +
+                                          QStringLiteral(": no such table: ") + strTable);
+    };
+    requireTable(cnSource);
+    requireTable(cnTarget);
 
     // Target columns by name (without regard to case), with whether they refuse a Null.
     QHash<QString, TargetColumn> targetColumns;
@@ -168,9 +240,7 @@ void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTar
         if (!SqlUtil::select(info,
                              QStringLiteral("SELECT name, \"notnull\" FROM pragma_table_info(?)"),
                              {strTable}))
-            throw DatabaseError(
-                QStringLiteral("Table %1 cannot be opened in the temporary claim database")
-                    .arg(strTable));
+            throw DatabaseError(StepSql::Cause(cnTarget, info.lastError()));
         while (info.next()) {
             TargetColumn c;
             c.name = info.value(0).toString();
@@ -181,13 +251,17 @@ void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTar
 
     const QString selectSql =
         QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quotedName(strTable));
-    const int rowCount = EW_CountRows(cnSource, selectSql, {});
     QSqlQuery source(cnSource);
+    const int rowCount = EW_CountRows(cnSource, selectSql, {});
     if (rowCount < 0 || !SqlUtil::select(source, selectSql))
-        throw DatabaseError(
-            QStringLiteral("Table %1 cannot be opened in the claim database").arg(strTable));
+        throw DatabaseError(StepSql::Cause(cnSource, source.lastError()));
 
     SqlTransaction transaction(cnTarget);
+    if (!transaction.active())
+        throw DatabaseError(StepSql::Cause(cnTarget));
+    // The first row that could not be saved: the table is still copied to its end, then the
+    // load stops with that cause.
+    QString rowFailure;
     // One prepared INSERT per set of columns written (normally one per table).
     QHash<QString, QSqlQuery> inserts;
     WalkWithProgress(source, rowCount, [&](QSqlQuery& row) {
@@ -215,8 +289,11 @@ void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTar
                           .arg(quotedName(strTable), key,
                                QStringList(names.size(), QStringLiteral("?"))
                                    .join(QLatin1Char(',')));
-            if (!q.prepare(sql))
-                return; // the row cannot be saved
+            if (!q.prepare(sql)) {
+                if (rowFailure.isEmpty())
+                    rowFailure = StepSql::Cause(cnTarget, q.lastError());
+                return;
+            }
             insert = inserts.insert(key, q);
         }
         for (int i = 0; i < values.size(); ++i)
@@ -226,8 +303,12 @@ void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTar
         // Some value was refused: save the row with its defaults, then set the columns one by
         // one, skipping those the target will not take.
         QSqlQuery blank(cnTarget);
-        if (!blank.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(strTable))))
+        if (!blank.exec(
+                QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(strTable)))) {
+            if (rowFailure.isEmpty())
+                rowFailure = StepSql::Cause(cnTarget, insert->lastError());
             return; // the row cannot be saved at all
+        }
         const QVariant rowId = blank.lastInsertId();
         for (int i = 0; i < names.size(); ++i) {
             QSqlQuery set(cnTarget);
@@ -239,8 +320,14 @@ void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTar
             set.exec();
         }
     });
+    // A source row that could not be fetched ends the walk early.
+    if (source.lastError().isValid() && rowFailure.isEmpty())
+        rowFailure = StepSql::Cause(cnSource, source.lastError());
     inserts.clear();
-    transaction.commit();
+    if (!transaction.commit())
+        throw DatabaseError(StepSql::Cause(cnTarget));
+    if (!rowFailure.isEmpty())
+        throw DatabaseError(rowFailure + QStringLiteral(" (") + strTable + QLatin1Char(')'));
 }
 
 // ---- The customer condition of a claim of left-out patients ----
@@ -343,13 +430,23 @@ int clsEDITemp060::EW_CountRows(QSqlDatabase cn, const QString& sql, const QVari
 }
 
 bool clsEDITemp060::EW_ReadRows(QSqlDatabase cn, const QString& sql, const QVariantList& binds,
-                                QList<QVariantList>& rows) {
+                                QList<QVariantList>& rows, QString* strCause) {
     rows.clear();
-    if (!cn.isValid() || !cn.isOpen())
-        return false;
     QSqlQuery q(cn);
-    if (!SqlUtil::select(q, sql, binds))
+    const auto fail = [&](const QSqlError& error) {
+        rows.clear();
+        if (strCause)
+            *strCause = StepSql::Cause(cn, error);
         return false;
+    };
+    if (!cn.isValid() || !cn.isOpen()) {
+        rows.clear();
+        if (strCause)
+            *strCause = StepSql::Cause(cn);
+        return false;
+    }
+    if (!SqlUtil::select(q, sql, binds))
+        return fail(q.lastError());
     const int columns = q.record().count();
     while (q.next()) {
         QVariantList row;
@@ -358,5 +455,9 @@ bool clsEDITemp060::EW_ReadRows(QSqlDatabase cn, const QString& sql, const QVari
             row << q.value(i);
         rows << std::move(row);
     }
-    return q.lastError().type() == QSqlError::NoError;
+    // A row that cannot be fetched (a locked or damaged file) ends the walk early: the rows
+    // read so far are no result.
+    if (q.lastError().type() != QSqlError::NoError)
+        return fail(q.lastError());
+    return true;
 }

@@ -41,19 +41,21 @@ public:
     // Empty until EP_SetTempDataBaseFileName.
     QString EP_GetTempDataBaseFileName() const;
     // Closes the connection, removes the previous temporary claim database (with its journal
-    // files) and copies the template EDISTRCT060.MDB in its place. False, without a message, when
-    // no path is set, the template is missing or the file cannot be replaced; after such a
-    // failure EW_CreateConnect refuses to open whatever file is left, so no step appends to the
-    // rows of an earlier run.
+    // files) and copies the template EDISTRCT060.MDB in its place. False, without a message and
+    // with the failure recorded, when no path is set, the template is missing or damaged or the
+    // file cannot be replaced; after such a failure EW_CreateConnect refuses to open whatever
+    // file is left, so no step appends to the rows of an earlier run.
     bool EW_CopyEDITempDataBase();
     // Opens m_cnEDI on the temporary claim database (releasing the connection held before).
-    // False when the file is missing, the last copy failed or the open fails.
+    // False, with the failure recorded, when the file is missing, the last copy failed, the open
+    // fails or the file is no readable database.
     bool EW_CreateConnect();
     // Closes and clears m_cnEDI; always true.
     bool EW_CloseConnect();
     // Loads the eleven claim tables of an earlier claim database into the temporary claim
-    // database, columns matched by name. Throws DatabaseError when the earlier database or one of
-    // the tables cannot be opened; the tables before it stay loaded. The result carries nothing.
+    // database, columns matched by name. Throws DatabaseError, with the failure recorded, when the
+    // earlier database or one of the tables cannot be opened or a row cannot be saved; the tables
+    // before it stay loaded. The result carries nothing.
     int EW_CopyCheongguForBrowse(const QString& strPathFileName);
     // The customer condition of a claim of left-out patients: one
     // "(Receipt.Customer_PK=<pk> AND Receipt.TxDate='<YYYY-MM-DD>')" per row (column 5 the patient
@@ -75,9 +77,10 @@ private:
     // The number of rows a statement gives (for MaxInfo); -1 when it cannot run.
     static int EW_CountRows(QSqlDatabase cn, const QString& sql, const QVariantList& binds);
     // Every row of a read-only statement, each as its values in column order, so that a step
-    // knows its row count (MaxInfo) without running its source twice. False when it cannot run.
+    // knows its row count (MaxInfo) without running its source twice. False when it cannot run
+    // or a row cannot be fetched, with the cause in strCause when given.
     static bool EW_ReadRows(QSqlDatabase cn, const QString& sql, const QVariantList& binds,
-                            QList<QVariantList>& rows);
+                            QList<QVariantList>& rows, QString* strCause = nullptr);
     // The four payer categories of the run's insurance kind.
     QStringList EW_CalcuTypeGroup() const;
 
@@ -103,7 +106,9 @@ private:
     // The visit source of ET_MakeAlpha, read on cnMaster in one pass: one row per receipt of
     // the period (or of the visits of a customer condition) with qualifying lines, carrying the
     // money and payer category of both rate parts and, per part, the largest time and count and
-    // the number of its lines.
+    // the number of its lines. Without a condition it also reads the claim month's receipts
+    // whose date is no date, so that the step can list them. False, with the failure recorded,
+    // when the source cannot be read.
     bool ET_OpenAlphaParts(QList<QVariantList>& rows, const QString& strCondition);
     // The treatment lines of both rate parts of ET_MakeGamma, read on cnMaster in one pass (each
     // line once with both payer categories of its visit); the step sorts them into the parts.
@@ -115,7 +120,7 @@ private:
     // The insurance-code classifier of ET_MakeGamma: 항번호, 목번호, 코드구분 and 타입12구분 of a
     // code; an output the code's rule does not name is left as it is. qJunYong is the prepared
     // analogous-code reader (EW_PrepareJunYongReader; null when it could not be prepared).
-    // Always true.
+    // False when an analogous code was needed and could not be read.
     static bool EW_GetHangMokByInsuCode(const QString& strInsuCode, QSqlQuery* qJunYong,
                                         QString& strHang, QString& strMok, QString& strCodeGubun,
                                         QString& str12Gubun);
@@ -155,12 +160,12 @@ private:
     bool EW_MakeK0202List(QSqlQuery& qBeta, const GridArray& xStored, qint32 lngCustomerPK,
                           const QString& strCalcuType, int intTreatType, GridArray& xList);
     // The stored disease lists of the claim month of every patient, read at once, each filled
-    // as clsPatientInsuDisease::GetIDXInfo fills one; a patient without rows has none. The
-    // lists are empty when the table cannot be read.
-    void EW_ReadDiseaseLists(QHash<qint32, GridArray>& lists) const;
-    // The claim notes of the claim month (the first row of each patient); empty when the table
-    // cannot be read.
-    void EW_ReadClaimNotes(QHash<qint32, QString>& notes) const;
+    // as clsPatientInsuDisease::GetIDXInfo fills one; a patient without rows has none. False,
+    // with the cause, when the table cannot be read.
+    bool EW_ReadDiseaseLists(QHash<qint32, GridArray>& lists, QString& strCause) const;
+    // The claim notes of the claim month (the first row of each patient). False, with the
+    // cause, when the table cannot be read.
+    bool EW_ReadClaimNotes(QHash<qint32, QString>& notes, QString& strCause) const;
 
 public:
     // ---- Completion: final lines, money, claim sheet, counts, insurance data, remarks ----
@@ -334,9 +339,6 @@ private:
     QList<SkippedVisit> m_skippedVisits;
 
 protected:
-    // The builders' common failure message ("보험 청구 작업").
-    static void ShowConnectFailure();
-
     // Walks a counted result, raising MaxInfo once (when it has rows) and CurrentInfo per row
     // before calling handle for that row.
     template <class Handle> void WalkWithProgress(QSqlQuery& query, int rowCount, Handle handle);

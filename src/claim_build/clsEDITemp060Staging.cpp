@@ -6,8 +6,15 @@
 // from the template at every build). Rows saved before a step stops early are kept, as they
 // would be when saved one by one. Lookups that run once per row use statements prepared once per
 // step.
+//
+// A step that cannot do its work records why (EW_Fail: the step, the database file and the
+// driver's words) and returns False; it shows no message, its caller tells the clerk. A source or
+// lookup that cannot be read as a whole is such a failure, never "no rows": a locked or damaged
+// database would otherwise make a smaller claim that looks complete. A row the temporary claim
+// database refuses is skipped, the walk goes on, and the step then fails with that row's cause.
 #include "clsEDITemp060.h"
 
+#include "StepSql.h"
 #include "clsRowAppender.h"
 #include "platform/Services.h"
 #include "platform/SqlTransaction.h"
@@ -18,6 +25,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -69,6 +77,81 @@ QVariantList asBinds(const QStringList& values) {
     return binds;
 }
 
+// A visit date as the clinic's writers store it: 'YYYY-MM-DD' (a time of day may follow) naming
+// a real day. Anything else cannot be placed on the claim's day map.
+bool isVisitDate(const QVariant& v) {
+    const QString text = SqlUtil::text(v);
+    if (text.size() < 10 ||
+        (text.size() > 10 && text.at(10) != QLatin1Char(' ') && text.at(10) != QLatin1Char('T')))
+        return false;
+    for (int i = 0; i < 10; ++i) {
+        const bool dash = i == 4 || i == 7;
+        const QChar c = text.at(i);
+        if (dash ? c != QLatin1Char('-') : (c < QLatin1Char('0') || c > QLatin1Char('9')))
+            return false;
+    }
+    return SqlUtil::readDate(text).isValid();
+}
+
+bool inGroup(const QString& calcuType, const QStringList& group) {
+    return group.contains(calcuType, Qt::CaseInsensitive);
+}
+
+// No payer category: Null, empty or blanks only.
+bool isBlank(const QVariant& v) {
+    return SqlUtil::text(v).trimmed().isEmpty();
+}
+
+const QString kNoVisitDate = QStringLiteral("진료일자가 올바른 날짜가 아닙니다.");
+const QString kNoPayerCategory = QStringLiteral("보험 구분이 없습니다.");
+const QString kNoPatient = QStringLiteral("환자 정보가 없습니다.");
+const QString kPayerCategoryOfOtherKind =
+    QStringLiteral("보험 구분이 청구하는 보험 종류와 맞지 않습니다.");
+
+// The names of the patients of passed-over visits, for the clerk's list; a name that cannot be
+// read stays empty (the visit is reported all the same).
+QHash<qint32, QString> patientNames(const QList<qint32>& keys) {
+    QHash<qint32, QString> names;
+    if (keys.isEmpty())
+        return names;
+    QStringList list;
+    for (const qint32 pk : keys)
+        list << QString::number(pk);
+    QSqlQuery q(modGlobal::cnMaster);
+    if (!SqlUtil::select(q, QStringLiteral("SELECT Customer_PK, name FROM Customer WHERE "
+                                           "Customer_PK IN (") +
+                                list.join(QLatin1Char(',')) + QLatin1Char(')')))
+        return names;
+    while (q.next())
+        names.insert(static_cast<qint32>(SqlUtil::number(q.value(0))),
+                     TextUtil::trimBlanks(SqlUtil::text(q.value(1))));
+    return names;
+}
+
+// The passed-over visits of a step that are not listed yet (one entry per patient and day),
+// with their patients' names.
+QList<clsEDITemp060::SkippedVisit>
+newSkippedVisits(const QList<clsEDITemp060::SkippedVisit>& found,
+                 const QList<clsEDITemp060::SkippedVisit>& listed) {
+    QSet<QString> seen;
+    for (const auto& v : listed)
+        seen.insert(QString::number(v.lngCustomerPK) + QLatin1Char('\x02') + v.strTxDate);
+    QList<clsEDITemp060::SkippedVisit> out;
+    QList<qint32> keys;
+    for (const auto& v : found) {
+        const QString key = QString::number(v.lngCustomerPK) + QLatin1Char('\x02') + v.strTxDate;
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        out << v;
+        keys << v.lngCustomerPK;
+    }
+    const QHash<qint32, QString> names = patientNames(keys);
+    for (auto& v : out)
+        v.strName = names.value(v.lngCustomerPK);
+    return out;
+}
+
 // Point codes by point name (the fee schedule's InsuPoint), the statement prepared once and the
 // answers kept for the step: the schedule does not change while a claim is built.
 class PointCodeReader {
@@ -86,16 +169,18 @@ public:
             if (!modGlobal::cnInsuPx.isValid() || !modGlobal::cnInsuPx.isOpen() ||
                 !m_query.prepare(QStringLiteral("SELECT PointCode FROM InsuPoint WHERE "
                                                 "PointName=:name ORDER BY rowid LIMIT 1")))
-                return -2;
+                return fail();
             m_prepared = true;
         }
         m_query.bindValue(QStringLiteral(":name"), name);
         if (!m_query.exec())
-            return -2;
+            return fail();
         Entry e;
         if (m_query.next()) {
             e.status = 0;
             e.code = SqlUtil::text(m_query.value(0));
+        } else if (m_query.lastError().isValid()) {
+            return fail();
         }
         m_query.finish();
         m_cache.insert(name, e);
@@ -122,11 +207,20 @@ public:
         return failed ? -2 : status;
     }
 
+    // Why the last lookup failed (status -2).
+    const QString& failure() const { return m_failure; }
+
 private:
+    int fail() {
+        m_failure = StepSql::Cause(modGlobal::cnInsuPx, m_query.lastError());
+        return -2;
+    }
+
     struct Entry {
         int status = -1;
         QString code;
     };
+    QString m_failure;
     QSqlQuery m_query;
     bool m_prepared = false;
     QHash<QString, Entry> m_cache;
@@ -150,18 +244,20 @@ public:
             if (!modGlobal::cnInsuPx.isValid() || !modGlobal::cnInsuPx.isOpen() ||
                 !m_query.prepare(QStringLiteral("SELECT DxCode, JinRyoKwaMok FROM InsuDisease "
                                                 "WHERE DxName=:name ORDER BY rowid LIMIT 1")))
-                return -2;
+                return fail();
             m_prepared = true;
         }
         m_query.bindValue(QStringLiteral(":name"), name);
         if (!m_query.exec())
-            return -2;
+            return fail();
         Entry e;
         e.status = -1;
         if (m_query.next()) {
             e.status = 0;
             e.code = SqlUtil::text(m_query.value(0));
             e.kwaMok = SqlUtil::text(m_query.value(1));
+        } else if (m_query.lastError().isValid()) {
+            return fail();
         }
         m_query.finish();
         m_cache.insert(name, e);
@@ -170,7 +266,16 @@ public:
         return e.status;
     }
 
+    // Why the last lookup failed (status -2).
+    const QString& failure() const { return m_failure; }
+
 private:
+    int fail() {
+        m_failure = StepSql::Cause(modGlobal::cnInsuPx, m_query.lastError());
+        return -2;
+    }
+
+    QString m_failure;
     struct Entry {
         int status = -1;
         QString code;
@@ -202,7 +307,8 @@ enum AlphaColumn {
     aITime,
     aICount,
     aILines,
-    aReceiptPk
+    aReceiptPk,
+    aCalcuType // the receipt's own payer category
 };
 
 // One staged visit row of a rate part.
@@ -259,22 +365,30 @@ bool clsEDITemp060::ET_OpenAlphaParts(QList<QVariantList>& rows, const QString& 
         "MAX(CASE WHEN Detail.BoninPercent = 20 THEN Detail.TxTime END), "
         "MAX(CASE WHEN Detail.BoninPercent = 20 THEN Detail.TxCount END), "
         "SUM(CASE WHEN Detail.BoninPercent = 20 THEN 1 ELSE 0 END), "
-        "Receipt.Receipt_PK "
+        "Receipt.Receipt_PK, Receipt.Calcu_Type "
         "FROM Receipt CROSS JOIN Detail "
         "ON (Detail.Customer_PK=Receipt.Customer_PK) AND (Detail.TxDate=Receipt.TxDate) "
         "WHERE (Detail.InsuYes <> 0) AND ");
     QVariantList binds;
     if (strCondition.isEmpty()) {
-        sql += QStringLiteral("(+Receipt.TxDate BETWEEN ? AND ?) AND "
+        // Receipts of the claim month whose date is no date, and claimed receipts whose part
+        // lacks its payer category, are read too: the step lists them as passed over.
+        sql += QStringLiteral("((+Receipt.TxDate BETWEEN ? AND ?) OR (Receipt.TxDate LIKE ?)) AND "
                               "((Receipt.v_CalcuType IN (?, ?, ?, ?)) OR "
-                              "(Receipt.i_CalcuType IN (?, ?, ?, ?))) ");
+                              "(Receipt.i_CalcuType IN (?, ?, ?, ?)) OR "
+                              "(Receipt.Calcu_Type IN (?, ?, ?, ?))) ");
         binds << SqlUtil::dateText(dStartDate) << SqlUtil::dateText(dEndDate)
-              << asBinds(EW_CalcuTypeGroup()) << asBinds(EW_CalcuTypeGroup());
+              << SqlUtil::dateText(dStartDate).left(8) + QLatin1Char('%')
+              << asBinds(EW_CalcuTypeGroup()) << asBinds(EW_CalcuTypeGroup())
+              << asBinds(EW_CalcuTypeGroup());
     } else {
         sql += QLatin1Char('(') + EW_SelectedVisitsSql(strCondition) + QStringLiteral(") ");
     }
     sql += QStringLiteral("GROUP BY Receipt.Receipt_PK");
-    return EW_ReadRows(modGlobal::cnMaster, sql, binds, rows);
+    QString cause;
+    if (!EW_ReadRows(modGlobal::cnMaster, sql, binds, rows, &cause))
+        return EW_Fail(QStringLiteral("ET_MakeAlpha"), cause);
+    return true;
 }
 
 bool clsEDITemp060::ET_MakeAlpha(const QString& strCustomerCondition) {
@@ -285,15 +399,12 @@ bool clsEDITemp060::ET_MakeAlpha(const QString& strCustomerCondition) {
                            QStringLiteral("Handicap_Money"), QStringLiteral("Calcu_NotAdd"),
                            QStringLiteral("Calcu_Add"), QStringLiteral("TxCount"),
                            QStringLiteral("TxTime")});
-    if (!insert.prepare()) {
-        ShowConnectFailure();
-        return false;
-    }
+    static const QString step = QStringLiteral("ET_MakeAlpha");
+    if (!insert.prepare())
+        return EW_Fail(step, insert.failure());
     QList<QVariantList> receipts;
-    if (!ET_OpenAlphaParts(receipts, strCustomerCondition)) {
-        ShowConnectFailure();
+    if (!ET_OpenAlphaParts(receipts, strCustomerCondition))
         return false;
-    }
 
     // One row per rate part of a visit that has qualifying lines and whose payer category of
     // that part belongs to the claim (or that a customer condition names). Receipts of one
@@ -301,6 +412,44 @@ bool clsEDITemp060::ET_MakeAlpha(const QString& strCustomerCondition) {
     // those values does.
     const QStringList group = EW_CalcuTypeGroup();
     const bool byCondition = !strCustomerCondition.isEmpty();
+
+    // Visits that cannot be read are passed over and listed for the clerk: a date that is no
+    // date (it cannot be placed on the claim's day map), or a rate part with qualifying lines
+    // but no payer category of its own on a receipt that belongs to the claim (that part is
+    // left out; the treatment-line staging leaves out its lines alike).
+    QList<SkippedVisit> skipped;
+    QList<QVariantList> readable;
+    readable.reserve(receipts.size());
+    for (QVariantList& r : receipts) {
+        const bool claimed = byCondition || inGroup(SqlUtil::text(r[aVCalcuType]), group) ||
+                             inGroup(SqlUtil::text(r[aICalcuType]), group) ||
+                             inGroup(SqlUtil::text(r[aCalcuType]), group);
+        SkippedVisit visit;
+        visit.lngCustomerPK = static_cast<qint32>(SqlUtil::number(r[aCustomerPk]));
+        visit.strTxDate = SqlUtil::text(r[aTxDate]);
+        if (!isVisitDate(r[aTxDate])) {
+            if (claimed) {
+                visit.strReason = kNoVisitDate;
+                skipped << visit;
+            }
+            continue;
+        }
+        if (!byCondition) {
+            // Read for the month's bad dates only: a real day outside the period is no visit
+            // of this claim.
+            const QDate day = SqlUtil::readDate(r[aTxDate]);
+            if (day < dStartDate || day > dEndDate)
+                continue;
+        }
+        if (claimed && ((SqlUtil::number(r[aVLines]) > 0 && isBlank(r[aVCalcuType])) ||
+                        (SqlUtil::number(r[aILines]) > 0 && isBlank(r[aICalcuType])))) {
+            visit.strReason = kNoPayerCategory;
+            skipped << visit;
+        }
+        readable << std::move(r);
+    }
+    receipts = std::move(readable);
+
     QList<AlphaRow> parts[2];
     for (int treatType = 0; treatType < 2; ++treatType) {
         const int money = treatType == 0 ? aVMoney : aIMoney;
@@ -311,8 +460,8 @@ bool clsEDITemp060::ET_MakeAlpha(const QString& strCustomerCondition) {
         QHash<QString, qsizetype> byKey;
         for (const QVariantList& r : receipts) {
             const QString calcuType = SqlUtil::text(r[type]);
-            if (SqlUtil::number(r[linesColumn]) <= 0 ||
-                !(byCondition || group.contains(calcuType, Qt::CaseInsensitive)))
+            if (SqlUtil::number(r[linesColumn]) <= 0 || isBlank(r[type]) ||
+                !(byCondition || inGroup(calcuType, group)))
                 continue;
             QString key = groupKeyPart(r[aCustomerPk]) + QLatin1Char('\x02') +
                           groupKeyPart(r[aTxDate]) + QLatin1Char('\x02') + calcuType.toUpper();
@@ -351,6 +500,9 @@ bool clsEDITemp060::ET_MakeAlpha(const QString& strCustomerCondition) {
                   });
     }
 
+    for (const SkippedVisit& visit : newSkippedVisits(skipped, EW_SkippedVisits()))
+        EW_AddSkippedVisit(visit);
+
     SqlTransaction transaction(m_cnEDI);
     for (int treatType = 0; treatType < 2; ++treatType) {
         const QList<AlphaRow>& rows = parts[treatType];
@@ -365,16 +517,21 @@ bool clsEDITemp060::ET_MakeAlpha(const QString& strCustomerCondition) {
             values << SqlUtil::number(row.maxCount)
                    << (SqlUtil::isNull(row.maxTime) ? QStringLiteral("12:00")
                                                     : nn(row.maxTime.toString()));
-            insert.add(values); // a row that cannot be saved is skipped
+            insert.add(values); // a refused row is reported below, once the walk is done
         }
     }
-    transaction.commit();
-    return true;
+    const QString cause = clsRowAppender::finish(transaction, {&insert});
+    return cause.isEmpty() || EW_Fail(step, cause);
 }
 
 bool clsEDITemp060::ET_RemakeAlphaForSocialWelfare() {
-    return SqlUtil::exec(m_cnEDI,
-                         QStringLiteral("UPDATE T_Alpha SET TxCount=1 WHERE TxCount IS NOT 1"));
+    QString error;
+    if (!SqlUtil::exec(m_cnEDI,
+                       QStringLiteral("UPDATE T_Alpha SET TxCount=1 WHERE TxCount IS NOT 1"), {},
+                       &error))
+        return EW_Fail(QStringLiteral("ET_RemakeAlphaForSocialWelfare"),
+                       StepSql::Cause(m_cnEDI, error));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -407,6 +564,8 @@ int clsEDITemp060::EW_ReadJunYong(QSqlQuery* qJunYong, qint32 lngSerial, QString
         strHang = SqlUtil::text(qJunYong->value(2));
         strMok = SqlUtil::text(qJunYong->value(3));
         result = 1;
+    } else if (qJunYong->lastError().isValid()) {
+        return -1;
     }
     qJunYong->finish();
     return result;
@@ -467,11 +626,12 @@ bool clsEDITemp060::EW_GetHangMokByInsuCode(const QString& strInsuCode, QSqlQuer
         strCodeGubun = QStringLiteral("H");
         str12Gubun = QStringLiteral("1");
     } else if (first == QLatin1Char('J')) {
-        // A serial without a row (or a failed read) gives empty texts.
+        // A serial without a row gives empty texts; a read that fails is no answer at all.
         QString sanchul;
-        EW_ReadJunYong(qJunYong, leadingNumber(QStringView(strInsuCode).mid(1)), sanchul,
-                       str12Gubun, strHang, strMok);
         strCodeGubun = QStringLiteral("B");
+        if (EW_ReadJunYong(qJunYong, leadingNumber(QStringView(strInsuCode).mid(1)), sanchul,
+                           str12Gubun, strHang, strMok) < 0)
+            return false;
     }
     return true;
 }
@@ -498,10 +658,6 @@ enum GammaColumn {
     gReceiptPk
 };
 
-bool inGroup(const QString& calcuType, const QStringList& group) {
-    return group.contains(calcuType, Qt::CaseInsensitive);
-}
-
 } // namespace
 
 bool clsEDITemp060::ET_OpenGammaLines(QList<QVariantList>& rows, const QString& strCondition) {
@@ -524,7 +680,10 @@ bool clsEDITemp060::ET_OpenGammaLines(QList<QVariantList>& rows, const QString& 
     } else {
         sql += QLatin1Char('(') + EW_SelectedVisitsSql(strCondition) + QLatin1Char(')');
     }
-    return EW_ReadRows(modGlobal::cnMaster, sql, binds, rows);
+    QString cause;
+    if (!EW_ReadRows(modGlobal::cnMaster, sql, binds, rows, &cause))
+        return EW_Fail(QStringLiteral("ET_MakeGamma"), cause);
+    return true;
 }
 
 bool clsEDITemp060::ET_ReadPointNames(const QList<QVariantList>& lines,
@@ -549,13 +708,14 @@ bool clsEDITemp060::ET_ReadPointNames(const QList<QVariantList>& lines,
         for (qsizetype i = from; i < std::min(keys.size(), from + chunk); ++i)
             list << QString::number(keys[i]);
         QList<QVariantList> rows;
+        QString cause;
         if (!EW_ReadRows(modGlobal::cnMaster,
                          QStringLiteral("SELECT Detail_PK, PointName FROM SubDetail WHERE "
                                         "Detail_PK IN (") +
                              list.join(QLatin1Char(',')) +
                              QStringLiteral(") ORDER BY Detail_PK, SubDetail_PK"),
-                         {}, rows))
-            return false;
+                         {}, rows, &cause))
+            return EW_Fail(QStringLiteral("ET_MakeGamma"), cause);
         for (const QVariantList& row : rows)
             pointNames[static_cast<qint32>(SqlUtil::number(row[0]))] << nn(SqlUtil::text(row[1]));
     }
@@ -575,33 +735,55 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
                            QStringLiteral("코드구분"),     QStringLiteral("타입12구분"),
                            QStringLiteral("TxTime"),       QStringLiteral("BoninPercent"),
                            QStringLiteral("Treat_Type")});
-    if (!insert.prepare()) {
-        ShowConnectFailure();
-        return false;
-    }
+    static const QString step = QStringLiteral("ET_MakeGamma");
+    if (!insert.prepare())
+        return EW_Fail(step, insert.failure());
     QList<QVariantList> lines;
-    if (!ET_OpenGammaLines(lines, strCustomerCondition)) {
-        ShowConnectFailure();
+    if (!ET_OpenGammaLines(lines, strCustomerCondition))
         return false;
-    }
 
     // The lines of each rate part: the outpatient-rate part takes the insured lines of any share
     // but 20 (an empty share counts as 0) of visits whose v_CalcuType belongs to the claim, the
     // inpatient-rate part the insured lines of share 20 of visits whose i_CalcuType does; lines
-    // paid in full belong to both. A customer condition chooses the visits by itself.
+    // paid in full belong to both. A customer condition chooses the visits by itself. Visits
+    // that the visit staging passes over (a date that is no date, a part without its payer
+    // category) give no lines either.
+    //
+    // The lines are joined to their receipts by patient and day, so a day with two receipts
+    // brings each of its lines twice: a line is staged once per part, under the first receipt
+    // (in key order) that takes it.
     const QStringList group = EW_CalcuTypeGroup();
     const bool byCondition = !strCustomerCondition.isEmpty();
     QList<qsizetype> parts[2];
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QVariantList& l = lines[i];
-        const qint64 share = SqlUtil::number(l[gBoninPercent]);
-        const bool insured = SqlUtil::flag(l[gInsuYes]);
-        if (((insured && share != 20) || share == 100) &&
-            (byCondition || inGroup(SqlUtil::text(l[gVCalcuType]), group)))
-            parts[0] << i;
-        if (((insured && share == 20) || share == 100) &&
-            (byCondition || inGroup(SqlUtil::text(l[gICalcuType]), group)))
-            parts[1] << i;
+    {
+        QHash<qint64, qsizetype> firstReceipt[2]; // Detail_PK -> index of its line
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QVariantList& l = lines[i];
+            if (!isVisitDate(l[gTxDate]))
+                continue;
+            const qint64 share = SqlUtil::number(l[gBoninPercent]);
+            const bool insured = SqlUtil::flag(l[gInsuYes]);
+            const bool takes[2] = {
+                ((insured && share != 20) || share == 100) && !isBlank(l[gVCalcuType]) &&
+                    (byCondition || inGroup(SqlUtil::text(l[gVCalcuType]), group)),
+                ((insured && share == 20) || share == 100) && !isBlank(l[gICalcuType]) &&
+                    (byCondition || inGroup(SqlUtil::text(l[gICalcuType]), group))};
+            const qint64 detailPk = SqlUtil::number(l[gDetailPk]);
+            for (int part = 0; part < 2; ++part) {
+                if (!takes[part])
+                    continue;
+                auto it = firstReceipt[part].find(detailPk);
+                if (it == firstReceipt[part].end())
+                    firstReceipt[part].insert(detailPk, i);
+                else if (SqlUtil::number(l[gReceiptPk]) < SqlUtil::number(lines[*it][gReceiptPk]))
+                    *it = i;
+            }
+        }
+        for (int part = 0; part < 2; ++part) {
+            parts[part].reserve(firstReceipt[part].size());
+            for (const qsizetype i : std::as_const(firstReceipt[part]))
+                parts[part] << i;
+        }
     }
     // Each part by statement (patient, payer category of the part), then by line and receipt.
     struct SortKey {
@@ -636,7 +818,7 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
     }
 
     QSqlQuery junYongQuery;
-    // A reader that cannot be prepared finds no analogous code.
+    // A reader that cannot be prepared fails the step at the first analogous code.
     QSqlQuery* junYong = EW_PrepareJunYongReader(junYongQuery) ? &junYongQuery : nullptr;
     PointCodeReader points;
     // The point names of every point-acupuncture line of the claim, read at once.
@@ -665,7 +847,11 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
             const qint64 txCount = isDrug == 1 ? SqlUtil::number(l[gTxCount]) : 1;
 
             QString hang, mok, codeGubun, gubun12;
-            EW_GetHangMokByInsuCode(insuCode, junYong, hang, mok, codeGubun, gubun12);
+            if (!EW_GetHangMokByInsuCode(insuCode, junYong, hang, mok, codeGubun, gubun12)) {
+                transaction.commit();
+                return EW_Fail(step,
+                               StepSql::Cause(modGlobal::cnInsuUsPx, junYongQuery.lastError()));
+            }
 
             QString contentsName, contentsCode;
             if (isPointAcupunctureCode(insuCode)) {
@@ -679,7 +865,7 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
                     clsProgressData::XPointSubDetail2String(subDetail, contentsName);
                     if (points.codeSerialOf(contentsName, contentsCode) == -2) {
                         transaction.commit();
-                        return false;
+                        return EW_Fail(step, points.failure());
                     }
                 }
             }
@@ -706,14 +892,14 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
                         nn(SqlUtil::text(l[gTxTime])),
                         boninPercent,
                         treatType});
-            // (a line that cannot be saved is skipped)
+            // (a refused line is reported once the walk is done)
 
             if (treatType == 0 && boninPercent == 100)
                 paidInFull.insert(detailPk);
         }
     }
-    transaction.commit();
-    return true;
+    const QString cause = clsRowAppender::finish(transaction, {&insert});
+    return cause.isEmpty() || EW_Fail(step, cause);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -726,20 +912,18 @@ bool clsEDITemp060::ET_MakeBeta() {
         QStringLiteral("SELECT Customer_PK, Calcu_Type, TxDate, DxName, Treat_Type FROM T_Gamma "
                        "GROUP BY Customer_PK, Calcu_Type, TxDate, DxName, Treat_Type "
                        "ORDER BY Customer_PK, Calcu_Type, Treat_Type, MIN(rowid)");
+    static const QString step = QStringLiteral("ET_MakeBeta");
     QList<QVariantList> source;
-    if (!EW_ReadRows(m_cnEDI, sourceSql, {}, source)) {
-        ShowConnectFailure();
-        return false;
-    }
+    QString cause;
+    if (!EW_ReadRows(m_cnEDI, sourceSql, {}, source, &cause))
+        return EW_Fail(step, cause);
     clsRowAppender insert(m_cnEDI, QStringLiteral("T_Beta"),
                           {QStringLiteral("Customer_PK"), QStringLiteral("Calcu_Type"),
                            QStringLiteral("TxDate"), QStringLiteral("Treat_Type"),
                            QStringLiteral("DxName"), QStringLiteral("DxCode"),
                            QStringLiteral("JinRyoKwaMok")});
-    if (!insert.prepare()) {
-        ShowConnectFailure();
-        return false;
-    }
+    if (!insert.prepare())
+        return EW_Fail(step, insert.failure());
 
     DiseaseReader diseases;
     SqlTransaction transaction(m_cnEDI);
@@ -752,17 +936,13 @@ bool clsEDITemp060::ET_MakeBeta() {
         QString dxCode, kwaMok;
         if (diseases.codeOf(dxName, dxCode, kwaMok) == -2) {
             transaction.commit();
-            Services::messages().notice(
-                QStringLiteral("보험 청구 작업"),
-                {QStringLiteral("데이터베이스 접속에 오류가 발생했습니다. 네트워크를 확인하세요.")},
-                MessageService::Icon::Information);
-            return false;
+            return EW_Fail(step, diseases.failure());
         }
         insert.add({row[0], nn(SqlUtil::text(row[1])), row[2], SqlUtil::number(row[4]), nn(dxName),
-                    nn(dxCode), nn(kwaMok)}); // one that cannot be saved is skipped
+                    nn(dxCode), nn(kwaMok)}); // a refused row is reported below
     }
-    transaction.commit();
-    return true;
+    cause = clsRowAppender::finish(transaction, {&insert});
+    return cause.isEmpty() || EW_Fail(step, cause);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -806,11 +986,11 @@ bool clsEDITemp060::ET_MakeMaster(const QString& strCustomerCondition) {
                QStringLiteral(") ");
     }
     sql += QStringLiteral("ORDER BY Receipt.Customer_PK, Receipt.Calcu_Type");
+    static const QString step = QStringLiteral("ET_MakeMaster");
     QList<QVariantList> source;
-    if (!EW_ReadRows(modGlobal::cnMaster, sql, binds, source)) {
-        ShowConnectFailure();
-        return false;
-    }
+    QString cause;
+    if (!EW_ReadRows(modGlobal::cnMaster, sql, binds, source, &cause))
+        return EW_Fail(step, cause);
     // A patient table that cannot be written loses every patient of the claim: say so.
     QStringList columns = {QStringLiteral("Customer_PK"), QStringLiteral("sn"),
                            QStringLiteral("name"),        QStringLiteral("ssn1"),
@@ -822,10 +1002,10 @@ bool clsEDITemp060::ET_MakeMaster(const QString& strCustomerCondition) {
     clsRowAppender insertDefaultKey(m_cnEDI, QStringLiteral("T_Master"), columns);
     clsRowAppender insert(m_cnEDI, QStringLiteral("T_Master"),
                           columns << QStringLiteral("EDI_OrderKey"));
-    if (!insert.prepare() || !insertDefaultKey.prepare()) {
-        ShowConnectFailure();
-        return false;
-    }
+    if (!insert.prepare())
+        return EW_Fail(step, insert.failure());
+    if (!insertDefaultKey.prepare())
+        return EW_Fail(step, insertDefaultKey.failure());
 
     SqlTransaction transaction(m_cnEDI);
     auto save = [&](const MasterRow& m) {
@@ -888,6 +1068,69 @@ bool clsEDITemp060::ET_MakeMaster(const QString& strCustomerCondition) {
     }
     if (current)
         save(*current);
-    transaction.commit();
+    cause = clsRowAppender::finish(transaction, {&insert, &insertDefaultKey});
+    if (!cause.isEmpty())
+        return EW_Fail(step, cause);
+    if (!strCustomerCondition.isEmpty())
+        return true;
+
+    // A staged visit whose patient got no patient row makes no statement: its receipt has no
+    // payer category of its own (or one of the other insurance kind), or the patient record is
+    // missing. Such visits are listed for the clerk.
+    QSet<qint32> patients;
+    for (const QVariantList& row : source)
+        patients.insert(static_cast<qint32>(SqlUtil::number(row[0])));
+    QList<QVariantList> visits;
+    if (!EW_ReadRows(m_cnEDI,
+                     QStringLiteral("SELECT Customer_PK, TxDate FROM T_Alpha "
+                                    "GROUP BY Customer_PK, TxDate ORDER BY Customer_PK, TxDate"),
+                     {}, visits, &cause))
+        return EW_Fail(step, cause);
+    QList<QVariantList> orphans;
+    QSet<qint32> orphanPatients;
+    for (QVariantList& visit : visits) {
+        const qint32 pk = static_cast<qint32>(SqlUtil::number(visit[0]));
+        if (patients.contains(pk))
+            continue;
+        orphanPatients.insert(pk);
+        orphans << std::move(visit);
+    }
+    if (orphans.isEmpty())
+        return true;
+    QStringList keys;
+    for (const qint32 pk : std::as_const(orphanPatients))
+        keys << QString::number(pk);
+    QList<QVariantList> receipts;
+    if (!EW_ReadRows(
+            modGlobal::cnMaster,
+            QStringLiteral("SELECT Receipt.Customer_PK, Receipt.TxDate, "
+                           "Receipt.Calcu_Type, Customer.Customer_PK FROM Receipt "
+                           "LEFT JOIN Customer ON Receipt.Customer_PK=Customer.Customer_PK "
+                           "WHERE Receipt.Customer_PK IN (") +
+                keys.join(QLatin1Char(',')) +
+                QStringLiteral(") AND (Receipt.TxDate BETWEEN ? AND ?) "
+                               "ORDER BY Receipt.Receipt_PK"),
+            {SqlUtil::dateText(dStartDate), SqlUtil::dateText(dEndDate)}, receipts, &cause))
+        return EW_Fail(step, cause);
+    QHash<QString, QString> reasons; // patient and day -> why the visit has no statement
+    for (const QVariantList& r : receipts) {
+        const QString key = SqlUtil::text(r[0]) + QLatin1Char('\x02') + SqlUtil::text(r[1]);
+        if (reasons.contains(key))
+            continue;
+        reasons.insert(key, SqlUtil::isNull(r[3]) ? kNoPatient
+                            : isBlank(r[2])       ? kNoPayerCategory
+                                                  : kPayerCategoryOfOtherKind);
+    }
+    QList<SkippedVisit> skipped;
+    for (const QVariantList& visit : orphans) {
+        SkippedVisit v;
+        v.lngCustomerPK = static_cast<qint32>(SqlUtil::number(visit[0]));
+        v.strTxDate = SqlUtil::text(visit[1]);
+        v.strReason = reasons.value(SqlUtil::text(visit[0]) + QLatin1Char('\x02') + v.strTxDate,
+                                    kNoPayerCategory);
+        skipped << v;
+    }
+    for (const SkippedVisit& visit : newSkippedVisits(skipped, EW_SkippedVisits()))
+        EW_AddSkippedVisit(visit);
     return true;
 }

@@ -1,10 +1,12 @@
 // Claim staging, second group: statement heads (K0201), statement diagnoses (K0202) and raw
 // treatment lines (K0203_C), all made from the staging tables of the temporary claim database.
 //
-// As in the first group, a step writes all of its rows in one transaction, and lookups that run
-// once per row use statements prepared once per step.
+// As in the first group, a step writes all of its rows in one transaction, lookups that run
+// once per row use statements prepared once per step, and a step that cannot do its work records
+// why and returns False without a message.
 #include "clsEDITemp060.h"
 
+#include "StepSql.h"
 #include "clsRowAppender.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
@@ -14,6 +16,7 @@
 #include "startup/modGlobal.h"
 
 #include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -145,44 +148,55 @@ bool isPayerCodeColumn(int index) {
 }
 
 // A prepared one-value lookup whose answers are kept for the step (the reference databases do
-// not change while a claim is built). Its value is invalid for no row, a Null value or a failed
-// statement.
+// not change while a claim is built). The value is invalid for no row or a Null value; a
+// statement that cannot be prepared or run is a failure, never "no row": a locked or damaged
+// database would otherwise price every line at nothing.
 class CachedLookup {
 public:
     CachedLookup(QSqlDatabase db, QString sql) : m_db(db), m_sql(std::move(sql)) {}
 
-    QVariant valueOf(const QVariant& key, const QVariantList& extraBinds = {}) {
+    // False when the lookup failed (failure() says why); value is then invalid.
+    bool valueOf(const QVariant& key, const QVariantList& extraBinds, QVariant& value) {
+        value = QVariant();
         const QString cacheKey = key.toString();
-        if (const auto it = m_cache.constFind(cacheKey); it != m_cache.constEnd())
-            return *it;
+        if (const auto it = m_cache.constFind(cacheKey); it != m_cache.constEnd()) {
+            value = *it;
+            return true;
+        }
         if (!m_prepared) {
-            if (m_failed || !m_db.isValid() || !m_db.isOpen())
-                return {};
             m_query = QSqlQuery(m_db);
             m_query.setForwardOnly(true);
-            if (!m_query.prepare(m_sql)) {
-                m_failed = true;
-                return {};
-            }
+            if (!m_db.isValid() || !m_db.isOpen() || !m_query.prepare(m_sql))
+                return fail();
             m_prepared = true;
         }
         m_query.bindValue(0, key);
         for (int i = 0; i < extraBinds.size(); ++i)
             m_query.bindValue(i + 1, extraBinds.at(i));
-        QVariant value;
-        if (m_query.exec() && m_query.next())
+        if (!m_query.exec())
+            return fail();
+        if (m_query.next())
             value = m_query.value(0);
+        else if (m_query.lastError().isValid())
+            return fail();
         m_query.finish();
         m_cache.insert(cacheKey, value);
-        return value;
+        return true;
     }
 
+    const QString& failure() const { return m_failure; }
+
 private:
+    bool fail() {
+        m_failure = StepSql::Cause(m_db, m_query.lastError());
+        return false;
+    }
+
     QSqlDatabase m_db;
     QString m_sql;
     QSqlQuery m_query;
     bool m_prepared = false;
-    bool m_failed = false;
+    QString m_failure;
     QHash<QString, QVariant> m_cache;
 };
 
@@ -204,6 +218,7 @@ qint16 clsEDITemp060::EW_GetVisitSummary(QSqlQuery& qAlpha, qint32 lngCustomerPK
     qAlpha.bindValue(QStringLiteral(":part"), intTreatType);
     if (!qAlpha.exec())
         return -1;
+    // A blank time is no time (the module's own writer stores a missing time as empty text).
     while (qAlpha.next()) {
         const QString txDate = SqlUtil::text(qAlpha.value(0));
         intDays += static_cast<int>(SqlUtil::number(qAlpha.value(1)));
@@ -211,13 +226,15 @@ qint16 clsEDITemp060::EW_GetVisitSummary(QSqlQuery& qAlpha, qint32 lngCustomerPK
         const int day = parseDate(txDate).day();
         if (day >= 1 && day <= 31)
             strDayMap[day - 1] = QLatin1Char('1');
-        const QVariant txTime = qAlpha.value(2);
-        if (!SqlUtil::isNull(txTime) && txTime.toString() != QLatin1String("12:00")) {
+        const QString txTime = SqlUtil::text(qAlpha.value(2));
+        if (!txTime.trimmed().isEmpty() && txTime != QLatin1String("12:00")) {
             if (!strSpecialTimes.isEmpty())
                 strSpecialTimes += QStringLiteral(", ");
-            strSpecialTimes += txDate + QLatin1Char('/') + txTime.toString();
+            strSpecialTimes += txDate + QLatin1Char('/') + txTime;
         }
     }
+    if (qAlpha.lastError().isValid())
+        return -1;
     qAlpha.finish();
     return intVisits > 0 ? 1 : 0;
 }
@@ -303,46 +320,54 @@ bool clsEDITemp060::EW_MakeK0201() {
         QString calcuType;
         int treatType;
     };
+    static const QString step = QStringLiteral("EW_MakeK0201");
     QList<Identity> identities;
     {
         // Statements of one sort key come by patient, payer category and rate part.
-        QSqlQuery q(m_cnEDI);
-        if (!m_cnEDI.isValid() || !m_cnEDI.isOpen() ||
-            !SqlUtil::select(
-                q, QStringLiteral(
-                       "SELECT DISTINCT T_Alpha.Customer_PK, T_Alpha.Calcu_Type, "
-                       "T_Alpha.Treat_Type, T_Master.EDI_OrderKey "
-                       "FROM T_Master INNER JOIN T_Alpha ON T_Master.Customer_PK = "
-                       "T_Alpha.Customer_PK "
-                       "ORDER BY T_Master.EDI_OrderKey, T_Alpha.Customer_PK, T_Alpha.Calcu_Type, "
-                       "T_Alpha.Treat_Type"))) {
-            ShowConnectFailure();
-            return false;
-        }
-        while (q.next())
-            identities.append({static_cast<qint32>(SqlUtil::number(q.value(0))),
-                               SqlUtil::text(q.value(1)),
-                               static_cast<int>(SqlUtil::number(q.value(2)))});
+        QList<QVariantList> rows;
+        QString cause;
+        if (!EW_ReadRows(m_cnEDI,
+                         QStringLiteral("SELECT DISTINCT T_Alpha.Customer_PK, T_Alpha.Calcu_Type, "
+                                        "T_Alpha.Treat_Type, T_Master.EDI_OrderKey "
+                                        "FROM T_Master INNER JOIN T_Alpha ON T_Master.Customer_PK "
+                                        "= T_Alpha.Customer_PK "
+                                        "ORDER BY T_Master.EDI_OrderKey, T_Alpha.Customer_PK, "
+                                        "T_Alpha.Calcu_Type, T_Alpha.Treat_Type"),
+                         {}, rows, &cause))
+            return EW_Fail(step, cause);
+        for (const QVariantList& row : rows)
+            identities.append({static_cast<qint32>(SqlUtil::number(row[0])), SqlUtil::text(row[1]),
+                               static_cast<int>(SqlUtil::number(row[2]))});
     }
+    // The statement serial has five digits: a claim that needs more cannot be numbered, and a
+    // serial cut to five characters would give two statements one number.
+    constexpr qsizetype kMostStatements = 99999;
+    if (identities.size() > kMostStatements)
+        return EW_Fail(step, QStringLiteral("명세서가 %1건으로 명세서 일련번호(5자리)의 한도 "
+                                            "%2건을 넘습니다.")
+                                 .arg(identities.size())
+                                 .arg(kMostStatements));
     QStringList otherColumns;
     for (int i = 0; i < k0201Columns().size(); ++i)
         if (!isPayerCodeColumn(i))
             otherColumns << k0201Columns().at(i);
     clsRowAppender knownCode(m_cnEDI, QStringLiteral("K0201"), k0201Columns());
     clsRowAppender otherCode(m_cnEDI, QStringLiteral("K0201"), otherColumns);
-    if (!knownCode.prepare() || !otherCode.prepare()) {
-        ShowConnectFailure();
-        return false;
-    }
+    if (!knownCode.prepare())
+        return EW_Fail(step, knownCode.failure());
+    if (!otherCode.prepare())
+        return EW_Fail(step, otherCode.failure());
     QSqlQuery alpha(m_cnEDI);
     alpha.setForwardOnly(true);
-    // A statement that cannot be prepared makes every summary fail: no head is written.
-    alpha.prepare(QStringLiteral("SELECT TxDate, TxCount, TxTime FROM T_Alpha WHERE "
-                                 "Customer_PK=:pk AND Calcu_Type=:type AND Treat_Type=:part "
-                                 "ORDER BY TxDate, rowid"));
+    if (!alpha.prepare(QStringLiteral("SELECT TxDate, TxCount, TxTime FROM T_Alpha WHERE "
+                                      "Customer_PK=:pk AND Calcu_Type=:type AND Treat_Type=:part "
+                                      "ORDER BY TxDate, rowid")))
+        return EW_Fail(step, StepSql::Cause(m_cnEDI, alpha.lastError()));
 
     QHash<qint32, QString> notes;
-    EW_ReadClaimNotes(notes);
+    QString cause;
+    if (!EW_ReadClaimNotes(notes, cause))
+        return EW_Fail(step, cause);
 
     SqlTransaction transaction(m_cnEDI);
     if (!identities.isEmpty())
@@ -356,36 +381,44 @@ bool clsEDITemp060::EW_MakeK0201() {
         int visits = 0;
         QString dayMap;
         QString specialTimes;
-        if (EW_GetVisitSummary(alpha, id.customerPk, id.calcuType, id.treatType, days, visits,
-                               dayMap, specialTimes) != 1)
+        const qint16 summary = EW_GetVisitSummary(alpha, id.customerPk, id.calcuType, id.treatType,
+                                                  days, visits, dayMap, specialTimes);
+        if (summary < 0) {
+            transaction.commit();
+            return EW_Fail(step, StepSql::Cause(m_cnEDI, alpha.lastError()));
+        }
+        if (summary == 0)
             continue; // no head, and no number used
+        // A refused head is reported once the walk is done.
         EW_AppendK0201(knownCode, otherCode, id.customerPk, id.calcuType, id.treatType, order, days,
                        visits, dayMap, specialTimes + note);
         ++order;
     }
-    transaction.commit();
-    return true;
+    cause = clsRowAppender::finish(transaction, {&knownCode, &otherCode});
+    return cause.isEmpty() || EW_Fail(step, cause);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Statement diagnoses (K0202)
 
-void clsEDITemp060::EW_ReadClaimNotes(QHash<qint32, QString>& notes) const {
+bool clsEDITemp060::EW_ReadClaimNotes(QHash<qint32, QString>& notes, QString& strCause) const {
     notes.clear();
     QList<QVariantList> rows;
+    // Notes that cannot be read are no "no note": the remarks of the claim would lose them.
     if (!EW_ReadRows(modGlobal::cnMaster,
                      QStringLiteral("SELECT Customer_PK, EDINote FROM EDINote WHERE Year=? AND "
                                     "Month=? ORDER BY Customer_PK, EDINote_PK"),
-                     {dStartDate.year(), dStartDate.month()}, rows))
-        return; // a note that cannot be read is an empty note
+                     {dStartDate.year(), dStartDate.month()}, rows, &strCause))
+        return false;
     for (const QVariantList& row : rows) {
         const qint32 pk = static_cast<qint32>(SqlUtil::number(row[0]));
         if (!notes.contains(pk)) // the first row of the patient and month counts
             notes.insert(pk, nn(SqlUtil::text(row[1])));
     }
+    return true;
 }
 
-void clsEDITemp060::EW_ReadDiseaseLists(QHash<qint32, GridArray>& lists) const {
+bool clsEDITemp060::EW_ReadDiseaseLists(QHash<qint32, GridArray>& lists, QString& strCause) const {
     lists.clear();
     QList<QVariantList> rows;
     if (!EW_ReadRows(modGlobal::cnMaster,
@@ -394,8 +427,8 @@ void clsEDITemp060::EW_ReadDiseaseLists(QHash<qint32, GridArray>& lists) const {
                                     "IDX_SangHae, IDX_StartDate, IDX_DateCount, IDX_Main "
                                     "FROM t_InsuDisease WHERE IDX_Year=? AND IDX_Month=? "
                                     "ORDER BY IDX_Customer_PK, IDX_Main DESC, IDX_Order, IDX_PK"),
-                     {dStartDate.year(), dStartDate.month()}, rows))
-        return; // an unreadable table gives empty lists
+                     {dStartDate.year(), dStartDate.month()}, rows, &strCause))
+        return false; // an unreadable table would pass for patients without a stored list
     for (const QVariantList& row : rows) {
         const qint32 pk = static_cast<qint32>(SqlUtil::number(row[0]));
         auto it = lists.find(pk);
@@ -412,6 +445,7 @@ void clsEDITemp060::EW_ReadDiseaseLists(QHash<qint32, GridArray>& lists) const {
             list.setValue(r, 4 + c, SqlUtil::text(row[4 + c]));
         list.setValue(r, 12, static_cast<qint32>(r + 1));
     }
+    return true;
 }
 
 bool clsEDITemp060::EW_MakeK0202List(QSqlQuery& qBeta, const GridArray& xStored,
@@ -426,10 +460,8 @@ bool clsEDITemp060::EW_MakeK0202List(QSqlQuery& qBeta, const GridArray& xStored,
     qBeta.bindValue(QStringLiteral(":pk"), lngCustomerPK);
     qBeta.bindValue(QStringLiteral(":type"), strCalcuType);
     qBeta.bindValue(QStringLiteral(":part"), intTreatType);
-    if (!qBeta.exec()) {
-        ShowConnectFailure();
-        return false;
-    }
+    if (!qBeta.exec())
+        return EW_Fail(QStringLiteral("EW_MakeK0202"), StepSql::Cause(m_cnEDI, qBeta.lastError()));
     QDate earliest = QDate(year, month, 1).addMonths(1).addDays(-1);
     int largest = 0;
     while (qBeta.next()) {
@@ -447,6 +479,8 @@ bool clsEDITemp060::EW_MakeK0202List(QSqlQuery& qBeta, const GridArray& xStored,
             stored, dxName, dxCode, kwaMok,
             start.isValid() ? start.toString(QStringLiteral("yyyy-MM-dd")) : startText, count);
     }
+    if (qBeta.lastError().isValid())
+        return EW_Fail(QStringLiteral("EW_MakeK0202"), StepSql::Cause(m_cnEDI, qBeta.lastError()));
     qBeta.finish();
     // A stored start date that is no date is treated as missing: it takes the statement's
     // earliest staged start date like an empty one.
@@ -503,20 +537,19 @@ bool clsEDITemp060::EW_MakeK0202() {
         QString calcuType;
         int treatType;
     };
+    static const QString step = QStringLiteral("EW_MakeK0202");
     QList<Statement> statements;
+    QString cause;
     {
-        QSqlQuery q(m_cnEDI);
-        if (!m_cnEDI.isValid() || !m_cnEDI.isOpen() ||
-            !SqlUtil::select(q, QStringLiteral("SELECT 명세서일련번호, EDI_Customer_PK, "
-                                               "EDI_Calcu_Type, Treat_Type FROM K0201 "
-                                               "ORDER BY 명세서일련번호, rowid"))) {
-            ShowConnectFailure();
-            return false;
-        }
-        while (q.next())
-            statements.append(
-                {SqlUtil::text(q.value(0)), static_cast<qint32>(SqlUtil::number(q.value(1))),
-                 SqlUtil::text(q.value(2)), static_cast<int>(SqlUtil::number(q.value(3)))});
+        QList<QVariantList> rows;
+        if (!EW_ReadRows(m_cnEDI,
+                         QStringLiteral("SELECT 명세서일련번호, EDI_Customer_PK, EDI_Calcu_Type, "
+                                        "Treat_Type FROM K0201 ORDER BY 명세서일련번호, rowid"),
+                         {}, rows, &cause))
+            return EW_Fail(step, cause);
+        for (const QVariantList& row : rows)
+            statements.append({SqlUtil::text(row[0]), static_cast<qint32>(SqlUtil::number(row[1])),
+                               SqlUtil::text(row[2]), static_cast<int>(SqlUtil::number(row[3]))});
     }
     clsRowAppender insert(
         m_cnEDI, QStringLiteral("K0202"),
@@ -524,21 +557,21 @@ bool clsEDITemp060::EW_MakeK0202() {
          QStringLiteral("상병분류기호"), QStringLiteral("요양개시일"), QStringLiteral("상해외인"),
          QStringLiteral("특정기호"), QStringLiteral("진료과목"), QStringLiteral("요양일수"),
          QStringLiteral("DxName"), QStringLiteral("Calcu_Type"), QStringLiteral("Treat_Type")});
-    if (!insert.prepare()) {
-        ShowConnectFailure();
-        return false;
-    }
+    if (!insert.prepare())
+        return EW_Fail(step, insert.failure());
     // Staged diseases new to the stored list come in the order they were first staged.
     QSqlQuery beta(m_cnEDI);
     beta.setForwardOnly(true);
-    beta.prepare(QStringLiteral(
-        "SELECT DxCode, DxName, Max(JinRyoKwaMok) AS KwaMok, Min(TxDate) AS StartDate, "
-        "Count(*) AS TreatCount FROM T_Beta "
-        "WHERE Customer_PK=:pk AND Calcu_Type=:type AND Treat_Type=:part GROUP BY DxCode, DxName "
-        "ORDER BY MIN(rowid)"));
+    if (!beta.prepare(QStringLiteral(
+            "SELECT DxCode, DxName, Max(JinRyoKwaMok) AS KwaMok, Min(TxDate) AS StartDate, "
+            "Count(*) AS TreatCount FROM T_Beta "
+            "WHERE Customer_PK=:pk AND Calcu_Type=:type AND Treat_Type=:part "
+            "GROUP BY DxCode, DxName ORDER BY MIN(rowid)")))
+        return EW_Fail(step, StepSql::Cause(m_cnEDI, beta.lastError()));
 
     QHash<qint32, GridArray> storedLists;
-    EW_ReadDiseaseLists(storedLists);
+    if (!EW_ReadDiseaseLists(storedLists, cause))
+        return EW_Fail(step, cause);
     const GridArray noList(0, clsPatientInsuDisease::kColumns);
 
     SqlTransaction transaction(m_cnEDI);
@@ -550,8 +583,10 @@ bool clsEDITemp060::EW_MakeK0202() {
         emit CurrentInfo(++position);
         const auto stored = storedLists.constFind(st.customerPk);
         if (!EW_MakeK0202List(beta, stored == storedLists.constEnd() ? noList : *stored,
-                              st.customerPk, st.calcuType, st.treatType, list))
-            continue;
+                              st.customerPk, st.calcuType, st.treatType, list)) {
+            transaction.commit();
+            return false; // the staged diagnoses could not be read (recorded there)
+        }
         for (int r = 0; r < list.rowCount(); ++r) {
             int count = 0;
             if (!dayCount(list.value(r, 6), count))
@@ -562,11 +597,11 @@ bool clsEDITemp060::EW_MakeK0202() {
                  start.isValid() ? start.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral(""),
                  cellText(list, r, 4), cellText(list, r, 5), cellText(list, r, 3), count,
                  cellText(list, r, 1), nn(st.calcuType),
-                 st.treatType}); // a row that cannot be saved is skipped
+                 st.treatType}); // a refused row is reported below
         }
     }
-    transaction.commit();
-    return true;
+    cause = clsRowAppender::finish(transaction, {&insert});
+    return cause.isEmpty() || EW_Fail(step, cause);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -589,11 +624,11 @@ bool clsEDITemp060::EW_MakeK0203_C() {
         // Groups equal in the claim's keys keep the order of their first treatment line.
         "ORDER BY K0201.명세서일련번호, T_Gamma.항번호, T_Gamma.목번호, T_Gamma.InsuCode, "
         "T_Gamma.ContentsCode, MIN(T_Gamma.Detail_PK), MIN(T_Gamma.rowid)");
+    static const QString step = QStringLiteral("EW_MakeK0203_C");
     QList<QVariantList> groups;
-    if (!EW_ReadRows(m_cnEDI, groupedSql, {}, groups)) {
-        ShowConnectFailure();
-        return false;
-    }
+    QString cause;
+    if (!EW_ReadRows(m_cnEDI, groupedSql, {}, groups, &cause))
+        return EW_Fail(step, cause);
     clsRowAppender insert(
         m_cnEDI, QStringLiteral("K0203_C"),
         {QStringLiteral("청구번호"), QStringLiteral("명세서일련번호"), QStringLiteral("항번호"),
@@ -603,10 +638,8 @@ bool clsEDITemp060::EW_MakeK0203_C() {
          QStringLiteral("단가"), QStringLiteral("금액"), QStringLiteral("가감등구분"),
          QStringLiteral("확인코드"), QStringLiteral("PxName"), QStringLiteral("ContentsName"),
          QStringLiteral("Treat_Type")});
-    if (!insert.prepare()) {
-        ShowConnectFailure();
-        return false;
-    }
+    if (!insert.prepare())
+        return EW_Fail(step, insert.failure());
 
     // Prices of the national drug list on day 15 of the claim month, prices of the clinic's own
     // prescriptions, and analogous-code names.
@@ -619,10 +652,16 @@ bool clsEDITemp060::EW_MakeK0203_C() {
     CachedLookup prescriptionPrice(
         modGlobal::cnInsuUsPx, QStringLiteral("SELECT TxMoney FROM UsPxMaster WHERE UsPxSerial=?"));
     QSqlQuery junYongQuery;
+    // A reader that cannot be prepared fails the step at the first analogous code.
     QSqlQuery* junYong = EW_PrepareJunYongReader(junYongQuery) ? &junYongQuery : nullptr;
-
     const QString blanks140(140, QLatin1Char(' '));
     SqlTransaction transaction(m_cnEDI);
+    // A price that cannot be looked up (the database locked, damaged or of another layout) ends
+    // the step: a line priced at nothing would change the claim's total.
+    const auto lookupFailed = [&](const QString& why) {
+        transaction.commit();
+        return EW_Fail(step, why);
+    };
     QString previousSerial;
     int lineNumber = 0;
     if (!groups.isEmpty())
@@ -640,20 +679,23 @@ bool clsEDITemp060::EW_MakeK0203_C() {
         const float sumCount = static_cast<float>(SqlUtil::real(g[11]));
         const qint64 sumMoney = SqlUtil::number(g[12]);
 
-        // Every line's price starts from nothing: a price that cannot be found is 0, never the
-        // previous line's price and never the lookup's -1.
+        // Every line's price starts from nothing: a price that is not there (or not a number) is
+        // 0, never the previous line's price and never the lookup's -1.
         float unitPrice = 0.0f;
         qint64 amount = 0;
         if (drug) {
+            QVariant price;
             if (code.startsWith(QLatin1Char('B'))) {
-                const QVariant price = drugPrice.valueOf(code, {priceDay});
+                if (!drugPrice.valueOf(code, {priceDay}, price))
+                    return lookupFailed(drugPrice.failure());
                 bool ok = false;
                 const float p = price.isValid() ? price.toFloat(&ok) : 0.0f;
                 unitPrice = ok && p >= 0.0f ? p : 0.0f;
             } else {
                 // "C" and the prescription's serial: at most four characters after the first.
                 const qint32 serialNo = leadingNumber(QStringView(code).mid(1, 4));
-                const QVariant price = prescriptionPrice.valueOf(serialNo);
+                if (!prescriptionPrice.valueOf(serialNo, {}, price))
+                    return lookupFailed(prescriptionPrice.failure());
                 bool ok = false;
                 const qint64 p = price.isValid() ? price.toLongLong(&ok) : 0;
                 unitPrice = ok ? static_cast<float>(p) : 0.0f;
@@ -674,8 +716,10 @@ bool clsEDITemp060::EW_MakeK0203_C() {
         QString junYongName = blanks140;
         if (code.startsWith(QLatin1Char('J'))) {
             QString gubun12, hang, mok;
-            EW_ReadJunYong(junYong, leadingNumber(QStringView(code).mid(1)), junYongName, gubun12,
-                           hang, mok);
+            if (EW_ReadJunYong(junYong, leadingNumber(QStringView(code).mid(1)), junYongName,
+                               gubun12, hang, mok) < 0)
+                return lookupFailed(
+                    StepSql::Cause(modGlobal::cnInsuUsPx, junYongQuery.lastError()));
         }
 
         insert.add(
@@ -685,8 +729,8 @@ bool clsEDITemp060::EW_MakeK0203_C() {
              roundHalfAway(dayTu * 100.0f), static_cast<double>(sumCount),
              roundHalfAway(unitPrice * 100.0f), amount, QString(5, QLatin1Char(' ')),
              nn(SqlUtil::text(g[13])), nn(SqlUtil::text(g[14])), nn(SqlUtil::text(g[15])),
-             SqlUtil::number(g[3])}); // a line that cannot be saved is skipped
+             SqlUtil::number(g[3])}); // a refused line is reported below
     }
-    transaction.commit();
-    return true;
+    cause = clsRowAppender::finish(transaction, {&insert});
+    return cause.isEmpty() || EW_Fail(step, cause);
 }

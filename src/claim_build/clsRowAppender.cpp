@@ -1,5 +1,9 @@
 #include "clsRowAppender.h"
 
+#include "StepSql.h"
+#include "platform/SqlTransaction.h"
+#include "platform/SqlUtil.h"
+
 namespace {
 
 QString quotedName(const QString& name) {
@@ -17,8 +21,10 @@ clsRowAppender::clsRowAppender(QSqlDatabase db, const QString& table, const QStr
 }
 
 bool clsRowAppender::prepare() {
-    if (!m_db.isValid() || !m_db.isOpen() || m_columns.isEmpty())
+    if (!m_db.isValid() || !m_db.isOpen() || m_columns.isEmpty()) {
+        m_failure = StepSql::Cause(m_db);
         return false;
+    }
     QStringList names;
     for (const QString& c : m_columns)
         names << quotedName(c);
@@ -26,6 +32,8 @@ bool clsRowAppender::prepare() {
     m_prepared = m_insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                       .arg(quotedName(m_table), names.join(QStringLiteral(", ")),
                                            m_placeholders.join(QStringLiteral(", "))));
+    if (!m_prepared)
+        m_failure = StepSql::Cause(m_db, m_insert.lastError());
     return m_prepared;
 }
 
@@ -36,9 +44,26 @@ bool clsRowAppender::add(const QVariantList& values) {
             m_insert.bindValue(m_placeholders[c], c < values.size() ? values[c] : QVariant());
         ok = m_insert.exec();
     }
-    if (ok)
+    if (ok) {
         ++m_written;
-    else
+    } else {
+        if (m_failure.isEmpty())
+            m_failure = StepSql::Cause(m_db, m_insert.lastError());
         ++m_refused;
+    }
     return ok;
+}
+
+QString clsRowAppender::finish(SqlTransaction& transaction,
+                               std::initializer_list<const clsRowAppender*> appenders) {
+    QString cause;
+    for (const clsRowAppender* a : appenders)
+        if (cause.isEmpty() && !a->m_failure.isEmpty())
+            cause = a->m_failure;
+    // Without a transaction of its own (one was already open) the rows are written as they come.
+    if (transaction.active() && !transaction.commit() && cause.isEmpty() && appenders.size() > 0) {
+        const QSqlDatabase db = (*appenders.begin())->m_db;
+        cause = StepSql::Cause(db);
+    }
+    return cause;
 }

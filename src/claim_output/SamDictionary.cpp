@@ -142,9 +142,43 @@ bool SamDictionary::create(const QString& targetPath, QString* error) {
     return createFromLayouts(csv, targetPath, error);
 }
 
-bool SamDictionary::ensureDictionary(QString* error) {
-    const QString path = ComponentHome::path(QString::fromLatin1(kDictionaryFile));
-    if (QFileInfo::exists(path))
+bool SamDictionary::isSound(const QString& path, QString* why) {
+    // The structure the bundled layouts build, worked out once.
+    static const BundledDatabases::Structure expected = [] {
+        BundledDatabases::Structure structure;
+        QList<Field> fields;
+        if (!parseLayouts(bundledLayouts(), fields))
+            return structure;
+        QSqlDatabase db = SqlUtil::openSqlite(QStringLiteral(":memory:"));
+        if (db.isValid() && fill(db, fields, nullptr))
+            BundledDatabases::readStructure(db, structure);
+        SqlUtil::closeAndRemove(db);
+        return structure;
+    }();
+    // Without the bundled layouts nothing can be judged: the file is left as it is.
+    if (expected.isEmpty())
         return true;
-    return create(path, error);
+    if (!BundledDatabases::hasStructure(path, expected, why))
+        return false;
+    // A table without fields would write every record of its claim file as an empty line.
+    QSqlDatabase db = SqlUtil::openSqlite(path, nullptr, true);
+    bool ok = db.isValid();
+    for (auto it = expected.cbegin(); ok && it != expected.cend(); ++it) {
+        bool okCount = false;
+        const qint64 n = SqlUtil::number(SqlUtil::scalar(
+            db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoteName(it.key())), {}, &okCount));
+        if (!okCount || n == 0) {
+            setError(why, QStringLiteral("table %1 holds no field").arg(it.key()));
+            ok = false;
+        }
+    }
+    SqlUtil::closeAndRemove(db);
+    return ok;
+}
+
+bool SamDictionary::ensureDictionary(QString* error) {
+    return BundledDatabases::ensureSound(
+        ComponentHome::path(QString::fromLatin1(kDictionaryFile)),
+        [](const QString& p, QString* why) { return isSound(p, why); },
+        [](const QString& p, QString* e) { return create(p, e); }, error);
 }

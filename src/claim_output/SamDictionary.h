@@ -35,9 +35,16 @@ public:
     // createFromLayouts with the bundled layouts.
     static bool create(const QString& targetPath, QString* error = nullptr);
 
-    // Creates EDIDICT060.MDB in the component folder when it is missing there; an existing file
-    // is left untouched. True when the file exists after.
+    // Makes sure EDIDICT060.MDB in the component folder is sound: created when missing; when it is
+    // not a readable database, lacks one of the five tables or one of their FD_ columns, or has a
+    // table without a single field, it is set aside under a name that says it is damaged, made
+    // anew and the clerk is told once (BundledDatabases::ensureSound). A sound dictionary is left
+    // untouched, whatever its fields. True when a sound file stands there after.
     static bool ensureDictionary(QString* error = nullptr);
+
+    // Whether the dictionary at path is sound in the sense of ensureDictionary; the first
+    // shortcoming in why.
+    static bool isSound(const QString& path, QString* why = nullptr);
 
     static constexpr const char* kDictionaryFile = "EDIDICT060.MDB";
     static constexpr const char* kLayoutResource = ":/edi060/claim-file-layouts.csv";

@@ -7,11 +7,11 @@
 
 #include <functional>
 
-// The five claim files of one claim, written together: H010 (K010), K020.1 (K0201), K020.2
-// (K0202), K020.3 (K0203) and K020.4 (K0204), each by its own converter, in that order, each only
-// after the previous one succeeded. They are written under temporary names in the target folder
-// and moved to their names only when all five succeeded, so the EDI client never finds a mix of
-// this claim's files and an earlier claim's, nor a claim without all its files.
+// The claim files of one claim handed to the EDI client as one set: H010 (K010), K020.1 (K0201),
+// K020.2 (K0202), K020.3 (K0203), K020.4 (K0204) and the document header file MEDLOG.ENC. The
+// EDI client's input folder never holds a mix of this claim's files and an earlier claim's, nor
+// a claim without all its files, whatever fails and wherever the process is killed (see
+// SamFileSet.cpp for how).
 class SamFileSet {
 public:
     struct ClaimFile {
@@ -23,11 +23,7 @@ public:
     // The five files in the order they are written.
     static const QList<ClaimFile>& Files();
 
-    // Converts the claim database strDataBase with the dictionary strDictionary into the five
-    // files of strFolder. True when all five stand under their names. When a conversion fails,
-    // nothing under the five names has changed, no temporary file is left, and strFailedFile
-    // (when given) names the file that could not be made. (Only a failing rename inside the one
-    // folder, after all five were made, could leave the set half moved.)
+    // WriteSet without MEDLOG.ENC: the five claim files only.
     static bool WriteAll(const QString& strDataBase, const QString& strDictionary,
                          const QString& strFolder, QString* strFailedFile = nullptr);
 
@@ -36,7 +32,11 @@ public:
     // onFile (when set) is called with each file's name ("H010", ..., "MEDLOG.ENC") before that
     // file is made. True when the whole new set stands in strFolder. On False the folder holds
     // the earlier set as it was, strFailedFile names the file that could not be made or moved and
-    // strCause says why (the file's name and the system's or the database's own text).
+    // strCause says why (the file's name and the system's or the database's own text). Without
+    // medlogLines an earlier MEDLOG.ENC is left as it stands. Files are made readable by the user
+    // alone: they hold resident registration numbers. A hand-over that a killed run left is
+    // finished first (RecoverHandOver); another hand-over into the same folder in progress at the
+    // same moment makes this one fail.
     static bool WriteSet(const QString& strDataBase, const QString& strDictionary,
                          const QString& strFolder, const QStringList& medlogLines,
                          const std::function<void(const QString&)>& onFile = {},
@@ -59,4 +59,14 @@ public:
     // the tables cannot be read.
     static bool FindUnencodable(QSqlDatabase cn, bool bSelectedOnly,
                                 QList<UnencodableValue>& values, QString* strCause = nullptr);
+
+    // The hidden folder inside the input folder that holds a hand-over while it runs.
+    static constexpr const char* kStagingFolder = ".edi060-handover";
+
+    // For tests: called with the name of every step of WriteSet before it runs ("convert H010",
+    // ..., "write MEDLOG.ENC", "journal", "backup H010", "move H010", ..., "finish"). Run lets the
+    // step run; Fail makes it fail as if the system had refused it; Abandon stops WriteSet there
+    // and then, without any clean-up, as if the process had been killed.
+    enum class StepAction { Run, Fail, Abandon };
+    static std::function<StepAction(const QString& strStep)>& TestHook();
 };

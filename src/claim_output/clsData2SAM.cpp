@@ -38,24 +38,51 @@ bool isLeadByte(char c) {
     return u >= 0x81 && u <= 0xFE;
 }
 
+bool isControl(QChar ch) {
+    const char16_t u = ch.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+}
+
+// Line breaks as above, then every other control character becomes one blank too: the EDI
+// client would read a tab or a form feed as part of the layout.
+QString blankControls(const QString& text) {
+    QString t = flattenLineBreaks(text);
+    for (QChar& ch : t)
+        if (isControl(ch))
+            ch = QLatin1Char(' ');
+    return t;
+}
+
 struct Entry {
     QString name;
     QString type;
     int width = 0;
 };
 
-bool readFieldList(const QString& dictionary, const QString& table, QList<Entry>& entries) {
-    if (dictionary.isEmpty() || !QFileInfo(dictionary).isFile() || table.isEmpty())
+bool readFieldList(const QString& dictionary, const QString& table, QList<Entry>& entries,
+                   QString& error) {
+    if (dictionary.isEmpty() || !QFileInfo(dictionary).isFile()) {
+        error = QStringLiteral("사전 파일 %1이(가) 없습니다").arg(dictionary);
         return false;
-    QSqlDatabase db = SqlUtil::openSqlite(dictionary, nullptr, true);
-    if (!db.isValid())
+    }
+    if (table.isEmpty()) {
+        error = QStringLiteral("표 이름이 없습니다");
         return false;
+    }
+    QString openError;
+    QSqlDatabase db = SqlUtil::openSqlite(dictionary, &openError, true);
+    if (!db.isValid()) {
+        error = QStringLiteral("사전 %1: %2").arg(dictionary, openError);
+        return false;
+    }
     bool ok = true;
     {
         QSqlQuery q(db);
         ok = SqlUtil::select(q, QStringLiteral("SELECT FD_Name, FD_Type, FD_Length FROM %1 "
                                                "ORDER BY FD_Order")
                                     .arg(quoteName(table)));
+        if (!ok)
+            error = QStringLiteral("사전의 %1 표: %2").arg(table, q.lastError().text());
         while (ok && q.next()) {
             Entry e;
             e.name = SqlUtil::text(q.value(0));
@@ -64,14 +91,18 @@ bool readFieldList(const QString& dictionary, const QString& table, QList<Entry>
             bool okWidth = false;
             const qint64 w = SqlUtil::isNull(length) ? -1 : length.toLongLong(&okWidth);
             if (!okWidth || w < 0 || w > std::numeric_limits<qint16>::max()) {
+                error = QStringLiteral("사전의 %1 표: %2 필드의 너비가 잘못되었습니다")
+                            .arg(table, e.name);
                 ok = false;
                 break;
             }
             e.width = static_cast<int>(w);
             entries << e;
         }
-        if (ok && q.lastError().isValid())
+        if (ok && q.lastError().isValid()) {
+            error = QStringLiteral("사전의 %1 표: %2").arg(table, q.lastError().text());
             ok = false;
+        }
     }
     SqlUtil::closeAndRemove(db);
     return ok;
@@ -164,7 +195,7 @@ bool clsData2SAM::FormatField(const QVariant& value, const QString& type, int wi
     const bool isText = type == QLatin1String("an");
     if (!isText && SqlUtil::isNull(value))
         return false;
-    const QByteArray bytes = Cp949::encode(flattenLineBreaks(PlainText(value)));
+    const QByteArray bytes = Cp949::encode(blankControls(PlainText(value)));
     const qsizetype w = width;
     if (bytes.size() > w) {
         if (!isText)
@@ -189,15 +220,25 @@ bool clsData2SAM::FormatField(const QVariant& value, const QString& type, int wi
 }
 
 bool clsData2SAM::DSW_Convert() {
+    m_strLastError.clear();
     QList<Entry> entries;
-    if (!readFieldList(m_strDictionary, m_strTableName, entries))
+    if (!readFieldList(m_strDictionary, m_strTableName, entries, m_strLastError))
         return false;
-    if (m_strDataBase.isEmpty() || !QFileInfo(m_strDataBase).isFile() || m_strSamFile.isEmpty())
+    if (m_strDataBase.isEmpty() || !QFileInfo(m_strDataBase).isFile()) {
+        m_strLastError = QStringLiteral("청구 데이터베이스 %1이(가) 없습니다").arg(m_strDataBase);
         return false;
+    }
+    if (m_strSamFile.isEmpty()) {
+        m_strLastError = QStringLiteral("청구 파일의 이름이 없습니다");
+        return false;
+    }
 
-    QSqlDatabase db = SqlUtil::openSqlite(m_strDataBase, nullptr, true);
-    if (!db.isValid())
+    QString openError;
+    QSqlDatabase db = SqlUtil::openSqlite(m_strDataBase, &openError, true);
+    if (!db.isValid()) {
+        m_strLastError = QStringLiteral("%1: %2").arg(m_strDataBase, openError);
         return false;
+    }
     bool ok = false;
     {
         // Rows equal in every sort column keep the order in which they were stored.
@@ -206,23 +247,46 @@ bool clsData2SAM::DSW_Convert() {
             order << quoteName(column);
         order << QStringLiteral("rowid");
         QSqlQuery q(db);
-        if (SqlUtil::select(q,
-                            QStringLiteral("SELECT * FROM %1 ORDER BY %2")
-                                .arg(quoteName(m_strTableName), order.join(QLatin1String(", "))))) {
+        if (!SqlUtil::select(
+                q, QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                       .arg(quoteName(m_strTableName), order.join(QLatin1String(", "))))) {
+            m_strLastError = QStringLiteral("%1 표: %2").arg(m_strTableName, q.lastError().text());
+        } else {
             QSaveFile file(m_strSamFile);
-            if (file.open(QIODevice::WriteOnly)) {
+            // A claim file holds resident registration numbers: readable by the user alone, also
+            // where an earlier file of that name was readable by others.
+            if (!file.open(QIODevice::WriteOnly) ||
+                !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+                m_strLastError = QStringLiteral("%1: %2").arg(m_strSamFile, file.errorString());
+                if (file.isOpen())
+                    file.cancelWriting();
+            } else {
                 QList<int> index;
                 const QSqlRecord record = q.record();
                 for (const Entry& e : entries)
                     index << columnIndex(record, e.name);
                 ok = true;
                 QByteArray line;
+                int row = 0;
                 while (ok && q.next()) {
+                    ++row;
                     line.clear();
                     for (qsizetype i = 0; i < entries.size(); ++i) {
                         const Entry& e = entries.at(i);
-                        if (index.at(i) < 0 ||
-                            !FormatField(q.value(index.at(i)), e.type, e.width, line)) {
+                        if (index.at(i) < 0) {
+                            m_strLastError = QStringLiteral("%1 표에 %2 열이 없습니다")
+                                                 .arg(m_strTableName, e.name);
+                            ok = false;
+                            break;
+                        }
+                        if (!FormatField(q.value(index.at(i)), e.type, e.width, line)) {
+                            m_strLastError =
+                                QStringLiteral("%1 표 %2번째 행의 %3 값이 비었거나 %4바이트를 "
+                                               "넘습니다")
+                                    .arg(m_strTableName)
+                                    .arg(row)
+                                    .arg(e.name)
+                                    .arg(e.width);
                             ok = false;
                             break;
                         }
@@ -230,14 +294,22 @@ bool clsData2SAM::DSW_Convert() {
                     if (!ok)
                         break;
                     line += "\r\n";
-                    if (file.write(line) != line.size())
+                    if (file.write(line) != line.size()) {
+                        m_strLastError =
+                            QStringLiteral("%1: %2").arg(m_strSamFile, file.errorString());
                         ok = false;
+                    }
                 }
-                if (ok && q.lastError().isValid())
+                if (ok && q.lastError().isValid()) {
+                    m_strLastError =
+                        QStringLiteral("%1 표: %2").arg(m_strTableName, q.lastError().text());
                     ok = false;
-                if (ok)
-                    ok = file.commit();
-                else
+                }
+                if (ok && !file.commit()) {
+                    m_strLastError = QStringLiteral("%1: %2").arg(m_strSamFile, file.errorString());
+                    ok = false;
+                }
+                if (!ok)
                     file.cancelWriting();
             }
         }

@@ -30,11 +30,16 @@ public:
     // conversion leaves whatever stood under the target's name untouched.
     bool DSW_Convert();
 
+    // Why the latest DSW_Convert returned false: the table, the row or field where it stopped and
+    // the database's own text. Empty after a conversion that succeeded.
+    QString DSW_LastError() const { return m_strLastError; }
+
     // One field in cp949 bytes, exactly width bytes, appended to out. Type "an" (exactly) is a
     // left-aligned text field: Null gives blanks, longer text is cut at width bytes and a cut
     // through a double-byte character leaves a blank in place of its half. Any other type is a
     // right-aligned number field: Null fails, and so does a value longer than the width. A line
-    // break inside the value becomes one blank, so a record stays one line. False leaves out as
+    // break (CR LF, CR or LF) inside the value becomes one blank and so does every other control
+    // character (a tab, ...), so a record stays one line of printable text. False leaves out as
     // it was.
     static bool FormatField(const QVariant& value, const QString& type, int width, QByteArray& out);
 
@@ -53,4 +58,5 @@ private:
     QString m_strSamFile;
     QString m_strDictionary;
     QStringList m_astrOrder;
+    QString m_strLastError;
 };

@@ -1,6 +1,7 @@
 #include "clsEDICheongGu060.h"
 
 #include "claim_build/clsK010RowBuilder.h"
+#include "platform/BundledDatabases.h"
 #include "platform/ComponentHome.h"
 #include "platform/Services.h"
 #include "platform/SqlTransaction.h"
@@ -11,10 +12,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -24,6 +29,10 @@ const char* const kTemplateFile = "EDISTRCT060.MDB";
 // Alias under which the temporary claim database is attached to the claim database's connection.
 const char* const kSource = "edi060_src";
 const char* const kSerialColumn = "명세서일련번호";
+// Ending of the working name; a claim database takes its ".MDB" name only when it is finished.
+const char* const kWorkingSuffix = ".making";
+const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 QString quoteName(const QString& name) {
     QString q = name;
@@ -71,16 +80,47 @@ clsEDICheongGu060::clsEDICheongGu060(QObject* parent) : QObject(parent) {}
 
 clsEDICheongGu060::~clsEDICheongGu060() {
     EC_CloseConnect();
+    // A claim database that was never finished must not wait for the next run to be removed.
+    if (!m_bPublished && !m_strDataBaseFileName.isEmpty())
+        RemoveWorkingFile();
+}
+
+bool clsEDICheongGu060::Fail(const char* strStep, const QString& strCause) {
+    m_strLastError =
+        QStringLiteral("%1: %2: %3")
+            .arg(QLatin1String(strStep), QFileInfo(m_strDataBaseFileName).fileName(), strCause);
+    return false;
+}
+
+void clsEDICheongGu060::RemoveWorkingFile() {
+    const QString working = WorkingFileName(m_strDataBaseFileName);
+    QFile::remove(working);
+    for (const char* suffix : kJournalSuffixes)
+        QFile::remove(working + QLatin1String(suffix));
+}
+
+QString clsEDICheongGu060::WorkingFileName(const QString& path) {
+    const QFileInfo info(path);
+    return ComponentHome::pathOf(info.path(), QLatin1Char('.') + info.fileName() +
+                                                  QLatin1String(kWorkingSuffix));
 }
 
 bool clsEDICheongGu060::EC_CreateConnect() {
+    m_strLastError.clear();
     EC_CloseConnect();
     // SQLite would make an empty database of a missing file; a claim database only comes from
     // the template.
-    if (m_strDataBaseFileName.isEmpty() || !QFileInfo(m_strDataBaseFileName).isFile())
-        return false;
-    m_cnCheongGu = SqlUtil::openSqlite(m_strDataBaseFileName);
-    return m_cnCheongGu.isValid() && m_cnCheongGu.isOpen();
+    if (m_strDataBaseFileName.isEmpty())
+        return Fail("EC_CreateConnect", QStringLiteral("청구 데이터베이스의 이름이 없습니다"));
+    const QString path =
+        m_bPublished ? m_strDataBaseFileName : WorkingFileName(m_strDataBaseFileName);
+    if (!QFileInfo(path).isFile())
+        return Fail("EC_CreateConnect", QStringLiteral("청구 데이터베이스 파일이 없습니다"));
+    QString error;
+    m_cnCheongGu = SqlUtil::openSqlite(path, &error);
+    if (!m_cnCheongGu.isValid() || !m_cnCheongGu.isOpen())
+        return Fail("EC_CreateConnect", error);
+    return true;
 }
 
 bool clsEDICheongGu060::EC_CloseConnect() {
@@ -130,14 +170,21 @@ QString clsEDICheongGu060::DataBaseFileName(int intYear, int intMonth, qint32 ln
 }
 
 bool clsEDICheongGu060::EC_SetDataBaseFileName() {
+    m_strLastError.clear();
     const QString folder = DataFolder();
     bool ok = QFileInfo(folder).isDir();
     if (!ok)
         ok = ComponentHome::makePrivateFolder(folder);
+    if (!m_bPublished && !m_strDataBaseFileName.isEmpty())
+        RemoveWorkingFile();
+    m_bPublished = false;
     m_strDataBaseFileName =
         ComponentHome::pathOf(folder, DataBaseFileName(m_intYear, m_intMonth, m_lngSerial,
                                                        m_intInsuSelect, m_intCheongGuSelect));
-    return ok;
+    if (!ok)
+        return Fail("EC_SetDataBaseFileName",
+                    QStringLiteral("폴더 %1을(를) 만들 수 없습니다").arg(folder));
+    return true;
 }
 
 QString clsEDICheongGu060::EC_GetDataBaseFileName() const {
@@ -145,56 +192,78 @@ QString clsEDICheongGu060::EC_GetDataBaseFileName() const {
 }
 
 bool clsEDICheongGu060::EC_CreateEDIDataBase() {
+    m_strLastError.clear();
+    const char* step = "EC_CreateEDIDataBase";
     if (m_strDataBaseFileName.isEmpty())
-        return false;
+        return Fail(step, QStringLiteral("청구 데이터베이스의 이름이 없습니다"));
+    EC_CloseConnect();
+    m_bPublished = false;
+
+    // Half-made claim databases of runs that were killed: no run is making one now, since every
+    // run holds the claim work lock of this folder.
+    const QFileInfo target(m_strDataBaseFileName);
+    const QFileInfoList stale =
+        QDir(target.path())
+            .entryInfoList(
+                {QStringLiteral(".*.MDB") + QLatin1String(kWorkingSuffix) + QLatin1Char('*')},
+                QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& f : stale)
+        QFile::remove(f.filePath());
+
     const QString templatePath = ComponentHome::path(QString::fromLatin1(kTemplateFile));
     QFile source(templatePath);
     if (!QFileInfo(templatePath).isFile() || !source.open(QIODevice::ReadOnly))
-        return false;
+        return Fail(step, QStringLiteral("템플릿 %1을(를) 읽을 수 없습니다: %2")
+                              .arg(QLatin1String(kTemplateFile), source.errorString()));
     const QByteArray content = source.readAll();
     if (source.error() != QFileDevice::NoError)
-        return false;
+        return Fail(step, QStringLiteral("템플릿 %1을(를) 읽을 수 없습니다: %2")
+                              .arg(QLatin1String(kTemplateFile), source.errorString()));
 
-    EC_CloseConnect();
-    // Remove the old claim database and any journal of it: a journal left beside a new file of
-    // the same name would be rolled into it when it is first opened.
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        const QString path = m_strDataBaseFileName + QLatin1String(suffix);
-        if (QFileInfo::exists(path) && !QFile::remove(path))
-            return false;
+    // Any journal beside the working name belongs to an earlier file: it would be rolled into
+    // the fresh copy when that is first opened.
+    RemoveWorkingFile();
+    const QString working = WorkingFileName(m_strDataBaseFileName);
+    QSaveFile file(working);
+    if (!file.open(QIODevice::WriteOnly))
+        return Fail(step, file.errorString());
+    if (file.write(content) != content.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return Fail(step, error);
     }
-    QSaveFile target(m_strDataBaseFileName);
-    if (!target.open(QIODevice::WriteOnly))
-        return false;
-    if (target.write(content) != content.size()) {
-        target.cancelWriting();
-        return false;
-    }
-    if (!target.commit())
-        return false;
+    if (!file.commit())
+        return Fail(step, file.errorString());
     // The claim database holds resident registration numbers.
-    QFile::setPermissions(m_strDataBaseFileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!QFile::setPermissions(working, kOwnerOnly)) {
+        RemoveWorkingFile();
+        return Fail(step, QStringLiteral("파일 권한을 정할 수 없습니다"));
+    }
     return true;
 }
 
 bool clsEDICheongGu060::EC_CopyTemp2CheongGu(QSqlDatabase cnTemp) {
+    m_strLastError.clear();
+    const char* step = "EC_CopyTemp2CheongGu";
     if (!m_cnCheongGu.isValid() || !m_cnCheongGu.isOpen())
-        return false;
+        return Fail(step, QStringLiteral("청구 데이터베이스에 연결되어 있지 않습니다"));
     if (!cnTemp.isValid() || !cnTemp.isOpen())
-        return false;
+        return Fail(step, QStringLiteral("임시 청구 데이터베이스에 연결되어 있지 않습니다"));
     const QString tempPath = cnTemp.databaseName();
     if (tempPath.isEmpty() || !QFileInfo(tempPath).isFile())
-        return false;
+        return Fail(step, QStringLiteral("임시 청구 데이터베이스 파일이 없습니다"));
     if (QFileInfo(tempPath).canonicalFilePath() ==
-        QFileInfo(m_strDataBaseFileName).canonicalFilePath())
-        return false;
+        QFileInfo(m_cnCheongGu.databaseName()).canonicalFilePath())
+        return Fail(step, QStringLiteral("임시 청구 데이터베이스와 청구 데이터베이스가 같은 "
+                                         "파일입니다"));
 
     // The temporary claim database is read through the claim database's own connection, so
     // each table copy is one statement and the whole copy one transaction.
+    QString error;
     if (!SqlUtil::exec(m_cnCheongGu,
                        QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(kSource)),
-                       {tempPath}))
-        return false;
+                       {tempPath}, &error))
+        return Fail(step, error);
     const bool ok = CopyTables();
     SqlUtil::exec(m_cnCheongGu, QStringLiteral("DROP TABLE IF EXISTS temp.edi060_serials"));
     SqlUtil::exec(m_cnCheongGu, QStringLiteral("DETACH DATABASE %1").arg(QLatin1String(kSource)));
@@ -204,21 +273,36 @@ bool clsEDICheongGu060::EC_CopyTemp2CheongGu(QSqlDatabase cnTemp) {
 bool clsEDICheongGu060::CopyTables() {
     const QString src = QLatin1String(kSource);
     const QString serial = quoteName(QString::fromUtf8(kSerialColumn));
+    const char* stepName = "EC_CopyTemp2CheongGu";
+    QString error;
     SqlTransaction tr(m_cnCheongGu);
     if (!tr.active())
-        return false;
+        return Fail(stepName, m_cnCheongGu.lastError().text());
 
     // New serials of the selected statements, in their serial order.
-    if (!SqlUtil::exec(m_cnCheongGu, QStringLiteral("DROP TABLE IF EXISTS temp.edi060_serials")))
-        return false;
+    if (!SqlUtil::exec(m_cnCheongGu, QStringLiteral("DROP TABLE IF EXISTS temp.edi060_serials"), {},
+                       &error))
+        return Fail(stepName, error);
     if (!SqlUtil::exec(
             m_cnCheongGu,
             QStringLiteral("CREATE TEMP TABLE edi060_serials AS SELECT k.rowid AS head_rowid, "
                            "k.%1 AS old_serial, "
                            "ROW_NUMBER() OVER (ORDER BY k.%1, k.rowid) AS seq FROM %2.K0201 AS k "
                            "WHERE k.EDI_Select<>0")
-                .arg(serial, src)))
-        return false;
+                .arg(serial, src),
+            {}, &error))
+        return Fail(stepName, error);
+    // Serials have five digits: one more statement would be cut to a serial another one has.
+    bool okCount = false;
+    const qint64 selected = SqlUtil::number(SqlUtil::scalar(
+        m_cnCheongGu, QStringLiteral("SELECT COUNT(*) FROM temp.edi060_serials"), {}, &okCount));
+    if (!okCount)
+        return Fail(stepName, m_cnCheongGu.lastError().text());
+    if (selected > kMaxStatements)
+        return Fail(stepName, QStringLiteral("선택된 명세서가 %1건으로 한 청구에 담을 수 있는 "
+                                             "%2건을 넘습니다")
+                                  .arg(selected)
+                                  .arg(kMaxStatements));
     const QString newSerial = QStringLiteral("printf('%05d', m.seq)");
     const QString serialsByOld =
         QStringLiteral("(SELECT old_serial, MIN(seq) AS seq FROM temp.edi060_serials "
@@ -229,12 +313,13 @@ bool clsEDICheongGu060::CopyTables() {
         const QStringList srcCols = tableColumns(m_cnCheongGu, src, table);
         const QStringList dstCols = tableColumns(m_cnCheongGu, QStringLiteral("main"), table);
         if (srcCols.isEmpty() || dstCols.isEmpty())
-            return false;
+            return Fail(stepName, QStringLiteral("%1 표를 읽을 수 없습니다").arg(table));
         const bool renumber = step.kind == CopyKind::BySerial || step.kind == CopyKind::Statements;
         const qsizetype n = std::min(srcCols.size(), dstCols.size());
         const qsizetype serialPos = dstCols.indexOf(QString::fromUtf8(kSerialColumn), 0);
         if (renumber && (serialPos < 0 || serialPos >= n))
-            return false;
+            return Fail(stepName, QStringLiteral("%1 표에 %2 열이 없습니다")
+                                      .arg(table, QString::fromUtf8(kSerialColumn)));
 
         // Columns are paired by position: both databases are copies of one template.
         QStringList into;
@@ -285,41 +370,52 @@ bool clsEDICheongGu060::CopyTables() {
             break;
         }
 
-        bool okCount = false;
         const int count = static_cast<int>(SqlUtil::number(SqlUtil::scalar(
             m_cnCheongGu, QStringLiteral("SELECT COUNT(*) FROM %1").arg(counted), {}, &okCount)));
         if (!okCount)
-            return false;
+            return Fail(stepName,
+                        QStringLiteral("%1: %2").arg(table, m_cnCheongGu.lastError().text()));
         if (count > 0)
             emit MaxInfo(count);
-        if (!SqlUtil::exec(m_cnCheongGu, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM "
-                                                        "%4 ORDER BY %5")
-                                             .arg(quoteName(table), into.join(QLatin1String(", ")),
-                                                  values.join(QLatin1String(", ")), from, order)))
-            return false;
+        if (!SqlUtil::exec(m_cnCheongGu,
+                           QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM "
+                                          "%4 ORDER BY %5")
+                               .arg(quoteName(table), into.join(QLatin1String(", ")),
+                                    values.join(QLatin1String(", ")), from, order),
+                           {}, &error))
+            return Fail(stepName, QStringLiteral("%1: %2").arg(table, error));
         if (count > 0)
             emit CurrentInfo(count);
     }
-    return tr.commit();
+    if (!tr.commit())
+        return Fail(stepName, m_cnCheongGu.lastError().text());
+    return true;
 }
 
 bool clsEDICheongGu060::EC_MakeK010() {
+    m_strLastError.clear();
+    const char* step = "EC_MakeK010";
     if (!m_cnCheongGu.isValid() || !m_cnCheongGu.isOpen())
-        return false;
+        return Fail(step, QStringLiteral("청구 데이터베이스에 연결되어 있지 않습니다"));
     const clsK010RowBuilder builder(m_intInsuSelect, m_intCheongGuSelect, m_intYear, m_intMonth);
     switch (builder.Append(m_cnCheongGu)) {
     case clsK010RowBuilder::Result::Appended:
         return true;
     case clsK010RowBuilder::Result::TotalsUnavailable:
         showConnectFailure();
-        return false;
+        return Fail(step, QStringLiteral("명세서 합계를 읽을 수 없습니다: %1")
+                              .arg(m_cnCheongGu.lastError().text()));
     case clsK010RowBuilder::Result::TableUnavailable:
+        return Fail(
+            step,
+            QStringLiteral("K010 표를 쓸 수 없습니다: %1").arg(m_cnCheongGu.lastError().text()));
     case clsK010RowBuilder::Result::RowNotSaved:
     case clsK010RowBuilder::Result::FigureTooLarge:
         // A claim without its sheet would make an empty H010: never report it as made.
-        return false;
+        return Fail(step, QStringLiteral("청구서(K010) 행을 저장할 수 없습니다: %1")
+                              .arg(m_cnCheongGu.lastError().text()));
     }
-    return false;
+    return Fail(step, QString());
 }
 
 bool clsEDICheongGu060::EC_RefillWriteInfo(qint32 lngCheongGuNum, const QString& strYoyang,
@@ -329,8 +425,10 @@ bool clsEDICheongGu060::EC_RefillWriteInfo(qint32 lngCheongGuNum, const QString&
                                            double dblChadungJisu, qint32 lngChadungCheoggu,
                                            const QString& strTestSungin, const QString& strDaeHaeng,
                                            const QString& strNoteForK010) {
+    m_strLastError.clear();
+    const char* step = "EC_RefillWriteInfo";
     if (!m_cnCheongGu.isValid() || !m_cnCheongGu.isOpen())
-        return false;
+        return Fail(step, QStringLiteral("청구 데이터베이스에 연결되어 있지 않습니다"));
     const int version = clsMoneyBaseInfo().GetCheongGuVersion(m_intYear, m_intMonth, 1);
     const QString number = CheongGuNumber(m_intYear, m_intMonth, lngCheongGuNum);
     const QString ssn = strSSN.left(6) + strSSN.mid(7, 7);
@@ -352,13 +450,14 @@ bool clsEDICheongGu060::EC_RefillWriteInfo(qint32 lngCheongGuNum, const QString&
             doctorCount = static_cast<qint64>(intDoctorCount) * 100;
             const double scaled = dblChadungJisu * 10000000.0;
             if (!std::isfinite(scaled))
-                return false;
+                return Fail(step, QStringLiteral("차등지수가 숫자가 아닙니다"));
             jisu = std::llround(scaled);
             chadung = lngChadungCheoggu;
         }
         for (qint64 v : {dayCount, doctorCount, jisu})
             if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
-                return false;
+                return Fail(step, QStringLiteral("진료일수, 진료의사수 또는 차등지수가 너무 "
+                                                 "큽니다"));
         sql += QStringLiteral(", 진료일수=?, 진료의사수=?, 차등지수=?, 차등수가청구액=?, "
                               "검사승인번호=?, 대행청구단체=?");
         binds << dayCount << doctorCount << jisu << chadung << strTestSungin << strDaeHaeng;
@@ -366,21 +465,54 @@ bool clsEDICheongGu060::EC_RefillWriteInfo(qint32 lngCheongGuNum, const QString&
 
     SqlTransaction tr(m_cnCheongGu);
     if (!tr.active())
-        return false;
-    if (!SqlUtil::exec(m_cnCheongGu, sql, binds))
-        return false;
+        return Fail(step, m_cnCheongGu.lastError().text());
+    QString error;
+    if (!SqlUtil::exec(m_cnCheongGu, sql, binds, &error))
+        return Fail(step, QStringLiteral("K010: %1").arg(error));
     if (!SqlUtil::exec(m_cnCheongGu, QStringLiteral("UPDATE K0201 SET 청구번호=?, 요양기관기호=?"),
-                       {number, strYoyang}))
-        return false;
+                       {number, strYoyang}, &error))
+        return Fail(step, QStringLiteral("K0201: %1").arg(error));
     for (const char* table : {"K0202", "K0203", "K0204"}) {
         if (!SqlUtil::exec(m_cnCheongGu,
                            QStringLiteral("UPDATE %1 SET 청구번호=?").arg(QLatin1String(table)),
-                           {number}))
-            return false;
+                           {number}, &error))
+            return Fail(step, QStringLiteral("%1: %2").arg(QLatin1String(table), error));
     }
-    return tr.commit();
+    if (!tr.commit())
+        return Fail(step, m_cnCheongGu.lastError().text());
+    return true;
 }
 
 bool clsEDICheongGu060::EC_PublishDataBase() {
+    m_strLastError.clear();
+    const char* step = "EC_PublishDataBase";
+    if (m_strDataBaseFileName.isEmpty())
+        return Fail(step, QStringLiteral("청구 데이터베이스의 이름이 없습니다"));
+    if (m_bPublished)
+        return true;
+    EC_CloseConnect();
+    const QString working = WorkingFileName(m_strDataBaseFileName);
+    if (!QFileInfo(working).isFile())
+        return Fail(step, QStringLiteral("만들던 청구 데이터베이스가 없습니다"));
+    // A journal beside the working file is a transaction that never finished: renaming the file
+    // away from it would leave that half-written state in the claim.
+    for (const char* suffix : kJournalSuffixes)
+        if (QFileInfo::exists(working + QLatin1String(suffix)))
+            return Fail(step, QStringLiteral("끝나지 않은 기록(%1)이 남아 있습니다")
+                                  .arg(QFileInfo(working + QLatin1String(suffix)).fileName()));
+    // A journal left beside the final name by an earlier file of that name would be rolled into
+    // this one when it is first opened.
+    for (const char* suffix : kJournalSuffixes) {
+        const QString journal = m_strDataBaseFileName + QLatin1String(suffix);
+        if (QFileInfo::exists(journal) && !QFile::remove(journal))
+            return Fail(
+                step,
+                QStringLiteral("%1을(를) 지울 수 없습니다").arg(QFileInfo(journal).fileName()));
+    }
+    if (std::rename(QFile::encodeName(working).constData(),
+                    QFile::encodeName(m_strDataBaseFileName).constData()) != 0)
+        return Fail(step, QString::fromLocal8Bit(std::strerror(errno)));
+    BundledDatabases::syncFolder(QFileInfo(m_strDataBaseFileName).path());
+    m_bPublished = true;
     return true;
 }

@@ -18,8 +18,9 @@ public:
     explicit clsEDICheongGu060(QObject* parent = nullptr);
     ~clsEDICheongGu060() override;
 
-    // Opens the claim database at the stored path; false when there is no such file or it does
-    // not open. An earlier connection of this object is closed first.
+    // Opens the claim database: before EC_PublishDataBase the one under its working name, after it
+    // the one at the stored path. False when there is no such file or it does not open. An
+    // earlier connection of this object is closed first.
     bool EC_CreateConnect();
     // Closes the connection if open; true always.
     bool EC_CloseConnect();
@@ -34,17 +35,19 @@ public:
     // The stored path; empty before EC_SetDataBaseFileName.
     QString EC_GetDataBaseFileName() const;
 
-    // Copies the template over the stored path. A file of that name is removed first (with any
-    // journal SQLite left beside it), so a failed copy never leaves an earlier claim's content
-    // standing under the new claim's name. False when the template is missing, the old file
-    // cannot be removed or the copy fails.
+    // Copies the template to the working name of the stored path (WorkingFileName), readable by
+    // the user alone. Working files that a killed run left in EDI_DATA_060 are removed first (the
+    // claim work lock keeps every other run out of that folder meanwhile). False when the
+    // template is missing or the copy fails; the stored path itself is not touched before
+    // EC_PublishDataBase.
     bool EC_CreateEDIDataBase();
 
     // Copies the selected statements of the temporary claim database (cnTemp, only read) and
     // their rows into the claim database, in nine table copies; statements are renumbered
     // "00001", "00002", ... in their serial order and every statement row follows its statement.
     // All nine copies form one transaction: true when every row was copied, false (and the claim
-    // database's tables as the template left them) when any row or table could not be copied.
+    // database's tables as the template left them) when any row or table could not be copied or
+    // more statements are selected than five digits can number (99,999).
     // Raises MaxInfo with a table's row count before its copy and CurrentInfo with the same
     // count when it is done (no event for a table without rows).
     bool EC_CopyTemp2CheongGu(QSqlDatabase cnTemp);
@@ -84,6 +87,11 @@ public:
                                     int intCheongGuSelect);
     // EDI_DATA_060 inside the component folder.
     static QString DataFolder();
+    // The working name under which the claim database of path is made: hidden, and not ending in
+    // ".MDB", so that no list of earlier claims offers a half-made one.
+    static QString WorkingFileName(const QString& path);
+    // The most statements one claim can number.
+    static constexpr int kMaxStatements = 99999;
 
     // The open connection to the claim database (invalid when not connected).
     QSqlDatabase Connection() const { return m_cnCheongGu; }
@@ -94,8 +102,12 @@ signals:
 
 private:
     bool CopyTables();
+    // Records why strStep failed on the claim database's file and returns false.
+    bool Fail(const char* strStep, const QString& strCause);
+    void RemoveWorkingFile();
 
     QString m_strLastError;
+    bool m_bPublished = false;
 
     int m_intYear = 0;
     int m_intMonth = 0;

@@ -1,15 +1,22 @@
 #include "BundledDatabases.h"
 
 #include "ComponentHome.h"
+#include "Services.h"
 #include "SqlUtil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 QString BundledDatabases::script(const QString& name) {
     QFile file(QStringLiteral(":/edi060/") + name);
@@ -89,6 +96,8 @@ bool BundledDatabases::createAtomically(const QString& targetPath,
             setError(error, QStringLiteral("Cannot rename %1 to %2: %3")
                                 .arg(partPath, targetPath, QString::fromStdString(ec.message())));
             ok = false;
+        } else {
+            syncFolder(folder);
         }
     }
     if (!ok)
@@ -98,9 +107,174 @@ bool BundledDatabases::createAtomically(const QString& targetPath,
     return ok;
 }
 
+bool BundledDatabases::syncFolder(const QString& folder) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool BundledDatabases::readStructure(QSqlDatabase db, Structure& structure, QString* error) {
+    structure.clear();
+    QSqlQuery tables(db);
+    if (!SqlUtil::select(tables, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
+                                                "AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
+        setError(error, tables.lastError().text());
+        return false;
+    }
+    while (tables.next()) {
+        const QString table = tables.value(0).toString();
+        QSqlQuery columns(db);
+        if (!SqlUtil::select(columns,
+                             QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
+                             {table})) {
+            setError(error, columns.lastError().text());
+            return false;
+        }
+        QStringList names;
+        while (columns.next())
+            names << columns.value(0).toString().toLower();
+        structure.insert(table.toLower(), names);
+    }
+    if (tables.lastError().isValid()) {
+        setError(error, tables.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+const BundledDatabases::Structure& BundledDatabases::scriptStructure(const QString& scriptName) {
+    static QMutex lock;
+    static QHash<QString, Structure> built;
+    QMutexLocker guard(&lock);
+    auto it = built.find(scriptName);
+    if (it == built.end()) {
+        Structure structure;
+        QSqlDatabase db = SqlUtil::openSqlite(QStringLiteral(":memory:"));
+        if (db.isValid() && SqlUtil::runScript(db, script(scriptName)))
+            readStructure(db, structure);
+        SqlUtil::closeAndRemove(db);
+        it = built.insert(scriptName, structure);
+    }
+    return *it;
+}
+
+bool BundledDatabases::hasStructure(const QString& path, const Structure& expected, QString* why) {
+    if (expected.isEmpty()) {
+        setError(why, QStringLiteral("no structure to compare with"));
+        return false;
+    }
+    if (!QFileInfo(path).isFile()) {
+        setError(why, QStringLiteral("not a file"));
+        return false;
+    }
+    QString openError;
+    QSqlDatabase db = SqlUtil::openSqlite(path, &openError, true);
+    if (!db.isValid()) {
+        setError(why, openError);
+        return false;
+    }
+    bool ok = true;
+    {
+        // A truncated file can still show its schema; SQLite's own check reads every page.
+        bool okCheck = false;
+        const QString check =
+            SqlUtil::scalar(db, QStringLiteral("PRAGMA quick_check"), {}, &okCheck).toString();
+        Structure have;
+        QString readError;
+        if (!okCheck || check != QLatin1String("ok")) {
+            setError(why, okCheck ? check : QStringLiteral("not a readable database"));
+            ok = false;
+        } else if (!readStructure(db, have, &readError)) {
+            setError(why, readError);
+            ok = false;
+        } else {
+            for (auto it = expected.cbegin(); ok && it != expected.cend(); ++it) {
+                if (!have.contains(it.key())) {
+                    setError(why, QStringLiteral("table %1 is missing").arg(it.key()));
+                    ok = false;
+                    break;
+                }
+                const QStringList& columns = have.value(it.key());
+                for (const QString& column : it.value()) {
+                    if (!columns.contains(column)) {
+                        setError(why,
+                                 QStringLiteral("column %1.%2 is missing").arg(it.key(), column));
+                        ok = false;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    SqlUtil::closeAndRemove(db);
+    return ok;
+}
+
+bool BundledDatabases::ensureSound(const QString& path,
+                                   const std::function<bool(const QString&, QString*)>& isSound,
+                                   const std::function<bool(const QString&, QString*)>& create,
+                                   QString* error) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return create(path, error);
+    QString why;
+    if (isSound(path, &why))
+        return true;
+
+    // Set the damaged file aside under a name that says so, journals with it: a journal left
+    // beside the new file would be rolled into it when it is first opened.
+    const QString stamp = Services::clock().now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(path).toStdString(),
+                            QFile::encodeName(aside).toStdString(), ec);
+    if (ec) {
+        setError(error, QStringLiteral("%1 is damaged (%2) and cannot be set aside: %3")
+                            .arg(path, why, QString::fromStdString(ec.message())));
+        return false;
+    }
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const QString journal = path + QLatin1String(suffix);
+        if (QFileInfo::exists(journal) && !QFile::rename(journal, aside + QLatin1String(suffix)))
+            QFile::remove(journal);
+    }
+    syncFolder(info.absolutePath());
+    const QString fileName = info.fileName();
+    const QString asideName = QFileInfo(aside).fileName();
+    const bool made = create(path, error);
+    if (made) {
+        Services::messages().notice(
+            QStringLiteral("보험 청구 작업"),
+            {QStringLiteral("%1 파일이 손상되어 새로 만들었습니다.").arg(fileName),
+             QStringLiteral("손상된 파일은 %1(으)로 옮겨 두었습니다.").arg(asideName)},
+            MessageService::Icon::Information);
+    } else {
+        Services::messages().notice(
+            QStringLiteral("보험 청구 작업"),
+            {QStringLiteral("%1 파일이 손상되어 %2(으)로 옮겨 두었으나 새로 만들지 못했습니다.")
+                 .arg(fileName, asideName),
+             error ? *error : QString()},
+            MessageService::Icon::Warning);
+    }
+    return made;
+}
+
 bool BundledDatabases::ensureTemplate(QString* error) {
     const QString path = ComponentHome::path(QString::fromLatin1(kTemplateFile));
-    if (QFileInfo::exists(path))
-        return true;
-    return createFromScript(QString::fromLatin1(kTemplateScript), path, error);
+    const QString scriptName = QString::fromLatin1(kTemplateScript);
+    return ensureSound(
+        path,
+        [&scriptName](const QString& p, QString* why) {
+            // Without the bundled structure nothing can be judged: the file is left as it is.
+            const Structure& expected = scriptStructure(scriptName);
+            return expected.isEmpty() || hasStructure(p, expected, why);
+        },
+        [&scriptName](const QString& p, QString* e) { return createFromScript(scriptName, p, e); },
+        error);
 }

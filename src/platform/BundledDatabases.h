@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QFileDevice>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -33,9 +35,37 @@ public:
                      QString* error = nullptr,
                      std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
-    // Creates the empty claim-database template EDISTRCT060.MDB in the component folder when it
-    // is missing there; an existing file is left untouched. True when the file exists after.
+    // Makes sure the empty claim-database template EDISTRCT060.MDB in the component folder is
+    // sound: created when missing; when it is not a readable SQLite database or lacks a table or
+    // column of the bundled script, it is set aside (ensureSound) and made anew, and the clerk is
+    // told once. A sound template is left untouched. True when a sound file stands there after.
     static bool ensureTemplate(QString* error = nullptr);
+
+    // Tables (lower case) and their columns (lower case, declared order) of a database.
+    using Structure = QMap<QString, QStringList>;
+    static bool readStructure(QSqlDatabase db, Structure& structure, QString* error = nullptr);
+
+    // The structure of a database built from a bundled script (built once, in memory).
+    static const Structure& scriptStructure(const QString& scriptName);
+
+    // Whether the file at path opens as an SQLite database, passes SQLite's own quick check and
+    // holds every table and column of expected (more are allowed). False, with the first
+    // shortcoming in why, otherwise.
+    static bool hasStructure(const QString& path, const Structure& expected,
+                             QString* why = nullptr);
+
+    // Installs a bundled database at path: create(path, error) makes it when it is missing; when it
+    // is there but isSound(path, why) says it is damaged, the file (and any journal beside it) is
+    // renamed to "<name>.damaged-YYYYMMDD-HHMMSS" so nothing is lost, the database is made anew
+    // and the clerk is told once under the title "보험 청구 작업". A sound file is left untouched.
+    static bool ensureSound(const QString& path,
+                            const std::function<bool(const QString&, QString*)>& isSound,
+                            const std::function<bool(const QString&, QString*)>& create,
+                            QString* error = nullptr);
+
+    // Flushes a folder's entries to disk, so that a rename or removal inside it survives a power
+    // cut. False when the folder cannot be opened or flushed.
+    static bool syncFolder(const QString& folder);
 
     static constexpr const char* kTemplateScript = "template/EDISTRCT060.sql";
     static constexpr const char* kTemplateFile = "EDISTRCT060.MDB";

@@ -67,12 +67,12 @@ TEST_F(StagingDatabase, AMissingTemplateFailsQuietlyAndNothingAppendsToTheOldFil
     EXPECT_FALSE(builder->EW_CopyEDITempDataBase());
     EXPECT_FALSE(builder->m_cnEDI.isValid()); // closed before the copy
     EXPECT_FALSE(builder->EW_CreateConnect());
-    EXPECT_TRUE(services.messages().shown().isEmpty());
+    // The first failure is the one kept: the copy's, naming the template.
+    expectFailure(QStringLiteral("EW_CopyEDITempDataBase"), {QStringLiteral("EDISTRCT060.MDB")});
 
-    // The steps that follow in the wizard fail with the builders' message; none writes.
+    // A step run regardless fails as well, quietly; none writes.
     EXPECT_FALSE(builder->ET_MakeAlpha());
-    EXPECT_EQ(messageTexts(), QStringList{kConnectFailure});
-    EXPECT_EQ(messageTitles(), QStringList{QStringLiteral("보험 청구 작업")});
+    expectFailure(QStringLiteral("EW_CopyEDITempDataBase"), {QStringLiteral("EDISTRCT060.MDB")});
 }
 
 TEST_F(StagingDatabase, CopyWithoutPathFails) {

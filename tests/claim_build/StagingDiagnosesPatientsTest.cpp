@@ -52,15 +52,12 @@ TEST_F(StagingDiagnoses, EmptyLinesGiveNoDiagnoses) {
     EXPECT_TRUE(maxInfo.isEmpty());
 }
 
-TEST_F(StagingDiagnoses, AFeeScheduleThatCannotBeReadStopsWithItsOwnMessage) {
+TEST_F(StagingDiagnoses, AFeeScheduleThatCannotBeReadStopsTheStepQuietly) {
     startBuild();
     run(edi(), kGammaInsert, {1, "1", "2004-11-05", 1, 1, "요통", 0, 0});
     run(insuPx.db(), QStringLiteral("DROP TABLE InsuDisease"));
     EXPECT_FALSE(builder->ET_MakeBeta());
-    EXPECT_EQ(messageTexts(),
-              QStringList{QStringLiteral(
-                  "데이터베이스 접속에 오류가 발생했습니다. 네트워크를 확인하세요.")});
-    EXPECT_EQ(messageTitles(), QStringList{QStringLiteral("보험 청구 작업")});
+    expectFailure(QStringLiteral("ET_MakeBeta"), {QStringLiteral("no such table: InsuDisease")});
     EXPECT_EQ(countOf(QStringLiteral("T_Beta")), 0);
 }
 
@@ -205,5 +202,6 @@ TEST_F(StagingPatients, APatientTableThatCannotBeWrittenIsReported) {
     startBuild();
     run(edi(), QStringLiteral("DROP TABLE T_Master"));
     EXPECT_FALSE(builder->ET_MakeMaster());
-    EXPECT_EQ(messageTexts(), QStringList{kConnectFailure});
+    expectFailure(QStringLiteral("ET_MakeMaster"),
+                  {QStringLiteral("EDITEMP.MDB"), QStringLiteral("T_Master")});
 }

@@ -155,7 +155,8 @@ TEST_F(StagingStatements, HeadsThatCannotBeWrittenAreReported) {
     alpha(1, QStringLiteral("1"), 0, QStringLiteral("2004-11-05"));
     run(edi(), QStringLiteral("DROP TABLE K0201"));
     EXPECT_FALSE(builder->EW_MakeK0201());
-    EXPECT_EQ(messageTexts(), QStringList{kConnectFailure});
+    expectFailure(QStringLiteral("EW_MakeK0201"),
+                  {QStringLiteral("EDITEMP.MDB"), QStringLiteral("no such table: K0201")});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -261,16 +262,18 @@ TEST_F(StagingStatementDiagnoses, DiagnosesThatCannotBeWrittenAreReported) {
     startBuild();
     run(edi(), QStringLiteral("DROP TABLE K0202"));
     EXPECT_FALSE(builder->EW_MakeK0202());
-    EXPECT_EQ(messageTexts(), QStringList{kConnectFailure});
+    expectFailure(QStringLiteral("EW_MakeK0202"),
+                  {QStringLiteral("EDITEMP.MDB"), QStringLiteral("no such table: K0202")});
 }
 
-TEST_F(StagingStatementDiagnoses, UnreadableStagedDiagnosesAreReportedPerStatement) {
+TEST_F(StagingStatementDiagnoses, UnreadableStagedDiagnosesFailTheStep) {
     startBuild();
     head(QStringLiteral("00001"), 1, QStringLiteral("1"), 0);
     head(QStringLiteral("00002"), 2, QStringLiteral("1"), 0);
     run(edi(), QStringLiteral("DROP TABLE T_Beta"));
-    EXPECT_TRUE(builder->EW_MakeK0202());
-    EXPECT_EQ(messageTexts(), QStringList(2, kConnectFailure));
+    EXPECT_FALSE(builder->EW_MakeK0202());
+    expectFailure(QStringLiteral("EW_MakeK0202"),
+                  {QStringLiteral("EDITEMP.MDB"), QStringLiteral("no such table: T_Beta")});
     EXPECT_EQ(countOf(QStringLiteral("K0202")), 0);
 }
 
@@ -456,5 +459,6 @@ TEST_F(StagingRawLines, LinesThatCannotBeWrittenAreReported) {
     startBuild();
     run(edi(), QStringLiteral("DROP TABLE K0203_C"));
     EXPECT_FALSE(builder->EW_MakeK0203_C());
-    EXPECT_EQ(messageTexts(), QStringList{kConnectFailure});
+    expectFailure(QStringLiteral("EW_MakeK0203_C"),
+                  {QStringLiteral("EDITEMP.MDB"), QStringLiteral("no such table: K0203_C")});
 }

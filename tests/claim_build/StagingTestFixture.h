@@ -179,6 +179,19 @@ protected:
         return SqlUtil::scalar(edi(), QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
     }
 
+    // The failure the builder recorded: its step, and the texts its cause must hold (the file
+    // and the driver's own words). The builder itself shows nothing: its caller tells the clerk.
+    void expectFailure(const QString& step, const QStringList& causeParts) {
+        const clsEDITemp060::Failure& failure = builder->EW_LastFailure();
+        EXPECT_EQ(failure.strStep, step);
+        for (const QString& part : causeParts)
+            EXPECT_TRUE(failure.strCause.contains(part, Qt::CaseInsensitive))
+                << "cause \"" << failure.strCause.toStdString() << "\" lacks \""
+                << part.toStdString() << '"';
+        EXPECT_TRUE(services.messages().shown().isEmpty())
+            << messageTexts().join(' ').toStdString();
+    }
+
     // The texts of the messages shown so far.
     QStringList messageTexts() { return messageList(false); }
     QStringList messageTitles() { return messageList(true); }

@@ -169,10 +169,11 @@ TEST_F(StagingVisits, NoQualifyingVisitRaisesNothing) {
     EXPECT_TRUE(currentInfo.isEmpty());
 }
 
-TEST_F(StagingVisits, ASourceThatCannotBeReadShowsTheBuildersMessage) {
+TEST_F(StagingVisits, ASourceThatCannotBeReadFailsTheStepQuietly) {
     startBuild();
     run(master.db(), QStringLiteral("DROP TABLE Detail"));
     EXPECT_FALSE(builder->ET_MakeAlpha());
-    EXPECT_EQ(messageTexts(), QStringList{kConnectFailure});
+    expectFailure(QStringLiteral("ET_MakeAlpha"),
+                  {QStringLiteral("test.db"), QStringLiteral("no such table: Detail")});
     EXPECT_EQ(countOf(QStringLiteral("T_Alpha")), 0);
 }

@@ -219,8 +219,8 @@ TEST(ClaimFiles, WriterOutputConvertsToTheFiveFiles) {
     ASSERT_TRUE(writer.EC_MakeK010());
     ASSERT_TRUE(writer.EC_RefillWriteInfo(12, "12345678", "김원장", "김원장", "650101-1234567",
                                           QDate(2004, 12, 5), 22, 1, 1.0, 0, "", "", ""));
+    ASSERT_TRUE(writer.EC_PublishDataBase()) << writer.EC_LastError().toStdString();
     const QString database = writer.EC_GetDataBaseFileName();
-    writer.EC_CloseConnect();
 
     const QString out = home.file("GEN_IN");
     ASSERT_TRUE(QDir().mkpath(out));

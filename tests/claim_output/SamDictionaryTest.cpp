@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSet>
 
+#include <functional>
+
 using namespace claimtest;
 
 namespace {
@@ -104,4 +106,56 @@ TEST(SamDictionary, EnsureDictionaryInstallsOnlyWhenMissing) {
     ASSERT_TRUE(SamDictionary::ensureDictionary());
     Db db(path);
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM K0204").toInt(), 5) << "an existing file is kept";
+}
+
+TEST(SamDictionary, ADamagedDictionaryIsSetAsideAndMadeAnew) {
+    struct Case {
+        const char* label;
+        std::function<void(const QString& path)> spoil;
+    };
+    const Case cases[] = {
+        {"K0203 without FD_Length",
+         [](const QString& path) {
+             Db db(path);
+             db.exec("CREATE TABLE K0203_old AS SELECT FD_Order, FD_Name, FD_Type FROM K0203");
+             db.exec("DROP TABLE K0203");
+             db.exec("ALTER TABLE K0203_old RENAME TO K0203");
+         }},
+        {"without the table K0202", [](const QString& path) { Db(path).exec("DROP TABLE K0202"); }},
+        {"K0204 without a single field",
+         [](const QString& path) { Db(path).exec("DELETE FROM K0204"); }},
+        {"0 bytes", [](const QString& path) { writeFile(path, QByteArray()); }},
+        {"random bytes",
+         [](const QString& path) {
+             QByteArray noise(4096, '\0');
+             for (int i = 0; i < noise.size(); ++i)
+                 noise[i] = static_cast<char>((i * 31 + 7) % 253);
+             writeFile(path, noise);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempHome home;
+        FakeServices services;
+        const QString path = home.file("EDIDICT060.MDB");
+        ASSERT_TRUE(SamDictionary::create(path));
+        c.spoil(path);
+        const QByteArray damaged = readFile(path);
+        EXPECT_FALSE(SamDictionary::isSound(path));
+
+        ASSERT_TRUE(SamDictionary::ensureDictionary());
+        EXPECT_EQ(readFile(path + ".damaged-20050315-100000"), damaged);
+        QString why;
+        EXPECT_TRUE(SamDictionary::isSound(path, &why)) << why.toStdString();
+        {
+            Db db(path);
+            EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM K0204").toInt(), 6);
+            EXPECT_EQ(db.scalar("SELECT FD_Length FROM K0203 WHERE FD_Name = '단가'").toInt(), 10);
+        }
+        ASSERT_EQ(services.messages().shown().size(), 1);
+        EXPECT_EQ(services.messages().shown().at(0).title, "보험 청구 작업");
+        EXPECT_TRUE(services.messages().shown().at(0).text.contains("EDIDICT060.MDB"));
+        ASSERT_TRUE(SamDictionary::ensureDictionary());
+        EXPECT_EQ(services.messages().shown().size(), 1) << "told once";
+    }
 }

@@ -209,3 +209,49 @@ TEST_F(ConvertFixture, SettersRefuseMissingFilesAndMissingDatabaseFails) {
     EXPECT_FALSE(c.DSP_SetDataBase(dir.filePath("missing.MDB")));
     EXPECT_TRUE(c.DSW_Convert());
 }
+
+// A tab, a form feed or any other control character inside a text would shift every field after
+// it in the EDI client's reading: each is written as one blank, a CR LF pair as one blank too.
+TEST_F(ConvertFixture, ControlCharactersInTextAreWrittenAsBlanks) {
+    {
+        Db data(dataPath);
+        data.exec("INSERT INTO T VALUES ('A', '1', ?, 1)", {QStringLiteral("a\tb\fc")});
+        data.exec("INSERT INTO T VALUES ('B', '1', ?, 2)",
+                  {QString::fromUtf8("\x01x\x7f") + QChar(0x85) + QStringLiteral("\r\ny")});
+        data.exec("INSERT INTO T VALUES ('C', '1', ?, 3)", {QStringLiteral("한\t의")});
+    }
+    clsData2SAM c = converter();
+    ASSERT_TRUE(c.DSW_Convert()) << c.DSW_LastError().toStdString();
+    EXPECT_EQ(readFile(samPath), QByteArray("A a b c    1\r\n"
+                                            "B  x   y   2\r\n"
+                                            "C ") +
+                                     cp(QStringLiteral("한 의")) + "    3\r\n");
+}
+
+TEST_F(ConvertFixture, TheFileIsReadableByTheUserAlone) {
+    writeFile(samPath, "earlier file");
+    ASSERT_TRUE(QFile::setPermissions(samPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadGroup |
+                                                   QFileDevice::ReadOther));
+    clsData2SAM c = converter();
+    ASSERT_TRUE(c.DSW_Convert()) << c.DSW_LastError().toStdString();
+    const QFileDevice::Permissions p = QFileInfo(samPath).permissions();
+    EXPECT_TRUE(p & QFileDevice::ReadOwner);
+    EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                      QFileDevice::WriteOther));
+}
+
+TEST_F(ConvertFixture, AFailedConversionSaysWhereItStopped) {
+    {
+        Db data(dataPath);
+        data.exec("INSERT INTO T VALUES ('A', '1', 'x', 12345)");
+    }
+    clsData2SAM c = converter();
+    EXPECT_FALSE(c.DSW_Convert());
+    EXPECT_TRUE(c.DSW_LastError().contains("AMOUNT")) << c.DSW_LastError().toStdString();
+    EXPECT_TRUE(c.DSW_LastError().contains("4")) << c.DSW_LastError().toStdString();
+
+    c.DSP_SetTableName("NoSuchTable");
+    EXPECT_FALSE(c.DSW_Convert());
+    EXPECT_TRUE(c.DSW_LastError().contains("NoSuchTable")) << c.DSW_LastError().toStdString();
+}

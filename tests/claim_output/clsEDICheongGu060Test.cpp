@@ -1,5 +1,6 @@
 #include "claim_output/clsEDICheongGu060.h"
 #include "ClaimOutputFixture.h"
+#include "claim_output/clsExtractEDIInformation.h"
 
 using namespace claimtest;
 
@@ -62,16 +63,24 @@ TEST(clsEDICheongGu060, NamingMakesTheFolderAndCreationCopiesTheTemplate) {
     ASSERT_TRUE(
         SqlUtil::exec(writer.Connection(), "INSERT INTO K0201 (수진자성명) VALUES ('old')"));
     writer.EC_CloseConnect();
+    ASSERT_TRUE(writer.EC_PublishDataBase()) << writer.EC_LastError().toStdString();
 
-    // A file of the same name, with a journal left beside it, is replaced by a fresh template.
+    // A file of the same name, with a journal left beside it, is replaced by a fresh template
+    // when the new one is published.
     writeFile(path + "-journal", "stale");
-    ASSERT_TRUE(writer.EC_CreateEDIDataBase());
+    clsEDICheongGu060 again;
+    again.EC_SetYearMonthSerial(2004, 11, 2, 0, 1);
+    ASSERT_TRUE(again.EC_SetDataBaseFileName());
+    ASSERT_TRUE(again.EC_CreateEDIDataBase());
+    ASSERT_TRUE(again.EC_CreateConnect());
+    EXPECT_EQ(SqlUtil::scalar(again.Connection(), "SELECT COUNT(*) FROM K0201").toInt(), 0);
+    EXPECT_TRUE(SqlUtil::tableExists(again.Connection(), "T_Version"));
+    ASSERT_TRUE(again.EC_PublishDataBase()) << again.EC_LastError().toStdString();
     EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
-    ASSERT_TRUE(writer.EC_CreateConnect());
-    EXPECT_EQ(SqlUtil::scalar(writer.Connection(), "SELECT COUNT(*) FROM K0201").toInt(), 0);
-    EXPECT_TRUE(SqlUtil::tableExists(writer.Connection(), "T_Version"));
-    EXPECT_TRUE(writer.EC_CloseConnect());
-    EXPECT_TRUE(writer.EC_CloseConnect());
+    ASSERT_TRUE(again.EC_CreateConnect());
+    EXPECT_EQ(SqlUtil::scalar(again.Connection(), "SELECT COUNT(*) FROM K0201").toInt(), 0);
+    EXPECT_TRUE(again.EC_CloseConnect());
+    EXPECT_TRUE(again.EC_CloseConnect());
 }
 
 namespace {
@@ -389,4 +398,125 @@ TEST_F(CopyFixture, AFailedStampChangesNothing) {
                                            QDate(2004, 8, 5), 30000000, 3, 0.5, 100, "a", "b",
                                            "n"));
     EXPECT_EQ(readStamp(writer.Connection()).claimNumber, "");
+}
+
+TEST_F(CopyFixture, TheClaimDatabaseTakesItsNameOnlyWhenPublished) {
+    clsEDICheongGu060 writer;
+    prepare(writer);
+    const QString path = writer.EC_GetDataBaseFileName();
+    const QString working = clsEDICheongGu060::WorkingFileName(path);
+    const QString folder = home.file("EDI_DATA_060");
+    // While it is made, the lists of earlier claims see nothing of it.
+    auto offered = [&] { return QDir(folder).entryList({"*.MDB"}, QDir::Files, QDir::Name); };
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo(working).isFile());
+    EXPECT_EQ(offered(), QStringList{"EDITEMP.MDB"});
+    QString number, insu, kind, dates, doctors, jisu, chadung;
+    qint32 n1 = 0, n2 = 0, n3 = 0, n4 = 0;
+    EXPECT_EQ(clsExtractEDIInformation().ExtractOldEDIInformation(
+                  working, number, insu, kind, n1, n2, n3, n4, dates, doctors, jisu, chadung),
+              -1);
+
+    ASSERT_TRUE(writer.EC_CopyTemp2CheongGu(temp->db()));
+    ASSERT_TRUE(writer.EC_MakeK010());
+    ASSERT_TRUE(writer.EC_RefillWriteInfo(12, "12345678", "김원장", "김원장", "650101-1234567",
+                                          QDate(2004, 12, 5), 22, 1, 1.0, 0, "", "", ""));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    ASSERT_TRUE(writer.EC_PublishDataBase()) << writer.EC_LastError().toStdString();
+    EXPECT_TRUE(writer.EC_LastError().isEmpty());
+    EXPECT_EQ(writer.EC_GetDataBaseFileName(), path);
+    EXPECT_FALSE(QFileInfo::exists(working));
+    EXPECT_EQ(offered(), (QStringList{"2004110012BOHUMWON.MDB", "EDITEMP.MDB"}));
+    const QFileDevice::Permissions p = QFileInfo(path).permissions();
+    EXPECT_TRUE(p & QFileDevice::ReadOwner);
+    EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                      QFileDevice::WriteOther));
+    Db published(path);
+    EXPECT_EQ(published.scalar("SELECT COUNT(*) FROM K0201").toInt(), 2);
+    EXPECT_EQ(published.scalar("SELECT 청구번호 FROM K010").toString(), "2004110012");
+}
+
+TEST_F(CopyFixture, AHalfMadeClaimDatabaseNeverStaysBehind) {
+    const QString folder = home.file("EDI_DATA_060");
+    {
+        // A run killed while it copied: its working file and hot journal stay on disk.
+        clsEDICheongGu060 killed;
+        prepare(killed, 0, 0, 2004, 10);
+    }
+    EXPECT_TRUE(QDir(folder).entryList({".*.making*"}, QDir::Files | QDir::Hidden).isEmpty())
+        << "a writer that was released unpublished removes its file";
+    writeFile(folder + "/.2004100012BOHUMWON.MDB.making", "half a database");
+    writeFile(folder + "/.2004100012BOHUMWON.MDB.making-journal", "hot journal");
+
+    clsEDICheongGu060 next;
+    prepare(next);
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(left, (QStringList{".2004110012BOHUMWON.MDB.making", "EDITEMP.MDB"}));
+
+    // A journal beside the working file is a copy that never finished: it is not published.
+    next.EC_CloseConnect();
+    writeFile(clsEDICheongGu060::WorkingFileName(next.EC_GetDataBaseFileName()) + "-journal",
+              "hot");
+    EXPECT_FALSE(next.EC_PublishDataBase());
+    EXPECT_TRUE(next.EC_LastError().startsWith("EC_PublishDataBase: 2004110012BOHUMWON.MDB: "))
+        << next.EC_LastError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(next.EC_GetDataBaseFileName()));
+}
+
+TEST_F(CopyFixture, EveryFailureSaysStepFileAndCause) {
+    struct Case {
+        const char* label;
+        const char* trigger; // on the claim database
+        const char* step;
+        bool databaseText; // the sheet's row builder keeps its own error to itself
+    };
+    const Case cases[] = {
+        {"a statement line is refused",
+         "CREATE TRIGGER t BEFORE INSERT ON K0203 BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+         "EC_CopyTemp2CheongGu", true},
+        {"the claim sheet is refused",
+         "CREATE TRIGGER t BEFORE INSERT ON K010 BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+         "EC_MakeK010", false},
+        {"the stamp of the notes is refused",
+         "CREATE TRIGGER t BEFORE UPDATE ON K0204 BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+         "EC_RefillWriteInfo", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        clsEDICheongGu060 writer;
+        prepare(writer);
+        ASSERT_TRUE(SqlUtil::exec(writer.Connection(), c.trigger));
+        const bool ok =
+            writer.EC_CopyTemp2CheongGu(temp->db()) && writer.EC_MakeK010() &&
+            writer.EC_RefillWriteInfo(12, "12345678", "김원장", "김원장", "650101-1234567",
+                                      QDate(2004, 12, 5), 22, 1, 1.0, 0, "", "", "");
+        EXPECT_FALSE(ok);
+        const QString error = writer.EC_LastError();
+        EXPECT_TRUE(error.startsWith(QString(c.step) + ": 2004110012BOHUMWON.MDB: "))
+            << error.toStdString();
+        if (c.databaseText) {
+            EXPECT_TRUE(error.contains("disk full")) << error.toStdString();
+        }
+    }
+    clsEDICheongGu060 unnamed;
+    EXPECT_FALSE(unnamed.EC_CreateEDIDataBase());
+    EXPECT_TRUE(unnamed.EC_LastError().startsWith("EC_CreateEDIDataBase"));
+    EXPECT_FALSE(unnamed.EC_PublishDataBase());
+    EXPECT_FALSE(unnamed.EC_LastError().isEmpty());
+}
+
+TEST_F(CopyFixture, MoreStatementsThanFiveDigitsCanNumberAreRefused) {
+    temp->exec("DELETE FROM K0201");
+    temp->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+               "INSERT INTO K0201 (명세서일련번호, EDI_Select) SELECT printf('%06d', i), 1 FROM n");
+    clsEDICheongGu060 writer;
+    prepare(writer);
+    EXPECT_FALSE(writer.EC_CopyTemp2CheongGu(temp->db()));
+    EXPECT_TRUE(writer.EC_LastError().contains("99999")) << writer.EC_LastError().toStdString();
+    EXPECT_EQ(count(writer, "K0201"), 0) << "never cut to five digits";
+
+    temp->exec("UPDATE K0201 SET EDI_Select = 0 WHERE 명세서일련번호 = '000001'");
+    ASSERT_TRUE(writer.EC_CopyTemp2CheongGu(temp->db())) << writer.EC_LastError().toStdString();
+    EXPECT_EQ(count(writer, "K0201"), 99999);
+    EXPECT_EQ(column(writer, "SELECT MAX(명세서일련번호) FROM K0201"), QStringList{"99999"});
 }

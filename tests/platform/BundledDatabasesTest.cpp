@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -519,12 +520,129 @@ TEST(BundledDatabases, EnsureTemplateCreatesAMissingTemplateAndKeepsAnExistingOn
     // No half-made file is left beside it.
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
-    // An existing file, whatever it holds, stays as it is.
-    home.write(QStringLiteral("EDISTRCT060.MDB"), QByteArray("kept as it is"));
+    // A sound file stays as it is, also with a table of its own added.
+    {
+        QSqlDatabase db = SqlUtil::openSqlite(path);
+        ASSERT_TRUE(SqlUtil::exec(db, QStringLiteral("CREATE TABLE Extra (x TEXT)")));
+        SqlUtil::closeAndRemove(db);
+    }
+    QByteArray before;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        before = f.readAll();
+    }
     ASSERT_TRUE(BundledDatabases::ensureTemplate(&error)) << error.toStdString();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("kept as it is"));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A template in the component folder of home, built from the script and then spoiled.
+struct DamagedTemplate {
+    const char* label;
+    std::function<void(const QString& path)> spoil;
+};
+
+} // namespace
+
+TEST(BundledDatabases, ADamagedTemplateIsSetAsideAndMadeAnew) {
+    const QString script = QStringLiteral("template/EDISTRCT060.sql");
+    const DamagedTemplate cases[] = {
+        {"without K0203.단가",
+         [](const QString& path) {
+             QSqlDatabase db = SqlUtil::openSqlite(path);
+             QString e;
+             EXPECT_TRUE(
+                 SqlUtil::exec(db, QStringLiteral("ALTER TABLE K0203 DROP COLUMN 단가"), {}, &e))
+                 << e.toStdString();
+             SqlUtil::closeAndRemove(db);
+         }},
+        {"without the table T_Version",
+         [](const QString& path) {
+             QSqlDatabase db = SqlUtil::openSqlite(path);
+             EXPECT_TRUE(SqlUtil::exec(db, QStringLiteral("DROP TABLE T_Version")));
+             SqlUtil::closeAndRemove(db);
+         }},
+        {"0 bytes", [](const QString& path) { QFile(path).resize(0); }},
+        {"random bytes",
+         [](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             QByteArray noise(8192, '\0');
+             for (int i = 0; i < noise.size(); ++i)
+                 noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+             f.write(noise);
+         }},
+        {"truncated to half",
+         [](const QString& path) { QFile(path).resize(QFileInfo(path).size() / 2); }},
+    };
+    for (const DamagedTemplate& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempHome home;
+        FakeServices services;
+        const QString path = home.file(QStringLiteral("EDISTRCT060.MDB"));
+        QString error;
+        ASSERT_TRUE(BundledDatabases::createFromScript(script, path, &error))
+            << error.toStdString();
+        c.spoil(path);
+        const QByteArray damaged = fileBytes(path);
+        EXPECT_FALSE(
+            BundledDatabases::hasStructure(path, BundledDatabases::scriptStructure(script)));
+
+        ASSERT_TRUE(BundledDatabases::ensureTemplate(&error)) << error.toStdString();
+        // Set aside with its bytes, under a name that says so.
+        const QString aside = path + QStringLiteral(".damaged-20050315-100000");
+        EXPECT_EQ(fileBytes(aside), damaged);
+        // Made anew with every table and column.
+        QString why;
+        EXPECT_TRUE(
+            BundledDatabases::hasStructure(path, BundledDatabases::scriptStructure(script), &why))
+            << why.toStdString();
+        {
+            QSqlDatabase db = SqlUtil::openSqlite(path);
+            EXPECT_TRUE(
+                SqlUtil::columns(db, QStringLiteral("K0203")).contains(QStringLiteral("단가")));
+            SqlUtil::closeAndRemove(db);
+        }
+        // The clerk is told once.
+        ASSERT_EQ(services.messages().shown().size(), 1);
+        EXPECT_EQ(services.messages().shown().at(0).title, QStringLiteral("보험 청구 작업"));
+        EXPECT_TRUE(
+            services.messages().shown().at(0).text.contains(QStringLiteral("EDISTRCT060.MDB")));
+        EXPECT_TRUE(
+            services.messages().shown().at(0).text.contains(QStringLiteral("새로 만들었습니다")));
+        ASSERT_TRUE(BundledDatabases::ensureTemplate(&error));
+        EXPECT_EQ(services.messages().shown().size(), 1);
+        EXPECT_EQ(fileBytes(aside), damaged);
+    }
+}
+
+TEST(BundledDatabases, AJournalOfADamagedTemplateGoesAsideWithIt) {
+    TempHome home;
+    FakeServices services;
+    const QString path = home.file(QStringLiteral("EDISTRCT060.MDB"));
+    home.write(QStringLiteral("EDISTRCT060.MDB"), QByteArray());
+    home.write(QStringLiteral("EDISTRCT060.MDB-journal"), QByteArray("hot journal"));
+    // A second damaged file within the same second keeps the first one's copy.
+    home.write(QStringLiteral("EDISTRCT060.MDB.damaged-20050315-100000"), QByteArray("first"));
+    QString error;
+    ASSERT_TRUE(BundledDatabases::ensureTemplate(&error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    EXPECT_EQ(fileBytes(path + QStringLiteral(".damaged-20050315-100000")), QByteArray("first"));
+    EXPECT_EQ(fileBytes(path + QStringLiteral(".damaged-20050315-100000-2")), QByteArray());
+    EXPECT_EQ(fileBytes(path + QStringLiteral(".damaged-20050315-100000-2-journal")),
+              QByteArray("hot journal"));
+    EXPECT_TRUE(BundledDatabases::hasStructure(
+        path, BundledDatabases::scriptStructure(QStringLiteral("template/EDISTRCT060.sql"))));
 }
 
 TEST(BundledDatabases, CreateFromScriptReplacesTheTargetOnlyWhenTheScriptRan) {

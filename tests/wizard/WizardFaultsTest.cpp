@@ -179,8 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
                        ASSERT_TRUE(QFile::remove(t.home.file(QStringLiteral("EDISTRCT060.MDB"))));
                    },
                    "청구용 임시 데이터 베이스 생성중...", nullptr},
-        BuildFault{"ClaimSheetTableGone", onTemplate("DROP TABLE K010"), "청구서(K010) 생성 중...",
-                   "K0204"},
+        // A template without a claim table is refused when it is copied.
+        BuildFault{"TemplateWithoutClaimSheet", onTemplate("DROP TABLE K010"),
+                   "청구용 임시 데이터 베이스 생성중...", nullptr},
+        BuildFault{"ClaimSheetRefused", rowsRefused("K010"), "청구서(K010) 생성 중...", "K0204"},
         BuildFault{"ReceiptColumnDropped",
                    [](BuildFaultTest& t) {
                        ASSERT_TRUE(SqlUtil::exec(
@@ -195,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Faults in single rows of the staging tables. The builder must count a refused row as a failed
 // step (a claim without that row is a wrong claim); until it does, these stay disabled.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_RowFaults, BuildFaultTest,
+    RowFaults, BuildFaultTest,
     ::testing::Values(BuildFault{"TreatmentLineRefused", rowsRefused("T_Gamma"),
                                  "진료 내역 확인 중...", "T_Beta"},
                       BuildFault{"StatementRefused", rowsRefused("K0201"),

@@ -1,0 +1,318 @@
+#include "claim_output/SamFileSet.h"
+#include "ClaimOutputFixture.h"
+
+#include <QLockFile>
+#include <QTemporaryDir>
+
+#include <map>
+
+using namespace claimtest;
+
+namespace {
+
+using Action = SamFileSet::StepAction;
+using Snapshot = std::map<QString, QByteArray>;
+
+const QStringList kMedlog = {"10100001", "NULL", QStringLiteral("2004년 11월 보험 원청구")};
+
+// What the EDI client sees in a folder: every entry that is not hidden, with its bytes.
+Snapshot snapshot(const QString& folder) {
+    Snapshot out;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const QFileInfo& e : entries)
+        out[e.fileName()] = e.isDir() ? QByteArray("<folder>") : readFile(e.filePath());
+    return out;
+}
+
+QString describe(const Snapshot& s) {
+    QStringList parts;
+    for (const auto& [name, bytes] : s)
+        parts << name + "=" + QString::fromLatin1(bytes.left(24).toHex());
+    return parts.join(", ");
+}
+
+// Sets the test hook for the life of the object.
+class HookScope {
+public:
+    explicit HookScope(std::function<Action(const QString&)> hook) {
+        SamFileSet::TestHook() = std::move(hook);
+    }
+    ~HookScope() { SamFileSet::TestHook() = nullptr; }
+    HookScope(const HookScope&) = delete;
+    HookScope& operator=(const HookScope&) = delete;
+};
+
+// A small claim database, the dictionary and input folders to hand it over into.
+class HandOverFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        database = makeFromTemplate(dir.filePath("2004110012BOHUMWON.MDB"));
+        dictionary = dir.filePath("EDIDICT060.MDB");
+        ASSERT_TRUE(SamDictionary::create(dictionary));
+        Db db(database);
+        db.exec("INSERT INTO K010 (청구번호, 청구인성명) VALUES ('2004110012', '김원장')");
+        db.exec("INSERT INTO K0201 (청구번호, 명세서일련번호, 수진자성명, 수진자주민등록번호) "
+                "VALUES ('2004110012', '00001', '홍길순', '7001012345678')");
+        db.exec("INSERT INTO K0202 (청구번호, 명세서일련번호, 상병분류기호) VALUES "
+                "('2004110012', '00001', 'M545')");
+        db.exec("INSERT INTO K0203 (청구번호, 명세서일련번호, 줄번호, 코드, 금액) VALUES "
+                "('2004110012', '00001', '0001', '10100', 10110)");
+        db.exec("INSERT INTO K0204 (청구번호, 명세서일련번호, 줄번호, 특정내역구분, 특정내역) "
+                "VALUES ('2004110012', '00001', '    ', 'MT998', '야간')");
+    }
+
+    // A fresh input folder holding an earlier claim's six files.
+    QString folderWithEarlierSet(const QString& name) const {
+        const QString folder = dir.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        for (const SamFileSet::ClaimFile& f : SamFileSet::Files())
+            writeFile(QDir(folder).filePath(f.file), "earlier claim " + f.file.toUtf8());
+        writeFile(QDir(folder).filePath("MEDLOG.ENC"), "earlier medlog\r\n");
+        return folder;
+    }
+
+    bool write(const QString& folder, QString* failed = nullptr, QString* cause = nullptr,
+               const QStringList& medlog = kMedlog) const {
+        return SamFileSet::WriteSet(database, dictionary, folder, medlog, {}, failed, cause);
+    }
+
+    // The six files of this claim as a clean hand-over writes them.
+    Snapshot newSet() {
+        const QString folder = dir.filePath("reference");
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(write(folder));
+        return snapshot(folder);
+    }
+
+    // Every step of a hand-over over an earlier set, in order.
+    QStringList steps() {
+        QStringList seen;
+        HookScope hook([&seen](const QString& step) {
+            seen << step;
+            return Action::Run;
+        });
+        EXPECT_TRUE(write(folderWithEarlierSet("recorded")));
+        return seen;
+    }
+
+    static bool stagingIsEmpty(const QString& folder) {
+        const QDir staging(QDir(folder).filePath(SamFileSet::kStagingFolder));
+        const QStringList left =
+            staging.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        return left.isEmpty() || left == QStringList{"lock"};
+    }
+
+    QTemporaryDir dir;
+    QString database;
+    QString dictionary;
+};
+
+} // namespace
+
+TEST_F(HandOverFixture, WritesTheSixFilesOwnerOnlyInOrder) {
+    const QString folder = dir.filePath("GEN_IN");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QStringList announced;
+    QString failed = "untouched";
+    ASSERT_TRUE(SamFileSet::WriteSet(
+        database, dictionary, folder, kMedlog, [&](const QString& f) { announced << f; }, &failed));
+    EXPECT_EQ(announced,
+              (QStringList{"H010", "K020.1", "K020.2", "K020.3", "K020.4", "MEDLOG.ENC"}));
+    const Snapshot s = snapshot(folder);
+    ASSERT_EQ(s.size(), 6u) << describe(s).toStdString();
+    EXPECT_TRUE(s.at("H010").startsWith("      2004110012"));
+    EXPECT_TRUE(s.at("K020.1").startsWith("200411001200001"));
+    EXPECT_EQ(s.at("MEDLOG.ENC"),
+              cp(QStringLiteral("10100001\r\nNULL\r\n2004년 11월 보험 원청구\r\n")));
+    for (const auto& [name, bytes] : s) {
+        const QFileDevice::Permissions p = QFileInfo(QDir(folder).filePath(name)).permissions();
+        EXPECT_TRUE(p & QFileDevice::ReadOwner) << name.toStdString();
+        EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                          QFileDevice::ReadOther | QFileDevice::WriteOther))
+            << name.toStdString() << ": the files hold resident registration numbers";
+    }
+    EXPECT_TRUE(stagingIsEmpty(folder));
+    EXPECT_TRUE(SamFileSet::RecoverHandOver(folder).isEmpty()) << "nothing was interrupted";
+
+    // The five-file form leaves an earlier MEDLOG.ENC as it stands.
+    writeFile(QDir(folder).filePath("MEDLOG.ENC"), "kept");
+    ASSERT_TRUE(SamFileSet::WriteAll(database, dictionary, folder));
+    EXPECT_EQ(readFile(QDir(folder).filePath("MEDLOG.ENC")), "kept");
+    EXPECT_EQ(snapshot(folder).size(), 6u);
+}
+
+TEST_F(HandOverFixture, AFailureAtAnyStepLeavesTheEarlierSetByteForByte) {
+    const QStringList all = steps();
+    // Every file is converted, moved aside and moved in; then the journal and the finish.
+    for (const char* name : {"H010", "K020.1", "K020.2", "K020.3", "K020.4", "MEDLOG.ENC"}) {
+        EXPECT_TRUE(all.contains("backup " + QString(name))) << name;
+        EXPECT_TRUE(all.contains("move " + QString(name))) << name;
+    }
+    EXPECT_TRUE(all.contains("journal"));
+    int index = 0;
+    for (const QString& step : all) {
+        if (step == "finish")
+            continue; // everything stands by then: the finish can only be interrupted
+        SCOPED_TRACE(step.toStdString());
+        const QString folder = folderWithEarlierSet(QStringLiteral("fail%1").arg(index++));
+        const Snapshot earlier = snapshot(folder);
+        QString failed;
+        QString cause;
+        {
+            HookScope hook(
+                [&step](const QString& s) { return s == step ? Action::Fail : Action::Run; });
+            EXPECT_FALSE(write(folder, &failed, &cause));
+        }
+        EXPECT_EQ(snapshot(folder), earlier) << describe(snapshot(folder)).toStdString();
+        EXPECT_FALSE(failed.isEmpty());
+        EXPECT_TRUE(step.endsWith(failed) || step == "journal") << failed.toStdString();
+        EXPECT_FALSE(cause.isEmpty());
+        EXPECT_TRUE(stagingIsEmpty(folder));
+        EXPECT_TRUE(SamFileSet::RecoverHandOver(folder).isEmpty());
+        // The next run goes through.
+        EXPECT_TRUE(write(folder));
+        EXPECT_EQ(snapshot(folder), newSet());
+    }
+}
+
+TEST_F(HandOverFixture, AKillAtAnyStepIsCompletedOrUndoneByTheNextRun) {
+    const QStringList all = steps();
+    const Snapshot fresh = newSet();
+    const qsizetype commit = all.indexOf("journal");
+    ASSERT_GE(commit, 0);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QString& step = all.at(i);
+        SCOPED_TRACE(step.toStdString());
+        const QString folder = folderWithEarlierSet(QStringLiteral("kill%1").arg(i));
+        const Snapshot earlier = snapshot(folder);
+        {
+            HookScope hook(
+                [&step](const QString& s) { return s == step ? Action::Abandon : Action::Run; });
+            EXPECT_FALSE(write(folder));
+        }
+        const QString told = SamFileSet::RecoverHandOver(folder);
+        EXPECT_FALSE(told.isEmpty()) << "the clerk hears of the interrupted run";
+        // Up to the journal the earlier set stands; once it is written the new set is completed.
+        EXPECT_EQ(snapshot(folder), i <= commit ? earlier : fresh)
+            << describe(snapshot(folder)).toStdString();
+        EXPECT_TRUE(stagingIsEmpty(folder));
+        EXPECT_TRUE(SamFileSet::RecoverHandOver(folder).isEmpty()) << "told once";
+        EXPECT_TRUE(write(folder)) << "a second run after the recovery";
+        EXPECT_EQ(snapshot(folder), fresh);
+    }
+}
+
+TEST_F(HandOverFixture, AKillWhileUndoingIsUndoneByTheNextRun) {
+    const QString folder = folderWithEarlierSet("undo");
+    const Snapshot earlier = snapshot(folder);
+    {
+        HookScope hook(
+            [](const QString& s) { return s == "move K020.3" ? Action::Abandon : Action::Run; });
+        EXPECT_FALSE(write(folder));
+    }
+    // As a run leaves it when it was killed after deciding to undo a failed move.
+    const QString journal = QDir(folder).filePath(QString(SamFileSet::kStagingFolder) + "/journal");
+    QByteArray text = readFile(journal);
+    ASSERT_TRUE(text.startsWith("commit\n")) << text.toStdString();
+    writeFile(journal, "undo\n" + text.mid(7));
+    EXPECT_NE(snapshot(folder), earlier) << "half of the new set is in place";
+    EXPECT_TRUE(SamFileSet::RecoverHandOver(folder).contains("이전"));
+    EXPECT_EQ(snapshot(folder), earlier);
+    EXPECT_TRUE(stagingIsEmpty(folder));
+}
+
+TEST_F(HandOverFixture, RefusalsLoseNothing) {
+    // A folder under a claim file's name is not replaced or moved.
+    const QString folder = folderWithEarlierSet("folder-target");
+    QFile::remove(QDir(folder).filePath("K020.3"));
+    ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath("K020.3")));
+    writeFile(QDir(folder).filePath("K020.3/note.txt"), "clerk's own file");
+    const Snapshot earlier = snapshot(folder);
+    QString failed;
+    QString cause;
+    EXPECT_FALSE(write(folder, &failed, &cause));
+    EXPECT_EQ(failed, "K020.3");
+    EXPECT_TRUE(cause.contains("K020.3")) << cause.toStdString();
+    EXPECT_EQ(snapshot(folder), earlier);
+    EXPECT_EQ(readFile(QDir(folder).filePath("K020.3/note.txt")), "clerk's own file");
+
+    // A conversion that fails names its file and the reason.
+    const QString other = folderWithEarlierSet("bad-amount");
+    const Snapshot before = snapshot(other);
+    {
+        Db db(database);
+        db.exec("UPDATE K0203 SET 금액 = 123456789012");
+    }
+    EXPECT_FALSE(write(other, &failed, &cause));
+    EXPECT_EQ(failed, "K020.3");
+    EXPECT_TRUE(cause.contains("금액")) << cause.toStdString();
+    EXPECT_EQ(snapshot(other), before);
+
+    // No claim database: nothing is touched.
+    EXPECT_FALSE(SamFileSet::WriteSet(dir.filePath("none.MDB"), dictionary, other, kMedlog, {},
+                                      &failed, &cause));
+    EXPECT_TRUE(cause.contains("none.MDB")) << cause.toStdString();
+    EXPECT_EQ(snapshot(other), before);
+
+    // No input folder.
+    EXPECT_FALSE(write(dir.filePath("no-such-folder"), &failed, &cause));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("no-such-folder")));
+}
+
+TEST_F(HandOverFixture, AHandOverInProgressElsewhereIsLeftAlone) {
+    const QString folder = folderWithEarlierSet("busy");
+    const Snapshot earlier = snapshot(folder);
+    {
+        HookScope hook(
+            [](const QString& s) { return s == "move K020.2" ? Action::Abandon : Action::Run; });
+        EXPECT_FALSE(write(folder));
+    }
+    const Snapshot half = snapshot(folder);
+    ASSERT_NE(half, earlier);
+    // Another process holds the hand-over's lock: neither a run nor a recovery touches it.
+    QLockFile other(QDir(folder).filePath(QString(SamFileSet::kStagingFolder) + "/lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    QString cause;
+    EXPECT_FALSE(write(folder, nullptr, &cause));
+    EXPECT_FALSE(cause.isEmpty());
+    EXPECT_TRUE(SamFileSet::RecoverHandOver(folder).isEmpty());
+    EXPECT_EQ(snapshot(folder), half);
+    other.unlock();
+    EXPECT_FALSE(SamFileSet::RecoverHandOver(folder).isEmpty());
+    EXPECT_EQ(snapshot(folder), newSet());
+}
+
+TEST(SamFileSet, FindUnencodableNamesTableStatementAndField) {
+    QTemporaryDir dir;
+    Db db(makeFromTemplate(dir.filePath("EDITEMP.MDB")));
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // 😀
+    db.exec("INSERT INTO K010 (참조란) VALUES (?)", {"note " + smile});
+    db.exec("INSERT INTO K0201 (명세서일련번호, 수진자성명, EDI_Select) VALUES "
+            "('00001', ?, 1), ('00002', ?, 0), ('00003', '韓醫院', 1)",
+            {QStringLiteral("홍") + smile, QStringLiteral("김") + smile});
+    db.exec("INSERT INTO K0203 (명세서일련번호, 준용명) VALUES ('00001', ?), ('00002', ?)",
+            {"needle" + smile, "unselected" + smile});
+    db.exec("INSERT INTO K0204 (명세서일련번호, 특정내역) VALUES ('00003', '한글 abc ?')");
+
+    auto found = [&](bool selectedOnly) {
+        QList<SamFileSet::UnencodableValue> values;
+        QString cause;
+        EXPECT_TRUE(SamFileSet::FindUnencodable(db.db(), selectedOnly, values, &cause))
+            << cause.toStdString();
+        QStringList out;
+        for (const auto& v : values)
+            out << v.strTable + "/" + v.strMyeong + "/" + v.strField + "/" + v.strText;
+        return out;
+    };
+    EXPECT_EQ(found(true),
+              (QStringList{"K010//참조란/note " + smile, "K0201/00001/수진자성명/홍" + smile,
+                           "K0203/00001/준용명/needle" + smile}));
+    EXPECT_EQ(found(false).size(), 5);
+
+    db.exec("DROP TABLE K0202");
+    QList<SamFileSet::UnencodableValue> values;
+    QString cause;
+    EXPECT_FALSE(SamFileSet::FindUnencodable(db.db(), true, values, &cause));
+    EXPECT_TRUE(cause.contains("K0202")) << cause.toStdString();
+}
