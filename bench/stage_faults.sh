@@ -4,9 +4,10 @@
 #   bash bench/stage_faults.sh STAGE SAMPLE [KILLS]
 #
 # STAGE and SAMPLE are the built edi060-stage and edi060-sample. The script checks that:
-#   - a locked master.db, a dropped column of Receipt and a claim work lock held by another
-#     program each make the run exit non-zero, naming the failing step (or the busy lock), with
-#     no claim file written and no history row added;
+#   - a locked master.db, a dropped column of Receipt, an empty prescription database, a fee
+#     schedule without InsuPoint.PointCode, a template that refuses the statement money and a
+#     claim work lock held by another program each make the run exit non-zero, naming the
+#     failing step (or the busy lock), with no claim file written and no history row added;
 #   - a run killed at a random moment (KILLS times, default 24) never leaves a mixed set in the
 #     output folder: either none of the five claim files, or all five of one single claim (the
 #     claim numbers inside the files agree), and the next run succeeds with a whole set;
@@ -92,8 +93,14 @@ run_whole() { # clinic out label [stage options]
     state=$(set_state "$2")
     [[ $state == "claim $made" ]] || fail "$3: after a whole run the folder holds '$state', not claim $made"
     local extra
-    extra=$(cd "$2" && ls -A | grep -vxF -e H010 -e K020.1 -e K020.2 -e K020.3 -e K020.4)
+    # The hand-over keeps its hidden working folder; after a whole run it must be empty.
+    extra=$(cd "$2" && ls -A | grep -vxF -e H010 -e K020.1 -e K020.2 -e K020.3 -e K020.4 \
+        -e .edi060-handover)
     [[ -z $extra ]] || fail "$3: left beside the claim files: $extra"
+    if [[ -d $2/.edi060-handover ]]; then
+        extra=$(ls -A "$2/.edi060-handover")
+        [[ -z $extra ]] || fail "$3: left in the hand-over folder: $extra"
+    fi
 }
 
 # A run that must fail: non-zero exit naming what stopped it, nothing handed over, no history row.
@@ -134,6 +141,35 @@ grep -qF "step ET_MakeAlpha failed" <<<"$log" || fail "dropped column: $(tail -n
 [[ $(set_state "$work/out-dropped") == none ]] || fail "dropped column: claim files written"
 [[ $(history_rows "$work/clinic-dropped") == "$before" ]] || fail "dropped column: history row"
 echo "ok: dropped column (exit $rc)"
+
+# Faults planted in a copy of the clinic (or of the component folder): each run must stop at the
+# step named, with no claim file and no history row.
+run_fault() { # label expected-text sql-target sql   (sql-target: a file below the copy)
+    local copy="$work/fault-$RANDOM"
+    cp -r "$work/clinic" "$copy-clinic"
+    cp -r "$work/home" "$copy-home"
+    rm -f "$copy-home/EDI_DATA_060/EDITEMP.LCK"
+    case $3 in
+    empty:*) : >"$copy-clinic/${3#empty:}" ;;
+    home:*) sqlite3 "$copy-home/${3#home:}" "$4" || fail "$1: cannot plant the fault" ;;
+    *) sqlite3 "$copy-clinic/$3" "$4" || fail "$1: cannot plant the fault" ;;
+    esac
+    local before log rc
+    before=$(history_rows "$copy-clinic")
+    log=$("$stage" --clinic "$copy-clinic" --home "$copy-home" --year $year --month $month \
+        --files "$copy-out" 2>&1)
+    rc=$?
+    ((rc != 0)) || fail "$1: exited 0"
+    grep -qF -- "$2" <<<"$log" || fail "$1: output does not name '$2': $(tail -n 2 <<<"$log")"
+    [[ $(set_state "$copy-out") == none ]] || fail "$1: claim files written"
+    [[ $(history_rows "$copy-clinic") == "$before" ]] || fail "$1: history row added"
+    echo "ok: $1 (exit $rc)"
+}
+run_fault "empty prescription database" "step ET_MakeGamma failed" empty:insuuspx.db
+run_fault "fee schedule without InsuPoint.PointCode" "step ET_MakeGamma failed" insupx.db \
+    "DROP INDEX IX_InsuPoint_PointCode; ALTER TABLE InsuPoint DROP COLUMN PointCode"
+run_fault "statement money refused" "step EW_RefillK0201MoneySum failed" home:EDISTRCT060.MDB \
+    "CREATE TRIGGER refuse BEFORE UPDATE ON K0201 BEGIN SELECT RAISE(ABORT, 'refused'); END"
 
 # The claim work lock held by another live program.
 sleep 60 &

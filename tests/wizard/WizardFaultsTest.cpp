@@ -376,9 +376,8 @@ TEST_F(ClaimFileFaults, FailedClaimDataBaseStepPublishesNothing) {
               QStringLiteral("청구용 청구서로 생성중..."));
 }
 
-// Needs the check of values the claim files' code page cannot hold; stays disabled until it
-// finds them.
-TEST_F(ClaimFileFaults, DISABLED_UnencodableRemarkAnsweredNoWritesNothing) {
+// A remark reaches the claim files as the hidden MX999 note, so the character is found there.
+TEST_F(ClaimFileFaults, UnencodableRemarkAnsweredNoWritesNothing) {
     const QString serial = SqlUtil::text(
         SqlUtil::scalar(temp(), QStringLiteral("SELECT MIN(명세서일련번호) FROM K0201 WHERE "
                                                "EDI_Select<>0")));
@@ -392,7 +391,8 @@ TEST_F(ClaimFileFaults, DISABLED_UnencodableRemarkAnsweredNoWritesNothing) {
     const auto& question = services.messages().shown().at(0);
     EXPECT_TRUE(question.question);
     EXPECT_TRUE(question.text.contains(QStringLiteral("명세서 ") + serial)) << serial.toStdString();
-    EXPECT_TRUE(question.text.contains(QStringLiteral("참조란")));
+    EXPECT_TRUE(question.text.contains(QStringLiteral("특정내역 (K0204)")))
+        << question.text.toStdString();
     expectNothingWritten();
 }
 
