@@ -3,13 +3,14 @@
 // it wrote.
 //
 //   edi060-stage --clinic DIR --home DIR --year Y --month M [--insu 0|1] [--welfare]
-//                [--files DIR]
+//                [--files DIR] [--today YYYY-MM-DD]
 //
 // With --files, the claim-file step follows the build, its members in the wizard's order: hidden
 // notes deleted and made anew, next serial, history row, claim database with its claim sheet and
 // the writer data of MAININIT.INI (from --home), and the five claim files handed into DIR as one
 // set (all five or none; a hand-over that a killed run left half done is completed or undone
-// first).
+// first). --today sets the day the run takes for today (the claim files carry it as their writing
+// date), so that two runs on different days write the same bytes.
 //
 // The run stops at the first step that fails and exits with 1, naming the step and its cause; a
 // failed build writes no history row. It takes the claim work lock of --home's EDI_DATA_060 and
@@ -97,7 +98,12 @@ int main(int argc, char** argv) {
         QStringLiteral("files"),
         QStringLiteral("After the build, run the claim-file step and write the five files here."),
         QStringLiteral("DIR"));
-    parser.addOptions({clinicOpt, homeOpt, yearOpt, monthOpt, insuOpt, welfareOpt, filesOpt});
+    const QCommandLineOption todayOpt(
+        QStringLiteral("today"),
+        QStringLiteral("Take this day for today (the writing date of the claim files)."),
+        QStringLiteral("YYYY-MM-DD"));
+    parser.addOptions(
+        {clinicOpt, homeOpt, yearOpt, monthOpt, insuOpt, welfareOpt, filesOpt, todayOpt});
     parser.process(app);
 
     bool okYear = false;
@@ -108,6 +114,14 @@ int main(int argc, char** argv) {
         !QDate(year, month, 1).isValid())
         return fail(QStringLiteral("--clinic, --home, --year and --month are required"));
     const int insu = parser.value(insuOpt).toInt() == 0 ? 0 : 1;
+    if (parser.isSet(todayOpt)) {
+        const QDate today = QDate::fromString(parser.value(todayOpt), Qt::ISODate);
+        if (!today.isValid())
+            return fail(QStringLiteral("--today takes a date as YYYY-MM-DD, not %1")
+                            .arg(parser.value(todayOpt)));
+        // The time of day stays the system's; only the date is fixed.
+        Services::setClock(std::make_shared<FakeClock>(QDateTime(today, QTime::currentTime())));
+    }
 
     const QString home = QDir(parser.value(homeOpt)).absolutePath();
     if (!QDir().mkpath(home))

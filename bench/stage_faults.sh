@@ -10,7 +10,9 @@
 #     failing step (or the busy lock), with no claim file written and no history row added;
 #   - a run killed at a random moment (KILLS times, default 24) never leaves a mixed set in the
 #     output folder: either none of the five claim files, or all five of one single claim (the
-#     claim numbers inside the files agree), and the next run succeeds with a whole set.
+#     claim numbers inside the files agree), and the next run succeeds with a whole set;
+#   - --today is the writing date of H010, and a --today that is no date is refused before
+#     anything is written.
 # Exit 0 when every check held, 1 when one failed, 77 when sqlite3 is missing (skipped).
 set -uo pipefail
 
@@ -77,9 +79,10 @@ set_state() { # folder
 }
 
 # One run that must succeed and leave exactly the whole set of its own claim.
-run_whole() { # clinic out label
+run_whole() { # clinic out label [stage options]
     local log
-    log=$("$stage" --clinic "$1" --home "$work/home" --year $year --month $month --files "$2" 2>&1)
+    log=$("$stage" --clinic "$1" --home "$work/home" --year $year --month $month --files "$2" \
+        "${@:4}" 2>&1)
     local rc=$?
     if ((rc != 0)); then
         fail "$3: run exited $rc: $(tail -n 2 <<<"$log")"
@@ -101,10 +104,11 @@ run_whole() { # clinic out label
 }
 
 # A run that must fail: non-zero exit naming what stopped it, nothing handed over, no history row.
-run_refused() { # clinic out label expected-text
+run_refused() { # clinic out label expected-text [stage options]
     local before after log rc
     before=$(history_rows "$work/clinic")
-    log=$("$stage" --clinic "$1" --home "$work/home" --year $year --month $month --files "$2" 2>&1)
+    log=$("$stage" --clinic "$1" --home "$work/home" --year $year --month $month --files "$2" \
+        "${@:5}" 2>&1)
     rc=$?
     after=$(history_rows "$work/clinic")
     ((rc != 0)) || fail "$3: exited 0"
@@ -177,6 +181,19 @@ run_refused "$work/clinic" "$work/out-busy" "claim work lock held elsewhere" \
 rm -f "$work/home/EDI_DATA_060/EDITEMP.LCK"
 kill "${holders[-1]}" 2>/dev/null
 wait "${holders[-1]}" 2>/dev/null
+
+# ---- The writing date ----
+
+# H010 carries the writing date after the reference text (bytes 912 to 919 of its record).
+run_whole "$work/clinic" "$work/out-today" "run with --today" --today 2005-04-10
+written=$(LC_ALL=C cut -b 912-919 "$work/out-today/H010" 2>/dev/null)
+if [[ $written == 20050410 ]]; then
+    echo "ok: --today is the writing date ($written)"
+else
+    fail "--today 2005-04-10 wrote the date '$written'"
+fi
+run_refused "$work/clinic" "$work/out-baddate" "--today not a date" "--today takes a date" \
+    --today 2005-02-30
 
 # ---- Kills ----
 

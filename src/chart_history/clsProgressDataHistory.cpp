@@ -80,8 +80,9 @@ bool deleteKeyRows(QSqlDatabase cn, const QString& table, qint32 customer, const
         {customer, SqlUtil::dateText(d)});
 }
 
-// The column of a picture slot. The number is written in brackets so that a slot the table does
-// not have makes the statement fail instead of reading something else.
+// The column name of a picture slot, "Picture" and the number, without brackets (the callers put
+// it in brackets in their statements). A slot the table does not have names a column that does
+// not exist, so the statement fails instead of reading something else.
 QString slotColumn(int slot) {
     return QStringLiteral("Picture") + QString::number(slot);
 }
