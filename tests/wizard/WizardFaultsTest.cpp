@@ -473,6 +473,43 @@ TEST_F(TwoWindows, SecondWindowIsRefusedAndTheClaimEqualsOneMadeAlone) {
     EXPECT_EQ(claimFiles("2005030002"), together);
 }
 
+// A template that lost a column is set aside and made anew at the next entry call, the clerk is
+// told once, and the claim made then is the claim a sound template gives.
+TEST_F(TwoWindows, DamagedTemplateIsMadeAgainAndGivesTheSameClaim) {
+    auto makeClaim = [this]() {
+        buildFirstClaim();
+        deselectStatementsInError(frmEDIWork060::instance());
+        services.messages().clear();
+        manInfo->answers = {{true, 1, 20, 0}};
+        services.messages().scriptAnswers({true});
+        press(QStringLiteral("cmdMakeSAMFile"));
+        ASSERT_EQ(shownTexts().last(),
+                  kDone + QStringLiteral("\n2단계 : 변환 및 매핑 작업을 진행하십시오."));
+    };
+    open();
+    makeClaim();
+    const QList<QByteArray> sound = claimFiles("2005030001");
+
+    templateSql(QStringLiteral("ALTER TABLE K0203 DROP COLUMN 단가"));
+    services.messages().clear();
+    services.messages().scriptAnswers({true}); // the month has a claim in the history now
+    open();
+    int told = 0;
+    for (const auto& shown : services.messages().shown())
+        told += shown.text.contains(QStringLiteral("EDISTRCT060.MDB")) ? 1 : 0;
+    EXPECT_EQ(told, 1) << shownTexts().join(QStringLiteral(" | ")).toStdString();
+    const QStringList aside =
+        QDir(home.path()).entryList({QStringLiteral("EDISTRCT060.MDB.damaged-*")});
+    EXPECT_EQ(aside.size(), 1);
+    QSqlDatabase t = SqlUtil::openSqlite(home.file(QStringLiteral("EDISTRCT060.MDB")));
+    EXPECT_TRUE(SqlUtil::columns(t, QStringLiteral("K0203")).contains(QStringLiteral("단가")));
+    SqlUtil::closeAndRemove(t);
+
+    services.messages().scriptAnswers({true}); // the history warning of the build
+    makeClaim();
+    EXPECT_EQ(claimFiles("2005030002"), sound);
+}
+
 TEST_F(TwoWindows, AnotherProgramHoldingTheLockRefusesEveryRun) {
     open();
     buildFirstClaim();
