@@ -65,8 +65,9 @@ void InstallDecimalFilter(QLineEdit* box);
 // program is not cut.
 void LimitBytes(QLineEdit* box, int maxBytes);
 
-// An amount in won as the dialogs show it, with thousands separators whatever the machine's
-// language: 1234567 gives "1,234,567".
+// An amount in won with the picture "##,##0", thousands separators whatever the machine's
+// language: 1234567 gives "1,234,567", -1234 gives "-1,234" and 0 gives "0" (a caller that
+// leaves a zero blank tests for it itself). The dialogs and the wizard's windows share it.
 QString AmountText(qint64 won);
 
 // While the grid has the focus its selection shows in the active title-bar colours, otherwise in

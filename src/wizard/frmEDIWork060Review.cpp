@@ -11,6 +11,7 @@
 
 #include "ReviewGridModel.h"
 #include "ReviewState.h"
+#include "dialogs/modDialogSupport.h"
 #include "platform/EdiError.h"
 #include "platform/GridArrayModel.h"
 #include "platform/Services.h"
@@ -201,12 +202,8 @@ void guarded(const QString& title, const std::function<void()>& work) {
 }
 
 QString formatAmount(qint64 value) {
-    if (value == 0)
-        return QString();
-    QString digits = QString::number(value < 0 ? -value : value);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    return value < 0 ? QLatin1Char('-') + digits : digits;
+    // The review grids and the summary sheet leave a zero amount blank.
+    return value == 0 ? QString() : modDialogSupport::AmountText(value);
 }
 
 QString formatCount(qint64 value) {
