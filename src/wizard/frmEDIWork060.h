@@ -232,8 +232,10 @@ private:
     void chkcmdCopyFromFreeNote_Click();
     void cmdSaveInsuNote_Click();
     void cmdCancelError_Click();
-    void ssrMyeongTugJungTool_Click(int index);
-    void ssrJulTugJungTool_Click(int index);
+    // The special-note toolbars (ssrMyeongTugJungTool, ssrJulTugJungTool): button 0 adds a note
+    // to the current statement, or with bLineLevel to its current treatment line; button 1
+    // deletes the current note of that level.
+    void TugJungTool_Click(bool bLineLevel, int index);
     int reviewInsuKind() const;
 
     QTabWidget* m_tabs = nullptr;

@@ -695,15 +695,16 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     reviewui::onAction(ui.cmdCancelError, this, [this] {
         reviewui::guarded(QStringLiteral("오류 청구 안함"), [this] { cmdCancelError_Click(); });
     });
-    for (int i = 0; i < 2; ++i) {
-        reviewui::onAction(ui.ssrMyeongTugJungTool.at(i), this, [this, i] {
-            reviewui::guarded(QStringLiteral("명세서 특정내역"),
-                              [this, i] { ssrMyeongTugJungTool_Click(i); });
-        });
-        reviewui::onAction(ui.ssrJulTugJungTool.at(i), this, [this, i] {
-            reviewui::guarded(QStringLiteral("진료내역 특정내역"),
-                              [this, i] { ssrJulTugJungTool_Click(i); });
-        });
+    for (const bool bLineLevel : {false, true}) {
+        const QList<QAbstractButton*>& tools =
+            bLineLevel ? ui.ssrJulTugJungTool : ui.ssrMyeongTugJungTool;
+        const QString strTitle =
+            bLineLevel ? QStringLiteral("진료내역 특정내역") : QStringLiteral("명세서 특정내역");
+        for (int i = 0; i < 2; ++i)
+            reviewui::onAction(tools.at(i), this, [this, strTitle, bLineLevel, i] {
+                reviewui::guarded(strTitle,
+                                  [this, bLineLevel, i] { TugJungTool_Click(bLineLevel, i); });
+            });
     }
     // Buttons carry no input method.
     for (QAbstractButton* b : panel->findChildren<QAbstractButton*>())
