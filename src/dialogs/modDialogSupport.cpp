@@ -2,6 +2,7 @@
 
 #include "platform/Cp949.h"
 #include "platform/EdiError.h"
+#include "platform/Services.h"
 #include "startup/clsFormPosition.h"
 #include "startup/modKeyBoard.h"
 
@@ -247,6 +248,31 @@ QPushButton* MakeActionButton(QWidget* parent, const QString& objectName, const 
     });
     modKeyBoard::InstallEnterToTab(button);
     return button;
+}
+
+void RunGuarded(const QString& title, const std::function<void()>& work, const GuardStyle& style) {
+    auto tell = [&title, &style](const QString& cause) {
+        try {
+            if (style.onError)
+                style.onError();
+            QStringList lines;
+            if (!style.lead.isEmpty())
+                lines << style.lead;
+            lines << cause;
+            Services::messages().notice(title, lines, style.icon);
+        } catch (...) {
+            // Nothing may leave an event handler, not even a failure to tell of a failure.
+        }
+    };
+    try {
+        work();
+    } catch (const EdiError& e) {
+        tell(e.description());
+    } catch (const std::exception& e) {
+        tell(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        tell(QStringLiteral("알 수 없는 오류"));
+    }
 }
 
 void InstallDialogKeys(QDialog* dlg, QAbstractButton* confirm, QAbstractButton* cancel,

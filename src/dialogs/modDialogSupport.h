@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MessageService.h"
+
 #include <QString>
 
 #include <functional>
@@ -43,6 +45,22 @@ QHBoxLayout* MakeConfirmCancelRow(QDialog* dlg, QPushButton*& confirm, QPushButt
 // Enter on it moves to the next control.
 QPushButton* MakeActionButton(QWidget* parent, const QString& objectName, const QString& caption,
                               std::function<void()> action);
+
+// How an event handler's boundary tells the clerk of an error that reached it.
+struct GuardStyle {
+    MessageService::Icon icon = MessageService::Icon::Information;
+    // A line shown before the error's own description; none when empty.
+    QString lead;
+    // Runs before the message, e.g. to put the progress of a run that stopped out of sight.
+    std::function<void()> onError;
+};
+
+// An event handler's boundary: runs work, and an error that reaches it (an EdiError, any other
+// exception, or something that is no exception at all) is shown under the title in the given
+// style, never passed on to the event loop. Neither may a failure of onError or of the message
+// itself leave it.
+void RunGuarded(const QString& title, const std::function<void()>& work,
+                const GuardStyle& style = {});
 
 // The window's key rule, applied before any control of the window sees the key: F12 presses
 // confirm and F9 presses cancel (when there is one), with or without Ctrl; Ctrl+Down and Ctrl+Up

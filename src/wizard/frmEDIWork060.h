@@ -141,8 +141,9 @@ private:
 
     // ---- Handlers: entry, frame, first, second and fourth tabs, browse ----
     void resizeEvent(QResizeEvent* event) override;
-    // Runs one event handler's work; an EdiError (or other exception) that reaches this
-    // boundary is shown to the clerk under the handler's title instead of leaving the handler.
+    // Runs one event handler's work behind modDialogSupport::RunGuarded in the window's style:
+    // an error that reaches it hides the progress and is shown as a warning under the handler's
+    // title, after "작업 도중 오류가 발생했습니다.", instead of leaving the handler.
     void RunGuarded(const QString& strTitle, const std::function<void()>& work);
     void buildFirstTab(QWidget* panel);
     void buildSecondTab(QWidget* panel);

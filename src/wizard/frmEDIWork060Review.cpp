@@ -190,17 +190,6 @@ void onAction(QAbstractButton* button, QObject* context, std::function<void()> a
                      });
 }
 
-void guarded(const QString& title, const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const EdiError& e) {
-        Services::messages().notice(title, {e.description()}, MessageService::Icon::Information);
-    } catch (const std::exception& e) {
-        Services::messages().notice(title, {QString::fromLocal8Bit(e.what())},
-                                    MessageService::Icon::Information);
-    }
-}
-
 QString formatAmount(qint64 value) {
     // The review grids and the summary sheet leave a zero amount blank.
     return value == 0 ? QString() : modDialogSupport::AmountText(value);
@@ -442,8 +431,8 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     ui.gridK0202 = new ReviewGridModel(k0202, &ui);
     ui.gridK0202->setValidator([this](int column, const QString& text) {
         bool accepted = false;
-        reviewui::guarded(QStringLiteral("보험 청구 작업"),
-                          [&] { accepted = ConfirmDiagnosisCode(column, text); });
+        modDialogSupport::RunGuarded(QStringLiteral("보험 청구 작업"),
+                                     [&] { accepted = ConfirmDiagnosisCode(column, text); });
         return accepted;
     });
 
@@ -622,8 +611,9 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
                     [this, grid](const QModelIndex& current) {
                         if (m_review->reopening || !current.isValid() || !grid->source())
                             return;
-                        reviewui::guarded(QStringLiteral("보험 청구 작업"),
-                                          [&] { grid->source()->setCurrentRow(current.row()); });
+                        modDialogSupport::RunGuarded(QStringLiteral("보험 청구 작업"), [&] {
+                            grid->source()->setCurrentRow(current.row());
+                        });
                     });
         // Enter moves to the next control (an open cell editor takes Enter itself).
         modKeyBoard::InstallEnterToTab(view);
@@ -648,8 +638,9 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     connect(ui.dgK0201, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() != 1)
             return;
-        reviewui::guarded(QStringLiteral("보험 청구 작업"),
-                          [&] { m_review->gridK0201->toggle(index.row(), index.column()); });
+        modDialogSupport::RunGuarded(QStringLiteral("보험 청구 작업"), [&] {
+            m_review->gridK0201->toggle(index.row(), index.column());
+        });
     });
 
     // Name search: Enter with a name runs it, without one moves on; arrows move the focus.
@@ -672,28 +663,33 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
         }));
     modKeyBoard::InstallEnterToTab(ui.cmdCustomerFindName);
     reviewui::onAction(ui.cmdCustomerFindName, this, [this] {
-        reviewui::guarded(kSearchTitle, [this] { cmdCustomerFindName_Click(); });
+        modDialogSupport::RunGuarded(kSearchTitle, [this] { cmdCustomerFindName_Click(); });
     });
 
     // Panel and toolbar actions.
     reviewui::onAction(ui.chkcmdGetDovrik, this, [this] {
-        reviewui::guarded(QStringLiteral("수진자 자동확인"), [this] { chkcmdGetDovrik_Click(); });
+        modDialogSupport::RunGuarded(QStringLiteral("수진자 자동확인"),
+                                     [this] { chkcmdGetDovrik_Click(); });
     });
     reviewui::onAction(ui.chkcmdSaveInsuInfo, this, [this] {
-        reviewui::guarded(QStringLiteral("보험 청구 작업"), [this] { chkcmdSaveInsuInfo_Click(); });
+        modDialogSupport::RunGuarded(QStringLiteral("보험 청구 작업"),
+                                     [this] { chkcmdSaveInsuInfo_Click(); });
     });
     reviewui::onAction(ui.chkcmdLoadProfile, this, [this] {
-        reviewui::guarded(QStringLiteral("보험 청구 작업"), [this] { chkcmdLoadProfile_Click(); });
+        modDialogSupport::RunGuarded(QStringLiteral("보험 청구 작업"),
+                                     [this] { chkcmdLoadProfile_Click(); });
     });
     reviewui::onAction(ui.chkcmdCopyFromFreeNote, this, [this] {
-        reviewui::guarded(QStringLiteral("프리노트를 EDI 참고사항으로 복사"),
-                          [this] { chkcmdCopyFromFreeNote_Click(); });
+        modDialogSupport::RunGuarded(QStringLiteral("프리노트를 EDI 참고사항으로 복사"),
+                                     [this] { chkcmdCopyFromFreeNote_Click(); });
     });
     reviewui::onAction(ui.cmdSaveInsuNote, this, [this] {
-        reviewui::guarded(QStringLiteral("EDI 명세서 참조란"), [this] { cmdSaveInsuNote_Click(); });
+        modDialogSupport::RunGuarded(QStringLiteral("EDI 명세서 참조란"),
+                                     [this] { cmdSaveInsuNote_Click(); });
     });
     reviewui::onAction(ui.cmdCancelError, this, [this] {
-        reviewui::guarded(QStringLiteral("오류 청구 안함"), [this] { cmdCancelError_Click(); });
+        modDialogSupport::RunGuarded(QStringLiteral("오류 청구 안함"),
+                                     [this] { cmdCancelError_Click(); });
     });
     for (const bool bLineLevel : {false, true}) {
         const QList<QAbstractButton*>& tools =
@@ -702,8 +698,8 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
             bLineLevel ? QStringLiteral("진료내역 특정내역") : QStringLiteral("명세서 특정내역");
         for (int i = 0; i < 2; ++i)
             reviewui::onAction(tools.at(i), this, [this, strTitle, bLineLevel, i] {
-                reviewui::guarded(strTitle,
-                                  [this, bLineLevel, i] { TugJungTool_Click(bLineLevel, i); });
+                modDialogSupport::RunGuarded(
+                    strTitle, [this, bLineLevel, i] { TugJungTool_Click(bLineLevel, i); });
             });
     }
     // Buttons carry no input method.
@@ -795,15 +791,15 @@ void frmEDIWork060::OpenReviewViews() {
 void frmEDIWork060::onStatementCurrentChanged(int, int previousRow) {
     if (m_review->reopening)
         return;
-    reviewui::guarded(QStringLiteral("보험 청구 작업"),
-                      [&] { RefreshCurrentStatement(rsK0201->bookmark(previousRow)); });
+    modDialogSupport::RunGuarded(QStringLiteral("보험 청구 작업"),
+                                 [&] { RefreshCurrentStatement(rsK0201->bookmark(previousRow)); });
 }
 
 void frmEDIWork060::onLineCurrentChanged(int, int previousRow) {
     if (m_review->reopening)
         return;
-    reviewui::guarded(QStringLiteral("보험 청구 작업"),
-                      [&] { RefreshCurrentLine(rsK0203->bookmark(previousRow)); });
+    modDialogSupport::RunGuarded(QStringLiteral("보험 청구 작업"),
+                                 [&] { RefreshCurrentLine(rsK0203->bookmark(previousRow)); });
 }
 
 void frmEDIWork060::RefreshCurrentStatement(qint64 lastRow) {
