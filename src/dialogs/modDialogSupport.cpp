@@ -232,20 +232,31 @@ QHBoxLayout* MakeConfirmCancelRow(QDialog* dlg, QPushButton*& confirm, QPushButt
     return row;
 }
 
-QPushButton* MakeActionButton(QWidget* parent, const QString& objectName, const QString& caption,
-                              std::function<void()> action) {
+QPushButton* MakeActionButton(QWidget* parent, const QString& objectName, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(objectName);
     button->setCheckable(true);
     button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::toggled, button, [button, action](bool ticked) {
-        if (!ticked)
-            return;
-        button->setChecked(false);
-        button->update();
-        if (action)
-            action();
-    });
+    button->setAttribute(Qt::WA_InputMethodEnabled, false);
+    return button;
+}
+
+void OnTicked(QAbstractButton* button, QObject* context, std::function<void()> action) {
+    QObject::connect(button, &QAbstractButton::toggled, context,
+                     [button, action = std::move(action)](bool ticked) {
+                         if (!ticked)
+                             return; // the untick below: nothing to do
+                         button->setChecked(false);
+                         button->repaint();
+                         if (action)
+                             action();
+                     });
+}
+
+QPushButton* MakeActionButton(QWidget* parent, const QString& objectName, const QString& caption,
+                              std::function<void()> action) {
+    QPushButton* button = MakeActionButton(parent, objectName, caption);
+    OnTicked(button, button, std::move(action));
     modKeyBoard::InstallEnterToTab(button);
     return button;
 }

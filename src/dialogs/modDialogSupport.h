@@ -12,6 +12,7 @@ class QDialog;
 class QHBoxLayout;
 class QKeyEvent;
 class QLineEdit;
+class QObject;
 class QPushButton;
 class QWidget;
 
@@ -40,9 +41,17 @@ QPushButton* MakeCommandButton(QWidget* parent, const QString& objectName, const
 QHBoxLayout* MakeConfirmCancelRow(QDialog* dlg, QPushButton*& confirm, QPushButton*& cancel,
                                   std::function<void()> onConfirm);
 
-// An action button: a check box drawn as a button. It acts when it becomes ticked, unticking
-// itself first, so ticking it from code (Space, a short-cut key) runs the action the same way.
-// Enter on it moves to the next control.
+// An action button: a check box drawn as a button, without input method. It acts when it
+// becomes ticked, unticking itself first, so ticking it from code (Space, a short-cut key) runs
+// the action the same way. This one is bare: OnTicked gives it its action, and Enter on it does
+// what its window's key rules say.
+QPushButton* MakeActionButton(QWidget* parent, const QString& objectName, const QString& caption);
+
+// Runs the action whenever the button becomes ticked, for as long as context lives. The button
+// unticks itself first and shows so at once, before a long action keeps the window from painting.
+void OnTicked(QAbstractButton* button, QObject* context, std::function<void()> action);
+
+// An action button with its action, on which Enter moves to the next control.
 QPushButton* MakeActionButton(QWidget* parent, const QString& objectName, const QString& caption,
                               std::function<void()> action);
 

@@ -7,12 +7,14 @@
 
 #include "ReviewState.h"
 #include "dialogs/IEditTugJungDialog.h"
+#include "dialogs/modDialogSupport.h"
 #include "platform/Services.h"
 #include "platform/SqlRecordset.h"
 #include "platform/SqlUtil.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QWidget>
 
 namespace reviewui {
@@ -30,7 +32,8 @@ QWidget* buildNoteToolbar(ReviewState& ui, bool bLineLevel, QWidget* parent) {
     buttons.clear();
     const QString captions[] = {QStringLiteral("특정내역추가..."), QStringLiteral("삭제")};
     for (int i = 0; i < 2; ++i) {
-        QAbstractButton* b = actionButton(captions[i], array + QStringLiteral("(%1)").arg(i), bar);
+        QAbstractButton* b = modDialogSupport::MakeActionButton(
+            bar, array + QStringLiteral("(%1)").arg(i), captions[i]);
         h->addWidget(b);
         buttons << b;
     }

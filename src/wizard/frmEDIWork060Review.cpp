@@ -171,25 +171,6 @@ QWidget* captioned(const QString& caption, QTableView* grid, QWidget* parent,
 
 namespace reviewui {
 
-QAbstractButton* actionButton(const QString& text, const QString& name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setCheckable(true);
-    b->setAttribute(Qt::WA_InputMethodEnabled, false);
-    return b;
-}
-
-void onAction(QAbstractButton* button, QObject* context, std::function<void()> action) {
-    QObject::connect(button, &QAbstractButton::toggled, context,
-                     [button, action = std::move(action)](bool ticked) {
-                         if (!ticked)
-                             return; // the untick below: nothing to do
-                         button->setChecked(false);
-                         button->repaint();
-                         action();
-                     });
-}
-
 QString formatAmount(qint64 value) {
     // The review grids and the summary sheet leave a zero amount blank.
     return value == 0 ? QString() : modDialogSupport::AmountText(value);
@@ -496,8 +477,8 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     ui.txtNameSearch = new QLineEdit(searchBar);
     ui.txtNameSearch->setObjectName(QStringLiteral("txtNameSearch"));
     sb->addWidget(ui.txtNameSearch, 1);
-    ui.cmdCustomerFindName = reviewui::actionButton(
-        QStringLiteral("찾기"), QStringLiteral("cmdCustomerFindName"), searchBar);
+    ui.cmdCustomerFindName = modDialogSupport::MakeActionButton(
+        searchBar, QStringLiteral("cmdCustomerFindName"), QStringLiteral("찾기"));
     sb->addWidget(ui.cmdCustomerFindName);
     searchBar->setMaximumHeight(searchBar->sizeHint().height());
 
@@ -530,8 +511,8 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
         ui.lblWarning->setPalette(p);
     }
     wb->addWidget(ui.lblWarning, 1);
-    ui.cmdCancelError = reviewui::actionButton(QStringLiteral("오류청구안함"),
-                                               QStringLiteral("cmdCancelError"), warnBar);
+    ui.cmdCancelError = modDialogSupport::MakeActionButton(
+        warnBar, QStringLiteral("cmdCancelError"), QStringLiteral("오류청구안함"));
     wb->addWidget(ui.cmdCancelError);
     // "EDI 문서 수신 관리" has no action of its own yet; it stays disabled until it has one.
     ui.cmdViewEDIReceiveDocument = new QPushButton(QStringLiteral("EDI 문서 수신 관리"), warnBar);
@@ -662,32 +643,32 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
             return key == 0;
         }));
     modKeyBoard::InstallEnterToTab(ui.cmdCustomerFindName);
-    reviewui::onAction(ui.cmdCustomerFindName, this, [this] {
+    modDialogSupport::OnTicked(ui.cmdCustomerFindName, this, [this] {
         modDialogSupport::RunGuarded(kSearchTitle, [this] { cmdCustomerFindName_Click(); });
     });
 
     // Panel and toolbar actions.
-    reviewui::onAction(ui.chkcmdGetDovrik, this, [this] {
+    modDialogSupport::OnTicked(ui.chkcmdGetDovrik, this, [this] {
         modDialogSupport::RunGuarded(QStringLiteral("수진자 자동확인"),
                                      [this] { chkcmdGetDovrik_Click(); });
     });
-    reviewui::onAction(ui.chkcmdSaveInsuInfo, this, [this] {
+    modDialogSupport::OnTicked(ui.chkcmdSaveInsuInfo, this, [this] {
         modDialogSupport::RunGuarded(QStringLiteral("보험 청구 작업"),
                                      [this] { chkcmdSaveInsuInfo_Click(); });
     });
-    reviewui::onAction(ui.chkcmdLoadProfile, this, [this] {
+    modDialogSupport::OnTicked(ui.chkcmdLoadProfile, this, [this] {
         modDialogSupport::RunGuarded(QStringLiteral("보험 청구 작업"),
                                      [this] { chkcmdLoadProfile_Click(); });
     });
-    reviewui::onAction(ui.chkcmdCopyFromFreeNote, this, [this] {
+    modDialogSupport::OnTicked(ui.chkcmdCopyFromFreeNote, this, [this] {
         modDialogSupport::RunGuarded(QStringLiteral("프리노트를 EDI 참고사항으로 복사"),
                                      [this] { chkcmdCopyFromFreeNote_Click(); });
     });
-    reviewui::onAction(ui.cmdSaveInsuNote, this, [this] {
+    modDialogSupport::OnTicked(ui.cmdSaveInsuNote, this, [this] {
         modDialogSupport::RunGuarded(QStringLiteral("EDI 명세서 참조란"),
                                      [this] { cmdSaveInsuNote_Click(); });
     });
-    reviewui::onAction(ui.cmdCancelError, this, [this] {
+    modDialogSupport::OnTicked(ui.cmdCancelError, this, [this] {
         modDialogSupport::RunGuarded(QStringLiteral("오류 청구 안함"),
                                      [this] { cmdCancelError_Click(); });
     });
@@ -697,7 +678,7 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
         const QString strTitle =
             bLineLevel ? QStringLiteral("진료내역 특정내역") : QStringLiteral("명세서 특정내역");
         for (int i = 0; i < 2; ++i)
-            reviewui::onAction(tools.at(i), this, [this, strTitle, bLineLevel, i] {
+            modDialogSupport::OnTicked(tools.at(i), this, [this, strTitle, bLineLevel, i] {
                 modDialogSupport::RunGuarded(
                     strTitle, [this, bLineLevel, i] { TugJungTool_Click(bLineLevel, i); });
             });

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest/QTest>
 
 using namespace dlgtest;
@@ -174,4 +175,30 @@ TEST(RunGuarded, NothingLeavesItNotEvenAFailureToTell) {
     }
     Services::setMessages(std::make_shared<SilentFailure>());
     EXPECT_NO_THROW(modDialogSupport::RunGuarded(QStringLiteral("제목"), [] { throw 7; }));
+}
+
+TEST(ActionButton, TickingRunsTheActionOnceAndUnticksFirst) {
+    QWidget window;
+    QPushButton* bare = modDialogSupport::MakeActionButton(&window, QStringLiteral("cmdBare"),
+                                                           QStringLiteral("실행"));
+    EXPECT_EQ(bare->objectName(), QStringLiteral("cmdBare"));
+    EXPECT_TRUE(bare->isCheckable());
+    EXPECT_FALSE(bare->testAttribute(Qt::WA_InputMethodEnabled));
+    int runs = 0;
+    bool tickedDuringAction = true;
+    modDialogSupport::OnTicked(bare, &window, [&] {
+        ++runs;
+        tickedDuringAction = bare->isChecked();
+    });
+    bare->setChecked(true);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(tickedDuringAction);
+    EXPECT_FALSE(bare->isChecked());
+
+    int actedRuns = 0;
+    QPushButton* acting = modDialogSupport::MakeActionButton(
+        &window, QStringLiteral("cmdActing"), QStringLiteral("실행"), [&] { ++actedRuns; });
+    acting->click();
+    EXPECT_EQ(actedRuns, 1);
+    EXPECT_FALSE(acting->isChecked());
 }
