@@ -218,7 +218,25 @@ private:
                            const QString& strTitle);
 
     // ---- Handlers: third tab ----
+    // The third tab, built in steps: the grids' models, the statement pane, the detail pane, the
+    // columns' widths, then how the grids, the name search and the buttons behave.
     void buildReviewTab(QWidget* panel);
+    void makeStatementModel();
+    void makeDiagnosisModel();
+    void makeLineModel();
+    void makeNoteModels();
+    void makeDiagnosisLists();
+    void buildStatementPane(class QSplitter* main);
+    QWidget* buildNameSearchBar(QWidget* parent);
+    QWidget* buildStatementGrid(QWidget* parent);
+    QWidget* buildWarningBar(QWidget* parent);
+    void buildDetailPane(class QSplitter* main);
+    QWidget* buildSummaryColumn(QWidget* parent);
+    QWidget* buildNoteAndLineColumn(QWidget* parent);
+    void fitReviewColumns();
+    void connectReviewGrids();
+    void connectNameSearch();
+    void connectReviewActions();
     void onStatementCurrentChanged(int row, int previousRow);
     void onLineCurrentChanged(int row, int previousRow);
     void RefreshCurrentLine(qint64 lastRow);
