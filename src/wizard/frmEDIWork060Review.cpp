@@ -735,40 +735,30 @@ void frmEDIWork060::connectNameSearch() {
 // The actions of the patient panel, the warning bar and the special-note toolbars.
 void frmEDIWork060::connectReviewActions() {
     ReviewState& ui = *m_review;
-    modDialogSupport::OnTicked(ui.chkcmdGetDovrik, this, [this] {
-        modDialogSupport::RunGuarded(QStringLiteral("수진자 자동확인"),
-                                     [this] { chkcmdGetDovrik_Click(); });
-    });
-    modDialogSupport::OnTicked(ui.chkcmdSaveInsuInfo, this, [this] {
-        modDialogSupport::RunGuarded(QStringLiteral("보험 청구 작업"),
-                                     [this] { chkcmdSaveInsuInfo_Click(); });
-    });
-    modDialogSupport::OnTicked(ui.chkcmdLoadProfile, this, [this] {
-        modDialogSupport::RunGuarded(QStringLiteral("보험 청구 작업"),
-                                     [this] { chkcmdLoadProfile_Click(); });
-    });
-    modDialogSupport::OnTicked(ui.chkcmdCopyFromFreeNote, this, [this] {
-        modDialogSupport::RunGuarded(QStringLiteral("프리노트를 EDI 참고사항으로 복사"),
-                                     [this] { chkcmdCopyFromFreeNote_Click(); });
-    });
-    modDialogSupport::OnTicked(ui.cmdSaveInsuNote, this, [this] {
-        modDialogSupport::RunGuarded(QStringLiteral("EDI 명세서 참조란"),
-                                     [this] { cmdSaveInsuNote_Click(); });
-    });
-    modDialogSupport::OnTicked(ui.cmdCancelError, this, [this] {
-        modDialogSupport::RunGuarded(QStringLiteral("오류 청구 안함"),
-                                     [this] { cmdCancelError_Click(); });
-    });
+    // Each button runs its handler behind the review's error boundary, under its own title.
+    const auto act = [this](QAbstractButton* button, const QString& strTitle,
+                            std::function<void()> handler) {
+        modDialogSupport::OnTicked(button, this, [strTitle, handler = std::move(handler)] {
+            modDialogSupport::RunGuarded(strTitle, handler);
+        });
+    };
+    act(ui.chkcmdGetDovrik, QStringLiteral("수진자 자동확인"), [this] { chkcmdGetDovrik_Click(); });
+    act(ui.chkcmdSaveInsuInfo, QStringLiteral("보험 청구 작업"),
+        [this] { chkcmdSaveInsuInfo_Click(); });
+    act(ui.chkcmdLoadProfile, QStringLiteral("보험 청구 작업"),
+        [this] { chkcmdLoadProfile_Click(); });
+    act(ui.chkcmdCopyFromFreeNote, QStringLiteral("프리노트를 EDI 참고사항으로 복사"),
+        [this] { chkcmdCopyFromFreeNote_Click(); });
+    act(ui.cmdSaveInsuNote, QStringLiteral("EDI 명세서 참조란"),
+        [this] { cmdSaveInsuNote_Click(); });
+    act(ui.cmdCancelError, QStringLiteral("오류 청구 안함"), [this] { cmdCancelError_Click(); });
     for (const bool bLineLevel : {false, true}) {
         const QList<QAbstractButton*>& tools =
             bLineLevel ? ui.ssrJulTugJungTool : ui.ssrMyeongTugJungTool;
         const QString strTitle =
             bLineLevel ? QStringLiteral("진료내역 특정내역") : QStringLiteral("명세서 특정내역");
         for (int i = 0; i < 2; ++i)
-            modDialogSupport::OnTicked(tools.at(i), this, [this, strTitle, bLineLevel, i] {
-                modDialogSupport::RunGuarded(
-                    strTitle, [this, bLineLevel, i] { TugJungTool_Click(bLineLevel, i); });
-            });
+            act(tools.at(i), strTitle, [this, bLineLevel, i] { TugJungTool_Click(bLineLevel, i); });
     }
 }
 
