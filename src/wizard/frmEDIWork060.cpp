@@ -334,16 +334,19 @@ int frmEDIWork060::ClaimMonth() const {
 
 // ---- The first tab ----
 
-void frmEDIWork060::buildFirstTab(QWidget* panel) {
+void frmEDIWork060::CentreOnPage(QWidget* panel, QWidget* content) {
     auto* outer = new QGridLayout(panel);
     outer->setRowStretch(0, 1);
     outer->setRowStretch(2, 1);
     outer->setColumnStretch(0, 1);
     outer->setColumnStretch(2, 1);
+    outer->addWidget(content, 1, 1);
+}
 
+void frmEDIWork060::buildFirstTab(QWidget* panel) {
     m_fraWorkSelect =
         makeGroup(panel, QStringLiteral("fraWorkSelect"), QStringLiteral("보험 청구 설정"));
-    outer->addWidget(m_fraWorkSelect, 1, 1);
+    CentreOnPage(panel, m_fraWorkSelect);
     auto* grid = new QGridLayout(m_fraWorkSelect);
 
     auto* fraInsu =

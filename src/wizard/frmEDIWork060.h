@@ -145,6 +145,8 @@ private:
     // an error that reaches it hides the progress and is shown as a warning under the handler's
     // title, after "작업 도중 오류가 발생했습니다.", instead of leaving the handler.
     void RunGuarded(const QString& strTitle, const std::function<void()>& work);
+    // Lays the tab page out with its content in the middle, the spare room shared round it.
+    static void CentreOnPage(QWidget* panel, QWidget* content);
     void buildFirstTab(QWidget* panel);
     void buildSecondTab(QWidget* panel);
     void buildFourthTab(QWidget* panel);

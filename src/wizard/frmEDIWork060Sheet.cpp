@@ -62,14 +62,9 @@ QGroupBox* buildFigureFrame(QWidget* parent, const QString& objectName, const QS
 } // namespace
 
 void frmEDIWork060::buildSecondTab(QWidget* panel) {
-    auto* outer = new QGridLayout(panel);
-    outer->setRowStretch(0, 1);
-    outer->setRowStretch(2, 1);
-    outer->setColumnStretch(0, 1);
-    outer->setColumnStretch(2, 1);
     m_sspHiddenFor2Phase = new QWidget(panel);
     m_sspHiddenFor2Phase->setObjectName(QStringLiteral("sspHiddenFor2Phase"));
-    outer->addWidget(m_sspHiddenFor2Phase, 1, 1);
+    CentreOnPage(panel, m_sspHiddenFor2Phase);
 
     auto* grid = new QGridLayout(m_sspHiddenFor2Phase);
     grid->addWidget(buildFigureFrame(m_sspHiddenFor2Phase, QStringLiteral("SSFrame1"),
