@@ -2,6 +2,7 @@
 
 #include "platform/Cp949.h"
 #include "platform/EdiError.h"
+#include "platform/Services.h"
 #include "startup/clsFormPosition.h"
 #include "startup/modKeyBoard.h"
 
@@ -231,22 +232,58 @@ QHBoxLayout* MakeConfirmCancelRow(QDialog* dlg, QPushButton*& confirm, QPushButt
     return row;
 }
 
-QPushButton* MakeActionButton(QWidget* parent, const QString& objectName, const QString& caption,
-                              std::function<void()> action) {
+QPushButton* MakeActionButton(QWidget* parent, const QString& objectName, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(objectName);
     button->setCheckable(true);
     button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::toggled, button, [button, action](bool ticked) {
-        if (!ticked)
-            return;
-        button->setChecked(false);
-        button->update();
-        if (action)
-            action();
-    });
+    button->setAttribute(Qt::WA_InputMethodEnabled, false);
+    return button;
+}
+
+void OnTicked(QAbstractButton* button, QObject* context, std::function<void()> action) {
+    QObject::connect(button, &QAbstractButton::toggled, context,
+                     [button, action = std::move(action)](bool ticked) {
+                         if (!ticked)
+                             return; // the untick below: nothing to do
+                         button->setChecked(false);
+                         button->repaint();
+                         if (action)
+                             action();
+                     });
+}
+
+QPushButton* MakeActionButton(QWidget* parent, const QString& objectName, const QString& caption,
+                              std::function<void()> action) {
+    QPushButton* button = MakeActionButton(parent, objectName, caption);
+    OnTicked(button, button, std::move(action));
     modKeyBoard::InstallEnterToTab(button);
     return button;
+}
+
+void RunGuarded(const QString& title, const std::function<void()>& work, const GuardStyle& style) {
+    auto tell = [&title, &style](const QString& cause) {
+        try {
+            if (style.onError)
+                style.onError();
+            QStringList lines;
+            if (!style.lead.isEmpty())
+                lines << style.lead;
+            lines << cause;
+            Services::messages().notice(title, lines, style.icon);
+        } catch (...) {
+            // Nothing may leave an event handler, not even a failure to tell of a failure.
+        }
+    };
+    try {
+        work();
+    } catch (const EdiError& e) {
+        tell(e.description());
+    } catch (const std::exception& e) {
+        tell(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        tell(QStringLiteral("알 수 없는 오류"));
+    }
 }
 
 void InstallDialogKeys(QDialog* dlg, QAbstractButton* confirm, QAbstractButton* cancel,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MessageService.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,6 +12,7 @@ class QDialog;
 class QHBoxLayout;
 class QKeyEvent;
 class QLineEdit;
+class QObject;
 class QPushButton;
 class QWidget;
 
@@ -38,11 +41,35 @@ QPushButton* MakeCommandButton(QWidget* parent, const QString& objectName, const
 QHBoxLayout* MakeConfirmCancelRow(QDialog* dlg, QPushButton*& confirm, QPushButton*& cancel,
                                   std::function<void()> onConfirm);
 
-// An action button: a check box drawn as a button. It acts when it becomes ticked, unticking
-// itself first, so ticking it from code (Space, a short-cut key) runs the action the same way.
-// Enter on it moves to the next control.
+// An action button: a check box drawn as a button, without input method. It acts when it
+// becomes ticked, unticking itself first, so ticking it from code (Space, a short-cut key) runs
+// the action the same way. This one is bare: OnTicked gives it its action, and Enter on it does
+// what its window's key rules say.
+QPushButton* MakeActionButton(QWidget* parent, const QString& objectName, const QString& caption);
+
+// Runs the action whenever the button becomes ticked, for as long as context lives. The button
+// unticks itself first and shows so at once, before a long action keeps the window from painting.
+void OnTicked(QAbstractButton* button, QObject* context, std::function<void()> action);
+
+// An action button with its action, on which Enter moves to the next control.
 QPushButton* MakeActionButton(QWidget* parent, const QString& objectName, const QString& caption,
                               std::function<void()> action);
+
+// How an event handler's boundary tells the clerk of an error that reached it.
+struct GuardStyle {
+    MessageService::Icon icon = MessageService::Icon::Information;
+    // A line shown before the error's own description; none when empty.
+    QString lead;
+    // Runs before the message, e.g. to put the progress of a run that stopped out of sight.
+    std::function<void()> onError;
+};
+
+// An event handler's boundary: runs work, and an error that reaches it (an EdiError, any other
+// exception, or something that is no exception at all) is shown under the title in the given
+// style, never passed on to the event loop. Neither may a failure of onError or of the message
+// itself leave it.
+void RunGuarded(const QString& title, const std::function<void()>& work,
+                const GuardStyle& style = {});
 
 // The window's key rule, applied before any control of the window sees the key: F12 presses
 // confirm and F9 presses cancel (when there is one), with or without Ctrl; Ctrl+Down and Ctrl+Up
@@ -65,8 +92,9 @@ void InstallDecimalFilter(QLineEdit* box);
 // program is not cut.
 void LimitBytes(QLineEdit* box, int maxBytes);
 
-// An amount in won as the dialogs show it, with thousands separators whatever the machine's
-// language: 1234567 gives "1,234,567".
+// An amount in won with the picture "##,##0", thousands separators whatever the machine's
+// language: 1234567 gives "1,234,567", -1234 gives "-1,234" and 0 gives "0" (a caller that
+// leaves a zero blank tests for it itself). The dialogs and the wizard's windows share it.
 QString AmountText(qint64 won);
 
 // While the grid has the focus its selection shows in the active title-bar colours, otherwise in

@@ -90,13 +90,6 @@ public:
 
 // Pieces of the third tab shared by its source files.
 namespace reviewui {
-// An action button: a check box drawn as a button that acts when it becomes ticked (by the
-// clerk or by code) and unticks itself first.
-QAbstractButton* actionButton(const QString& text, const QString& name, QWidget* parent);
-void onAction(QAbstractButton* button, QObject* context, std::function<void()> action);
-// An event handler's boundary: an error that reaches it is shown under the title, never passed
-// on to the event loop.
-void guarded(const QString& title, const std::function<void()>& work);
 // Money as "##,##0" (thousands grouped, a leading minus when negative); empty for 0.
 QString formatAmount(qint64 value);
 // A count as a plain whole number; empty for 0.

@@ -250,28 +250,16 @@ void frmEDIWork060::SetBuildAndSendReachable(bool bReachable) {
 }
 
 void frmEDIWork060::RunGuarded(const QString& strTitle, const std::function<void()>& work) {
+    modDialogSupport::GuardStyle style;
+    style.icon = MessageService::Icon::Warning;
+    style.lead = QStringLiteral("작업 도중 오류가 발생했습니다.");
     // A run that stopped on an error runs no more: its progress goes out of sight.
-    auto stop = [this, &strTitle](const QString& strCause) {
-        try {
-            m_fraProgress->hide();
-            if (m_pbCopyProgress)
-                m_pbCopyProgress->hide();
-            Services::messages().notice(
-                strTitle, {QStringLiteral("작업 도중 오류가 발생했습니다."), strCause},
-                MessageService::Icon::Warning);
-        } catch (...) {
-            // Nothing may leave an event handler, not even a failure to tell of a failure.
-        }
+    style.onError = [this] {
+        m_fraProgress->hide();
+        if (m_pbCopyProgress)
+            m_pbCopyProgress->hide();
     };
-    try {
-        work();
-    } catch (const EdiError& e) {
-        stop(e.description());
-    } catch (const std::exception& e) {
-        stop(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        stop(QStringLiteral("알 수 없는 오류"));
-    }
+    modDialogSupport::RunGuarded(strTitle, work, style);
 }
 
 // ---- Claim settings ----
@@ -346,16 +334,19 @@ int frmEDIWork060::ClaimMonth() const {
 
 // ---- The first tab ----
 
-void frmEDIWork060::buildFirstTab(QWidget* panel) {
+void frmEDIWork060::CentreOnPage(QWidget* panel, QWidget* content) {
     auto* outer = new QGridLayout(panel);
     outer->setRowStretch(0, 1);
     outer->setRowStretch(2, 1);
     outer->setColumnStretch(0, 1);
     outer->setColumnStretch(2, 1);
+    outer->addWidget(content, 1, 1);
+}
 
+void frmEDIWork060::buildFirstTab(QWidget* panel) {
     m_fraWorkSelect =
         makeGroup(panel, QStringLiteral("fraWorkSelect"), QStringLiteral("보험 청구 설정"));
-    outer->addWidget(m_fraWorkSelect, 1, 1);
+    CentreOnPage(panel, m_fraWorkSelect);
     auto* grid = new QGridLayout(m_fraWorkSelect);
 
     auto* fraInsu =

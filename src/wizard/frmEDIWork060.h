@@ -141,9 +141,12 @@ private:
 
     // ---- Handlers: entry, frame, first, second and fourth tabs, browse ----
     void resizeEvent(QResizeEvent* event) override;
-    // Runs one event handler's work; an EdiError (or other exception) that reaches this
-    // boundary is shown to the clerk under the handler's title instead of leaving the handler.
+    // Runs one event handler's work behind modDialogSupport::RunGuarded in the window's style:
+    // an error that reaches it hides the progress and is shown as a warning under the handler's
+    // title, after "작업 도중 오류가 발생했습니다.", instead of leaving the handler.
     void RunGuarded(const QString& strTitle, const std::function<void()>& work);
+    // Lays the tab page out with its content in the middle, the spare room shared round it.
+    static void CentreOnPage(QWidget* panel, QWidget* content);
     void buildFirstTab(QWidget* panel);
     void buildSecondTab(QWidget* panel);
     void buildFourthTab(QWidget* panel);
@@ -217,7 +220,25 @@ private:
                            const QString& strTitle);
 
     // ---- Handlers: third tab ----
+    // The third tab, built in steps: the grids' models, the statement pane, the detail pane, the
+    // columns' widths, then how the grids, the name search and the buttons behave.
     void buildReviewTab(QWidget* panel);
+    void makeStatementModel();
+    void makeDiagnosisModel();
+    void makeLineModel();
+    void makeNoteModels();
+    void makeDiagnosisLists();
+    void buildStatementPane(class QSplitter* main);
+    QWidget* buildNameSearchBar(QWidget* parent);
+    QWidget* buildStatementGrid(QWidget* parent);
+    QWidget* buildWarningBar(QWidget* parent);
+    void buildDetailPane(class QSplitter* main);
+    QWidget* buildSummaryColumn(QWidget* parent);
+    QWidget* buildNoteAndLineColumn(QWidget* parent);
+    void fitReviewColumns();
+    void connectReviewGrids();
+    void connectNameSearch();
+    void connectReviewActions();
     void onStatementCurrentChanged(int row, int previousRow);
     void onLineCurrentChanged(int row, int previousRow);
     void RefreshCurrentLine(qint64 lastRow);
@@ -232,8 +253,10 @@ private:
     void chkcmdCopyFromFreeNote_Click();
     void cmdSaveInsuNote_Click();
     void cmdCancelError_Click();
-    void ssrMyeongTugJungTool_Click(int index);
-    void ssrJulTugJungTool_Click(int index);
+    // The special-note toolbars (ssrMyeongTugJungTool, ssrJulTugJungTool): button 0 adds a note
+    // to the current statement, or with bLineLevel to its current treatment line; button 1
+    // deletes the current note of that level.
+    void TugJungTool_Click(bool bLineLevel, int index);
     int reviewInsuKind() const;
 
     QTabWidget* m_tabs = nullptr;

@@ -7,20 +7,15 @@
 
 #include "ReviewState.h"
 #include "dialogs/IEditTugJungDialog.h"
+#include "dialogs/modDialogSupport.h"
 #include "platform/Services.h"
 #include "platform/SqlRecordset.h"
 #include "platform/SqlUtil.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QWidget>
-
-namespace {
-
-const QString kMyeongTitle = QStringLiteral("명세서 특정내역 삭제");
-const QString kJulTitle = QStringLiteral("진료내역 특정내역 삭제");
-
-} // namespace
 
 namespace reviewui {
 
@@ -37,7 +32,8 @@ QWidget* buildNoteToolbar(ReviewState& ui, bool bLineLevel, QWidget* parent) {
     buttons.clear();
     const QString captions[] = {QStringLiteral("특정내역추가..."), QStringLiteral("삭제")};
     for (int i = 0; i < 2; ++i) {
-        QAbstractButton* b = actionButton(captions[i], array + QStringLiteral("(%1)").arg(i), bar);
+        QAbstractButton* b = modDialogSupport::MakeActionButton(
+            bar, array + QStringLiteral("(%1)").arg(i), captions[i]);
         h->addWidget(b);
         buttons << b;
     }
@@ -47,101 +43,62 @@ QWidget* buildNoteToolbar(ReviewState& ui, bool bLineLevel, QWidget* parent) {
 
 } // namespace reviewui
 
-void frmEDIWork060::ssrMyeongTugJungTool_Click(int index) {
-    if (!rsK0201 || !rsK0204_M)
+void frmEDIWork060::TugJungTool_Click(bool bLineLevel, int index) {
+    // The two levels differ in the view of their notes, in what a note belongs to (a statement,
+    // or a statement's treatment line) and in the word that names them to the clerk.
+    SqlRecordset* rsNotes = bLineLevel ? rsK0204_J : rsK0204_M;
+    const QString strLevel = bLineLevel ? QStringLiteral("진료내역") : QStringLiteral("명세서");
+    if (!rsK0201 || (bLineLevel && !rsK0203) || !rsNotes)
         return;
     if (index == 0) {
-        // A note needs a statement to belong to.
-        if (!rsK0201->hasCurrent() || !rsK0204_M->isOpen())
+        // A note needs a statement to belong to; a line note also a treatment line.
+        if (!rsK0201->hasCurrent() || (bLineLevel && !rsK0203->hasCurrent()) || !rsNotes->isOpen())
             return;
         QString code;
         QString contents;
-        if (!IEditTugJungDialog::instance().GetNewItem4Myeong(code, contents))
+        IEditTugJungDialog& editor = IEditTugJungDialog::instance();
+        if (!(bLineLevel ? editor.GetNewItem4Jul(code, contents)
+                         : editor.GetNewItem4Myeong(code, contents)))
             return;
         const QVariantMap row{
             {QStringLiteral("명세서일련번호"),
              SqlUtil::text(rsK0201->currentValue(QStringLiteral("명세서일련번호")))},
-            {QStringLiteral("발생단위구분"), QStringLiteral("1")},
-            {QStringLiteral("줄번호"), QStringLiteral("    ")},
-            {QStringLiteral("특정내역구분"), code},
-            {QStringLiteral("특정내역"), contents},
-            {QStringLiteral("ISAuto"), QStringLiteral("0")},
-            {QStringLiteral("ISHidden"), QStringLiteral("0")}};
-        if (!rsK0204_M->appendRow(row))
-            Services::messages().notice(
-                QStringLiteral("명세서 특정내역 추가"),
-                {QStringLiteral("특정내역을 저장하는 도중 오류가 발생했습니다."),
-                 QStringLiteral("데이터베이스 연결을 확인하신 후 다시 시도해보십시오.")},
-                MessageService::Icon::Information);
-        return;
-    }
-    if (!rsK0204_M->hasCurrent())
-        return;
-    const bool generated =
-        SqlUtil::text(rsK0204_M->currentValue(QStringLiteral("ISAuto"))) == QStringLiteral("1");
-    const QStringList question =
-        generated
-            ? QStringList{QStringLiteral("현재 선택된 명세서 특정내역은 프로그램에서 자동 생성된"),
-                          QStringLiteral("내역입니다. 건강보험 EDI 청구시 중요한 내역이므로 "
-                                         "삭제하지"),
-                          QStringLiteral("않을 것을 권장합니다. 그래도 삭제하시겠습니까?")}
-            : QStringList{QStringLiteral("현재 선택된 명세서 특정내역을 삭제하시겠습니까?")};
-    if (!Services::messages().ask(kMyeongTitle, question, false, MessageService::Icon::Question))
-        return;
-    if (!rsK0204_M->deleteRow(rsK0204_M->currentRow()))
-        Services::messages().notice(
-            kMyeongTitle,
-            {QStringLiteral("특정내역을 삭제하는 도중 오류가 발생했습니다."),
-             QStringLiteral("데이터베이스 연결을 확인하신 후 다시 시도해보십시오.")},
-            MessageService::Icon::Information);
-}
-
-void frmEDIWork060::ssrJulTugJungTool_Click(int index) {
-    if (!rsK0201 || !rsK0203 || !rsK0204_J)
-        return;
-    if (index == 0) {
-        // A line note needs a statement and a treatment line whose notes are open.
-        if (!rsK0201->hasCurrent() || !rsK0203->hasCurrent() || !rsK0204_J->isOpen())
-            return;
-        QString code;
-        QString contents;
-        if (!IEditTugJungDialog::instance().GetNewItem4Jul(code, contents))
-            return;
-        const QVariantMap row{
-            {QStringLiteral("명세서일련번호"),
-             SqlUtil::text(rsK0201->currentValue(QStringLiteral("명세서일련번호")))},
-            {QStringLiteral("발생단위구분"), QStringLiteral("2")},
+            {QStringLiteral("발생단위구분"),
+             bLineLevel ? QStringLiteral("2") : QStringLiteral("1")},
             {QStringLiteral("줄번호"),
-             SqlUtil::text(rsK0203->currentValue(QStringLiteral("줄번호")))},
+             bLineLevel ? SqlUtil::text(rsK0203->currentValue(QStringLiteral("줄번호")))
+                        : QStringLiteral("    ")},
             {QStringLiteral("특정내역구분"), code},
             {QStringLiteral("특정내역"), contents},
             {QStringLiteral("ISAuto"), QStringLiteral("0")},
             {QStringLiteral("ISHidden"), QStringLiteral("0")}};
-        if (!rsK0204_J->appendRow(row))
+        if (!rsNotes->appendRow(row))
             Services::messages().notice(
-                QStringLiteral("진료내역 특정내역 추가"),
+                strLevel + QStringLiteral(" 특정내역 추가"),
                 {QStringLiteral("특정내역을 저장하는 도중 오류가 발생했습니다."),
                  QStringLiteral("데이터베이스 연결을 확인하신 후 다시 시도해보십시오.")},
                 MessageService::Icon::Information);
         return;
     }
-    if (!rsK0204_J->hasCurrent())
+    if (!rsNotes->hasCurrent())
         return;
+    const QString strTitle = strLevel + QStringLiteral(" 특정내역 삭제");
     const bool generated =
-        SqlUtil::text(rsK0204_J->currentValue(QStringLiteral("ISAuto"))) == QStringLiteral("1");
+        SqlUtil::text(rsNotes->currentValue(QStringLiteral("ISAuto"))) == QStringLiteral("1");
     const QStringList question =
         generated
-            ? QStringList{QStringLiteral(
-                              "현재 선택된 진료내역 특정내역은 프로그램에서 자동 생성된"),
+            ? QStringList{QStringLiteral("현재 선택된 %1 특정내역은 프로그램에서 자동 생성된")
+                              .arg(strLevel),
                           QStringLiteral("내역입니다. 건강보험 EDI 청구시 중요한 내역이므로 "
                                          "삭제하지"),
                           QStringLiteral("않을 것을 권장합니다. 그래도 삭제하시겠습니까?")}
-            : QStringList{QStringLiteral("현재 선택된 진료내역 특정내역을 삭제하시겠습니까?")};
-    if (!Services::messages().ask(kJulTitle, question, false, MessageService::Icon::Question))
+            : QStringList{
+                  QStringLiteral("현재 선택된 %1 특정내역을 삭제하시겠습니까?").arg(strLevel)};
+    if (!Services::messages().ask(strTitle, question, false, MessageService::Icon::Question))
         return;
-    if (!rsK0204_J->deleteRow(rsK0204_J->currentRow()))
+    if (!rsNotes->deleteRow(rsNotes->currentRow()))
         Services::messages().notice(
-            kJulTitle,
+            strTitle,
             {QStringLiteral("특정내역을 삭제하는 도중 오류가 발생했습니다."),
              QStringLiteral("데이터베이스 연결을 확인하신 후 다시 시도해보십시오.")},
             MessageService::Icon::Information);

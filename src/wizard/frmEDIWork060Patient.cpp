@@ -12,6 +12,7 @@
 #include "IDovrik.h"
 #include "ReviewState.h"
 #include "dialogs/ICopyFreeNoteDialog.h"
+#include "dialogs/modDialogSupport.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Services.h"
 #include "platform/SqlRecordset.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QTableView>
@@ -156,13 +158,13 @@ QWidget* buildInsuPanel(ReviewState& ui, QWidget* parent) {
         ++r;
     }
     g->addWidget(ui.txtInsuName, r++, 1, 1, 2);
-    ui.chkcmdGetDovrik =
-        actionButton(QStringLiteral("자동확인"), QStringLiteral("chkcmdGetDovrik"), page);
-    ui.chkcmdSaveInsuInfo =
-        actionButton(QStringLiteral("명세서에 저장"), QStringLiteral("chkcmdSaveInsuInfo"), page);
+    ui.chkcmdGetDovrik = modDialogSupport::MakeActionButton(page, QStringLiteral("chkcmdGetDovrik"),
+                                                            QStringLiteral("자동확인"));
+    ui.chkcmdSaveInsuInfo = modDialogSupport::MakeActionButton(
+        page, QStringLiteral("chkcmdSaveInsuInfo"), QStringLiteral("명세서에 저장"));
     ui.chkcmdSaveInsuInfo->setToolTip(QStringLiteral("설정된 환자 정보를 명세서에 저장합니다."));
-    ui.chkcmdLoadProfile =
-        actionButton(QStringLiteral("정보 다시 읽기"), QStringLiteral("chkcmdLoadProfile"), page);
+    ui.chkcmdLoadProfile = modDialogSupport::MakeActionButton(
+        page, QStringLiteral("chkcmdLoadProfile"), QStringLiteral("정보 다시 읽기"));
     ui.chkcmdLoadProfile->setToolTip(
         QStringLiteral("메인 데이터베이스에서 환자 정보를 다시 읽습니다."));
     g->addWidget(ui.chkcmdGetDovrik, r, 0);
@@ -179,11 +181,12 @@ QWidget* buildInsuPanel(ReviewState& ui, QWidget* parent) {
     modKeyBoard::InstallEnterToTab(ui.txtInsuNote);
     v->addWidget(ui.txtInsuNote, 1);
     auto* buttons = new QHBoxLayout();
-    ui.cmdSaveInsuNote =
-        actionButton(QStringLiteral("참고사항저장"), QStringLiteral("cmdSaveInsuNote"), notePage);
+    ui.cmdSaveInsuNote = modDialogSupport::MakeActionButton(
+        notePage, QStringLiteral("cmdSaveInsuNote"), QStringLiteral("참고사항저장"));
     ui.cmdSaveInsuNote->setToolTip(QStringLiteral("참고사항저장"));
-    ui.chkcmdCopyFromFreeNote = actionButton(QStringLiteral("프리노트에서 복사(^F)"),
-                                             QStringLiteral("chkcmdCopyFromFreeNote"), notePage);
+    ui.chkcmdCopyFromFreeNote =
+        modDialogSupport::MakeActionButton(notePage, QStringLiteral("chkcmdCopyFromFreeNote"),
+                                           QStringLiteral("프리노트에서 복사(^F)"));
     buttons->addWidget(ui.chkcmdCopyFromFreeNote);
     buttons->addStretch(1);
     buttons->addWidget(ui.cmdSaveInsuNote);

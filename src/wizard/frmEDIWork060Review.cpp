@@ -11,6 +11,7 @@
 
 #include "ReviewGridModel.h"
 #include "ReviewState.h"
+#include "dialogs/modDialogSupport.h"
 #include "platform/EdiError.h"
 #include "platform/GridArrayModel.h"
 #include "platform/Services.h"
@@ -123,6 +124,12 @@ private:
     GridArrayModel* m_list;
 };
 
+// A grid column made wide enough for the given text.
+ReviewGridModel::Column widestAs(ReviewGridModel::Column c, const QString& widest) {
+    c.widest = widest;
+    return c;
+}
+
 QString fieldText(const SqlRecordset& rs, int row, const char* field) {
     return SqlUtil::text(rs.value(row, QString::fromUtf8(field)));
 }
@@ -170,43 +177,9 @@ QWidget* captioned(const QString& caption, QTableView* grid, QWidget* parent,
 
 namespace reviewui {
 
-QAbstractButton* actionButton(const QString& text, const QString& name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setCheckable(true);
-    b->setAttribute(Qt::WA_InputMethodEnabled, false);
-    return b;
-}
-
-void onAction(QAbstractButton* button, QObject* context, std::function<void()> action) {
-    QObject::connect(button, &QAbstractButton::toggled, context,
-                     [button, action = std::move(action)](bool ticked) {
-                         if (!ticked)
-                             return; // the untick below: nothing to do
-                         button->setChecked(false);
-                         button->repaint();
-                         action();
-                     });
-}
-
-void guarded(const QString& title, const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const EdiError& e) {
-        Services::messages().notice(title, {e.description()}, MessageService::Icon::Information);
-    } catch (const std::exception& e) {
-        Services::messages().notice(title, {QString::fromLocal8Bit(e.what())},
-                                    MessageService::Icon::Information);
-    }
-}
-
 QString formatAmount(qint64 value) {
-    if (value == 0)
-        return QString();
-    QString digits = QString::number(value < 0 ? -value : value);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    return value < 0 ? QLatin1Char('-') + digits : digits;
+    // The review grids and the summary sheet leave a zero amount blank.
+    return value == 0 ? QString() : modDialogSupport::AmountText(value);
 }
 
 QString formatCount(qint64 value) {
@@ -360,13 +333,43 @@ int frmEDIWork060::reviewInsuKind() const {
 
 void frmEDIWork060::buildReviewTab(QWidget* panel) {
     ReviewState& ui = *m_review;
-    using Col = ReviewGridModel::Column;
+    makeStatementModel();
+    makeDiagnosisModel();
+    makeLineModel();
+    makeNoteModels();
+    makeDiagnosisLists();
 
-    // Statement grid.
-    QList<Col> k0201;
+    auto* outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    ui.splitPhase3Main = new QSplitter(Qt::Horizontal, panel);
+    ui.splitPhase3Main->setObjectName(QStringLiteral("splitPhase3Main"));
+    outer->addWidget(ui.splitPhase3Main);
+    buildStatementPane(ui.splitPhase3Main);
+    buildDetailPane(ui.splitPhase3Main);
+    // Sizes for a window of 1280 pixels; a wider window gives a third of the room it adds to the
+    // statement grid and two thirds to the right pane (shared out there by buildDetailPane).
+    ui.splitPhase3Main->setStretchFactor(0, 1);
+    ui.splitPhase3Main->setStretchFactor(1, 2);
+    ui.splitPhase3Main->setSizes({470, 800});
+    fitReviewColumns();
+
+    connectReviewGrids();
+    connectNameSearch();
+    connectReviewActions();
+    // Buttons carry no input method.
+    for (QAbstractButton* b : panel->findChildren<QAbstractButton*>())
+        modKeyBoard::DisableIme(b);
+}
+
+// ---- The grids' models ----
+
+// The statement grid. The widest text each column is made wide enough for: a long name, a
+// resident number with its dash, the codes at their full length and amounts in the millions.
+void frmEDIWork060::makeStatementModel() {
+    ReviewState& ui = *m_review;
+    using Col = ReviewGridModel::Column;
     using Format = ReviewGridModel::Format;
-    // The widest text each column is made wide enough for: a long name, a resident number with
-    // its dash, the codes at their full length, a date and amounts in the millions.
+    QList<Col> k0201;
     const QString longName = QStringLiteral("남궁수진자명");
     Col status{QStringLiteral("상태"), QString()};
     status.widest = QStringLiteral("오류7");
@@ -382,10 +385,6 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     };
     select.widest = QStringLiteral("선택");
     k0201 << select;
-    const auto widestAs = [](Col c, const QString& widest) {
-        c.widest = widest;
-        return c;
-    };
     k0201 << widestAs({QStringLiteral("일련번호"), QStringLiteral("명세서일련번호")},
                       QStringLiteral("00000"));
     k0201 << widestAs({QStringLiteral("성명"), QStringLiteral("수진자성명")}, longName);
@@ -417,8 +416,14 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     handicap.widest = QStringLiteral("9,999,990");
     k0201 << handicap;
     ui.gridK0201 = new ReviewGridModel(k0201, &ui);
+}
 
-    // Diagnosis grid.
+// The diagnosis grid: what the clerk types into its code columns is confirmed before the view
+// takes it.
+void frmEDIWork060::makeDiagnosisModel() {
+    ReviewState& ui = *m_review;
+    using Col = ReviewGridModel::Column;
+    using Format = ReviewGridModel::Format;
     QList<Col> k0202;
     k0202 << widestAs({QStringLiteral("상병명"), QStringLiteral("DxName")},
                       QStringLiteral("알레르기비염"));
@@ -445,13 +450,18 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     ui.gridK0202 = new ReviewGridModel(k0202, &ui);
     ui.gridK0202->setValidator([this](int column, const QString& text) {
         bool accepted = false;
-        reviewui::guarded(QStringLiteral("보험 청구 작업"),
-                          [&] { accepted = ConfirmDiagnosisCode(column, text); });
+        modDialogSupport::RunGuarded(QStringLiteral("보험 청구 작업"),
+                                     [&] { accepted = ConfirmDiagnosisCode(column, text); });
         return accepted;
     });
+}
 
-    // Treatment lines, read-only. The short codes take no more room than their headings, so
-    // that the code with its name and the money stay whole.
+// The treatment lines, read-only. The short codes take no more room than their headings, so
+// that the code with its name and the money stay whole.
+void frmEDIWork060::makeLineModel() {
+    ReviewState& ui = *m_review;
+    using Col = ReviewGridModel::Column;
+    using Format = ReviewGridModel::Format;
     QList<Col> k0203;
     struct LineColumn {
         const char* heading;
@@ -477,32 +487,46 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
         k0203 << column;
     }
     ui.gridK0203 = new ReviewGridModel(k0203, &ui);
+}
 
-    // Special notes, read-only, headed by their field names.
+// The statement's and the lines' special notes, read-only, headed by their field names.
+void frmEDIWork060::makeNoteModels() {
+    ReviewState& ui = *m_review;
+    using Col = ReviewGridModel::Column;
     QList<Col> notes;
     for (const char* f :
          {"명세서일련번호", "발생단위구분", "줄번호", "특정내역구분", "특정내역", "ISAuto"})
         notes << Col{QString::fromUtf8(f), QString::fromUtf8(f)};
     ui.gridK0204_M = new ReviewGridModel(notes, &ui);
     ui.gridK0204_J = new ReviewGridModel(notes, &ui);
+}
 
+// What the drop-downs of the diagnosis grid's code columns show (filled by ResetReviewViews).
+void frmEDIWork060::makeDiagnosisLists() {
+    ReviewState& ui = *m_review;
     ui.tddSangHae = new GridArrayModel(&ui);
     ui.tddSangHae->setObjectName(QStringLiteral("tddSangHae"));
     ui.tddSangHae->setHeaders({QStringLiteral("상해외인")});
     ui.tddTugJung = new GridArrayModel(&ui);
     ui.tddTugJung->setObjectName(QStringLiteral("tddTugJung"));
     ui.tddTugJung->setHeaders({QStringLiteral("특정기호"), QStringLiteral("해설")});
+}
 
-    // Left pane: search bar, statement grid, warning bar.
-    auto* outer = new QVBoxLayout(panel);
-    outer->setContentsMargins(0, 0, 0, 0);
-    ui.splitPhase3Main = new QSplitter(Qt::Horizontal, panel);
-    ui.splitPhase3Main->setObjectName(QStringLiteral("splitPhase3Main"));
-    outer->addWidget(ui.splitPhase3Main);
+// ---- The tab's panes ----
 
-    auto* left = new QSplitter(Qt::Vertical, ui.splitPhase3Main);
+// The left pane: the name search bar, the statement grid and the warning bar.
+void frmEDIWork060::buildStatementPane(QSplitter* main) {
+    auto* left = new QSplitter(Qt::Vertical, main);
     left->setObjectName(QStringLiteral("splitPhase3Left"));
-    auto* searchBar = new QWidget(left);
+    left->addWidget(buildNameSearchBar(left));
+    left->addWidget(buildStatementGrid(left));
+    left->addWidget(buildWarningBar(left));
+    left->setStretchFactor(1, 1);
+}
+
+QWidget* frmEDIWork060::buildNameSearchBar(QWidget* parent) {
+    ReviewState& ui = *m_review;
+    auto* searchBar = new QWidget(parent);
     searchBar->setObjectName(QStringLiteral("sspPhase3(0)"));
     auto* sb = new QHBoxLayout(searchBar);
     sb->setContentsMargins(2, 2, 2, 2);
@@ -510,14 +534,18 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     ui.txtNameSearch = new QLineEdit(searchBar);
     ui.txtNameSearch->setObjectName(QStringLiteral("txtNameSearch"));
     sb->addWidget(ui.txtNameSearch, 1);
-    ui.cmdCustomerFindName = reviewui::actionButton(
-        QStringLiteral("찾기"), QStringLiteral("cmdCustomerFindName"), searchBar);
+    ui.cmdCustomerFindName = modDialogSupport::MakeActionButton(
+        searchBar, QStringLiteral("cmdCustomerFindName"), QStringLiteral("찾기"));
     sb->addWidget(ui.cmdCustomerFindName);
     searchBar->setMaximumHeight(searchBar->sizeHint().height());
+    return searchBar;
+}
 
-    // The statement grid's two splits side by side: the second holds the reference columns of
-    // a supplementary or additional claim and scrolls its rows with the first.
-    auto* splits = new QWidget(left);
+// The statement grid's two splits side by side: the second holds the reference columns of a
+// supplementary or additional claim and scrolls its rows with the first.
+QWidget* frmEDIWork060::buildStatementGrid(QWidget* parent) {
+    ReviewState& ui = *m_review;
+    auto* splits = new QWidget(parent);
     splits->setObjectName(QStringLiteral("dgK0201Splits"));
     auto* sp = new QHBoxLayout(splits);
     sp->setContentsMargins(0, 0, 0, 0);
@@ -529,9 +557,12 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     reviewui::joinSplits(ui.dgK0201, ui.dgK0201Split, {10, 11, 12});
     sp->addWidget(ui.dgK0201, 1);
     sp->addWidget(ui.dgK0201Split);
-    left->addWidget(splits);
+    return splits;
+}
 
-    auto* warnBar = new QWidget(left);
+QWidget* frmEDIWork060::buildWarningBar(QWidget* parent) {
+    ReviewState& ui = *m_review;
+    auto* warnBar = new QWidget(parent);
     warnBar->setObjectName(QStringLiteral("sspPhase3(1)"));
     auto* wb = new QHBoxLayout(warnBar);
     wb->setContentsMargins(2, 2, 2, 2);
@@ -544,8 +575,8 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
         ui.lblWarning->setPalette(p);
     }
     wb->addWidget(ui.lblWarning, 1);
-    ui.cmdCancelError = reviewui::actionButton(QStringLiteral("오류청구안함"),
-                                               QStringLiteral("cmdCancelError"), warnBar);
+    ui.cmdCancelError = modDialogSupport::MakeActionButton(
+        warnBar, QStringLiteral("cmdCancelError"), QStringLiteral("오류청구안함"));
     wb->addWidget(ui.cmdCancelError);
     // "EDI 문서 수신 관리" has no action of its own yet; it stays disabled until it has one.
     ui.cmdViewEDIReceiveDocument = new QPushButton(QStringLiteral("EDI 문서 수신 관리"), warnBar);
@@ -553,18 +584,32 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     ui.cmdViewEDIReceiveDocument->setEnabled(false);
     wb->addWidget(ui.cmdViewEDIReceiveDocument);
     warnBar->setMaximumHeight(warnBar->sizeHint().height());
-    left->setStretchFactor(1, 1);
+    return warnBar;
+}
 
-    // Right pane: visit-day strip above two columns.
-    auto* right = new QSplitter(Qt::Vertical, ui.splitPhase3Main);
+// The right pane: the visit-day strip above two columns, the statement's summary, patient
+// panel and diagnoses on the left, its special notes and treatment lines on the right.
+void frmEDIWork060::buildDetailPane(QSplitter* main) {
+    ReviewState& ui = *m_review;
+    auto* right = new QSplitter(Qt::Vertical, main);
     right->setObjectName(QStringLiteral("splitPhase3Right"));
     QWidget* strip = reviewui::buildVisitStrip(ui, right);
     right->addWidget(strip);
     auto* columns = new QSplitter(Qt::Horizontal, right);
     right->addWidget(columns);
     right->setStretchFactor(1, 1);
+    columns->addWidget(buildSummaryColumn(columns));
+    columns->addWidget(buildNoteAndLineColumn(columns));
+    // Of the room a wider window adds here, a third goes to the summary column (whose diagnosis
+    // grid then shows its dates without scrolling) and two thirds to the lines.
+    columns->setStretchFactor(0, 1);
+    columns->setStretchFactor(1, 2);
+    columns->setSizes({340, 460});
+}
 
-    auto* leftColumn = new QWidget(columns);
+QWidget* frmEDIWork060::buildSummaryColumn(QWidget* parent) {
+    ReviewState& ui = *m_review;
+    auto* leftColumn = new QWidget(parent);
     auto* lc = new QVBoxLayout(leftColumn);
     lc->setContentsMargins(0, 0, 0, 0);
     lc->addWidget(reviewui::buildSummarySheet(ui, leftColumn));
@@ -576,9 +621,12 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     ui.dgK0202->setItemDelegateForColumn(
         5, new DropDownDelegate(ui.gridK0202, ui.tddTugJung, ui.dgK0202));
     lc->addWidget(captioned(QStringLiteral("상병명 목록"), ui.dgK0202, leftColumn), 1);
-    columns->addWidget(leftColumn);
+    return leftColumn;
+}
 
-    auto* rightColumn = new QSplitter(Qt::Vertical, columns);
+QWidget* frmEDIWork060::buildNoteAndLineColumn(QWidget* parent) {
+    ReviewState& ui = *m_review;
+    auto* rightColumn = new QSplitter(Qt::Vertical, parent);
     rightColumn->setObjectName(QStringLiteral("SSSplitter1"));
     ui.dgK0204_M = makeGrid(QStringLiteral("dgK0204_M"), ui.gridK0204_M, rightColumn);
     ui.dgK0204_M->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -596,24 +644,24 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
                                reviewui::buildNoteToolbar(ui, true, lower),
                                QStringLiteral("sspJulTugJung")));
     rightColumn->addWidget(lower);
-    columns->addWidget(rightColumn);
-    // Sizes for a window of 1280 pixels; a wider window gives a third of the room it adds to the
-    // statement grid and two thirds to the right pane, and there a third to the summary column
-    // (whose diagnosis grid then shows its dates without scrolling) and two thirds to the lines.
-    ui.splitPhase3Main->setStretchFactor(0, 1);
-    ui.splitPhase3Main->setStretchFactor(1, 2);
-    ui.splitPhase3Main->setSizes({470, 800});
-    columns->setStretchFactor(0, 1);
-    columns->setStretchFactor(1, 2);
-    columns->setSizes({340, 460});
+    return rightColumn;
+}
 
+// Every column as wide as its heading or its widest text; the reference columns stay out of
+// sight until a supplementary or additional claim.
+void frmEDIWork060::fitReviewColumns() {
+    ReviewState& ui = *m_review;
     for (QTableView* view :
          {ui.dgK0201, ui.dgK0201Split, ui.dgK0202, ui.dgK0203, ui.dgK0204_M, ui.dgK0204_J})
         reviewui::setColumnWidths(view);
     reviewui::fitSecondSplit(ui.dgK0201Split);
-    // The reference columns stay out of sight until a supplementary or additional claim.
     SetReferenceColumns(false, false);
+}
 
+// ---- The tab's behaviour ----
+
+void frmEDIWork060::connectReviewGrids() {
+    ReviewState& ui = *m_review;
     // The grid's current row and its view's cursor move together.
     const std::pair<QTableView*, ReviewGridModel*> grids[] = {
         {ui.dgK0201, ui.gridK0201}, {ui.dgK0201Split, nullptr},     {ui.dgK0202, ui.gridK0202},
@@ -625,8 +673,9 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
                     [this, grid](const QModelIndex& current) {
                         if (m_review->reopening || !current.isValid() || !grid->source())
                             return;
-                        reviewui::guarded(QStringLiteral("보험 청구 작업"),
-                                          [&] { grid->source()->setCurrentRow(current.row()); });
+                        modDialogSupport::RunGuarded(QStringLiteral("보험 청구 작업"), [&] {
+                            grid->source()->setCurrentRow(current.row());
+                        });
                     });
         // Enter moves to the next control (an open cell editor takes Enter itself).
         modKeyBoard::InstallEnterToTab(view);
@@ -651,11 +700,15 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     connect(ui.dgK0201, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() != 1)
             return;
-        reviewui::guarded(QStringLiteral("보험 청구 작업"),
-                          [&] { m_review->gridK0201->toggle(index.row(), index.column()); });
+        modDialogSupport::RunGuarded(QStringLiteral("보험 청구 작업"), [&] {
+            m_review->gridK0201->toggle(index.row(), index.column());
+        });
     });
+}
 
-    // Name search: Enter with a name runs it, without one moves on; arrows move the focus.
+// Name search: Enter with a name runs it, without one moves on; arrows move the focus.
+void frmEDIWork060::connectNameSearch() {
+    ReviewState& ui = *m_review;
     modGlobal::SelectAllTextOnFocus(ui.txtNameSearch);
     ui.txtNameSearch->installEventFilter(
         new EventHook(ui.txtNameSearch, [this](QObject*, QEvent* e) {
@@ -674,43 +727,39 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
             return key == 0;
         }));
     modKeyBoard::InstallEnterToTab(ui.cmdCustomerFindName);
-    reviewui::onAction(ui.cmdCustomerFindName, this, [this] {
-        reviewui::guarded(kSearchTitle, [this] { cmdCustomerFindName_Click(); });
+    modDialogSupport::OnTicked(ui.cmdCustomerFindName, this, [this] {
+        modDialogSupport::RunGuarded(kSearchTitle, [this] { cmdCustomerFindName_Click(); });
     });
+}
 
-    // Panel and toolbar actions.
-    reviewui::onAction(ui.chkcmdGetDovrik, this, [this] {
-        reviewui::guarded(QStringLiteral("수진자 자동확인"), [this] { chkcmdGetDovrik_Click(); });
-    });
-    reviewui::onAction(ui.chkcmdSaveInsuInfo, this, [this] {
-        reviewui::guarded(QStringLiteral("보험 청구 작업"), [this] { chkcmdSaveInsuInfo_Click(); });
-    });
-    reviewui::onAction(ui.chkcmdLoadProfile, this, [this] {
-        reviewui::guarded(QStringLiteral("보험 청구 작업"), [this] { chkcmdLoadProfile_Click(); });
-    });
-    reviewui::onAction(ui.chkcmdCopyFromFreeNote, this, [this] {
-        reviewui::guarded(QStringLiteral("프리노트를 EDI 참고사항으로 복사"),
-                          [this] { chkcmdCopyFromFreeNote_Click(); });
-    });
-    reviewui::onAction(ui.cmdSaveInsuNote, this, [this] {
-        reviewui::guarded(QStringLiteral("EDI 명세서 참조란"), [this] { cmdSaveInsuNote_Click(); });
-    });
-    reviewui::onAction(ui.cmdCancelError, this, [this] {
-        reviewui::guarded(QStringLiteral("오류 청구 안함"), [this] { cmdCancelError_Click(); });
-    });
-    for (int i = 0; i < 2; ++i) {
-        reviewui::onAction(ui.ssrMyeongTugJungTool.at(i), this, [this, i] {
-            reviewui::guarded(QStringLiteral("명세서 특정내역"),
-                              [this, i] { ssrMyeongTugJungTool_Click(i); });
+// The actions of the patient panel, the warning bar and the special-note toolbars.
+void frmEDIWork060::connectReviewActions() {
+    ReviewState& ui = *m_review;
+    // Each button runs its handler behind the review's error boundary, under its own title.
+    const auto act = [this](QAbstractButton* button, const QString& strTitle,
+                            std::function<void()> handler) {
+        modDialogSupport::OnTicked(button, this, [strTitle, handler = std::move(handler)] {
+            modDialogSupport::RunGuarded(strTitle, handler);
         });
-        reviewui::onAction(ui.ssrJulTugJungTool.at(i), this, [this, i] {
-            reviewui::guarded(QStringLiteral("진료내역 특정내역"),
-                              [this, i] { ssrJulTugJungTool_Click(i); });
-        });
+    };
+    act(ui.chkcmdGetDovrik, QStringLiteral("수진자 자동확인"), [this] { chkcmdGetDovrik_Click(); });
+    act(ui.chkcmdSaveInsuInfo, QStringLiteral("보험 청구 작업"),
+        [this] { chkcmdSaveInsuInfo_Click(); });
+    act(ui.chkcmdLoadProfile, QStringLiteral("보험 청구 작업"),
+        [this] { chkcmdLoadProfile_Click(); });
+    act(ui.chkcmdCopyFromFreeNote, QStringLiteral("프리노트를 EDI 참고사항으로 복사"),
+        [this] { chkcmdCopyFromFreeNote_Click(); });
+    act(ui.cmdSaveInsuNote, QStringLiteral("EDI 명세서 참조란"),
+        [this] { cmdSaveInsuNote_Click(); });
+    act(ui.cmdCancelError, QStringLiteral("오류 청구 안함"), [this] { cmdCancelError_Click(); });
+    for (const bool bLineLevel : {false, true}) {
+        const QList<QAbstractButton*>& tools =
+            bLineLevel ? ui.ssrJulTugJungTool : ui.ssrMyeongTugJungTool;
+        const QString strTitle =
+            bLineLevel ? QStringLiteral("진료내역 특정내역") : QStringLiteral("명세서 특정내역");
+        for (int i = 0; i < 2; ++i)
+            act(tools.at(i), strTitle, [this, bLineLevel, i] { TugJungTool_Click(bLineLevel, i); });
     }
-    // Buttons carry no input method.
-    for (QAbstractButton* b : panel->findChildren<QAbstractButton*>())
-        modKeyBoard::DisableIme(b);
 }
 
 // ---- Views ----
@@ -797,15 +846,15 @@ void frmEDIWork060::OpenReviewViews() {
 void frmEDIWork060::onStatementCurrentChanged(int, int previousRow) {
     if (m_review->reopening)
         return;
-    reviewui::guarded(QStringLiteral("보험 청구 작업"),
-                      [&] { RefreshCurrentStatement(rsK0201->bookmark(previousRow)); });
+    modDialogSupport::RunGuarded(QStringLiteral("보험 청구 작업"),
+                                 [&] { RefreshCurrentStatement(rsK0201->bookmark(previousRow)); });
 }
 
 void frmEDIWork060::onLineCurrentChanged(int, int previousRow) {
     if (m_review->reopening)
         return;
-    reviewui::guarded(QStringLiteral("보험 청구 작업"),
-                      [&] { RefreshCurrentLine(rsK0203->bookmark(previousRow)); });
+    modDialogSupport::RunGuarded(QStringLiteral("보험 청구 작업"),
+                                 [&] { RefreshCurrentLine(rsK0203->bookmark(previousRow)); });
 }
 
 void frmEDIWork060::RefreshCurrentStatement(qint64 lastRow) {

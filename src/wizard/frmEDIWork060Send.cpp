@@ -169,14 +169,9 @@ void frmEDIWork060::buildEdiMenus() {
 }
 
 void frmEDIWork060::buildFourthTab(QWidget* panel) {
-    auto* outer = new QGridLayout(panel);
-    outer->setRowStretch(0, 1);
-    outer->setRowStretch(2, 1);
-    outer->setColumnStretch(0, 1);
-    outer->setColumnStretch(2, 1);
     m_sspHiddenFor4Phase = new QWidget(panel);
     m_sspHiddenFor4Phase->setObjectName(QStringLiteral("sspHiddenFor4Phase"));
-    outer->addWidget(m_sspHiddenFor4Phase, 1, 1);
+    CentreOnPage(panel, m_sspHiddenFor4Phase);
     auto* column = new QVBoxLayout(m_sspHiddenFor4Phase);
 
     auto* fraFile =

@@ -35,15 +35,6 @@ const Figure kFigures[6] = {
     {"MeanTotal", "건당 진료비", "원"}, {"MeanCheongGu", "건당 청구금액", "원"},
 };
 
-// A whole number with the picture "##,##0".
-QString MoneyText(qint64 value) {
-    const bool negative = value < 0;
-    QString digits = QString::number(negative ? -value : value);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    return negative ? QStringLiteral("-") + digits : digits;
-}
-
 // A quotient brought to the nearest whole won, halves away from zero.
 qint64 MeanOf(qint64 sum, int count) {
     return static_cast<qint64>(std::round(static_cast<double>(sum) / count));
@@ -71,14 +62,9 @@ QGroupBox* buildFigureFrame(QWidget* parent, const QString& objectName, const QS
 } // namespace
 
 void frmEDIWork060::buildSecondTab(QWidget* panel) {
-    auto* outer = new QGridLayout(panel);
-    outer->setRowStretch(0, 1);
-    outer->setRowStretch(2, 1);
-    outer->setColumnStretch(0, 1);
-    outer->setColumnStretch(2, 1);
     m_sspHiddenFor2Phase = new QWidget(panel);
     m_sspHiddenFor2Phase->setObjectName(QStringLiteral("sspHiddenFor2Phase"));
-    outer->addWidget(m_sspHiddenFor2Phase, 1, 1);
+    CentreOnPage(panel, m_sspHiddenFor2Phase);
 
     auto* grid = new QGridLayout(m_sspHiddenFor2Phase);
     grid->addWidget(buildFigureFrame(m_sspHiddenFor2Phase, QStringLiteral("SSFrame1"),
@@ -148,13 +134,13 @@ void frmEDIWork060::ShowTotals() {
         if (insEDITemp)
             insEDITemp->ET_TotalSummary(intCount, lngCost, lngBonin, lngCheonggu, bSelected);
         QLabel** panels = bSelected ? m_sspCheong : m_sspJin;
-        panels[0]->setText(MoneyText(intCount));
-        panels[1]->setText(MoneyText(lngCost));
-        panels[2]->setText(MoneyText(lngBonin));
-        panels[3]->setText(MoneyText(lngCheonggu));
+        panels[0]->setText(modDialogSupport::AmountText(intCount));
+        panels[1]->setText(modDialogSupport::AmountText(lngCost));
+        panels[2]->setText(modDialogSupport::AmountText(lngBonin));
+        panels[3]->setText(modDialogSupport::AmountText(lngCheonggu));
         if (intCount != 0) {
-            panels[4]->setText(MoneyText(MeanOf(lngCost, intCount)));
-            panels[5]->setText(MoneyText(MeanOf(lngCheonggu, intCount)));
+            panels[4]->setText(modDialogSupport::AmountText(MeanOf(lngCost, intCount)));
+            panels[5]->setText(modDialogSupport::AmountText(MeanOf(lngCheonggu, intCount)));
         } else {
             panels[4]->setText(QStringLiteral("0"));
             panels[5]->setText(QStringLiteral("0"));

@@ -1,9 +1,12 @@
 #include "DialogTestSupport.h"
 #include "dialogs/modDialogSupport.h"
+#include "platform/EdiError.h"
+#include "platform/Services.h"
 
 #include <QClipboard>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest/QTest>
 
 using namespace dlgtest;
@@ -107,4 +110,95 @@ TEST(GridCells, DatesAndAmountsShowOneWayWhateverTheLocale) {
             EXPECT_EQ(clsGridColumns::CellText(c.value, c.kind), QString::fromUtf8(c.shown))
                 << locale.name().toStdString() << " " << c.shown;
     }
+}
+
+// ---- Amounts and guarded handlers ----
+
+TEST(AmountText, ThousandsGroupedAndZeroShown) {
+    EXPECT_EQ(modDialogSupport::AmountText(0), QStringLiteral("0"));
+    EXPECT_EQ(modDialogSupport::AmountText(999), QStringLiteral("999"));
+    EXPECT_EQ(modDialogSupport::AmountText(1000), QStringLiteral("1,000"));
+    EXPECT_EQ(modDialogSupport::AmountText(-1234567), QStringLiteral("-1,234,567"));
+}
+
+namespace {
+class SilentFailure : public MessageService {
+public:
+    void notice(const QString&, const QStringList&, Icon) override { throw 42; }
+    bool ask(const QString&, const QStringList&, bool, Icon) override { throw 42; }
+};
+} // namespace
+
+TEST(RunGuarded, WorkWithoutErrorShowsNothing) {
+    FakeServices services;
+    const auto& messages = services.messages();
+    bool ran = false;
+    modDialogSupport::RunGuarded(QStringLiteral("제목"), [&] { ran = true; });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(messages.shown().isEmpty());
+}
+
+TEST(RunGuarded, ByDefaultTheCauseAloneWithTheInformationIcon) {
+    FakeServices services;
+    const auto& messages = services.messages();
+    modDialogSupport::RunGuarded(QStringLiteral("제목"),
+                                 [] { throw DatabaseError(QStringLiteral("원인")); });
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown().at(0).title, QStringLiteral("제목"));
+    EXPECT_EQ(messages.shown().at(0).text, QStringLiteral("원인"));
+    EXPECT_EQ(messages.shown().at(0).icon, MessageService::Icon::Information);
+}
+
+TEST(RunGuarded, AStyleGivesItsIconLeadAndRunsItsHookFirst) {
+    FakeServices services;
+    const auto& messages = services.messages();
+    modDialogSupport::GuardStyle style;
+    style.icon = MessageService::Icon::Warning;
+    style.lead = QStringLiteral("앞줄");
+    int shownBeforeHook = -1;
+    style.onError = [&] { shownBeforeHook = static_cast<int>(messages.shown().size()); };
+    modDialogSupport::RunGuarded(
+        QStringLiteral("제목"), [] { throw std::runtime_error("cause"); }, style);
+    EXPECT_EQ(shownBeforeHook, 0);
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown().at(0).text, QStringLiteral("앞줄\ncause"));
+    EXPECT_EQ(messages.shown().at(0).icon, MessageService::Icon::Warning);
+}
+
+TEST(RunGuarded, NothingLeavesItNotEvenAFailureToTell) {
+    FakeServices services;
+    {
+        const auto& messages = services.messages();
+        EXPECT_NO_THROW(modDialogSupport::RunGuarded(QStringLiteral("제목"), [] { throw 7; }));
+        ASSERT_EQ(messages.shown().size(), 1);
+        EXPECT_EQ(messages.shown().at(0).text, QStringLiteral("알 수 없는 오류"));
+    }
+    Services::setMessages(std::make_shared<SilentFailure>());
+    EXPECT_NO_THROW(modDialogSupport::RunGuarded(QStringLiteral("제목"), [] { throw 7; }));
+}
+
+TEST(ActionButton, TickingRunsTheActionOnceAndUnticksFirst) {
+    QWidget window;
+    QPushButton* bare = modDialogSupport::MakeActionButton(&window, QStringLiteral("cmdBare"),
+                                                           QStringLiteral("실행"));
+    EXPECT_EQ(bare->objectName(), QStringLiteral("cmdBare"));
+    EXPECT_TRUE(bare->isCheckable());
+    EXPECT_FALSE(bare->testAttribute(Qt::WA_InputMethodEnabled));
+    int runs = 0;
+    bool tickedDuringAction = true;
+    modDialogSupport::OnTicked(bare, &window, [&] {
+        ++runs;
+        tickedDuringAction = bare->isChecked();
+    });
+    bare->setChecked(true);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(tickedDuringAction);
+    EXPECT_FALSE(bare->isChecked());
+
+    int actedRuns = 0;
+    QPushButton* acting = modDialogSupport::MakeActionButton(
+        &window, QStringLiteral("cmdActing"), QStringLiteral("실행"), [&] { ++actedRuns; });
+    acting->click();
+    EXPECT_EQ(actedRuns, 1);
+    EXPECT_FALSE(acting->isChecked());
 }
