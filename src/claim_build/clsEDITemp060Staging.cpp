@@ -14,7 +14,6 @@
 // database refuses is skipped, the walk goes on, and the step then fails with that row's cause.
 #include "clsEDITemp060.h"
 
-#include "StepSql.h"
 #include "clsRowAppender.h"
 #include "platform/Services.h"
 #include "platform/SqlTransaction.h"
@@ -30,16 +29,10 @@
 #include <QSqlRecord>
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <vector>
 
 namespace {
-
-// A text to write: empty, never Null (the driver writes a null QString as Null).
-QString nn(const QString& s) {
-    return s.isNull() ? QStringLiteral("") : s;
-}
 
 // Blanks (spaces) at the end removed, as the clinic's padded text columns are read.
 QString rtrimBlanks(const QString& s) {
@@ -47,20 +40,6 @@ QString rtrimBlanks(const QString& s) {
     while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
         --n;
     return s.left(n);
-}
-
-// The whole number that the text begins with (ASCII digits only); 0 when it begins with none or
-// the digits do not fit a 32-bit key.
-qint32 leadingNumber(QStringView text) {
-    qint64 n = 0;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            break;
-        n = n * 10 + (c.unicode() - '0');
-        if (n > std::numeric_limits<qint32>::max())
-            return 0;
-    }
-    return static_cast<qint32>(n);
 }
 
 // A point-acupuncture line: the code's first five characters lie between "40011" and "40080".
@@ -212,7 +191,7 @@ public:
 
 private:
     int fail() {
-        m_failure = StepSql::Cause(modGlobal::cnInsuPx, m_query.lastError());
+        m_failure = SqlUtil::cause(modGlobal::cnInsuPx, m_query.lastError());
         return -2;
     }
 
@@ -271,7 +250,7 @@ public:
 
 private:
     int fail() {
-        m_failure = StepSql::Cause(modGlobal::cnInsuPx, m_query.lastError());
+        m_failure = SqlUtil::cause(modGlobal::cnInsuPx, m_query.lastError());
         return -2;
     }
 
@@ -511,12 +490,13 @@ bool clsEDITemp060::ET_MakeAlpha(const QString& strCustomerCondition) {
         int position = 0;
         for (const AlphaRow& row : rows) {
             emit CurrentInfo(++position);
-            QVariantList values = {row.customerPk, nn(row.calcuType), row.txDate, treatType};
+            QVariantList values = {row.customerPk, SqlUtil::emptyIfNull(row.calcuType), row.txDate,
+                                   treatType};
             for (int m = 0; m < 5; ++m) // the five money columns, 0 for an empty one
                 values << SqlUtil::number(row.money[m]);
             values << SqlUtil::number(row.maxCount)
                    << (SqlUtil::isNull(row.maxTime) ? QStringLiteral("12:00")
-                                                    : nn(row.maxTime.toString()));
+                                                    : SqlUtil::emptyIfNull(row.maxTime.toString()));
             insert.add(values); // a refused row is reported below, once the walk is done
         }
     }
@@ -530,7 +510,7 @@ bool clsEDITemp060::ET_RemakeAlphaForSocialWelfare() {
                        QStringLiteral("UPDATE T_Alpha SET TxCount=1 WHERE TxCount IS NOT 1"), {},
                        &error))
         return EW_Fail(QStringLiteral("ET_RemakeAlphaForSocialWelfare"),
-                       StepSql::Cause(m_cnEDI, error));
+                       SqlUtil::cause(m_cnEDI, error));
     return true;
 }
 
@@ -629,8 +609,8 @@ bool clsEDITemp060::EW_GetHangMokByInsuCode(const QString& strInsuCode, QSqlQuer
         // A serial without a row gives empty texts; a read that fails is no answer at all.
         QString sanchul;
         strCodeGubun = QStringLiteral("B");
-        if (EW_ReadJunYong(qJunYong, leadingNumber(QStringView(strInsuCode).mid(1)), sanchul,
-                           str12Gubun, strHang, strMok) < 0)
+        if (EW_ReadJunYong(qJunYong, TextUtil::leadingNumber(QStringView(strInsuCode).mid(1)),
+                           sanchul, str12Gubun, strHang, strMok) < 0)
             return false;
     }
     return true;
@@ -717,7 +697,8 @@ bool clsEDITemp060::ET_ReadPointNames(const QList<QVariantList>& lines,
                          {}, rows, &cause))
             return EW_Fail(QStringLiteral("ET_MakeGamma"), cause);
         for (const QVariantList& row : rows)
-            pointNames[static_cast<qint32>(SqlUtil::number(row[0]))] << nn(SqlUtil::text(row[1]));
+            pointNames[static_cast<qint32>(SqlUtil::number(row[0]))]
+                << SqlUtil::emptyIfNull(SqlUtil::text(row[1]));
     }
     return true;
 }
@@ -850,7 +831,7 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
             if (!EW_GetHangMokByInsuCode(insuCode, junYong, hang, mok, codeGubun, gubun12)) {
                 transaction.commit();
                 return EW_Fail(step,
-                               StepSql::Cause(modGlobal::cnInsuUsPx, junYongQuery.lastError()));
+                               SqlUtil::cause(modGlobal::cnInsuUsPx, junYongQuery.lastError()));
             }
 
             QString contentsName, contentsCode;
@@ -872,24 +853,24 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
 
             const int typeColumn = treatType == 0 ? gVCalcuType : gICalcuType;
             insert.add({SqlUtil::number(l[gCustomerPk]),
-                        nn(SqlUtil::text(l[typeColumn])),
+                        SqlUtil::emptyIfNull(SqlUtil::text(l[typeColumn])),
                         l[gTxDate],
                         detailPk,
                         SqlUtil::flag(l[gInsuYes]) ? 1 : 0,
-                        nn(insuCode),
-                        nn(SqlUtil::text(l[gDxName])),
-                        nn(SqlUtil::text(l[gPxName])),
+                        SqlUtil::emptyIfNull(insuCode),
+                        SqlUtil::emptyIfNull(SqlUtil::text(l[gDxName])),
+                        SqlUtil::emptyIfNull(SqlUtil::text(l[gPxName])),
                         txCount,
                         SqlUtil::real(l[gDayTu]),
                         isDrug,
                         SqlUtil::number(l[gTxMoney]),
-                        nn(contentsName),
-                        nn(contentsCode),
-                        nn(hang),
-                        nn(mok),
-                        nn(codeGubun),
-                        nn(gubun12),
-                        nn(SqlUtil::text(l[gTxTime])),
+                        SqlUtil::emptyIfNull(contentsName),
+                        SqlUtil::emptyIfNull(contentsCode),
+                        SqlUtil::emptyIfNull(hang),
+                        SqlUtil::emptyIfNull(mok),
+                        SqlUtil::emptyIfNull(codeGubun),
+                        SqlUtil::emptyIfNull(gubun12),
+                        SqlUtil::emptyIfNull(SqlUtil::text(l[gTxTime])),
                         boninPercent,
                         treatType});
             // (a refused line is reported once the walk is done)
@@ -938,8 +919,10 @@ bool clsEDITemp060::ET_MakeBeta() {
             transaction.commit();
             return EW_Fail(step, diseases.failure());
         }
-        insert.add({row[0], nn(SqlUtil::text(row[1])), row[2], SqlUtil::number(row[4]), nn(dxName),
-                    nn(dxCode), nn(kwaMok)}); // a refused row is reported below
+        insert.add({row[0], SqlUtil::emptyIfNull(SqlUtil::text(row[1])), row[2],
+                    SqlUtil::number(row[4]), SqlUtil::emptyIfNull(dxName),
+                    SqlUtil::emptyIfNull(dxCode),
+                    SqlUtil::emptyIfNull(kwaMok)}); // a refused row is reported below
     }
     cause = clsRowAppender::finish(transaction, {&insert});
     return cause.isEmpty() || EW_Fail(step, cause);
@@ -1035,10 +1018,10 @@ bool clsEDITemp060::ET_MakeMaster(const QString& strCustomerCondition) {
             current->customerPk = pk;
             // sn, name, ssn1, ssn2, insu_symbol, insu_name, insu_no, insu_owner
             for (int c = 2; c <= 9; ++c)
-                current->texts << nn(rtrimBlanks(SqlUtil::text(row[c])));
+                current->texts << SqlUtil::emptyIfNull(rtrimBlanks(SqlUtil::text(row[c])));
             current->insuNew = row[10];
-            current->insuType = nn(rtrimBlanks(SqlUtil::text(row[11])));
-            current->insuBohoType = nn(rtrimBlanks(SqlUtil::text(row[12])));
+            current->insuType = SqlUtil::emptyIfNull(rtrimBlanks(SqlUtil::text(row[11])));
+            current->insuBohoType = SqlUtil::emptyIfNull(rtrimBlanks(SqlUtil::text(row[12])));
             static const QHash<QString, int> firstKey = {
                 {QStringLiteral("1"), 8},  {QStringLiteral("2"), 4},  {QStringLiteral("5"), 2},
                 {QStringLiteral("6"), 1},  {QStringLiteral("3"), -4}, {QStringLiteral("4"), -3},

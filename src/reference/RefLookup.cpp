@@ -24,35 +24,15 @@ bool usable(const QSqlDatabase& cn) {
 
 RefLookup::Outcome RefLookup::first(QSqlDatabase cn, const QString& sql, const QVariantList& binds,
                                     QSqlRecord& row) {
-    if (!usable(cn))
-        return Outcome::Failed;
-    QSqlQuery q(cn);
-    q.setForwardOnly(true);
-    if (!prepareAndRun(q, sql, binds))
-        return Outcome::Failed;
-    if (q.next()) {
-        row = q.record();
-        return Outcome::Row;
-    }
-    // A step that failed looks like the end of the rows unless the error is asked for.
-    return q.lastError().type() == QSqlError::NoError ? Outcome::NoRow : Outcome::Failed;
+    QString cause; // these lookups report a failure, not its cause
+    return SqlUtil::first(cn, sql, binds, row, cause);
 }
 
 RefLookup::Outcome RefLookup::all(QSqlDatabase cn, const QString& sql, const QVariantList& binds,
                                   QList<QSqlRecord>& rows) {
-    rows.clear();
-    if (!usable(cn))
+    QString cause;
+    if (!SqlUtil::readAll(cn, sql, binds, rows, cause))
         return Outcome::Failed;
-    QSqlQuery q(cn);
-    q.setForwardOnly(true);
-    if (!prepareAndRun(q, sql, binds))
-        return Outcome::Failed;
-    while (q.next())
-        rows.append(q.record());
-    if (q.lastError().type() != QSqlError::NoError) {
-        rows.clear();
-        return Outcome::Failed;
-    }
     return rows.isEmpty() ? Outcome::NoRow : Outcome::Row;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SqlUtil.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -12,7 +14,7 @@
 // values read. Nothing here keeps state or shows a message.
 class RefLookup {
 public:
-    enum class Outcome { Row, NoRow, Failed };
+    using Outcome = SqlUtil::Outcome;
 
     // Runs the statement forward-only and hands back its first row. Failed when the connection is
     // not open or the statement cannot be prepared, run or stepped.
