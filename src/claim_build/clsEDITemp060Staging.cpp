@@ -638,6 +638,130 @@ enum GammaColumn {
     gReceiptPk
 };
 
+// The lines of each rate part: the outpatient-rate part takes the insured lines of any share but
+// 20 (an empty share counts as 0) of visits whose v_CalcuType belongs to the claim, the
+// inpatient-rate part the insured lines of share 20 of visits whose i_CalcuType does; lines paid
+// in full belong to both. A customer condition chooses the visits by itself. Visits that the
+// visit staging passes over (a date that is no date, a part without its payer category) give no
+// lines either.
+//
+// The lines are joined to their receipts by patient and day, so a day with two receipts brings
+// each of its lines twice: a line is staged once per part, under the first receipt (in key
+// order) that takes it.
+void chooseGammaParts(const QList<QVariantList>& lines, const QStringList& group, bool byCondition,
+                      QList<qsizetype> parts[2]) {
+    QHash<qint64, qsizetype> firstReceipt[2]; // Detail_PK -> index of its line
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QVariantList& l = lines[i];
+        if (!isVisitDate(l[gTxDate]))
+            continue;
+        const qint64 share = SqlUtil::number(l[gBoninPercent]);
+        const bool insured = SqlUtil::flag(l[gInsuYes]);
+        const bool takes[2] = {
+            ((insured && share != 20) || share == 100) && !isBlank(l[gVCalcuType]) &&
+                (byCondition || inGroup(SqlUtil::text(l[gVCalcuType]), group)),
+            ((insured && share == 20) || share == 100) && !isBlank(l[gICalcuType]) &&
+                (byCondition || inGroup(SqlUtil::text(l[gICalcuType]), group))};
+        const qint64 detailPk = SqlUtil::number(l[gDetailPk]);
+        for (int part = 0; part < 2; ++part) {
+            if (!takes[part])
+                continue;
+            auto it = firstReceipt[part].find(detailPk);
+            if (it == firstReceipt[part].end())
+                firstReceipt[part].insert(detailPk, i);
+            else if (SqlUtil::number(l[gReceiptPk]) < SqlUtil::number(lines[*it][gReceiptPk]))
+                *it = i;
+        }
+    }
+    for (int part = 0; part < 2; ++part) {
+        parts[part].reserve(firstReceipt[part].size());
+        for (const qsizetype i : std::as_const(firstReceipt[part]))
+            parts[part] << i;
+    }
+}
+
+// The payer-category column of a rate part's lines.
+int calcuTypeColumn(int treatType) {
+    return treatType == 0 ? gVCalcuType : gICalcuType;
+}
+
+// A rate part's lines by statement (patient, payer category of the part), then by line and
+// receipt.
+void sortByStatement(const QList<QVariantList>& lines, int treatType, QList<qsizetype>& part) {
+    struct SortKey {
+        qint64 customerPk;
+        QString calcuType;
+        qint64 detailPk;
+        qint64 receiptPk;
+        qsizetype index;
+    };
+    const int typeColumn = calcuTypeColumn(treatType);
+    std::vector<SortKey> keys;
+    keys.reserve(part.size());
+    for (const qsizetype i : part)
+        keys.push_back(
+            {SqlUtil::number(lines[i][gCustomerPk]), SqlUtil::text(lines[i][typeColumn]).toUpper(),
+             SqlUtil::number(lines[i][gDetailPk]), SqlUtil::number(lines[i][gReceiptPk]), i});
+    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+        if (a.customerPk != b.customerPk)
+            return a.customerPk < b.customerPk;
+        if (const int c = a.calcuType.compare(b.calcuType); c != 0)
+            return c < 0;
+        if (a.detailPk != b.detailPk)
+            return a.detailPk < b.detailPk;
+        if (a.receiptPk != b.receiptPk)
+            return a.receiptPk < b.receiptPk;
+        return a.index < b.index;
+    });
+    for (qsizetype k = 0; k < qsizetype(keys.size()); ++k)
+        part[k] = keys[k].index;
+}
+
+// A point-acupuncture record's points (at least one), sorted by name, as the point-list text.
+QString pointListText(const QStringList& names) {
+    GridArray subDetail(static_cast<int>(names.size()), 6);
+    for (int r = 0; r < names.size(); ++r)
+        subDetail.setValue(r, 4, names[r]);
+    subDetail.sort({GridArray::SortKey{4, true, false, Qt::CaseSensitive}});
+    QString text;
+    clsProgressData::XPointSubDetail2String(subDetail, text);
+    return text;
+}
+
+// What a treatment line gets from the fee schedule and its point records.
+struct GammaCodes {
+    QString hang, mok, codeGubun, gubun12;
+    QString contentsName, contentsCode;
+};
+
+// The T_Gamma row of a line in a rate part, in the order of the staging's columns.
+QVariantList gammaRow(const QVariantList& l, int treatType, const GammaCodes& codes) {
+    const int isDrug = static_cast<int>(SqlUtil::number(l[gIsDrug]));
+    // Every value of a line is read afresh: an empty field gives its empty value, never the value
+    // of the line before.
+    return {SqlUtil::number(l[gCustomerPk]),
+            SqlUtil::emptyIfNull(SqlUtil::text(l[calcuTypeColumn(treatType)])),
+            l[gTxDate],
+            static_cast<qint32>(SqlUtil::number(l[gDetailPk])),
+            SqlUtil::flag(l[gInsuYes]) ? 1 : 0,
+            SqlUtil::emptyIfNull(SqlUtil::text(l[gInsuCode])),
+            SqlUtil::emptyIfNull(SqlUtil::text(l[gDxName])),
+            SqlUtil::emptyIfNull(SqlUtil::text(l[gPxName])),
+            isDrug == 1 ? SqlUtil::number(l[gTxCount]) : qint64(1),
+            SqlUtil::real(l[gDayTu]),
+            isDrug,
+            SqlUtil::number(l[gTxMoney]),
+            SqlUtil::emptyIfNull(codes.contentsName),
+            SqlUtil::emptyIfNull(codes.contentsCode),
+            SqlUtil::emptyIfNull(codes.hang),
+            SqlUtil::emptyIfNull(codes.mok),
+            SqlUtil::emptyIfNull(codes.codeGubun),
+            SqlUtil::emptyIfNull(codes.gubun12),
+            SqlUtil::emptyIfNull(SqlUtil::text(l[gTxTime])),
+            static_cast<int>(SqlUtil::number(l[gBoninPercent])),
+            treatType};
+}
+
 } // namespace
 
 bool clsEDITemp060::ET_OpenGammaLines(QList<QVariantList>& rows, const QString& strCondition) {
@@ -723,80 +847,10 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
     if (!ET_OpenGammaLines(lines, strCustomerCondition))
         return false;
 
-    // The lines of each rate part: the outpatient-rate part takes the insured lines of any share
-    // but 20 (an empty share counts as 0) of visits whose v_CalcuType belongs to the claim, the
-    // inpatient-rate part the insured lines of share 20 of visits whose i_CalcuType does; lines
-    // paid in full belong to both. A customer condition chooses the visits by itself. Visits
-    // that the visit staging passes over (a date that is no date, a part without its payer
-    // category) give no lines either.
-    //
-    // The lines are joined to their receipts by patient and day, so a day with two receipts
-    // brings each of its lines twice: a line is staged once per part, under the first receipt
-    // (in key order) that takes it.
-    const QStringList group = EW_CalcuTypeGroup();
-    const bool byCondition = !strCustomerCondition.isEmpty();
     QList<qsizetype> parts[2];
-    {
-        QHash<qint64, qsizetype> firstReceipt[2]; // Detail_PK -> index of its line
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const QVariantList& l = lines[i];
-            if (!isVisitDate(l[gTxDate]))
-                continue;
-            const qint64 share = SqlUtil::number(l[gBoninPercent]);
-            const bool insured = SqlUtil::flag(l[gInsuYes]);
-            const bool takes[2] = {
-                ((insured && share != 20) || share == 100) && !isBlank(l[gVCalcuType]) &&
-                    (byCondition || inGroup(SqlUtil::text(l[gVCalcuType]), group)),
-                ((insured && share == 20) || share == 100) && !isBlank(l[gICalcuType]) &&
-                    (byCondition || inGroup(SqlUtil::text(l[gICalcuType]), group))};
-            const qint64 detailPk = SqlUtil::number(l[gDetailPk]);
-            for (int part = 0; part < 2; ++part) {
-                if (!takes[part])
-                    continue;
-                auto it = firstReceipt[part].find(detailPk);
-                if (it == firstReceipt[part].end())
-                    firstReceipt[part].insert(detailPk, i);
-                else if (SqlUtil::number(l[gReceiptPk]) < SqlUtil::number(lines[*it][gReceiptPk]))
-                    *it = i;
-            }
-        }
-        for (int part = 0; part < 2; ++part) {
-            parts[part].reserve(firstReceipt[part].size());
-            for (const qsizetype i : std::as_const(firstReceipt[part]))
-                parts[part] << i;
-        }
-    }
-    // Each part by statement (patient, payer category of the part), then by line and receipt.
-    struct SortKey {
-        qint64 customerPk;
-        QString calcuType;
-        qint64 detailPk;
-        qint64 receiptPk;
-        qsizetype index;
-    };
-    for (int treatType = 0; treatType < 2; ++treatType) {
-        const int typeColumn = treatType == 0 ? gVCalcuType : gICalcuType;
-        std::vector<SortKey> keys;
-        keys.reserve(parts[treatType].size());
-        for (const qsizetype i : parts[treatType])
-            keys.push_back({SqlUtil::number(lines[i][gCustomerPk]),
-                            SqlUtil::text(lines[i][typeColumn]).toUpper(),
-                            SqlUtil::number(lines[i][gDetailPk]),
-                            SqlUtil::number(lines[i][gReceiptPk]), i});
-        std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
-            if (a.customerPk != b.customerPk)
-                return a.customerPk < b.customerPk;
-            if (const int c = a.calcuType.compare(b.calcuType); c != 0)
-                return c < 0;
-            if (a.detailPk != b.detailPk)
-                return a.detailPk < b.detailPk;
-            if (a.receiptPk != b.receiptPk)
-                return a.receiptPk < b.receiptPk;
-            return a.index < b.index;
-        });
-        for (qsizetype k = 0; k < qsizetype(keys.size()); ++k)
-            parts[treatType][k] = keys[k].index;
-    }
+    chooseGammaParts(lines, EW_CalcuTypeGroup(), !strCustomerCondition.isEmpty(), parts);
+    for (int treatType = 0; treatType < 2; ++treatType)
+        sortByStatement(lines, treatType, parts[treatType]);
 
     QSqlQuery junYongQuery;
     // A reader that cannot be prepared fails the step at the first analogous code.
@@ -817,63 +871,31 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
         for (const qsizetype index : part) {
             emit CurrentInfo(++position);
             const QVariantList& l = lines[index];
-            // Every value of a line is read afresh: an empty field gives its empty value, never
-            // the value of the line before.
             const qint32 detailPk = static_cast<qint32>(SqlUtil::number(l[gDetailPk]));
             const int boninPercent = static_cast<int>(SqlUtil::number(l[gBoninPercent]));
             if (treatType == 1 && boninPercent == 100 && paidInFull.contains(detailPk))
                 continue; // already staged with the outpatient-rate part
             const QString insuCode = SqlUtil::text(l[gInsuCode]);
-            const int isDrug = static_cast<int>(SqlUtil::number(l[gIsDrug]));
-            const qint64 txCount = isDrug == 1 ? SqlUtil::number(l[gTxCount]) : 1;
 
-            QString hang, mok, codeGubun, gubun12;
-            if (!EW_GetHangMokByInsuCode(insuCode, junYong, hang, mok, codeGubun, gubun12)) {
+            GammaCodes codes;
+            if (!EW_GetHangMokByInsuCode(insuCode, junYong, codes.hang, codes.mok, codes.codeGubun,
+                                         codes.gubun12)) {
                 transaction.commit();
                 return EW_Fail(step,
                                SqlUtil::cause(modGlobal::cnInsuUsPx, junYongQuery.lastError()));
             }
-
-            QString contentsName, contentsCode;
             if (isPointAcupunctureCode(insuCode)) {
-                // The record's points, sorted by name, as the point-list text and their codes.
+                // The record's points as the point-list text and their codes.
                 const QStringList names = pointNames.value(detailPk);
-                GridArray subDetail(static_cast<int>(names.size()), 6);
-                for (int r = 0; r < names.size(); ++r)
-                    subDetail.setValue(r, 4, names[r]);
-                if (subDetail.rowCount() > 0) {
-                    subDetail.sort({GridArray::SortKey{4, true, false, Qt::CaseSensitive}});
-                    clsProgressData::XPointSubDetail2String(subDetail, contentsName);
-                    if (points.codeSerialOf(contentsName, contentsCode) == -2) {
+                if (!names.isEmpty()) {
+                    codes.contentsName = pointListText(names);
+                    if (points.codeSerialOf(codes.contentsName, codes.contentsCode) == -2) {
                         transaction.commit();
                         return EW_Fail(step, points.failure());
                     }
                 }
             }
-
-            const int typeColumn = treatType == 0 ? gVCalcuType : gICalcuType;
-            insert.add({SqlUtil::number(l[gCustomerPk]),
-                        SqlUtil::emptyIfNull(SqlUtil::text(l[typeColumn])),
-                        l[gTxDate],
-                        detailPk,
-                        SqlUtil::flag(l[gInsuYes]) ? 1 : 0,
-                        SqlUtil::emptyIfNull(insuCode),
-                        SqlUtil::emptyIfNull(SqlUtil::text(l[gDxName])),
-                        SqlUtil::emptyIfNull(SqlUtil::text(l[gPxName])),
-                        txCount,
-                        SqlUtil::real(l[gDayTu]),
-                        isDrug,
-                        SqlUtil::number(l[gTxMoney]),
-                        SqlUtil::emptyIfNull(contentsName),
-                        SqlUtil::emptyIfNull(contentsCode),
-                        SqlUtil::emptyIfNull(hang),
-                        SqlUtil::emptyIfNull(mok),
-                        SqlUtil::emptyIfNull(codeGubun),
-                        SqlUtil::emptyIfNull(gubun12),
-                        SqlUtil::emptyIfNull(SqlUtil::text(l[gTxTime])),
-                        boninPercent,
-                        treatType});
-            // (a refused line is reported once the walk is done)
+            insert.add(gammaRow(l, treatType, codes)); // a refused line is reported below
 
             if (treatType == 0 && boninPercent == 100)
                 paidInFull.insert(detailPk);
@@ -943,6 +965,23 @@ struct MasterRow {
     std::optional<int> orderKey; // unset: the template's default stays
 };
 
+// Columns of the patients' source, in the order the statement selects them.
+enum MasterColumn {
+    mCustomerPk,
+    mCalcuType,
+    mSn,
+    mName,
+    mSsn1,
+    mSsn2,
+    mInsuSymbol,
+    mInsuName,
+    mInsuNo,
+    mInsuOwner,
+    mInsuNew,
+    mInsuType,
+    mInsuBohoType
+};
+
 // The health-insurance bit sums 1 to 15 as ranks of the patient's type codes in text order.
 int finalOrderKey(int bitSum) {
     static const int ranks[16] = {0, 15, 13, 14, 9, 12, 10, 11, 1, 8, 6, 7, 2, 5, 3, 4};
@@ -1009,19 +1048,19 @@ bool clsEDITemp060::ET_MakeMaster(const QString& strCustomerCondition) {
     int position = 0;
     for (const QVariantList& row : source) {
         emit CurrentInfo(++position);
-        const qint32 pk = static_cast<qint32>(SqlUtil::number(row[0]));
-        const QString calcuType = SqlUtil::text(row[1]);
+        const qint32 pk = static_cast<qint32>(SqlUtil::number(row[mCustomerPk]));
+        const QString calcuType = SqlUtil::text(row[mCalcuType]);
         if (!current || current->customerPk != pk) {
             if (current)
                 save(*current);
             current.emplace();
             current->customerPk = pk;
-            // sn, name, ssn1, ssn2, insu_symbol, insu_name, insu_no, insu_owner
-            for (int c = 2; c <= 9; ++c)
+            for (int c = mSn; c <= mInsuOwner; ++c)
                 current->texts << SqlUtil::emptyIfNull(rtrimBlanks(SqlUtil::text(row[c])));
-            current->insuNew = row[10];
-            current->insuType = SqlUtil::emptyIfNull(rtrimBlanks(SqlUtil::text(row[11])));
-            current->insuBohoType = SqlUtil::emptyIfNull(rtrimBlanks(SqlUtil::text(row[12])));
+            current->insuNew = row[mInsuNew];
+            current->insuType = SqlUtil::emptyIfNull(rtrimBlanks(SqlUtil::text(row[mInsuType])));
+            current->insuBohoType =
+                SqlUtil::emptyIfNull(rtrimBlanks(SqlUtil::text(row[mInsuBohoType])));
             static const QHash<QString, int> firstKey = {
                 {QStringLiteral("1"), 8},  {QStringLiteral("2"), 4},  {QStringLiteral("5"), 2},
                 {QStringLiteral("6"), 1},  {QStringLiteral("3"), -4}, {QStringLiteral("4"), -3},
@@ -1062,7 +1101,7 @@ bool clsEDITemp060::ET_MakeMaster(const QString& strCustomerCondition) {
     // missing. Such visits are listed for the clerk.
     QSet<qint32> patients;
     for (const QVariantList& row : source)
-        patients.insert(static_cast<qint32>(SqlUtil::number(row[0])));
+        patients.insert(static_cast<qint32>(SqlUtil::number(row[mCustomerPk])));
     QList<QVariantList> visits;
     if (!EW_ReadRows(m_cnEDI,
                      QStringLiteral("SELECT Customer_PK, TxDate FROM T_Alpha "

@@ -566,6 +566,30 @@ bool clsEDITemp060::EW_MakeK0202() {
 // ---------------------------------------------------------------------------------------------
 // Raw treatment lines (K0203_C)
 
+namespace {
+
+// Columns of the grouped treatment lines, in the order the statement selects them.
+enum K0203GroupColumn {
+    kgSerial,
+    kgCustomerPk,
+    kgCalcuType,
+    kgTreatType,
+    kgHang,
+    kgMok,
+    kgCodeGubun,
+    kgGubun12,
+    kgInsuCode,
+    kgDayTu,
+    kgIsDrug,
+    kgSumTxCount,
+    kgSumTxMoney,
+    kgContentsCode,
+    kgPxName,
+    kgContentsName
+};
+
+} // namespace
+
 bool clsEDITemp060::EW_MakeK0203_C() {
     const QString groupedSql = QStringLiteral(
         "SELECT K0201.명세서일련번호, K0201.EDI_Customer_PK, K0201.EDI_Calcu_Type, "
@@ -628,15 +652,15 @@ bool clsEDITemp060::EW_MakeK0203_C() {
     int position = 0;
     for (const QVariantList& g : groups) {
         emit CurrentInfo(++position);
-        const QString serial = SqlUtil::text(g[0]);
+        const QString serial = SqlUtil::text(g[kgSerial]);
         lineNumber = serial == previousSerial ? lineNumber + 1 : 1;
         previousSerial = serial;
 
-        const QString code = SqlUtil::text(g[8]);
-        const float dayTu = static_cast<float>(SqlUtil::real(g[9]));
-        const bool drug = SqlUtil::number(g[10]) == 1;
-        const float sumCount = static_cast<float>(SqlUtil::real(g[11]));
-        const qint64 sumMoney = SqlUtil::number(g[12]);
+        const QString code = SqlUtil::text(g[kgInsuCode]);
+        const float dayTu = static_cast<float>(SqlUtil::real(g[kgDayTu]));
+        const bool drug = SqlUtil::number(g[kgIsDrug]) == 1;
+        const float sumCount = static_cast<float>(SqlUtil::real(g[kgSumTxCount]));
+        const qint64 sumMoney = SqlUtil::number(g[kgSumTxMoney]);
 
         // Every line's price starts from nothing: a price that is not there (or not a number) is
         // 0, never the previous line's price and never the lookup's -1.
@@ -681,17 +705,19 @@ bool clsEDITemp060::EW_MakeK0203_C() {
                     SqlUtil::cause(modGlobal::cnInsuUsPx, junYongQuery.lastError()));
         }
 
-        insert.add(
-            {QStringLiteral(""), SqlUtil::emptyIfNull(serial),
-             SqlUtil::emptyIfNull(SqlUtil::text(g[4])), SqlUtil::emptyIfNull(SqlUtil::text(g[5])),
-             QStringLiteral("%1").arg(lineNumber, 4, 10, QLatin1Char('0')),
-             SqlUtil::emptyIfNull(SqlUtil::text(g[6])), SqlUtil::emptyIfNull(SqlUtil::text(g[7])),
-             SqlUtil::emptyIfNull(code), SqlUtil::emptyIfNull(junYongName),
-             QString(8, QLatin1Char(' ')), roundHalfAway(dayTu * 100.0f),
-             static_cast<double>(sumCount), roundHalfAway(unitPrice * 100.0f), amount,
-             QString(5, QLatin1Char(' ')), SqlUtil::emptyIfNull(SqlUtil::text(g[13])),
-             SqlUtil::emptyIfNull(SqlUtil::text(g[14])), SqlUtil::emptyIfNull(SqlUtil::text(g[15])),
-             SqlUtil::number(g[3])}); // a refused line is reported below
+        insert.add({QStringLiteral(""), SqlUtil::emptyIfNull(serial),
+                    SqlUtil::emptyIfNull(SqlUtil::text(g[kgHang])),
+                    SqlUtil::emptyIfNull(SqlUtil::text(g[kgMok])),
+                    QStringLiteral("%1").arg(lineNumber, 4, 10, QLatin1Char('0')),
+                    SqlUtil::emptyIfNull(SqlUtil::text(g[kgCodeGubun])),
+                    SqlUtil::emptyIfNull(SqlUtil::text(g[kgGubun12])), SqlUtil::emptyIfNull(code),
+                    SqlUtil::emptyIfNull(junYongName), QString(8, QLatin1Char(' ')),
+                    roundHalfAway(dayTu * 100.0f), static_cast<double>(sumCount),
+                    roundHalfAway(unitPrice * 100.0f), amount, QString(5, QLatin1Char(' ')),
+                    SqlUtil::emptyIfNull(SqlUtil::text(g[kgContentsCode])),
+                    SqlUtil::emptyIfNull(SqlUtil::text(g[kgPxName])),
+                    SqlUtil::emptyIfNull(SqlUtil::text(g[kgContentsName])),
+                    SqlUtil::number(g[kgTreatType])}); // a refused line is reported below
     }
     cause = clsRowAppender::finish(transaction, {&insert});
     return cause.isEmpty() || EW_Fail(step, cause);
