@@ -20,6 +20,7 @@
 #include "platform/SqlUtil.h"
 #include "platform/TextUtil.h"
 #include "records/clsProgressData.h"
+#include "reference/clsInsuPxData.h"
 #include "startup/modGlobal.h"
 
 #include <QHash>
@@ -130,140 +131,6 @@ newSkippedVisits(const QList<clsEDITemp060::SkippedVisit>& found,
         v.strName = names.value(v.lngCustomerPK);
     return out;
 }
-
-// Point codes by point name (the fee schedule's InsuPoint), the statement prepared once and the
-// answers kept for the step: the schedule does not change while a claim is built.
-class PointCodeReader {
-public:
-    // 0 found, -1 no row, -2 the statement failed.
-    int codeOf(const QString& name, QString& code) {
-        code.clear();
-        if (const auto it = m_cache.constFind(name); it != m_cache.constEnd()) {
-            code = it->code;
-            return it->status;
-        }
-        if (!m_prepared) {
-            m_query = QSqlQuery(modGlobal::cnInsuPx);
-            m_query.setForwardOnly(true);
-            if (!modGlobal::cnInsuPx.isValid() || !modGlobal::cnInsuPx.isOpen() ||
-                !m_query.prepare(QStringLiteral("SELECT PointCode FROM InsuPoint WHERE "
-                                                "PointName=:name ORDER BY rowid LIMIT 1")))
-                return fail();
-            m_prepared = true;
-        }
-        m_query.bindValue(QStringLiteral(":name"), name);
-        if (!m_query.exec())
-            return fail();
-        Entry e;
-        if (m_query.next()) {
-            e.status = 0;
-            e.code = SqlUtil::text(m_query.value(0));
-        } else if (m_query.lastError().isValid()) {
-            return fail();
-        }
-        m_query.finish();
-        m_cache.insert(name, e);
-        code = e.code;
-        return e.status;
-    }
-
-    // The codes of "," separated names, each looked up without its blanks, concatenated. The
-    // status of the last name, except that a failed lookup of any name gives -2.
-    int codeSerialOf(const QString& nameSerial, QString& codeSerial) {
-        codeSerial.clear();
-        if (nameSerial.isEmpty())
-            return 0;
-        int status = 0;
-        bool failed = false;
-        for (const QString& piece : nameSerial.split(QLatin1Char(','))) {
-            QString code;
-            status = codeOf(TextUtil::trimBlanks(piece), code);
-            if (status == 0)
-                codeSerial += code;
-            else if (status == -2)
-                failed = true;
-        }
-        return failed ? -2 : status;
-    }
-
-    // Why the last lookup failed (status -2).
-    const QString& failure() const { return m_failure; }
-
-private:
-    int fail() {
-        m_failure = SqlUtil::cause(modGlobal::cnInsuPx, m_query.lastError());
-        return -2;
-    }
-
-    struct Entry {
-        int status = -1;
-        QString code;
-    };
-    QString m_failure;
-    QSqlQuery m_query;
-    bool m_prepared = false;
-    QHash<QString, Entry> m_cache;
-};
-
-// Disease code and treatment subject by diagnosis name (the fee schedule's InsuDisease).
-class DiseaseReader {
-public:
-    // 0 found, -1 no row (both empty), -2 the statement failed.
-    int codeOf(const QString& name, QString& code, QString& kwaMok) {
-        code.clear();
-        kwaMok.clear();
-        if (const auto it = m_cache.constFind(name); it != m_cache.constEnd()) {
-            code = it->code;
-            kwaMok = it->kwaMok;
-            return it->status;
-        }
-        if (!m_prepared) {
-            m_query = QSqlQuery(modGlobal::cnInsuPx);
-            m_query.setForwardOnly(true);
-            if (!modGlobal::cnInsuPx.isValid() || !modGlobal::cnInsuPx.isOpen() ||
-                !m_query.prepare(QStringLiteral("SELECT DxCode, JinRyoKwaMok FROM InsuDisease "
-                                                "WHERE DxName=:name ORDER BY rowid LIMIT 1")))
-                return fail();
-            m_prepared = true;
-        }
-        m_query.bindValue(QStringLiteral(":name"), name);
-        if (!m_query.exec())
-            return fail();
-        Entry e;
-        e.status = -1;
-        if (m_query.next()) {
-            e.status = 0;
-            e.code = SqlUtil::text(m_query.value(0));
-            e.kwaMok = SqlUtil::text(m_query.value(1));
-        } else if (m_query.lastError().isValid()) {
-            return fail();
-        }
-        m_query.finish();
-        m_cache.insert(name, e);
-        code = e.code;
-        kwaMok = e.kwaMok;
-        return e.status;
-    }
-
-    // Why the last lookup failed (status -2).
-    const QString& failure() const { return m_failure; }
-
-private:
-    int fail() {
-        m_failure = SqlUtil::cause(modGlobal::cnInsuPx, m_query.lastError());
-        return -2;
-    }
-
-    QString m_failure;
-    struct Entry {
-        int status = -1;
-        QString code;
-        QString kwaMok;
-    };
-    QSqlQuery m_query;
-    bool m_prepared = false;
-    QHash<QString, Entry> m_cache;
-};
 
 } // namespace
 
@@ -855,7 +722,7 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
     QSqlQuery junYongQuery;
     // A reader that cannot be prepared fails the step at the first analogous code.
     QSqlQuery* junYong = EW_PrepareJunYongReader(junYongQuery) ? &junYongQuery : nullptr;
-    PointCodeReader points;
+    clsInsuPxData::PointCodeReader points(modGlobal::cnInsuPx);
     // The point names of every point-acupuncture line of the claim, read at once.
     QHash<qint32, QStringList> pointNames;
     if (!ET_ReadPointNames(lines, parts, pointNames))
@@ -889,7 +756,8 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
                 const QStringList names = pointNames.value(detailPk);
                 if (!names.isEmpty()) {
                     codes.contentsName = pointListText(names);
-                    if (points.codeSerialOf(codes.contentsName, codes.contentsCode) == -2) {
+                    if (points.CodeSerialOf(codes.contentsName, codes.contentsCode) ==
+                        clsInsuPxData::DbError) {
                         transaction.commit();
                         return EW_Fail(step, points.failure());
                     }
@@ -928,7 +796,7 @@ bool clsEDITemp060::ET_MakeBeta() {
     if (!insert.prepare())
         return EW_Fail(step, insert.failure());
 
-    DiseaseReader diseases;
+    clsInsuPxData::DiseaseCodeReader diseases(modGlobal::cnInsuPx);
     SqlTransaction transaction(m_cnEDI);
     if (!source.isEmpty())
         emit MaxInfo(static_cast<int>(source.size()));
@@ -937,7 +805,7 @@ bool clsEDITemp060::ET_MakeBeta() {
         emit CurrentInfo(++position);
         const QString dxName = SqlUtil::text(row[3]);
         QString dxCode, kwaMok;
-        if (diseases.codeOf(dxName, dxCode, kwaMok) == -2) {
+        if (diseases.CodeOf(dxName, dxCode, kwaMok) == clsInsuPxData::DbError) {
             transaction.commit();
             return EW_Fail(step, diseases.failure());
         }

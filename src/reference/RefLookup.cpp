@@ -88,3 +88,37 @@ bool RefLookup::readLong(const QVariant& v, qint32& out) {
     out = static_cast<qint32>(d);
     return true;
 }
+
+PreparedLookup::PreparedLookup(QSqlDatabase cn, QString sql, int columns)
+    : m_cn(cn), m_sql(std::move(sql)), m_columns(columns) {}
+
+RefLookup::Outcome PreparedLookup::first(const QVariantList& binds, QVariantList& values) {
+    values.clear();
+    if (!m_prepared) {
+        m_query = QSqlQuery(m_cn);
+        m_query.setForwardOnly(true);
+        if (!usable(m_cn) || !m_query.prepare(m_sql))
+            return fail();
+        m_prepared = true;
+    }
+    for (int i = 0; i < binds.size(); ++i)
+        m_query.bindValue(i, binds.at(i));
+    if (!m_query.exec())
+        return fail();
+    RefLookup::Outcome outcome = RefLookup::Outcome::NoRow;
+    if (m_query.next()) {
+        values.reserve(m_columns);
+        for (int c = 0; c < m_columns; ++c)
+            values << m_query.value(c);
+        outcome = RefLookup::Outcome::Row;
+    } else if (m_query.lastError().isValid()) {
+        return fail();
+    }
+    m_query.finish();
+    return outcome;
+}
+
+RefLookup::Outcome PreparedLookup::fail() {
+    m_failure = SqlUtil::cause(m_cn, m_query.lastError());
+    return RefLookup::Outcome::Failed;
+}

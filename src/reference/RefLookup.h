@@ -41,3 +41,30 @@ public:
     // non-numeric or out-of-range value leaves out as it was and returns false.
     static bool readLong(const QVariant& v, qint32& out);
 };
+
+// A lookup statement prepared once on a connection, for a caller that runs it for many keys (a
+// claim build step) as well as for the single-call members: the statement is prepared at its
+// first use, so a connection that is never asked is never a failure. Positional values bind in
+// the statement's order; the first row's leading columns are handed back by position, so that
+// no row pays for a lookup by name.
+class PreparedLookup {
+public:
+    PreparedLookup(QSqlDatabase cn, QString sql, int columns);
+
+    // The first row's columns for the bound values. Failed (failure() says why: the database file
+    // and the driver's words) when the connection is not open or the statement cannot be
+    // prepared, run or stepped; values are then empty.
+    RefLookup::Outcome first(const QVariantList& binds, QVariantList& values);
+
+    const QString& failure() const { return m_failure; }
+
+private:
+    RefLookup::Outcome fail();
+
+    QSqlDatabase m_cn;
+    QString m_sql;
+    int m_columns;
+    QSqlQuery m_query;
+    bool m_prepared = false;
+    QString m_failure;
+};

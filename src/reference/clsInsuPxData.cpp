@@ -175,20 +175,11 @@ int clsInsuPxData::GetDxNameByCode(QSqlDatabase cnCon, const QString& strCode,
 int clsInsuPxData::GetDxCodeKwaMokByName(QSqlDatabase cnCon, const QString& strName,
                                          QString& strCode, QString& strKwaMok,
                                          QString* strKwaMokDisplay) const {
-    strCode.clear();
-    strKwaMok.clear();
     if (strKwaMokDisplay)
         strKwaMokDisplay->clear();
-    QSqlRecord row;
-    const Outcome o = RefLookup::first(
-        cnCon,
-        QStringLiteral(
-            "SELECT DxCode, JinRyoKwaMok FROM InsuDisease WHERE DxName=? ORDER BY rowid"),
-        {strName}, row);
-    if (o != Outcome::Row)
-        return statusOf(o);
-    strCode = RefLookup::text(row, QStringLiteral("DxCode"));
-    strKwaMok = RefLookup::text(row, QStringLiteral("JinRyoKwaMok"));
+    DiseaseCodeReader reader(cnCon);
+    if (const int status = reader.CodeOf(strName, strCode, strKwaMok); status != Found)
+        return status;
     clsSangHaeTugJung lists;
     GridArray kwaMok;
     lists.SetupKwaMok(kwaMok);
@@ -209,15 +200,8 @@ int clsInsuPxData::ExistPointCode(QSqlDatabase cnCon, const QString& strPointCod
 
 int clsInsuPxData::GetPointCodeByName(QSqlDatabase cnCon, const QString& strName,
                                       QString& strCode) const {
-    strCode.clear();
-    QSqlRecord row;
-    const Outcome o = RefLookup::first(
-        cnCon,
-        QStringLiteral("SELECT PointCode FROM InsuPoint WHERE PointName=? ORDER BY Point_PK"),
-        {strName}, row);
-    if (o == Outcome::Row)
-        strCode = RefLookup::text(row, QStringLiteral("PointCode"));
-    return statusOf(o);
+    PointCodeReader reader(cnCon);
+    return reader.CodeOf(strName, strCode);
 }
 
 int clsInsuPxData::GetPointNameByCode(QSqlDatabase cnCon, const QString& strCode,
@@ -235,21 +219,93 @@ int clsInsuPxData::GetPointNameByCode(QSqlDatabase cnCon, const QString& strCode
 
 int clsInsuPxData::GetPointCodeSerialByNameSerial(QSqlDatabase cnCon, const QString& strNameSerial,
                                                   QString& strCodeSerial) const {
+    PointCodeReader reader(cnCon);
+    return reader.CodeSerialOf(strNameSerial, strCodeSerial);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Forms prepared once
+
+namespace {
+
+// The first point in key order counts.
+const QString kPointCodeByName =
+    QStringLiteral("SELECT PointCode FROM InsuPoint WHERE PointName=? ORDER BY Point_PK LIMIT 1");
+enum PointCodeColumn { pcPointCode, pcColumns };
+
+const QString kDiseaseCodeByName = QStringLiteral(
+    "SELECT DxCode, JinRyoKwaMok FROM InsuDisease WHERE DxName=? ORDER BY rowid LIMIT 1");
+enum DiseaseCodeColumn { dcDxCode, dcJinRyoKwaMok, dcColumns };
+
+} // namespace
+
+clsInsuPxData::PointCodeReader::PointCodeReader(QSqlDatabase cnCon)
+    : m_lookup(cnCon, kPointCodeByName, pcColumns) {}
+
+int clsInsuPxData::PointCodeReader::CodeOf(const QString& strName, QString& strCode) {
+    strCode.clear();
+    if (const auto it = m_cache.constFind(strName); it != m_cache.constEnd()) {
+        strCode = it->code;
+        return it->status;
+    }
+    QVariantList values;
+    const Outcome o = m_lookup.first({strName}, values);
+    if (o == Outcome::Failed)
+        return DbError;
+    Entry e;
+    if (o == Outcome::Row) {
+        e.status = Found;
+        e.code = SqlUtil::text(values[pcPointCode]);
+    }
+    m_cache.insert(strName, e);
+    strCode = e.code;
+    return e.status;
+}
+
+int clsInsuPxData::PointCodeReader::CodeSerialOf(const QString& strNameSerial,
+                                                 QString& strCodeSerial) {
     strCodeSerial.clear();
     if (strNameSerial.isEmpty())
         return Found;
     int result = Found;
     bool anyFailure = false;
-    const QStringList pieces = strNameSerial.split(QLatin1Char(','));
-    for (const QString& piece : pieces) {
+    for (const QString& piece : strNameSerial.split(QLatin1Char(','))) {
         QString code;
-        result = GetPointCodeByName(cnCon, RefLookup::trimBlanks(piece), code);
+        result = CodeOf(RefLookup::trimBlanks(piece), code);
         if (result == Found)
             strCodeSerial += code;
         else if (result == DbError)
             anyFailure = true;
     }
     return anyFailure ? DbError : result;
+}
+
+clsInsuPxData::DiseaseCodeReader::DiseaseCodeReader(QSqlDatabase cnCon)
+    : m_lookup(cnCon, kDiseaseCodeByName, dcColumns) {}
+
+int clsInsuPxData::DiseaseCodeReader::CodeOf(const QString& strName, QString& strCode,
+                                             QString& strKwaMok) {
+    strCode.clear();
+    strKwaMok.clear();
+    if (const auto it = m_cache.constFind(strName); it != m_cache.constEnd()) {
+        strCode = it->code;
+        strKwaMok = it->kwaMok;
+        return it->status;
+    }
+    QVariantList values;
+    const Outcome o = m_lookup.first({strName}, values);
+    if (o == Outcome::Failed)
+        return DbError;
+    Entry e;
+    if (o == Outcome::Row) {
+        e.status = Found;
+        e.code = SqlUtil::text(values[dcDxCode]);
+        e.kwaMok = SqlUtil::text(values[dcJinRyoKwaMok]);
+    }
+    m_cache.insert(strName, e);
+    strCode = e.code;
+    strKwaMok = e.kwaMok;
+    return e.status;
 }
 
 int clsInsuPxData::GetPointCodePartByName(QSqlDatabase cnCon, const QString& strName,

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "RefLookup.h"
+
 #include <QDate>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -77,6 +80,45 @@ public:
     bool ExistPxCode(QSqlDatabase cnCon, const QString& strPxCode) const;
     bool GetPxCodeByName(QSqlDatabase cnCon, const QString& strName, QString& strCode) const;
     bool GetPxNameByCode(QSqlDatabase cnCon, const QString& strCode, QString& strName) const;
+
+    // --- Forms prepared once, for a caller that looks up many names on one connection while the
+    // schedule does not change (a claim build step); the single-call members above run through
+    // them too. Each name's answer is kept, a failed lookup is not; failure() says why the last
+    // lookup failed, with the database file and the driver's words.
+
+    // Point codes by point name: GetPointCodeByName and GetPointCodeSerialByNameSerial.
+    class PointCodeReader {
+    public:
+        explicit PointCodeReader(QSqlDatabase cnCon);
+        int CodeOf(const QString& strName, QString& strCode);
+        int CodeSerialOf(const QString& strNameSerial, QString& strCodeSerial);
+        const QString& failure() const { return m_lookup.failure(); }
+
+    private:
+        struct Entry {
+            int status = NoRow;
+            QString code;
+        };
+        PreparedLookup m_lookup;
+        QHash<QString, Entry> m_cache;
+    };
+
+    // Disease code and treatment subject by diagnosis name: GetDxCodeKwaMokByName.
+    class DiseaseCodeReader {
+    public:
+        explicit DiseaseCodeReader(QSqlDatabase cnCon);
+        int CodeOf(const QString& strName, QString& strCode, QString& strKwaMok);
+        const QString& failure() const { return m_lookup.failure(); }
+
+    private:
+        struct Entry {
+            int status = NoRow;
+            QString code;
+            QString kwaMok;
+        };
+        PreparedLookup m_lookup;
+        QHash<QString, Entry> m_cache;
+    };
 
     // --- Usability checks: true when a row was found; false for no row or a failed statement,
     // the outputs at their presets.
