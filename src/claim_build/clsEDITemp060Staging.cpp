@@ -384,41 +384,8 @@ bool clsEDITemp060::ET_RemakeAlphaForSocialWelfare() {
 // ---------------------------------------------------------------------------------------------
 // Treatment lines (T_Gamma)
 
-bool clsEDITemp060::EW_PrepareJunYongReader(QSqlQuery& qJunYong) {
-    if (!modGlobal::cnInsuUsPx.isValid() || !modGlobal::cnInsuUsPx.isOpen())
-        return false;
-    qJunYong = QSqlQuery(modGlobal::cnInsuUsPx);
-    qJunYong.setForwardOnly(true);
-    return qJunYong.prepare(QStringLiteral(
-        "SELECT JY_Sanchul, JY_12Gubun, JY_Hang, JY_Mok FROM t_JunYong WHERE JY_Serial=?"));
-}
-
-int clsEDITemp060::EW_ReadJunYong(QSqlQuery* qJunYong, qint32 lngSerial, QString& strSanchul,
-                                  QString& str12Gubun, QString& strHang, QString& strMok) {
-    strSanchul.clear();
-    str12Gubun.clear();
-    strHang.clear();
-    strMok.clear();
-    if (!qJunYong)
-        return -1;
-    qJunYong->bindValue(0, lngSerial);
-    if (!qJunYong->exec())
-        return -1;
-    int result = 0;
-    if (qJunYong->next()) {
-        strSanchul = SqlUtil::text(qJunYong->value(0));
-        str12Gubun = SqlUtil::text(qJunYong->value(1));
-        strHang = SqlUtil::text(qJunYong->value(2));
-        strMok = SqlUtil::text(qJunYong->value(3));
-        result = 1;
-    } else if (qJunYong->lastError().isValid()) {
-        return -1;
-    }
-    qJunYong->finish();
-    return result;
-}
-
-bool clsEDITemp060::EW_GetHangMokByInsuCode(const QString& strInsuCode, QSqlQuery* qJunYong,
+bool clsEDITemp060::EW_GetHangMokByInsuCode(const QString& strInsuCode,
+                                            clsInsuJunYongData::JunYongReader& junYong,
                                             QString& strHang, QString& strMok,
                                             QString& strCodeGubun, QString& str12Gubun) {
     if (strInsuCode.isEmpty())
@@ -474,10 +441,14 @@ bool clsEDITemp060::EW_GetHangMokByInsuCode(const QString& strInsuCode, QSqlQuer
         str12Gubun = QStringLiteral("1");
     } else if (first == QLatin1Char('J')) {
         // A serial without a row gives empty texts; a read that fails is no answer at all.
-        QString sanchul;
         strCodeGubun = QStringLiteral("B");
-        if (EW_ReadJunYong(qJunYong, TextUtil::leadingNumber(QStringView(strInsuCode).mid(1)),
-                           sanchul, str12Gubun, strHang, strMok) < 0)
+        clsInsuJunYongData::JunYongInfo info;
+        const int found =
+            junYong.Read(TextUtil::leadingNumber(QStringView(strInsuCode).mid(1)), info);
+        str12Gubun = info.gubun12;
+        strHang = info.hang;
+        strMok = info.mok;
+        if (found < 0)
             return false;
     }
     return true;
@@ -719,9 +690,8 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
     for (int treatType = 0; treatType < 2; ++treatType)
         sortByStatement(lines, treatType, parts[treatType]);
 
-    QSqlQuery junYongQuery;
     // A reader that cannot be prepared fails the step at the first analogous code.
-    QSqlQuery* junYong = EW_PrepareJunYongReader(junYongQuery) ? &junYongQuery : nullptr;
+    clsInsuJunYongData::JunYongReader junYong(modGlobal::cnInsuUsPx);
     clsInsuPxData::PointCodeReader points(modGlobal::cnInsuPx);
     // The point names of every point-acupuncture line of the claim, read at once.
     QHash<qint32, QStringList> pointNames;
@@ -748,8 +718,7 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
             if (!EW_GetHangMokByInsuCode(insuCode, junYong, codes.hang, codes.mok, codes.codeGubun,
                                          codes.gubun12)) {
                 transaction.commit();
-                return EW_Fail(step,
-                               SqlUtil::cause(modGlobal::cnInsuUsPx, junYongQuery.lastError()));
+                return EW_Fail(step, junYong.failure());
             }
             if (isPointAcupunctureCode(insuCode)) {
                 // The record's points as the point-list text and their codes.

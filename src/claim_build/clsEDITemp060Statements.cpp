@@ -634,9 +634,8 @@ bool clsEDITemp060::EW_MakeK0203_C() {
                                           "ORDER BY rowid LIMIT 1"));
     CachedLookup prescriptionPrice(
         modGlobal::cnInsuUsPx, QStringLiteral("SELECT TxMoney FROM UsPxMaster WHERE UsPxSerial=?"));
-    QSqlQuery junYongQuery;
     // A reader that cannot be prepared fails the step at the first analogous code.
-    QSqlQuery* junYong = EW_PrepareJunYongReader(junYongQuery) ? &junYongQuery : nullptr;
+    clsInsuJunYongData::JunYongReader junYong(modGlobal::cnInsuUsPx);
     const QString blanks140(140, QLatin1Char(' '));
     SqlTransaction transaction(m_cnEDI);
     // A price that cannot be looked up (the database locked, damaged or of another layout) ends
@@ -698,11 +697,10 @@ bool clsEDITemp060::EW_MakeK0203_C() {
 
         QString junYongName = blanks140;
         if (code.startsWith(QLatin1Char('J'))) {
-            QString gubun12, hang, mok;
-            if (EW_ReadJunYong(junYong, TextUtil::leadingNumber(QStringView(code).mid(1)),
-                               junYongName, gubun12, hang, mok) < 0)
-                return lookupFailed(
-                    SqlUtil::cause(modGlobal::cnInsuUsPx, junYongQuery.lastError()));
+            clsInsuJunYongData::JunYongInfo info;
+            if (junYong.Read(TextUtil::leadingNumber(QStringView(code).mid(1)), info) < 0)
+                return lookupFailed(junYong.failure());
+            junYongName = info.sanchul;
         }
 
         insert.add({QStringLiteral(""), SqlUtil::emptyIfNull(serial),
