@@ -160,9 +160,6 @@ private:
     // as clsPatientInsuDisease::GetIDXInfo fills one; a patient without rows has none. False,
     // with the cause, when the table cannot be read.
     bool EW_ReadDiseaseLists(QHash<qint32, GridArray>& lists, QString& strCause) const;
-    // The claim notes of the claim month (the first row of each patient). False, with the
-    // cause, when the table cannot be read.
-    bool EW_ReadClaimNotes(QHash<qint32, QString>& notes, QString& strCause) const;
 
 public:
     // ---- Completion: final lines, money, claim sheet, counts, insurance data, remarks ----

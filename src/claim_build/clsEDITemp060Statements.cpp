@@ -10,6 +10,7 @@
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
 #include "platform/TextUtil.h"
+#include "records/clsEDINoteMgmt.h"
 #include "records/clsPatientInsuDisease.h"
 #include "reference/clsMoneyBaseInfo.h"
 #include "startup/modGlobal.h"
@@ -325,7 +326,7 @@ bool clsEDITemp060::EW_MakeK0201() {
 
     QHash<qint32, QString> notes;
     QString cause;
-    if (!EW_ReadClaimNotes(notes, cause))
+    if (!clsEDINoteMgmt::GetMonthRecords(dStartDate.year(), dStartDate.month(), notes, cause))
         return EW_Fail(step, cause);
 
     SqlTransaction transaction(m_cnEDI);
@@ -359,23 +360,6 @@ bool clsEDITemp060::EW_MakeK0201() {
 
 // ---------------------------------------------------------------------------------------------
 // Statement diagnoses (K0202)
-
-bool clsEDITemp060::EW_ReadClaimNotes(QHash<qint32, QString>& notes, QString& strCause) const {
-    notes.clear();
-    QList<QVariantList> rows;
-    // Notes that cannot be read are no "no note": the remarks of the claim would lose them.
-    if (!EW_ReadRows(modGlobal::cnMaster,
-                     QStringLiteral("SELECT Customer_PK, EDINote FROM EDINote WHERE Year=? AND "
-                                    "Month=? ORDER BY Customer_PK, EDINote_PK"),
-                     {dStartDate.year(), dStartDate.month()}, rows, &strCause))
-        return false;
-    for (const QVariantList& row : rows) {
-        const qint32 pk = static_cast<qint32>(SqlUtil::number(row[0]));
-        if (!notes.contains(pk)) // the first row of the patient and month counts
-            notes.insert(pk, SqlUtil::emptyIfNull(SqlUtil::text(row[1])));
-    }
-    return true;
-}
 
 bool clsEDITemp060::EW_ReadDiseaseLists(QHash<qint32, GridArray>& lists, QString& strCause) const {
     lists.clear();
