@@ -156,10 +156,6 @@ private:
     // read; the list is then left untouched.
     bool EW_MakeK0202List(QSqlQuery& qBeta, const GridArray& xStored, qint32 lngCustomerPK,
                           const QString& strCalcuType, int intTreatType, GridArray& xList);
-    // The stored disease lists of the claim month of every patient, read at once, each filled
-    // as clsPatientInsuDisease::GetIDXInfo fills one; a patient without rows has none. False,
-    // with the cause, when the table cannot be read.
-    bool EW_ReadDiseaseLists(QHash<qint32, GridArray>& lists, QString& strCause) const;
 
 public:
     // ---- Completion: final lines, money, claim sheet, counts, insurance data, remarks ----

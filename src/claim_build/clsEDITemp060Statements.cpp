@@ -361,36 +361,6 @@ bool clsEDITemp060::EW_MakeK0201() {
 // ---------------------------------------------------------------------------------------------
 // Statement diagnoses (K0202)
 
-bool clsEDITemp060::EW_ReadDiseaseLists(QHash<qint32, GridArray>& lists, QString& strCause) const {
-    lists.clear();
-    QList<QVariantList> rows;
-    if (!EW_ReadRows(modGlobal::cnMaster,
-                     QStringLiteral("SELECT IDX_Customer_PK, IDX_PK, IDX_Year, IDX_Month, "
-                                    "IDX_DxName, IDX_DxCode, IDX_DxKwaMok, IDX_TukJung, "
-                                    "IDX_SangHae, IDX_StartDate, IDX_DateCount, IDX_Main "
-                                    "FROM t_InsuDisease WHERE IDX_Year=? AND IDX_Month=? "
-                                    "ORDER BY IDX_Customer_PK, IDX_Main DESC, IDX_Order, IDX_PK"),
-                     {dStartDate.year(), dStartDate.month()}, rows, &strCause))
-        return false; // an unreadable table would pass for patients without a stored list
-    for (const QVariantList& row : rows) {
-        const qint32 pk = static_cast<qint32>(SqlUtil::number(row[0]));
-        auto it = lists.find(pk);
-        if (it == lists.end())
-            it = lists.insert(pk, GridArray(0, clsPatientInsuDisease::kColumns));
-        GridArray& list = *it;
-        const int r = list.appendRow();
-        // Columns 0 to 3 the keys, 4 to 11 the texts as stored, 12 the position from 1.
-        const int numbers[] = {1, 0, 2, 3};
-        for (int c = 0; c < 4; ++c)
-            if (!SqlUtil::isNull(row[numbers[c]]))
-                list.setValue(r, c, static_cast<qint32>(SqlUtil::number(row[numbers[c]])));
-        for (int c = 0; c < 8; ++c)
-            list.setValue(r, 4 + c, SqlUtil::text(row[4 + c]));
-        list.setValue(r, 12, static_cast<qint32>(r + 1));
-    }
-    return true;
-}
-
 bool clsEDITemp060::EW_MakeK0202List(QSqlQuery& qBeta, const GridArray& xStored,
                                      qint32 lngCustomerPK, const QString& strCalcuType,
                                      int intTreatType, GridArray& xList) {
@@ -513,7 +483,8 @@ bool clsEDITemp060::EW_MakeK0202() {
         return EW_Fail(step, SqlUtil::cause(m_cnEDI, beta.lastError()));
 
     QHash<qint32, GridArray> storedLists;
-    if (!EW_ReadDiseaseLists(storedLists, cause))
+    if (!clsPatientInsuDisease::GetMonthIDXInfo(modGlobal::cnMaster, dStartDate.year(),
+                                                dStartDate.month(), storedLists, cause))
         return EW_Fail(step, cause);
     const GridArray noList(0, clsPatientInsuDisease::kColumns);
 
