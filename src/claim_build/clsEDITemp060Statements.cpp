@@ -12,6 +12,7 @@
 #include "platform/TextUtil.h"
 #include "records/clsEDINoteMgmt.h"
 #include "records/clsPatientInsuDisease.h"
+#include "reference/clsInsuPxData.h"
 #include "reference/clsMoneyBaseInfo.h"
 #include "startup/modGlobal.h"
 
@@ -581,12 +582,8 @@ bool clsEDITemp060::EW_MakeK0203_C() {
 
     // Prices of the national drug list on day 15 of the claim month, prices of the clinic's own
     // prescriptions, and analogous-code names.
-    const QString priceDay =
-        QDate(dStartDate.year(), dStartDate.month(), 15).toString(QStringLiteral("yyyy-MM-dd"));
-    CachedLookup drugPrice(modGlobal::cnInsuPx,
-                           QStringLiteral("SELECT TxMoney FROM InsuYakSanjung WHERE CODE=? AND "
-                                          "(? BETWEEN StartDate AND EndDate) "
-                                          "ORDER BY rowid LIMIT 1"));
+    clsInsuPxData::DatedPriceReader drugPrice(modGlobal::cnInsuPx, clsInsuPxData::PriceList::Drug,
+                                              QDate(dStartDate.year(), dStartDate.month(), 15));
     CachedLookup prescriptionPrice(
         modGlobal::cnInsuUsPx, QStringLiteral("SELECT TxMoney FROM UsPxMaster WHERE UsPxSerial=?"));
     // A reader that cannot be prepared fails the step at the first analogous code.
@@ -623,11 +620,10 @@ bool clsEDITemp060::EW_MakeK0203_C() {
         if (drug) {
             QVariant price;
             if (code.startsWith(QLatin1Char('B'))) {
-                if (!drugPrice.valueOf(code, {priceDay}, price))
+                float p = -1.0f;
+                if (drugPrice.PriceOf(code, p) == clsInsuPxData::DbError)
                     return lookupFailed(drugPrice.failure());
-                bool ok = false;
-                const float p = price.isValid() ? price.toFloat(&ok) : 0.0f;
-                unitPrice = ok && p >= 0.0f ? p : 0.0f;
+                unitPrice = p >= 0.0f ? p : 0.0f;
             } else {
                 // "C" and the prescription's serial: at most four characters after the first.
                 const qint32 serialNo = TextUtil::leadingNumber(QStringView(code).mid(1, 4));

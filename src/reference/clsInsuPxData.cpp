@@ -467,38 +467,59 @@ bool clsInsuPxData::UsedPxInDisease(QSqlDatabase cnCon, const QString& strPxCode
 // ---------------------------------------------------------------------------------------------
 // Prices valid on a date
 
-bool clsInsuPxData::DatedPrice(QSqlDatabase cnCon, const QString& sql, const QString& strCode,
-                               const QDate& dTxDate, float& sglMoney) {
-    sglMoney = -1;
-    QSqlRecord row;
-    if (RefLookup::first(cnCon, sql, {strCode, SqlUtil::dateText(dTxDate)}, row) != Outcome::Row)
-        return false;
-    RefLookup::readSingle(SqlUtil::field(row, QStringLiteral("TxMoney")), sglMoney);
-    return true;
-}
-
 bool clsInsuPxData::GetInsuPxMoneyByCodeDate(QSqlDatabase cnCon, const QString& strCode,
                                              const QDate& dTxDate, float& sglMoney) const {
-    return DatedPrice(cnCon,
-                      QStringLiteral("SELECT TxMoney FROM InsuSanjung WHERE Code=? "
-                                     "AND (? BETWEEN StartDate AND EndDate) ORDER BY rowid"),
-                      strCode, dTxDate, sglMoney);
+    return DatedPriceReader(cnCon, PriceList::Px, dTxDate).PriceOf(strCode, sglMoney) == Found;
 }
 
 bool clsInsuPxData::GetInsuYakMoneyByCodeDate(QSqlDatabase cnCon, const QString& strCode,
                                               const QDate& dTxDate, float& sglMoney) const {
-    return DatedPrice(cnCon,
-                      QStringLiteral("SELECT TxMoney FROM InsuYakSanjung WHERE CODE=? "
-                                     "AND (? BETWEEN StartDate AND EndDate) ORDER BY rowid"),
-                      strCode, dTxDate, sglMoney);
+    return DatedPriceReader(cnCon, PriceList::Drug, dTxDate).PriceOf(strCode, sglMoney) == Found;
 }
 
 bool clsInsuPxData::Get100BoninMoneyByCodeDate(QSqlDatabase cnCon, const QString& strCode,
                                                const QDate& dTxDate, float& sglMoney) const {
-    return DatedPrice(cnCon,
-                      QStringLiteral("SELECT TxMoney FROM SemiInsuSanjung WHERE Code=? "
-                                     "AND (? BETWEEN StartDate AND EndDate) ORDER BY rowid"),
-                      strCode, dTxDate, sglMoney);
+    return DatedPriceReader(cnCon, PriceList::Bonin100, dTxDate).PriceOf(strCode, sglMoney) ==
+           Found;
+}
+
+namespace {
+
+// The first price in key order whose period (its first and its last day included) holds the day.
+QString datedPriceSql(clsInsuPxData::PriceList list) {
+    const char* table = list == clsInsuPxData::PriceList::Px     ? "InsuSanjung"
+                        : list == clsInsuPxData::PriceList::Drug ? "InsuYakSanjung"
+                                                                 : "SemiInsuSanjung";
+    return QStringLiteral("SELECT TxMoney FROM %1 WHERE Code=? AND (? BETWEEN StartDate AND "
+                          "EndDate) ORDER BY rowid LIMIT 1")
+        .arg(QLatin1String(table));
+}
+enum DatedPriceColumn { dpTxMoney, dpColumns };
+
+} // namespace
+
+clsInsuPxData::DatedPriceReader::DatedPriceReader(QSqlDatabase cnCon, PriceList list,
+                                                  const QDate& dTxDate)
+    : m_lookup(cnCon, datedPriceSql(list), dpColumns), m_day(SqlUtil::dateText(dTxDate)) {}
+
+int clsInsuPxData::DatedPriceReader::PriceOf(const QString& strCode, float& sglMoney) {
+    sglMoney = -1;
+    if (const auto it = m_cache.constFind(strCode); it != m_cache.constEnd()) {
+        sglMoney = it->money;
+        return it->status;
+    }
+    QVariantList values;
+    const Outcome o = m_lookup.first({strCode, m_day}, values);
+    if (o == Outcome::Failed)
+        return DbError;
+    Entry e;
+    if (o == Outcome::Row) {
+        e.status = Found;
+        RefLookup::readSingle(values[dpTxMoney], e.money);
+    }
+    m_cache.insert(strCode, e);
+    sglMoney = e.money;
+    return e.status;
 }
 
 int clsInsuPxData::GetInsuTreatMaterialMoneyByCodeDate(QSqlDatabase cnCon, const QString& strCode,

@@ -120,6 +120,28 @@ public:
         QHash<QString, Entry> m_cache;
     };
 
+    // The dated price lists: InsuSanjung (GetInsuPxMoneyByCodeDate), InsuYakSanjung
+    // (GetInsuYakMoneyByCodeDate) and SemiInsuSanjung (Get100BoninMoneyByCodeDate).
+    enum class PriceList { Px, Drug, Bonin100 };
+
+    // Prices of one list valid on one day, by code.
+    class DatedPriceReader {
+    public:
+        DatedPriceReader(QSqlDatabase cnCon, PriceList list, const QDate& dTxDate);
+        // Status; sglMoney is -1 unless a numeric price was found.
+        int PriceOf(const QString& strCode, float& sglMoney);
+        const QString& failure() const { return m_lookup.failure(); }
+
+    private:
+        struct Entry {
+            int status = NoRow;
+            float money = -1;
+        };
+        PreparedLookup m_lookup;
+        QString m_day;
+        QHash<QString, Entry> m_cache;
+    };
+
     // --- Usability checks: true when a row was found; false for no row or a failed statement,
     // the outputs at their presets.
 
@@ -157,8 +179,6 @@ public:
                                             float& sglMoney) const;
 
 private:
-    static bool DatedPrice(QSqlDatabase cnCon, const QString& sql, const QString& strCode,
-                           const QDate& dTxDate, float& sglMoney);
     static bool SixFlags(QSqlDatabase cnCon, const QString& sql, const QString& strDxCode,
                          bool& lAnWa, bool& lBiGang, bool& lBokGang, bool& lKwanJeol,
                          bool& lChukChu, bool& lTuJa);
