@@ -2,6 +2,7 @@
 
 #include "platform/SqlUtil.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -67,4 +68,37 @@ private:
     QSqlQuery m_query;
     bool m_prepared = false;
     QString m_failure;
+};
+
+// A PreparedLookup by one text key whose answers are kept for the reader's lifetime (the
+// reference databases do not change while a claim is built); a failed lookup is not kept. Entry
+// default-constructed is the answer for no row.
+template <typename Entry> class KeptLookup {
+public:
+    KeptLookup(QSqlDatabase cn, QString sql, int columns) : m_lookup(cn, std::move(sql), columns) {}
+
+    // The answer for key (bound first, extraBinds after it): kept, or read and made by
+    // fill(values) from the first row. False when the lookup failed; entry is then no row's.
+    template <typename Fill>
+    bool answer(const QString& key, const QVariantList& extraBinds, Fill fill, Entry& entry) {
+        if (const auto it = m_kept.constFind(key); it != m_kept.constEnd()) {
+            entry = *it;
+            return true;
+        }
+        entry = Entry();
+        QVariantList values;
+        const RefLookup::Outcome o = m_lookup.first(QVariantList{key} + extraBinds, values);
+        if (o == RefLookup::Outcome::Failed)
+            return false;
+        if (o == RefLookup::Outcome::Row)
+            entry = fill(values);
+        m_kept.insert(key, entry);
+        return true;
+    }
+
+    const QString& failure() const { return m_lookup.failure(); }
+
+private:
+    PreparedLookup m_lookup;
+    QHash<QString, Entry> m_kept;
 };

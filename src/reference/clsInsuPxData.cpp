@@ -243,23 +243,15 @@ clsInsuPxData::PointCodeReader::PointCodeReader(QSqlDatabase cnCon)
     : m_lookup(cnCon, kPointCodeByName, pcColumns) {}
 
 int clsInsuPxData::PointCodeReader::CodeOf(const QString& strName, QString& strCode) {
-    strCode.clear();
-    if (const auto it = m_cache.constFind(strName); it != m_cache.constEnd()) {
-        strCode = it->code;
-        return it->status;
-    }
-    QVariantList values;
-    const Outcome o = m_lookup.first({strName}, values);
-    if (o == Outcome::Failed)
-        return DbError;
     Entry e;
-    if (o == Outcome::Row) {
-        e.status = Found;
-        e.code = SqlUtil::text(values[pcPointCode]);
-    }
-    m_cache.insert(strName, e);
+    const bool answered = m_lookup.answer(
+        strName, {},
+        [](const QVariantList& values) {
+            return Entry{Found, SqlUtil::text(values[pcPointCode])};
+        },
+        e);
     strCode = e.code;
-    return e.status;
+    return answered ? e.status : DbError;
 }
 
 int clsInsuPxData::PointCodeReader::CodeSerialOf(const QString& strNameSerial,
@@ -285,27 +277,17 @@ clsInsuPxData::DiseaseCodeReader::DiseaseCodeReader(QSqlDatabase cnCon)
 
 int clsInsuPxData::DiseaseCodeReader::CodeOf(const QString& strName, QString& strCode,
                                              QString& strKwaMok) {
-    strCode.clear();
-    strKwaMok.clear();
-    if (const auto it = m_cache.constFind(strName); it != m_cache.constEnd()) {
-        strCode = it->code;
-        strKwaMok = it->kwaMok;
-        return it->status;
-    }
-    QVariantList values;
-    const Outcome o = m_lookup.first({strName}, values);
-    if (o == Outcome::Failed)
-        return DbError;
     Entry e;
-    if (o == Outcome::Row) {
-        e.status = Found;
-        e.code = SqlUtil::text(values[dcDxCode]);
-        e.kwaMok = SqlUtil::text(values[dcJinRyoKwaMok]);
-    }
-    m_cache.insert(strName, e);
+    const bool answered = m_lookup.answer(
+        strName, {},
+        [](const QVariantList& values) {
+            return Entry{Found, SqlUtil::text(values[dcDxCode]),
+                         SqlUtil::text(values[dcJinRyoKwaMok])};
+        },
+        e);
     strCode = e.code;
     strKwaMok = e.kwaMok;
-    return e.status;
+    return answered ? e.status : DbError;
 }
 
 int clsInsuPxData::GetPointCodePartByName(QSqlDatabase cnCon, const QString& strName,
@@ -500,26 +482,20 @@ enum DatedPriceColumn { dpTxMoney, dpColumns };
 
 clsInsuPxData::DatedPriceReader::DatedPriceReader(QSqlDatabase cnCon, PriceList list,
                                                   const QDate& dTxDate)
-    : m_lookup(cnCon, datedPriceSql(list), dpColumns), m_day(SqlUtil::dateText(dTxDate)) {}
+    : m_lookup(cnCon, datedPriceSql(list), dpColumns), m_day{SqlUtil::dateText(dTxDate)} {}
 
 int clsInsuPxData::DatedPriceReader::PriceOf(const QString& strCode, float& sglMoney) {
-    sglMoney = -1;
-    if (const auto it = m_cache.constFind(strCode); it != m_cache.constEnd()) {
-        sglMoney = it->money;
-        return it->status;
-    }
-    QVariantList values;
-    const Outcome o = m_lookup.first({strCode, m_day}, values);
-    if (o == Outcome::Failed)
-        return DbError;
     Entry e;
-    if (o == Outcome::Row) {
-        e.status = Found;
-        RefLookup::readSingle(values[dpTxMoney], e.money);
-    }
-    m_cache.insert(strCode, e);
+    const bool answered = m_lookup.answer(
+        strCode, m_day,
+        [](const QVariantList& values) {
+            Entry found{Found, -1};
+            RefLookup::readSingle(values[dpTxMoney], found.money);
+            return found;
+        },
+        e);
     sglMoney = e.money;
-    return e.status;
+    return answered ? e.status : DbError;
 }
 
 int clsInsuPxData::GetInsuTreatMaterialMoneyByCodeDate(QSqlDatabase cnCon, const QString& strCode,

@@ -99,8 +99,7 @@ public:
             int status = NoRow;
             QString code;
         };
-        PreparedLookup m_lookup;
-        QHash<QString, Entry> m_cache;
+        KeptLookup<Entry> m_lookup;
     };
 
     // Disease code and treatment subject by diagnosis name: GetDxCodeKwaMokByName.
@@ -116,8 +115,7 @@ public:
             QString code;
             QString kwaMok;
         };
-        PreparedLookup m_lookup;
-        QHash<QString, Entry> m_cache;
+        KeptLookup<Entry> m_lookup;
     };
 
     // The dated price lists: InsuSanjung (GetInsuPxMoneyByCodeDate), InsuYakSanjung
@@ -137,9 +135,8 @@ public:
             int status = NoRow;
             float money = -1;
         };
-        PreparedLookup m_lookup;
-        QString m_day;
-        QHash<QString, Entry> m_cache;
+        KeptLookup<Entry> m_lookup;
+        QVariantList m_day;
     };
 
     // --- Usability checks: true when a row was found; false for no row or a failed statement,
