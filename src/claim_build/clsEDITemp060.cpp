@@ -1,6 +1,5 @@
 #include "clsEDITemp060.h"
 
-#include "StepSql.h"
 #include "platform/ComponentHome.h"
 #include "platform/EdiError.h"
 #include "platform/Services.h"
@@ -69,14 +68,14 @@ const char* const kClaimTables[] = {"K010",    "K0201",  "K0202",   "K0203",    
 bool isWholeClaimDatabase(QSqlDatabase db, QString& cause) {
     QSqlQuery check(db);
     if (!SqlUtil::select(check, QStringLiteral("PRAGMA quick_check"))) {
-        cause = StepSql::Cause(db, check.lastError());
+        cause = SqlUtil::cause(db, check.lastError());
         return false;
     }
     QStringList problems;
     while (check.next())
         problems << check.value(0).toString();
     if (check.lastError().isValid()) {
-        cause = StepSql::Cause(db, check.lastError());
+        cause = SqlUtil::cause(db, check.lastError());
         return false;
     }
     const QString fileName = QFileInfo(db.databaseName()).fileName();
@@ -172,12 +171,6 @@ bool clsEDITemp060::EW_CloseConnect() {
 
 namespace {
 
-QString quotedName(const QString& name) {
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 struct TargetColumn {
     QString name;
     bool notNull = false;
@@ -217,16 +210,16 @@ void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTar
     // Either side's file and the driver's text, or the table it lacks.
     const auto requireTable = [&strTable](QSqlDatabase db) {
         if (!db.isValid() || !db.isOpen())
-            throw DatabaseError(StepSql::Cause(db));
+            throw DatabaseError(SqlUtil::cause(db));
         QSqlQuery q(db);
         if (!SqlUtil::select(q,
                              QStringLiteral("SELECT name FROM sqlite_master WHERE type IN "
                                             "('table','view') AND name = ? COLLATE NOCASE"),
                              {strTable}))
-            throw DatabaseError(StepSql::Cause(db, q.lastError()));
+            throw DatabaseError(SqlUtil::cause(db, q.lastError()));
         if (!q.next())
             throw DatabaseError(q.lastError().isValid()
-                                    ? StepSql::Cause(db, q.lastError())
+                                    ? SqlUtil::cause(db, q.lastError())
                                     : QFileInfo(db.databaseName()).fileName() +
                                           QStringLiteral(": no such table: ") + strTable);
     };
@@ -240,7 +233,7 @@ void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTar
         if (!SqlUtil::select(info,
                              QStringLiteral("SELECT name, \"notnull\" FROM pragma_table_info(?)"),
                              {strTable}))
-            throw DatabaseError(StepSql::Cause(cnTarget, info.lastError()));
+            throw DatabaseError(SqlUtil::cause(cnTarget, info.lastError()));
         while (info.next()) {
             TargetColumn c;
             c.name = info.value(0).toString();
@@ -250,15 +243,15 @@ void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTar
     }
 
     const QString selectSql =
-        QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quotedName(strTable));
+        QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(SqlUtil::quoteName(strTable));
     QSqlQuery source(cnSource);
     const int rowCount = EW_CountRows(cnSource, selectSql, {});
     if (rowCount < 0 || !SqlUtil::select(source, selectSql))
-        throw DatabaseError(StepSql::Cause(cnSource, source.lastError()));
+        throw DatabaseError(SqlUtil::cause(cnSource, source.lastError()));
 
     SqlTransaction transaction(cnTarget);
     if (!transaction.active())
-        throw DatabaseError(StepSql::Cause(cnTarget));
+        throw DatabaseError(SqlUtil::cause(cnTarget));
     // The first row that could not be saved: the table is still copied to its end, then the
     // load stops with that cause.
     QString rowFailure;
@@ -275,23 +268,23 @@ void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTar
             const QVariant value = record.value(i);
             if (it->notNull && SqlUtil::isNull(value))
                 continue; // refused: the column keeps its default
-            names << quotedName(it->name);
+            names << SqlUtil::quoteName(it->name);
             values << value;
         }
         const QString key = names.join(QLatin1Char(','));
         auto insert = inserts.find(key);
         if (insert == inserts.end()) {
             QSqlQuery q(cnTarget);
-            const QString sql =
-                names.isEmpty()
-                    ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(strTable))
-                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(quotedName(strTable), key,
-                               QStringList(names.size(), QStringLiteral("?"))
-                                   .join(QLatin1Char(',')));
+            const QString sql = names.isEmpty()
+                                    ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES")
+                                          .arg(SqlUtil::quoteName(strTable))
+                                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                          .arg(SqlUtil::quoteName(strTable), key,
+                                               QStringList(names.size(), QStringLiteral("?"))
+                                                   .join(QLatin1Char(',')));
             if (!q.prepare(sql)) {
                 if (rowFailure.isEmpty())
-                    rowFailure = StepSql::Cause(cnTarget, q.lastError());
+                    rowFailure = SqlUtil::cause(cnTarget, q.lastError());
                 return;
             }
             insert = inserts.insert(key, q);
@@ -303,17 +296,17 @@ void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTar
         // Some value was refused: save the row with its defaults, then set the columns one by
         // one, skipping those the target will not take.
         QSqlQuery blank(cnTarget);
-        if (!blank.exec(
-                QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(strTable)))) {
+        if (!blank.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES")
+                            .arg(SqlUtil::quoteName(strTable)))) {
             if (rowFailure.isEmpty())
-                rowFailure = StepSql::Cause(cnTarget, insert->lastError());
+                rowFailure = SqlUtil::cause(cnTarget, insert->lastError());
             return; // the row cannot be saved at all
         }
         const QVariant rowId = blank.lastInsertId();
         for (int i = 0; i < names.size(); ++i) {
             QSqlQuery set(cnTarget);
             if (!set.prepare(QStringLiteral("UPDATE %1 SET %2=? WHERE rowid=?")
-                                 .arg(quotedName(strTable), names.at(i))))
+                                 .arg(SqlUtil::quoteName(strTable), names.at(i))))
                 continue;
             set.addBindValue(values.at(i));
             set.addBindValue(rowId);
@@ -322,10 +315,10 @@ void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTar
     });
     // A source row that could not be fetched ends the walk early.
     if (source.lastError().isValid() && rowFailure.isEmpty())
-        rowFailure = StepSql::Cause(cnSource, source.lastError());
+        rowFailure = SqlUtil::cause(cnSource, source.lastError());
     inserts.clear();
     if (!transaction.commit())
-        throw DatabaseError(StepSql::Cause(cnTarget));
+        throw DatabaseError(SqlUtil::cause(cnTarget));
     if (!rowFailure.isEmpty())
         throw DatabaseError(rowFailure + QStringLiteral(" (") + strTable + QLatin1Char(')'));
 }
@@ -436,13 +429,13 @@ bool clsEDITemp060::EW_ReadRows(QSqlDatabase cn, const QString& sql, const QVari
     const auto fail = [&](const QSqlError& error) {
         rows.clear();
         if (strCause)
-            *strCause = StepSql::Cause(cn, error);
+            *strCause = SqlUtil::cause(cn, error);
         return false;
     };
     if (!cn.isValid() || !cn.isOpen()) {
         rows.clear();
         if (strCause)
-            *strCause = StepSql::Cause(cn);
+            *strCause = SqlUtil::cause(cn);
         return false;
     }
     if (!SqlUtil::select(q, sql, binds))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/GridArray.h"
+#include "reference/clsInsuJunYongData.h"
 
 #include <QDate>
 #include <QHash>
@@ -118,17 +119,13 @@ private:
     bool ET_ReadPointNames(const QList<QVariantList>& lines, const QList<qsizetype> parts[2],
                            QHash<qint32, QStringList>& pointNames);
     // The insurance-code classifier of ET_MakeGamma: 항번호, 목번호, 코드구분 and 타입12구분 of a
-    // code; an output the code's rule does not name is left as it is. qJunYong is the prepared
-    // analogous-code reader (EW_PrepareJunYongReader; null when it could not be prepared).
-    // False when an analogous code was needed and could not be read.
-    static bool EW_GetHangMokByInsuCode(const QString& strInsuCode, QSqlQuery* qJunYong,
+    // code; an output the code's rule does not name is left as it is. junYong is the step's
+    // analogous-code reader on cnInsuUsPx. False when an analogous code was needed and could not
+    // be read (the reader says why).
+    static bool EW_GetHangMokByInsuCode(const QString& strInsuCode,
+                                        clsInsuJunYongData::JunYongReader& junYong,
                                         QString& strHang, QString& strMok, QString& strCodeGubun,
                                         QString& str12Gubun);
-    // The analogous-code reader on cnInsuUsPx, prepared once per step.
-    static bool EW_PrepareJunYongReader(QSqlQuery& qJunYong);
-    // One analogous code: 1 found, 0 no row, -1 failed; every output is cleared first.
-    static int EW_ReadJunYong(QSqlQuery* qJunYong, qint32 lngSerial, QString& strSanchul,
-                              QString& str12Gubun, QString& strHang, QString& strMok);
 
 public:
     // ---- Staging: statement heads, diagnoses and raw treatment lines ----
@@ -159,13 +156,6 @@ private:
     // read; the list is then left untouched.
     bool EW_MakeK0202List(QSqlQuery& qBeta, const GridArray& xStored, qint32 lngCustomerPK,
                           const QString& strCalcuType, int intTreatType, GridArray& xList);
-    // The stored disease lists of the claim month of every patient, read at once, each filled
-    // as clsPatientInsuDisease::GetIDXInfo fills one; a patient without rows has none. False,
-    // with the cause, when the table cannot be read.
-    bool EW_ReadDiseaseLists(QHash<qint32, GridArray>& lists, QString& strCause) const;
-    // The claim notes of the claim month (the first row of each patient). False, with the
-    // cause, when the table cannot be read.
-    bool EW_ReadClaimNotes(QHash<qint32, QString>& notes, QString& strCause) const;
 
 public:
     // ---- Completion: final lines, money, claim sheet, counts, insurance data, remarks ----

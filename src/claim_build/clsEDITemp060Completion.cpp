@@ -8,7 +8,6 @@
 // money of 0 won would be claimed wrong while the run went on as if it were done.
 #include "clsEDITemp060.h"
 
-#include "StepSql.h"
 #include "clsK010RowBuilder.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
@@ -116,9 +115,9 @@ struct Prescription {
 };
 
 // A price as the fee schedule holds it; a missing or Null price counts as 0.
-float priceOf(const QSqlRecord& row, StepSql::Outcome outcome, const QString& column) {
+float priceOf(const QSqlRecord& row, SqlUtil::Outcome outcome, const QString& column) {
     float price = -1;
-    if (outcome == StepSql::Outcome::Row)
+    if (outcome == SqlUtil::Outcome::Row)
         RefLookup::readSingle(SqlUtil::field(row, column), price);
     return price >= 0 ? price : 0.0f;
 }
@@ -133,34 +132,34 @@ bool readPrescription(qint32 serial, Prescription& px, QString& cause) {
     const QSqlDatabase usPx = modGlobal::cnInsuUsPx;
     const QSqlDatabase insuPx = modGlobal::cnInsuPx;
     QSqlRecord row;
-    StepSql::Outcome o = StepSql::First(
+    SqlUtil::Outcome o = SqlUtil::first(
         usPx, QStringLiteral("SELECT Gubun, BasePxCode FROM UsPxMaster WHERE UsPxSerial = ?"),
         {serial}, row, cause);
-    if (o != StepSql::Outcome::Row)
-        return o == StepSql::Outcome::NoRow;
+    if (o != SqlUtil::Outcome::Row)
+        return o == SqlUtil::Outcome::NoRow;
     px.found = true;
     px.nationalBased = SqlUtil::text(row.value(0)) == QLatin1String("1");
     px.baseCode = SqlUtil::text(row.value(1));
     if (!RefLookup::trimBlanks(px.baseCode).isEmpty()) {
-        o = StepSql::First(
+        o = SqlUtil::first(
             insuPx, QStringLiteral("SELECT PxName FROM InsuPx WHERE PxCode = ? ORDER BY rowid"),
             {px.baseCode}, row, cause);
-        if (o == StepSql::Outcome::Failed)
+        if (o == SqlUtil::Outcome::Failed)
             return false;
-        if (o == StepSql::Outcome::Row)
+        if (o == SqlUtil::Outcome::Row)
             px.baseName = SqlUtil::text(row.value(0));
     }
     if (px.nationalBased) {
-        o = StepSql::First(insuPx,
+        o = SqlUtil::first(insuPx,
                            QStringLiteral("SELECT TxMoney FROM InsuYakSanjung WHERE CODE = ? "
                                           "AND (? BETWEEN StartDate AND EndDate) ORDER BY rowid"),
                            {px.baseCode, SqlUtil::dateText(kPriceDate)}, row, cause);
-        if (o == StepSql::Outcome::Failed)
+        if (o == SqlUtil::Outcome::Failed)
             return false;
         px.basePrice = priceOf(row, o, QStringLiteral("TxMoney"));
     }
     QList<QSqlRecord> lines;
-    if (!StepSql::ReadAll(usPx,
+    if (!SqlUtil::readAll(usPx,
                           QStringLiteral("SELECT ExCode, ILTu FROM UsPxDefi WHERE UsPxSerial = ? "
                                          "ORDER BY SortOrder, rowid"),
                           {serial}, lines, cause))
@@ -169,13 +168,13 @@ bool readPrescription(qint32 serial, Prescription& px, QString& cause) {
         Prescription::Component c;
         c.exCode = SqlUtil::text(line.value(0));
         c.ilTu = SqlUtil::isNull(line.value(1)) ? 0.0f : line.value(1).toFloat();
-        o = StepSql::First(insuPx,
+        o = SqlUtil::first(insuPx,
                            QStringLiteral("SELECT ExName, ExDanga FROM InsuYakEx WHERE ExCode = ? "
                                           "ORDER BY rowid"),
                            {c.exCode}, row, cause);
-        if (o == StepSql::Outcome::Failed)
+        if (o == SqlUtil::Outcome::Failed)
             return false;
-        if (o == StepSql::Outcome::Row)
+        if (o == SqlUtil::Outcome::Row)
             c.exName = SqlUtil::text(row.value(0));
         c.price = priceOf(row, o, QStringLiteral("ExDanga"));
         px.components << c;
@@ -198,7 +197,7 @@ bool clsEDITemp060::EW_MakeK0203FromK0203_C() {
     m_firstK0203Line.clear();
     QString cause;
     QList<QSqlRecord> raw;
-    if (!StepSql::ReadAll(
+    if (!SqlUtil::readAll(
             m_cnEDI, QStringLiteral("SELECT * FROM K0203_C ORDER BY 명세서일련번호, 줄번호, rowid"),
             {}, raw, cause))
         return EW_Fail(step, cause);
@@ -212,12 +211,12 @@ bool clsEDITemp060::EW_MakeK0203FromK0203_C() {
     // All lines or none: a claim missing one line claims a wrong amount.
     SqlTransaction tx(m_cnEDI);
     if (!tx.active())
-        return EW_Fail(step, StepSql::Cause(m_cnEDI));
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI));
     QSqlQuery insert(m_cnEDI);
     if (!insert.prepare(
             QStringLiteral("INSERT INTO K0203 (%1) VALUES (%2)")
                 .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
-        return EW_Fail(step, StepSql::Cause(m_cnEDI, insert));
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI, insert));
 
     QHash<qint32, Prescription> prescriptions;
     QHash<QPair<QString, QString>, QString> firstLines;
@@ -231,7 +230,7 @@ bool clsEDITemp060::EW_MakeK0203FromK0203_C() {
         for (const QVariant& v : values)
             insert.addBindValue(v);
         if (!insert.exec()) {
-            cause = StepSql::Cause(m_cnEDI, insert);
+            cause = SqlUtil::cause(m_cnEDI, insert);
             return false;
         }
         if (firstOfRaw) {
@@ -339,7 +338,7 @@ bool clsEDITemp060::EW_MakeK0203FromK0203_C() {
     }
     insert.finish();
     if (!tx.commit())
-        return EW_Fail(step, StepSql::Cause(m_cnEDI));
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI));
     // Only lines that were kept are remembered for the night-time notes.
     m_firstK0203Line = firstLines;
     return true;
@@ -414,7 +413,7 @@ bool clsEDITemp060::EW_RefillK0201MoneySum() {
 
     QString cause;
     QList<QSqlRecord> heads;
-    if (!StepSql::ReadAll(
+    if (!SqlUtil::readAll(
             m_cnEDI,
             QStringLiteral("SELECT rowid AS RowKey, 명세서일련번호, EDI_Calcu_Type, Treat_Type, "
                            "총내원일수 FROM K0201 ORDER BY 명세서일련번호, rowid"),
@@ -424,18 +423,18 @@ bool clsEDITemp060::EW_RefillK0201MoneySum() {
     // Every statement's money or none: a statement left at 0 won would be claimed as free.
     SqlTransaction tx(m_cnEDI);
     if (!tx.active())
-        return EW_Fail(step, StepSql::Cause(m_cnEDI));
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI));
     QSqlQuery subtotals(m_cnEDI);
     subtotals.setForwardOnly(true);
     if (!subtotals.prepare(QStringLiteral("SELECT 타입12구분, SUM(금액) AS TotalMoney FROM K0203_C "
                                           "WHERE 명세서일련번호 = ? GROUP BY 타입12구분 "
                                           "ORDER BY 타입12구분")))
-        return EW_Fail(step, StepSql::Cause(m_cnEDI, subtotals));
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI, subtotals));
     QSqlQuery update(m_cnEDI);
     if (!update.prepare(QStringLiteral("UPDATE K0201 SET 기본진료약제소계 = ?, 진료행위소계 = ?, "
                                        "가산금액 = ?, 요양급여비용총액 = ?, 본인일부부담금 = ?, "
                                        "청구액 = ?, 장애인의료비 = ? WHERE rowid = ?")))
-        return EW_Fail(step, StepSql::Cause(m_cnEDI, update));
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI, update));
 
     if (!heads.isEmpty())
         emit MaxInfo(static_cast<int>(heads.size()));
@@ -446,7 +445,7 @@ bool clsEDITemp060::EW_RefillK0201MoneySum() {
         StatementMoney m;
         subtotals.addBindValue(serial);
         if (!subtotals.exec())
-            return EW_Fail(step, StepSql::Cause(m_cnEDI, subtotals));
+            return EW_Fail(step, SqlUtil::cause(m_cnEDI, subtotals));
         while (subtotals.next()) {
             const qint64 sum = SqlUtil::number(subtotals.value(1));
             if (SqlUtil::text(subtotals.value(0)) == QLatin1String("1"))
@@ -455,7 +454,7 @@ bool clsEDITemp060::EW_RefillK0201MoneySum() {
                 m.s2 = sum;
         }
         if (subtotals.lastError().isValid())
-            return EW_Fail(step, StepSql::Cause(m_cnEDI, subtotals));
+            return EW_Fail(step, SqlUtil::cause(m_cnEDI, subtotals));
         subtotals.finish();
         computeMoney(m, SqlUtil::text(head.value(QStringLiteral("EDI_Calcu_Type"))),
                      static_cast<int>(SqlUtil::number(head.value(QStringLiteral("Treat_Type")))),
@@ -470,10 +469,10 @@ bool clsEDITemp060::EW_RefillK0201MoneySum() {
         }
         update.addBindValue(head.value(QStringLiteral("RowKey")));
         if (!update.exec())
-            return EW_Fail(step, StepSql::Cause(m_cnEDI, update));
+            return EW_Fail(step, SqlUtil::cause(m_cnEDI, update));
     }
     if (!tx.commit())
-        return EW_Fail(step, StepSql::Cause(m_cnEDI));
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI));
     return true;
 }
 
@@ -497,11 +496,11 @@ bool clsEDITemp060::EW_ReFillK0201JinchalCount() {
     QString cause;
     QList<QSqlRecord> heads;
     QList<QSqlRecord> lines;
-    if (!StepSql::ReadAll(m_cnEDI,
+    if (!SqlUtil::readAll(m_cnEDI,
                           QStringLiteral("SELECT rowid AS RowKey, 명세서일련번호 FROM K0201 "
                                          "ORDER BY 명세서일련번호, rowid"),
                           {}, heads, cause) ||
-        !StepSql::ReadAll(m_cnEDI,
+        !SqlUtil::readAll(m_cnEDI,
                           QStringLiteral("SELECT 명세서일련번호, 코드, 실시횟수 FROM K0203_C "
                                          "ORDER BY 명세서일련번호, 줄번호, rowid"),
                           {}, lines, cause))
@@ -545,12 +544,12 @@ bool clsEDITemp060::EW_ReFillK0201JinchalCount() {
 
     SqlTransaction tx(m_cnEDI);
     if (!tx.active())
-        return EW_Fail(step, StepSql::Cause(m_cnEDI));
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI));
     QSqlQuery update(m_cnEDI);
     if (!update.prepare(
             QStringLiteral("UPDATE K0201 SET 초진횟수 = ?, 재진횟수 = ?, "
                            "초진야간공휴횟수 = ?, 재진야간공휴횟수 = ? WHERE rowid = ?")))
-        return EW_Fail(step, StepSql::Cause(m_cnEDI, update));
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI, update));
     // Every statement is written, so counts are rebuilt from zero at each run.
     for (int i = 0; i < heads.size(); ++i) {
         const Counts& c = counts[i];
@@ -558,10 +557,10 @@ bool clsEDITemp060::EW_ReFillK0201JinchalCount() {
             update.addBindValue(v);
         update.addBindValue(heads[i].value(0));
         if (!update.exec())
-            return EW_Fail(step, StepSql::Cause(m_cnEDI, update));
+            return EW_Fail(step, SqlUtil::cause(m_cnEDI, update));
     }
     if (!tx.commit())
-        return EW_Fail(step, StepSql::Cause(m_cnEDI));
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI));
     return true;
 }
 
@@ -572,7 +571,7 @@ int clsEDITemp060::EW_SetTugJungForNurse() {
     };
     QString cause;
     QList<QSqlRecord> rows;
-    if (!StepSql::ReadAll(
+    if (!SqlUtil::readAll(
             m_cnEDI,
             QStringLiteral("SELECT T_Gamma.DxName, K0201.명세서일련번호 FROM T_Gamma "
                            "INNER JOIN K0201 ON (T_Gamma.Customer_PK = K0201.EDI_Customer_PK) "
@@ -587,20 +586,20 @@ int clsEDITemp060::EW_SetTugJungForNurse() {
     // A diagnosis left without its symbol is claimed without the home-nursing mark.
     SqlTransaction tx(m_cnEDI);
     if (!tx.active())
-        return fail(StepSql::Cause(m_cnEDI));
+        return fail(SqlUtil::cause(m_cnEDI));
     QSqlQuery update(m_cnEDI);
     if (!update.prepare(QStringLiteral(
             "UPDATE K0202 SET 특정기호 = ? WHERE 명세서일련번호 = ? AND DxName = ?")))
-        return fail(StepSql::Cause(m_cnEDI, update));
+        return fail(SqlUtil::cause(m_cnEDI, update));
     for (const QSqlRecord& row : rows) {
         update.addBindValue(QStringLiteral("V008"));
         update.addBindValue(SqlUtil::text(row.value(1)));
         update.addBindValue(SqlUtil::text(row.value(0)));
         if (!update.exec())
-            return fail(StepSql::Cause(m_cnEDI, update));
+            return fail(SqlUtil::cause(m_cnEDI, update));
     }
     if (!tx.commit())
-        return fail(StepSql::Cause(m_cnEDI));
+        return fail(SqlUtil::cause(m_cnEDI));
     return 1;
 }
 
@@ -627,7 +626,7 @@ bool runInsuInfoUpdate(QSqlDatabase db, QSqlQuery& update, qint32 customerPk, co
     update.addBindValue(customerPk);
     if (update.exec())
         return true;
-    cause = StepSql::Cause(db, update);
+    cause = SqlUtil::cause(db, update);
     return false;
 }
 
@@ -637,7 +636,7 @@ bool clsEDITemp060::EW_ReFillK0201InsuInfo() {
     const QString step = QStringLiteral("EW_ReFillK0201InsuInfo");
     QString cause;
     QList<QSqlRecord> patients;
-    if (!StepSql::ReadAll(m_cnEDI,
+    if (!SqlUtil::readAll(m_cnEDI,
                           QStringLiteral("SELECT Customer_PK, name, ssn1, ssn2, insu_symbol, "
                                          "insu_name, insu_no, insu_owner FROM T_Master ORDER BY "
                                          "rowid"),
@@ -647,10 +646,10 @@ bool clsEDITemp060::EW_ReFillK0201InsuInfo() {
     // Every patient's data or none: a statement without its patient's card number is refused.
     SqlTransaction tx(m_cnEDI);
     if (!tx.active())
-        return EW_Fail(step, StepSql::Cause(m_cnEDI));
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI));
     QSqlQuery update(m_cnEDI);
     if (!update.prepare(kInsuInfoUpdate))
-        return EW_Fail(step, StepSql::Cause(m_cnEDI, update));
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI, update));
     if (!patients.isEmpty())
         emit MaxInfo(static_cast<int>(patients.size()));
     int position = 0;
@@ -662,7 +661,7 @@ bool clsEDITemp060::EW_ReFillK0201InsuInfo() {
             return EW_Fail(step, cause);
     }
     if (!tx.commit())
-        return EW_Fail(step, StepSql::Cause(m_cnEDI));
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI));
     return true;
 }
 
@@ -676,10 +675,10 @@ int clsEDITemp060::EW_SetK0201InsuInfo(qint32 lngfCustomer_PK, const QString& st
         return -1;
     };
     if (!m_cnEDI.isValid() || !m_cnEDI.isOpen())
-        return fail(StepSql::Cause(m_cnEDI));
+        return fail(SqlUtil::cause(m_cnEDI));
     QSqlQuery update(m_cnEDI);
     if (!update.prepare(kInsuInfoUpdate))
-        return fail(StepSql::Cause(m_cnEDI, update));
+        return fail(SqlUtil::cause(m_cnEDI, update));
     QString cause;
     if (!runInsuInfoUpdate(m_cnEDI, update, lngfCustomer_PK, strfName, strfSSN1, strfSSN2,
                            strfInsu_Symbol, strfInsu_No, strfInsu_Owner, cause))
@@ -694,7 +693,7 @@ int clsEDITemp060::EW_SetK0201TreatResult(qint32 lngfCustomer_PK, const QString&
                       QStringLiteral("UPDATE K0201 SET 진료결과 = ? WHERE EDI_Customer_PK = ?"),
                       {result, lngfCustomer_PK}, &error))
         return 0;
-    EW_Fail(QStringLiteral("EW_SetK0201TreatResult"), StepSql::Cause(m_cnEDI, error));
+    EW_Fail(QStringLiteral("EW_SetK0201TreatResult"), SqlUtil::cause(m_cnEDI, error));
     return -1;
 }
 
@@ -708,7 +707,7 @@ int clsEDITemp060::EW_TrimLeadingSpaceReturnOfK0201Note() {
     };
     QString cause;
     QList<QSqlRecord> heads;
-    if (!StepSql::ReadAll(
+    if (!SqlUtil::readAll(
             m_cnEDI,
             QStringLiteral("SELECT rowid AS RowKey, 명세서일련번호, 참조란 FROM K0201 "
                            "ORDER BY 명세서일련번호, rowid"),
@@ -718,10 +717,10 @@ int clsEDITemp060::EW_TrimLeadingSpaceReturnOfK0201Note() {
     // All remarks cleaned or none, like every other step.
     SqlTransaction tx(m_cnEDI);
     if (!tx.active())
-        return fail(StepSql::Cause(m_cnEDI));
+        return fail(SqlUtil::cause(m_cnEDI));
     QSqlQuery update(m_cnEDI);
     if (!update.prepare(QStringLiteral("UPDATE K0201 SET 참조란 = ? WHERE rowid = ?")))
-        return fail(StepSql::Cause(m_cnEDI, update));
+        return fail(SqlUtil::cause(m_cnEDI, update));
     int result = 0;
     if (!heads.isEmpty())
         emit MaxInfo(static_cast<int>(heads.size()));
@@ -749,11 +748,11 @@ int clsEDITemp060::EW_TrimLeadingSpaceReturnOfK0201Note() {
         update.addBindValue(cleaned);
         update.addBindValue(head.value(0));
         if (!update.exec())
-            return fail(StepSql::Cause(m_cnEDI, update));
+            return fail(SqlUtil::cause(m_cnEDI, update));
         result = 1;
     }
     if (!tx.commit())
-        return fail(StepSql::Cause(m_cnEDI));
+        return fail(SqlUtil::cause(m_cnEDI));
     return result;
 }
 
@@ -764,7 +763,7 @@ int clsEDITemp060::EW_CheckK0201Jinchal(GridArray& xErrorReport) {
     };
     QString cause;
     QList<QSqlRecord> heads;
-    if (!StepSql::ReadAll(m_cnEDI,
+    if (!SqlUtil::readAll(m_cnEDI,
                           QStringLiteral("SELECT 명세서일련번호, 수진자성명, 총내원일수 FROM K0201 "
                                          "ORDER BY 명세서일련번호, rowid"),
                           {}, heads, cause))
@@ -774,7 +773,7 @@ int clsEDITemp060::EW_CheckK0201Jinchal(GridArray& xErrorReport) {
     consult.setForwardOnly(true);
     if (!consult.prepare(QStringLiteral("SELECT SUM(실시횟수) AS Result FROM K0203_C "
                                         "WHERE substr(코드, 1, 1) = '1' AND 명세서일련번호 = ?")))
-        return fail(StepSql::Cause(m_cnEDI, consult));
+        return fail(SqlUtil::cause(m_cnEDI, consult));
     // The list is made aside and handed over whole: a check that could not read every
     // statement's consultations must not look like one that found nothing.
     GridArray list(0, 4);
@@ -787,10 +786,10 @@ int clsEDITemp060::EW_CheckK0201Jinchal(GridArray& xErrorReport) {
         const qint16 days = toInt16(head.value(2));
         consult.addBindValue(serial);
         if (!consult.exec())
-            return fail(StepSql::Cause(m_cnEDI, consult));
+            return fail(SqlUtil::cause(m_cnEDI, consult));
         const bool found = consult.next();
         if (!found && consult.lastError().isValid())
-            return fail(StepSql::Cause(m_cnEDI, consult));
+            return fail(SqlUtil::cause(m_cnEDI, consult));
         const qint16 consultations = found ? toInt16(consult.value(0)) : 0;
         consult.finish();
         if (days == consultations)

@@ -8,7 +8,6 @@
 // clerk once.
 #include "clsEDITemp060.h"
 
-#include "StepSql.h"
 #include "clsK010RowBuilder.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
@@ -36,7 +35,7 @@ public:
             QStringLiteral("INSERT INTO K0204 (명세서일련번호, 발생단위구분, 줄번호, 특정내역구분, "
                            "특정내역, ISAuto, ISHidden) VALUES (?, ?, ?, ?, ?, '1', ?)"));
         if (!m_ready)
-            m_cause = StepSql::Cause(m_db, m_insert);
+            m_cause = SqlUtil::cause(m_db, m_insert);
     }
     bool ready() const { return m_ready; }
     const QString& cause() const { return m_cause; }
@@ -51,7 +50,7 @@ public:
     }
     // Stops the writer with a cause of its own.
     bool refuse(const QString& cause) {
-        m_cause = StepSql::Cause(m_db, cause);
+        m_cause = SqlUtil::cause(m_db, cause);
         return false;
     }
 
@@ -66,7 +65,7 @@ private:
         m_insert.addBindValue(hidden ? QStringLiteral("1") : QStringLiteral("0"));
         if (m_insert.exec())
             return true;
-        m_cause = StepSql::Cause(m_db, m_insert);
+        m_cause = SqlUtil::cause(m_db, m_insert);
         return false;
     }
 
@@ -82,11 +81,11 @@ private:
 template <class PerRow>
 bool appendNotes(QSqlDatabase db, const QString& sourceSql, QString& cause, PerRow perRow) {
     QList<QSqlRecord> rows;
-    if (!StepSql::ReadAll(db, sourceSql, {}, rows, cause))
+    if (!SqlUtil::readAll(db, sourceSql, {}, rows, cause))
         return false;
     SqlTransaction tx(db);
     if (!tx.active()) {
-        cause = StepSql::Cause(db);
+        cause = SqlUtil::cause(db);
         return false;
     }
     {
@@ -103,7 +102,7 @@ bool appendNotes(QSqlDatabase db, const QString& sourceSql, QString& cause, PerR
         }
     }
     if (!tx.commit()) {
-        cause = StepSql::Cause(db);
+        cause = SqlUtil::cause(db);
         return false;
     }
     return true;
@@ -124,7 +123,7 @@ bool clsEDITemp060::EW_K0203_CSummaryDetail(const QString& strIlbun, K0203CSumma
     const QString step = QStringLiteral("EW_K0203_CSummaryDetail");
     QString cause;
     QList<QSqlRecord> lines;
-    if (!StepSql::ReadAll(m_cnEDI,
+    if (!SqlUtil::readAll(m_cnEDI,
                           QStringLiteral("SELECT 코드구분, 코드, 실시횟수, 금액 FROM K0203_C "
                                          "WHERE 명세서일련번호 = ? ORDER BY 줄번호, rowid"),
                           {strIlbun}, lines, cause))
@@ -145,14 +144,14 @@ bool clsEDITemp060::EW_K0203_CSummaryDetail(const QString& strIlbun, K0203CSumma
             return true;
         }
         QSqlRecord row;
-        const StepSql::Outcome o = StepSql::First(
+        const SqlUtil::Outcome o = SqlUtil::first(
             modGlobal::cnInsuUsPx,
             QStringLiteral("SELECT JY_Hang, JY_Mok, JY_12Gubun FROM t_JunYong WHERE JY_Serial = ?"),
             {serial}, row, cause);
-        if (o == StepSql::Outcome::Failed)
+        if (o == SqlUtil::Outcome::Failed)
             return false;
         found.reset();
-        if (o == StepSql::Outcome::Row)
+        if (o == SqlUtil::Outcome::Row)
             found = JunYong{SqlUtil::text(row.value(0)), SqlUtil::text(row.value(1)),
                             SqlUtil::text(row.value(2))};
         junYong.insert(serial, found);
@@ -292,13 +291,13 @@ bool clsEDITemp060::ET_TotalSummary(qint16& intCount, qint32& lngCost, qint32& l
 bool clsEDITemp060::EW_GetNoteOfK010(QString& strNote) {
     QSqlRecord row;
     QString cause;
-    switch (StepSql::First(m_cnEDI, QStringLiteral("SELECT 참조란 FROM K010 ORDER BY rowid"), {},
+    switch (SqlUtil::first(m_cnEDI, QStringLiteral("SELECT 참조란 FROM K010 ORDER BY rowid"), {},
                            row, cause)) {
-    case StepSql::Outcome::Failed:
+    case SqlUtil::Outcome::Failed:
         return EW_Fail(QStringLiteral("EW_GetNoteOfK010"), cause);
-    case StepSql::Outcome::NoRow:
+    case SqlUtil::Outcome::NoRow:
         break;
-    case StepSql::Outcome::Row:
+    case SqlUtil::Outcome::Row:
         if (!SqlUtil::isNull(row.value(0)))
             strNote = row.value(0).toString();
         break;
@@ -309,17 +308,17 @@ bool clsEDITemp060::EW_GetNoteOfK010(QString& strNote) {
 bool clsEDITemp060::EW_EditNoteOfK010(const QString& strNote) {
     const QString step = QStringLiteral("EW_EditNoteOfK010");
     if (!m_cnEDI.isValid() || !m_cnEDI.isOpen())
-        return EW_Fail(step, StepSql::Cause(m_cnEDI));
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI));
     QSqlQuery update(m_cnEDI);
     if (!update.prepare(QStringLiteral("UPDATE K010 SET 참조란 = ?")))
-        return EW_Fail(step, StepSql::Cause(m_cnEDI, update));
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI, update));
     update.addBindValue(strNote.isNull() ? QStringLiteral("") : strNote);
     if (!update.exec())
-        return EW_Fail(step, StepSql::Cause(m_cnEDI, update));
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI, update));
     // Without a claim sheet the note is kept nowhere: the clerk must not believe it saved.
     if (update.numRowsAffected() < 1)
         return EW_Fail(step,
-                       StepSql::Cause(m_cnEDI, QStringLiteral("청구서(K010)가 없어 청구서 "
+                       SqlUtil::cause(m_cnEDI, QStringLiteral("청구서(K010)가 없어 청구서 "
                                                               "참조란을 저장하지 못했습니다.")));
     return true;
 }
@@ -332,16 +331,16 @@ bool clsEDITemp060::EW_DeleteHiddenTugJung() {
     QString error;
     if (!SqlUtil::exec(m_cnEDI, QStringLiteral("DELETE FROM K0204 WHERE ISHidden = '1'"), {},
                        &error))
-        return EW_Fail(step, StepSql::Cause(m_cnEDI, error));
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI, error));
     // The notes are made anew right after: any hidden note still standing would be doubled.
     QSqlRecord row;
     QString cause;
-    if (StepSql::First(m_cnEDI, QStringLiteral("SELECT Count(*) FROM K0204 WHERE ISHidden = '1'"),
-                       {}, row, cause) != StepSql::Outcome::Row)
+    if (SqlUtil::first(m_cnEDI, QStringLiteral("SELECT Count(*) FROM K0204 WHERE ISHidden = '1'"),
+                       {}, row, cause) != SqlUtil::Outcome::Row)
         return EW_Fail(step, cause);
     const qint64 left = SqlUtil::number(row.value(0));
     if (left != 0)
-        return EW_Fail(step, StepSql::Cause(m_cnEDI, QStringLiteral("숨은 특정내역 %1건이 "
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI, QStringLiteral("숨은 특정내역 %1건이 "
                                                                     "지워지지 않았습니다.")
                                                          .arg(left)));
     return true;

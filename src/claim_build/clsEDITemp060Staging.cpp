@@ -14,13 +14,13 @@
 // database refuses is skipped, the walk goes on, and the step then fails with that row's cause.
 #include "clsEDITemp060.h"
 
-#include "StepSql.h"
 #include "clsRowAppender.h"
 #include "platform/Services.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
 #include "platform/TextUtil.h"
 #include "records/clsProgressData.h"
+#include "reference/clsInsuPxData.h"
 #include "startup/modGlobal.h"
 
 #include <QHash>
@@ -30,16 +30,10 @@
 #include <QSqlRecord>
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <vector>
 
 namespace {
-
-// A text to write: empty, never Null (the driver writes a null QString as Null).
-QString nn(const QString& s) {
-    return s.isNull() ? QStringLiteral("") : s;
-}
 
 // Blanks (spaces) at the end removed, as the clinic's padded text columns are read.
 QString rtrimBlanks(const QString& s) {
@@ -47,20 +41,6 @@ QString rtrimBlanks(const QString& s) {
     while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
         --n;
     return s.left(n);
-}
-
-// The whole number that the text begins with (ASCII digits only); 0 when it begins with none or
-// the digits do not fit a 32-bit key.
-qint32 leadingNumber(QStringView text) {
-    qint64 n = 0;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            break;
-        n = n * 10 + (c.unicode() - '0');
-        if (n > std::numeric_limits<qint32>::max())
-            return 0;
-    }
-    return static_cast<qint32>(n);
 }
 
 // A point-acupuncture line: the code's first five characters lie between "40011" and "40080".
@@ -151,140 +131,6 @@ newSkippedVisits(const QList<clsEDITemp060::SkippedVisit>& found,
         v.strName = names.value(v.lngCustomerPK);
     return out;
 }
-
-// Point codes by point name (the fee schedule's InsuPoint), the statement prepared once and the
-// answers kept for the step: the schedule does not change while a claim is built.
-class PointCodeReader {
-public:
-    // 0 found, -1 no row, -2 the statement failed.
-    int codeOf(const QString& name, QString& code) {
-        code.clear();
-        if (const auto it = m_cache.constFind(name); it != m_cache.constEnd()) {
-            code = it->code;
-            return it->status;
-        }
-        if (!m_prepared) {
-            m_query = QSqlQuery(modGlobal::cnInsuPx);
-            m_query.setForwardOnly(true);
-            if (!modGlobal::cnInsuPx.isValid() || !modGlobal::cnInsuPx.isOpen() ||
-                !m_query.prepare(QStringLiteral("SELECT PointCode FROM InsuPoint WHERE "
-                                                "PointName=:name ORDER BY rowid LIMIT 1")))
-                return fail();
-            m_prepared = true;
-        }
-        m_query.bindValue(QStringLiteral(":name"), name);
-        if (!m_query.exec())
-            return fail();
-        Entry e;
-        if (m_query.next()) {
-            e.status = 0;
-            e.code = SqlUtil::text(m_query.value(0));
-        } else if (m_query.lastError().isValid()) {
-            return fail();
-        }
-        m_query.finish();
-        m_cache.insert(name, e);
-        code = e.code;
-        return e.status;
-    }
-
-    // The codes of "," separated names, each looked up without its blanks, concatenated. The
-    // status of the last name, except that a failed lookup of any name gives -2.
-    int codeSerialOf(const QString& nameSerial, QString& codeSerial) {
-        codeSerial.clear();
-        if (nameSerial.isEmpty())
-            return 0;
-        int status = 0;
-        bool failed = false;
-        for (const QString& piece : nameSerial.split(QLatin1Char(','))) {
-            QString code;
-            status = codeOf(TextUtil::trimBlanks(piece), code);
-            if (status == 0)
-                codeSerial += code;
-            else if (status == -2)
-                failed = true;
-        }
-        return failed ? -2 : status;
-    }
-
-    // Why the last lookup failed (status -2).
-    const QString& failure() const { return m_failure; }
-
-private:
-    int fail() {
-        m_failure = StepSql::Cause(modGlobal::cnInsuPx, m_query.lastError());
-        return -2;
-    }
-
-    struct Entry {
-        int status = -1;
-        QString code;
-    };
-    QString m_failure;
-    QSqlQuery m_query;
-    bool m_prepared = false;
-    QHash<QString, Entry> m_cache;
-};
-
-// Disease code and treatment subject by diagnosis name (the fee schedule's InsuDisease).
-class DiseaseReader {
-public:
-    // 0 found, -1 no row (both empty), -2 the statement failed.
-    int codeOf(const QString& name, QString& code, QString& kwaMok) {
-        code.clear();
-        kwaMok.clear();
-        if (const auto it = m_cache.constFind(name); it != m_cache.constEnd()) {
-            code = it->code;
-            kwaMok = it->kwaMok;
-            return it->status;
-        }
-        if (!m_prepared) {
-            m_query = QSqlQuery(modGlobal::cnInsuPx);
-            m_query.setForwardOnly(true);
-            if (!modGlobal::cnInsuPx.isValid() || !modGlobal::cnInsuPx.isOpen() ||
-                !m_query.prepare(QStringLiteral("SELECT DxCode, JinRyoKwaMok FROM InsuDisease "
-                                                "WHERE DxName=:name ORDER BY rowid LIMIT 1")))
-                return fail();
-            m_prepared = true;
-        }
-        m_query.bindValue(QStringLiteral(":name"), name);
-        if (!m_query.exec())
-            return fail();
-        Entry e;
-        e.status = -1;
-        if (m_query.next()) {
-            e.status = 0;
-            e.code = SqlUtil::text(m_query.value(0));
-            e.kwaMok = SqlUtil::text(m_query.value(1));
-        } else if (m_query.lastError().isValid()) {
-            return fail();
-        }
-        m_query.finish();
-        m_cache.insert(name, e);
-        code = e.code;
-        kwaMok = e.kwaMok;
-        return e.status;
-    }
-
-    // Why the last lookup failed (status -2).
-    const QString& failure() const { return m_failure; }
-
-private:
-    int fail() {
-        m_failure = StepSql::Cause(modGlobal::cnInsuPx, m_query.lastError());
-        return -2;
-    }
-
-    QString m_failure;
-    struct Entry {
-        int status = -1;
-        QString code;
-        QString kwaMok;
-    };
-    QSqlQuery m_query;
-    bool m_prepared = false;
-    QHash<QString, Entry> m_cache;
-};
 
 } // namespace
 
@@ -511,12 +357,13 @@ bool clsEDITemp060::ET_MakeAlpha(const QString& strCustomerCondition) {
         int position = 0;
         for (const AlphaRow& row : rows) {
             emit CurrentInfo(++position);
-            QVariantList values = {row.customerPk, nn(row.calcuType), row.txDate, treatType};
+            QVariantList values = {row.customerPk, SqlUtil::emptyIfNull(row.calcuType), row.txDate,
+                                   treatType};
             for (int m = 0; m < 5; ++m) // the five money columns, 0 for an empty one
                 values << SqlUtil::number(row.money[m]);
             values << SqlUtil::number(row.maxCount)
                    << (SqlUtil::isNull(row.maxTime) ? QStringLiteral("12:00")
-                                                    : nn(row.maxTime.toString()));
+                                                    : SqlUtil::emptyIfNull(row.maxTime.toString()));
             insert.add(values); // a refused row is reported below, once the walk is done
         }
     }
@@ -530,48 +377,15 @@ bool clsEDITemp060::ET_RemakeAlphaForSocialWelfare() {
                        QStringLiteral("UPDATE T_Alpha SET TxCount=1 WHERE TxCount IS NOT 1"), {},
                        &error))
         return EW_Fail(QStringLiteral("ET_RemakeAlphaForSocialWelfare"),
-                       StepSql::Cause(m_cnEDI, error));
+                       SqlUtil::cause(m_cnEDI, error));
     return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Treatment lines (T_Gamma)
 
-bool clsEDITemp060::EW_PrepareJunYongReader(QSqlQuery& qJunYong) {
-    if (!modGlobal::cnInsuUsPx.isValid() || !modGlobal::cnInsuUsPx.isOpen())
-        return false;
-    qJunYong = QSqlQuery(modGlobal::cnInsuUsPx);
-    qJunYong.setForwardOnly(true);
-    return qJunYong.prepare(QStringLiteral(
-        "SELECT JY_Sanchul, JY_12Gubun, JY_Hang, JY_Mok FROM t_JunYong WHERE JY_Serial=?"));
-}
-
-int clsEDITemp060::EW_ReadJunYong(QSqlQuery* qJunYong, qint32 lngSerial, QString& strSanchul,
-                                  QString& str12Gubun, QString& strHang, QString& strMok) {
-    strSanchul.clear();
-    str12Gubun.clear();
-    strHang.clear();
-    strMok.clear();
-    if (!qJunYong)
-        return -1;
-    qJunYong->bindValue(0, lngSerial);
-    if (!qJunYong->exec())
-        return -1;
-    int result = 0;
-    if (qJunYong->next()) {
-        strSanchul = SqlUtil::text(qJunYong->value(0));
-        str12Gubun = SqlUtil::text(qJunYong->value(1));
-        strHang = SqlUtil::text(qJunYong->value(2));
-        strMok = SqlUtil::text(qJunYong->value(3));
-        result = 1;
-    } else if (qJunYong->lastError().isValid()) {
-        return -1;
-    }
-    qJunYong->finish();
-    return result;
-}
-
-bool clsEDITemp060::EW_GetHangMokByInsuCode(const QString& strInsuCode, QSqlQuery* qJunYong,
+bool clsEDITemp060::EW_GetHangMokByInsuCode(const QString& strInsuCode,
+                                            clsInsuJunYongData::JunYongReader& junYong,
                                             QString& strHang, QString& strMok,
                                             QString& strCodeGubun, QString& str12Gubun) {
     if (strInsuCode.isEmpty())
@@ -627,10 +441,14 @@ bool clsEDITemp060::EW_GetHangMokByInsuCode(const QString& strInsuCode, QSqlQuer
         str12Gubun = QStringLiteral("1");
     } else if (first == QLatin1Char('J')) {
         // A serial without a row gives empty texts; a read that fails is no answer at all.
-        QString sanchul;
         strCodeGubun = QStringLiteral("B");
-        if (EW_ReadJunYong(qJunYong, leadingNumber(QStringView(strInsuCode).mid(1)), sanchul,
-                           str12Gubun, strHang, strMok) < 0)
+        clsInsuJunYongData::JunYongInfo info;
+        const int found =
+            junYong.Read(TextUtil::leadingNumber(QStringView(strInsuCode).mid(1)), info);
+        str12Gubun = info.gubun12;
+        strHang = info.hang;
+        strMok = info.mok;
+        if (found < 0)
             return false;
     }
     return true;
@@ -657,6 +475,130 @@ enum GammaColumn {
     gBoninPercent,
     gReceiptPk
 };
+
+// The lines of each rate part: the outpatient-rate part takes the insured lines of any share but
+// 20 (an empty share counts as 0) of visits whose v_CalcuType belongs to the claim, the
+// inpatient-rate part the insured lines of share 20 of visits whose i_CalcuType does; lines paid
+// in full belong to both. A customer condition chooses the visits by itself. Visits that the
+// visit staging passes over (a date that is no date, a part without its payer category) give no
+// lines either.
+//
+// The lines are joined to their receipts by patient and day, so a day with two receipts brings
+// each of its lines twice: a line is staged once per part, under the first receipt (in key
+// order) that takes it.
+void chooseGammaParts(const QList<QVariantList>& lines, const QStringList& group, bool byCondition,
+                      QList<qsizetype> parts[2]) {
+    QHash<qint64, qsizetype> firstReceipt[2]; // Detail_PK -> index of its line
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QVariantList& l = lines[i];
+        if (!isVisitDate(l[gTxDate]))
+            continue;
+        const qint64 share = SqlUtil::number(l[gBoninPercent]);
+        const bool insured = SqlUtil::flag(l[gInsuYes]);
+        const bool takes[2] = {
+            ((insured && share != 20) || share == 100) && !isBlank(l[gVCalcuType]) &&
+                (byCondition || inGroup(SqlUtil::text(l[gVCalcuType]), group)),
+            ((insured && share == 20) || share == 100) && !isBlank(l[gICalcuType]) &&
+                (byCondition || inGroup(SqlUtil::text(l[gICalcuType]), group))};
+        const qint64 detailPk = SqlUtil::number(l[gDetailPk]);
+        for (int part = 0; part < 2; ++part) {
+            if (!takes[part])
+                continue;
+            auto it = firstReceipt[part].find(detailPk);
+            if (it == firstReceipt[part].end())
+                firstReceipt[part].insert(detailPk, i);
+            else if (SqlUtil::number(l[gReceiptPk]) < SqlUtil::number(lines[*it][gReceiptPk]))
+                *it = i;
+        }
+    }
+    for (int part = 0; part < 2; ++part) {
+        parts[part].reserve(firstReceipt[part].size());
+        for (const qsizetype i : std::as_const(firstReceipt[part]))
+            parts[part] << i;
+    }
+}
+
+// The payer-category column of a rate part's lines.
+int calcuTypeColumn(int treatType) {
+    return treatType == 0 ? gVCalcuType : gICalcuType;
+}
+
+// A rate part's lines by statement (patient, payer category of the part), then by line and
+// receipt.
+void sortByStatement(const QList<QVariantList>& lines, int treatType, QList<qsizetype>& part) {
+    struct SortKey {
+        qint64 customerPk;
+        QString calcuType;
+        qint64 detailPk;
+        qint64 receiptPk;
+        qsizetype index;
+    };
+    const int typeColumn = calcuTypeColumn(treatType);
+    std::vector<SortKey> keys;
+    keys.reserve(part.size());
+    for (const qsizetype i : part)
+        keys.push_back(
+            {SqlUtil::number(lines[i][gCustomerPk]), SqlUtil::text(lines[i][typeColumn]).toUpper(),
+             SqlUtil::number(lines[i][gDetailPk]), SqlUtil::number(lines[i][gReceiptPk]), i});
+    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+        if (a.customerPk != b.customerPk)
+            return a.customerPk < b.customerPk;
+        if (const int c = a.calcuType.compare(b.calcuType); c != 0)
+            return c < 0;
+        if (a.detailPk != b.detailPk)
+            return a.detailPk < b.detailPk;
+        if (a.receiptPk != b.receiptPk)
+            return a.receiptPk < b.receiptPk;
+        return a.index < b.index;
+    });
+    for (qsizetype k = 0; k < qsizetype(keys.size()); ++k)
+        part[k] = keys[k].index;
+}
+
+// A point-acupuncture record's points (at least one), sorted by name, as the point-list text.
+QString pointListText(const QStringList& names) {
+    GridArray subDetail(static_cast<int>(names.size()), 6);
+    for (int r = 0; r < names.size(); ++r)
+        subDetail.setValue(r, 4, names[r]);
+    subDetail.sort({GridArray::SortKey{4, true, false, Qt::CaseSensitive}});
+    QString text;
+    clsProgressData::XPointSubDetail2String(subDetail, text);
+    return text;
+}
+
+// What a treatment line gets from the fee schedule and its point records.
+struct GammaCodes {
+    QString hang, mok, codeGubun, gubun12;
+    QString contentsName, contentsCode;
+};
+
+// The T_Gamma row of a line in a rate part, in the order of the staging's columns.
+QVariantList gammaRow(const QVariantList& l, int treatType, const GammaCodes& codes) {
+    const int isDrug = static_cast<int>(SqlUtil::number(l[gIsDrug]));
+    // Every value of a line is read afresh: an empty field gives its empty value, never the value
+    // of the line before.
+    return {SqlUtil::number(l[gCustomerPk]),
+            SqlUtil::emptyIfNull(SqlUtil::text(l[calcuTypeColumn(treatType)])),
+            l[gTxDate],
+            static_cast<qint32>(SqlUtil::number(l[gDetailPk])),
+            SqlUtil::flag(l[gInsuYes]) ? 1 : 0,
+            SqlUtil::emptyIfNull(SqlUtil::text(l[gInsuCode])),
+            SqlUtil::emptyIfNull(SqlUtil::text(l[gDxName])),
+            SqlUtil::emptyIfNull(SqlUtil::text(l[gPxName])),
+            isDrug == 1 ? SqlUtil::number(l[gTxCount]) : qint64(1),
+            SqlUtil::real(l[gDayTu]),
+            isDrug,
+            SqlUtil::number(l[gTxMoney]),
+            SqlUtil::emptyIfNull(codes.contentsName),
+            SqlUtil::emptyIfNull(codes.contentsCode),
+            SqlUtil::emptyIfNull(codes.hang),
+            SqlUtil::emptyIfNull(codes.mok),
+            SqlUtil::emptyIfNull(codes.codeGubun),
+            SqlUtil::emptyIfNull(codes.gubun12),
+            SqlUtil::emptyIfNull(SqlUtil::text(l[gTxTime])),
+            static_cast<int>(SqlUtil::number(l[gBoninPercent])),
+            treatType};
+}
 
 } // namespace
 
@@ -717,7 +659,8 @@ bool clsEDITemp060::ET_ReadPointNames(const QList<QVariantList>& lines,
                          {}, rows, &cause))
             return EW_Fail(QStringLiteral("ET_MakeGamma"), cause);
         for (const QVariantList& row : rows)
-            pointNames[static_cast<qint32>(SqlUtil::number(row[0]))] << nn(SqlUtil::text(row[1]));
+            pointNames[static_cast<qint32>(SqlUtil::number(row[0]))]
+                << SqlUtil::emptyIfNull(SqlUtil::text(row[1]));
     }
     return true;
 }
@@ -742,85 +685,14 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
     if (!ET_OpenGammaLines(lines, strCustomerCondition))
         return false;
 
-    // The lines of each rate part: the outpatient-rate part takes the insured lines of any share
-    // but 20 (an empty share counts as 0) of visits whose v_CalcuType belongs to the claim, the
-    // inpatient-rate part the insured lines of share 20 of visits whose i_CalcuType does; lines
-    // paid in full belong to both. A customer condition chooses the visits by itself. Visits
-    // that the visit staging passes over (a date that is no date, a part without its payer
-    // category) give no lines either.
-    //
-    // The lines are joined to their receipts by patient and day, so a day with two receipts
-    // brings each of its lines twice: a line is staged once per part, under the first receipt
-    // (in key order) that takes it.
-    const QStringList group = EW_CalcuTypeGroup();
-    const bool byCondition = !strCustomerCondition.isEmpty();
     QList<qsizetype> parts[2];
-    {
-        QHash<qint64, qsizetype> firstReceipt[2]; // Detail_PK -> index of its line
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const QVariantList& l = lines[i];
-            if (!isVisitDate(l[gTxDate]))
-                continue;
-            const qint64 share = SqlUtil::number(l[gBoninPercent]);
-            const bool insured = SqlUtil::flag(l[gInsuYes]);
-            const bool takes[2] = {
-                ((insured && share != 20) || share == 100) && !isBlank(l[gVCalcuType]) &&
-                    (byCondition || inGroup(SqlUtil::text(l[gVCalcuType]), group)),
-                ((insured && share == 20) || share == 100) && !isBlank(l[gICalcuType]) &&
-                    (byCondition || inGroup(SqlUtil::text(l[gICalcuType]), group))};
-            const qint64 detailPk = SqlUtil::number(l[gDetailPk]);
-            for (int part = 0; part < 2; ++part) {
-                if (!takes[part])
-                    continue;
-                auto it = firstReceipt[part].find(detailPk);
-                if (it == firstReceipt[part].end())
-                    firstReceipt[part].insert(detailPk, i);
-                else if (SqlUtil::number(l[gReceiptPk]) < SqlUtil::number(lines[*it][gReceiptPk]))
-                    *it = i;
-            }
-        }
-        for (int part = 0; part < 2; ++part) {
-            parts[part].reserve(firstReceipt[part].size());
-            for (const qsizetype i : std::as_const(firstReceipt[part]))
-                parts[part] << i;
-        }
-    }
-    // Each part by statement (patient, payer category of the part), then by line and receipt.
-    struct SortKey {
-        qint64 customerPk;
-        QString calcuType;
-        qint64 detailPk;
-        qint64 receiptPk;
-        qsizetype index;
-    };
-    for (int treatType = 0; treatType < 2; ++treatType) {
-        const int typeColumn = treatType == 0 ? gVCalcuType : gICalcuType;
-        std::vector<SortKey> keys;
-        keys.reserve(parts[treatType].size());
-        for (const qsizetype i : parts[treatType])
-            keys.push_back({SqlUtil::number(lines[i][gCustomerPk]),
-                            SqlUtil::text(lines[i][typeColumn]).toUpper(),
-                            SqlUtil::number(lines[i][gDetailPk]),
-                            SqlUtil::number(lines[i][gReceiptPk]), i});
-        std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
-            if (a.customerPk != b.customerPk)
-                return a.customerPk < b.customerPk;
-            if (const int c = a.calcuType.compare(b.calcuType); c != 0)
-                return c < 0;
-            if (a.detailPk != b.detailPk)
-                return a.detailPk < b.detailPk;
-            if (a.receiptPk != b.receiptPk)
-                return a.receiptPk < b.receiptPk;
-            return a.index < b.index;
-        });
-        for (qsizetype k = 0; k < qsizetype(keys.size()); ++k)
-            parts[treatType][k] = keys[k].index;
-    }
+    chooseGammaParts(lines, EW_CalcuTypeGroup(), !strCustomerCondition.isEmpty(), parts);
+    for (int treatType = 0; treatType < 2; ++treatType)
+        sortByStatement(lines, treatType, parts[treatType]);
 
-    QSqlQuery junYongQuery;
     // A reader that cannot be prepared fails the step at the first analogous code.
-    QSqlQuery* junYong = EW_PrepareJunYongReader(junYongQuery) ? &junYongQuery : nullptr;
-    PointCodeReader points;
+    clsInsuJunYongData::JunYongReader junYong(modGlobal::cnInsuUsPx);
+    clsInsuPxData::PointCodeReader points(modGlobal::cnInsuPx);
     // The point names of every point-acupuncture line of the claim, read at once.
     QHash<qint32, QStringList> pointNames;
     if (!ET_ReadPointNames(lines, parts, pointNames))
@@ -836,63 +708,31 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
         for (const qsizetype index : part) {
             emit CurrentInfo(++position);
             const QVariantList& l = lines[index];
-            // Every value of a line is read afresh: an empty field gives its empty value, never
-            // the value of the line before.
             const qint32 detailPk = static_cast<qint32>(SqlUtil::number(l[gDetailPk]));
             const int boninPercent = static_cast<int>(SqlUtil::number(l[gBoninPercent]));
             if (treatType == 1 && boninPercent == 100 && paidInFull.contains(detailPk))
                 continue; // already staged with the outpatient-rate part
             const QString insuCode = SqlUtil::text(l[gInsuCode]);
-            const int isDrug = static_cast<int>(SqlUtil::number(l[gIsDrug]));
-            const qint64 txCount = isDrug == 1 ? SqlUtil::number(l[gTxCount]) : 1;
 
-            QString hang, mok, codeGubun, gubun12;
-            if (!EW_GetHangMokByInsuCode(insuCode, junYong, hang, mok, codeGubun, gubun12)) {
+            GammaCodes codes;
+            if (!EW_GetHangMokByInsuCode(insuCode, junYong, codes.hang, codes.mok, codes.codeGubun,
+                                         codes.gubun12)) {
                 transaction.commit();
-                return EW_Fail(step,
-                               StepSql::Cause(modGlobal::cnInsuUsPx, junYongQuery.lastError()));
+                return EW_Fail(step, junYong.failure());
             }
-
-            QString contentsName, contentsCode;
             if (isPointAcupunctureCode(insuCode)) {
-                // The record's points, sorted by name, as the point-list text and their codes.
+                // The record's points as the point-list text and their codes.
                 const QStringList names = pointNames.value(detailPk);
-                GridArray subDetail(static_cast<int>(names.size()), 6);
-                for (int r = 0; r < names.size(); ++r)
-                    subDetail.setValue(r, 4, names[r]);
-                if (subDetail.rowCount() > 0) {
-                    subDetail.sort({GridArray::SortKey{4, true, false, Qt::CaseSensitive}});
-                    clsProgressData::XPointSubDetail2String(subDetail, contentsName);
-                    if (points.codeSerialOf(contentsName, contentsCode) == -2) {
+                if (!names.isEmpty()) {
+                    codes.contentsName = pointListText(names);
+                    if (points.CodeSerialOf(codes.contentsName, codes.contentsCode) ==
+                        clsInsuPxData::DbError) {
                         transaction.commit();
                         return EW_Fail(step, points.failure());
                     }
                 }
             }
-
-            const int typeColumn = treatType == 0 ? gVCalcuType : gICalcuType;
-            insert.add({SqlUtil::number(l[gCustomerPk]),
-                        nn(SqlUtil::text(l[typeColumn])),
-                        l[gTxDate],
-                        detailPk,
-                        SqlUtil::flag(l[gInsuYes]) ? 1 : 0,
-                        nn(insuCode),
-                        nn(SqlUtil::text(l[gDxName])),
-                        nn(SqlUtil::text(l[gPxName])),
-                        txCount,
-                        SqlUtil::real(l[gDayTu]),
-                        isDrug,
-                        SqlUtil::number(l[gTxMoney]),
-                        nn(contentsName),
-                        nn(contentsCode),
-                        nn(hang),
-                        nn(mok),
-                        nn(codeGubun),
-                        nn(gubun12),
-                        nn(SqlUtil::text(l[gTxTime])),
-                        boninPercent,
-                        treatType});
-            // (a refused line is reported once the walk is done)
+            insert.add(gammaRow(l, treatType, codes)); // a refused line is reported below
 
             if (treatType == 0 && boninPercent == 100)
                 paidInFull.insert(detailPk);
@@ -925,7 +765,7 @@ bool clsEDITemp060::ET_MakeBeta() {
     if (!insert.prepare())
         return EW_Fail(step, insert.failure());
 
-    DiseaseReader diseases;
+    clsInsuPxData::DiseaseCodeReader diseases(modGlobal::cnInsuPx);
     SqlTransaction transaction(m_cnEDI);
     if (!source.isEmpty())
         emit MaxInfo(static_cast<int>(source.size()));
@@ -934,12 +774,14 @@ bool clsEDITemp060::ET_MakeBeta() {
         emit CurrentInfo(++position);
         const QString dxName = SqlUtil::text(row[3]);
         QString dxCode, kwaMok;
-        if (diseases.codeOf(dxName, dxCode, kwaMok) == -2) {
+        if (diseases.CodeOf(dxName, dxCode, kwaMok) == clsInsuPxData::DbError) {
             transaction.commit();
             return EW_Fail(step, diseases.failure());
         }
-        insert.add({row[0], nn(SqlUtil::text(row[1])), row[2], SqlUtil::number(row[4]), nn(dxName),
-                    nn(dxCode), nn(kwaMok)}); // a refused row is reported below
+        insert.add({row[0], SqlUtil::emptyIfNull(SqlUtil::text(row[1])), row[2],
+                    SqlUtil::number(row[4]), SqlUtil::emptyIfNull(dxName),
+                    SqlUtil::emptyIfNull(dxCode),
+                    SqlUtil::emptyIfNull(kwaMok)}); // a refused row is reported below
     }
     cause = clsRowAppender::finish(transaction, {&insert});
     return cause.isEmpty() || EW_Fail(step, cause);
@@ -958,6 +800,23 @@ struct MasterRow {
     QString insuType;
     QString insuBohoType;
     std::optional<int> orderKey; // unset: the template's default stays
+};
+
+// Columns of the patients' source, in the order the statement selects them.
+enum MasterColumn {
+    mCustomerPk,
+    mCalcuType,
+    mSn,
+    mName,
+    mSsn1,
+    mSsn2,
+    mInsuSymbol,
+    mInsuName,
+    mInsuNo,
+    mInsuOwner,
+    mInsuNew,
+    mInsuType,
+    mInsuBohoType
 };
 
 // The health-insurance bit sums 1 to 15 as ranks of the patient's type codes in text order.
@@ -1026,19 +885,19 @@ bool clsEDITemp060::ET_MakeMaster(const QString& strCustomerCondition) {
     int position = 0;
     for (const QVariantList& row : source) {
         emit CurrentInfo(++position);
-        const qint32 pk = static_cast<qint32>(SqlUtil::number(row[0]));
-        const QString calcuType = SqlUtil::text(row[1]);
+        const qint32 pk = static_cast<qint32>(SqlUtil::number(row[mCustomerPk]));
+        const QString calcuType = SqlUtil::text(row[mCalcuType]);
         if (!current || current->customerPk != pk) {
             if (current)
                 save(*current);
             current.emplace();
             current->customerPk = pk;
-            // sn, name, ssn1, ssn2, insu_symbol, insu_name, insu_no, insu_owner
-            for (int c = 2; c <= 9; ++c)
-                current->texts << nn(rtrimBlanks(SqlUtil::text(row[c])));
-            current->insuNew = row[10];
-            current->insuType = nn(rtrimBlanks(SqlUtil::text(row[11])));
-            current->insuBohoType = nn(rtrimBlanks(SqlUtil::text(row[12])));
+            for (int c = mSn; c <= mInsuOwner; ++c)
+                current->texts << SqlUtil::emptyIfNull(rtrimBlanks(SqlUtil::text(row[c])));
+            current->insuNew = row[mInsuNew];
+            current->insuType = SqlUtil::emptyIfNull(rtrimBlanks(SqlUtil::text(row[mInsuType])));
+            current->insuBohoType =
+                SqlUtil::emptyIfNull(rtrimBlanks(SqlUtil::text(row[mInsuBohoType])));
             static const QHash<QString, int> firstKey = {
                 {QStringLiteral("1"), 8},  {QStringLiteral("2"), 4},  {QStringLiteral("5"), 2},
                 {QStringLiteral("6"), 1},  {QStringLiteral("3"), -4}, {QStringLiteral("4"), -3},
@@ -1079,7 +938,7 @@ bool clsEDITemp060::ET_MakeMaster(const QString& strCustomerCondition) {
     // missing. Such visits are listed for the clerk.
     QSet<qint32> patients;
     for (const QVariantList& row : source)
-        patients.insert(static_cast<qint32>(SqlUtil::number(row[0])));
+        patients.insert(static_cast<qint32>(SqlUtil::number(row[mCustomerPk])));
     QList<QVariantList> visits;
     if (!EW_ReadRows(m_cnEDI,
                      QStringLiteral("SELECT Customer_PK, TxDate FROM T_Alpha "

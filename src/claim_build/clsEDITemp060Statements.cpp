@@ -6,12 +6,13 @@
 // why and returns False without a message.
 #include "clsEDITemp060.h"
 
-#include "StepSql.h"
 #include "clsRowAppender.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
 #include "platform/TextUtil.h"
+#include "records/clsEDINoteMgmt.h"
 #include "records/clsPatientInsuDisease.h"
+#include "reference/clsInsuPxData.h"
 #include "reference/clsMoneyBaseInfo.h"
 #include "startup/modGlobal.h"
 
@@ -21,48 +22,8 @@
 #include <QSqlRecord>
 
 #include <cmath>
-#include <limits>
 
 namespace {
-
-// The whole number that the text begins with (ASCII digits only); 0 when it begins with none or
-// the digits do not fit a 32-bit key.
-qint32 leadingNumber(QStringView text) {
-    qint64 n = 0;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            break;
-        n = n * 10 + (c.unicode() - '0');
-        if (n > std::numeric_limits<qint32>::max())
-            return 0;
-    }
-    return static_cast<qint32>(n);
-}
-
-// A "YYYY-MM-DD" date (blanks around it and a time after it ignored); invalid otherwise. Read
-// by hand: it runs for every visit and diagnosis of the month.
-QDate parseDate(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.size() < 10 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-') ||
-        (t.size() > 10 && t.at(10) != QLatin1Char(' ') && t.at(10) != QLatin1Char('T')))
-        return {};
-    int parts[3] = {0, 0, 0};
-    const int starts[3] = {0, 5, 8};
-    const int lengths[3] = {4, 2, 2};
-    for (int p = 0; p < 3; ++p)
-        for (int i = 0; i < lengths[p]; ++i) {
-            const QChar c = t.at(starts[p] + i);
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return {};
-            parts[p] = parts[p] * 10 + (c.unicode() - '0');
-        }
-    return QDate(parts[0], parts[1], parts[2]);
-}
-
-// A text to write: empty, never Null (the driver writes a null QString as Null).
-QString nn(const QString& s) {
-    return s.isNull() ? QStringLiteral("") : s;
-}
 
 // Nearest whole number, halves away from zero, of a single-precision value.
 double roundHalfAway(float value) {
@@ -188,7 +149,7 @@ public:
 
 private:
     bool fail() {
-        m_failure = StepSql::Cause(m_db, m_query.lastError());
+        m_failure = SqlUtil::cause(m_db, m_query.lastError());
         return false;
     }
 
@@ -223,7 +184,7 @@ qint16 clsEDITemp060::EW_GetVisitSummary(QSqlQuery& qAlpha, qint32 lngCustomerPK
         const QString txDate = SqlUtil::text(qAlpha.value(0));
         intDays += static_cast<int>(SqlUtil::number(qAlpha.value(1)));
         ++intVisits;
-        const int day = parseDate(txDate).day();
+        const int day = SqlUtil::parseDate(txDate).day();
         if (day >= 1 && day <= 31)
             strDayMap[day - 1] = QLatin1Char('1');
         const QString txTime = SqlUtil::text(qAlpha.value(2));
@@ -362,11 +323,11 @@ bool clsEDITemp060::EW_MakeK0201() {
     if (!alpha.prepare(QStringLiteral("SELECT TxDate, TxCount, TxTime FROM T_Alpha WHERE "
                                       "Customer_PK=:pk AND Calcu_Type=:type AND Treat_Type=:part "
                                       "ORDER BY TxDate, rowid")))
-        return EW_Fail(step, StepSql::Cause(m_cnEDI, alpha.lastError()));
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI, alpha.lastError()));
 
     QHash<qint32, QString> notes;
     QString cause;
-    if (!EW_ReadClaimNotes(notes, cause))
+    if (!clsEDINoteMgmt::GetMonthRecords(dStartDate.year(), dStartDate.month(), notes, cause))
         return EW_Fail(step, cause);
 
     SqlTransaction transaction(m_cnEDI);
@@ -385,7 +346,7 @@ bool clsEDITemp060::EW_MakeK0201() {
                                                   days, visits, dayMap, specialTimes);
         if (summary < 0) {
             transaction.commit();
-            return EW_Fail(step, StepSql::Cause(m_cnEDI, alpha.lastError()));
+            return EW_Fail(step, SqlUtil::cause(m_cnEDI, alpha.lastError()));
         }
         if (summary == 0)
             continue; // no head, and no number used
@@ -401,53 +362,6 @@ bool clsEDITemp060::EW_MakeK0201() {
 // ---------------------------------------------------------------------------------------------
 // Statement diagnoses (K0202)
 
-bool clsEDITemp060::EW_ReadClaimNotes(QHash<qint32, QString>& notes, QString& strCause) const {
-    notes.clear();
-    QList<QVariantList> rows;
-    // Notes that cannot be read are no "no note": the remarks of the claim would lose them.
-    if (!EW_ReadRows(modGlobal::cnMaster,
-                     QStringLiteral("SELECT Customer_PK, EDINote FROM EDINote WHERE Year=? AND "
-                                    "Month=? ORDER BY Customer_PK, EDINote_PK"),
-                     {dStartDate.year(), dStartDate.month()}, rows, &strCause))
-        return false;
-    for (const QVariantList& row : rows) {
-        const qint32 pk = static_cast<qint32>(SqlUtil::number(row[0]));
-        if (!notes.contains(pk)) // the first row of the patient and month counts
-            notes.insert(pk, nn(SqlUtil::text(row[1])));
-    }
-    return true;
-}
-
-bool clsEDITemp060::EW_ReadDiseaseLists(QHash<qint32, GridArray>& lists, QString& strCause) const {
-    lists.clear();
-    QList<QVariantList> rows;
-    if (!EW_ReadRows(modGlobal::cnMaster,
-                     QStringLiteral("SELECT IDX_Customer_PK, IDX_PK, IDX_Year, IDX_Month, "
-                                    "IDX_DxName, IDX_DxCode, IDX_DxKwaMok, IDX_TukJung, "
-                                    "IDX_SangHae, IDX_StartDate, IDX_DateCount, IDX_Main "
-                                    "FROM t_InsuDisease WHERE IDX_Year=? AND IDX_Month=? "
-                                    "ORDER BY IDX_Customer_PK, IDX_Main DESC, IDX_Order, IDX_PK"),
-                     {dStartDate.year(), dStartDate.month()}, rows, &strCause))
-        return false; // an unreadable table would pass for patients without a stored list
-    for (const QVariantList& row : rows) {
-        const qint32 pk = static_cast<qint32>(SqlUtil::number(row[0]));
-        auto it = lists.find(pk);
-        if (it == lists.end())
-            it = lists.insert(pk, GridArray(0, clsPatientInsuDisease::kColumns));
-        GridArray& list = *it;
-        const int r = list.appendRow();
-        // Columns 0 to 3 the keys, 4 to 11 the texts as stored, 12 the position from 1.
-        const int numbers[] = {1, 0, 2, 3};
-        for (int c = 0; c < 4; ++c)
-            if (!SqlUtil::isNull(row[numbers[c]]))
-                list.setValue(r, c, static_cast<qint32>(SqlUtil::number(row[numbers[c]])));
-        for (int c = 0; c < 8; ++c)
-            list.setValue(r, 4 + c, SqlUtil::text(row[4 + c]));
-        list.setValue(r, 12, static_cast<qint32>(r + 1));
-    }
-    return true;
-}
-
 bool clsEDITemp060::EW_MakeK0202List(QSqlQuery& qBeta, const GridArray& xStored,
                                      qint32 lngCustomerPK, const QString& strCalcuType,
                                      int intTreatType, GridArray& xList) {
@@ -461,7 +375,7 @@ bool clsEDITemp060::EW_MakeK0202List(QSqlQuery& qBeta, const GridArray& xStored,
     qBeta.bindValue(QStringLiteral(":type"), strCalcuType);
     qBeta.bindValue(QStringLiteral(":part"), intTreatType);
     if (!qBeta.exec())
-        return EW_Fail(QStringLiteral("EW_MakeK0202"), StepSql::Cause(m_cnEDI, qBeta.lastError()));
+        return EW_Fail(QStringLiteral("EW_MakeK0202"), SqlUtil::cause(m_cnEDI, qBeta.lastError()));
     QDate earliest = QDate(year, month, 1).addMonths(1).addDays(-1);
     int largest = 0;
     while (qBeta.next()) {
@@ -469,7 +383,7 @@ bool clsEDITemp060::EW_MakeK0202List(QSqlQuery& qBeta, const GridArray& xStored,
         const QString dxName = TextUtil::trimBlanks(SqlUtil::text(qBeta.value(1)));
         const QString kwaMok = TextUtil::trimBlanks(SqlUtil::text(qBeta.value(2)));
         const QString startText = SqlUtil::text(qBeta.value(3));
-        const QDate start = parseDate(startText);
+        const QDate start = SqlUtil::parseDate(startText);
         const int count = static_cast<int>(SqlUtil::number(qBeta.value(4)));
         if (start.isValid() && start < earliest)
             earliest = start;
@@ -480,19 +394,19 @@ bool clsEDITemp060::EW_MakeK0202List(QSqlQuery& qBeta, const GridArray& xStored,
             start.isValid() ? start.toString(QStringLiteral("yyyy-MM-dd")) : startText, count);
     }
     if (qBeta.lastError().isValid())
-        return EW_Fail(QStringLiteral("EW_MakeK0202"), StepSql::Cause(m_cnEDI, qBeta.lastError()));
+        return EW_Fail(QStringLiteral("EW_MakeK0202"), SqlUtil::cause(m_cnEDI, qBeta.lastError()));
     qBeta.finish();
     // A stored start date that is no date is treated as missing: it takes the statement's
     // earliest staged start date like an empty one.
     for (int r = 0; r < stored.rowCount(); ++r)
-        if (!parseDate(stored.text(r, 9)).isValid())
+        if (!SqlUtil::parseDate(stored.text(r, 9)).isValid())
             stored.setValue(r, 9, QString());
     clsPatientInsuDisease::RefillStartDateAndDateCount(
         stored, earliest.toString(QStringLiteral("yyyy-MM-dd")), largest);
 
     xList.redim(stored.rowCount(), 7);
     for (int r = 0; r < stored.rowCount(); ++r) {
-        xList.setValue(r, 0, parseDate(stored.text(r, 9)));
+        xList.setValue(r, 0, SqlUtil::parseDate(stored.text(r, 9)));
         xList.setValue(r, 1, stored.value(r, 4));
         xList.setValue(r, 2, stored.value(r, 5));
         xList.setValue(r, 3, stored.value(r, 6));
@@ -525,7 +439,7 @@ bool dayCount(const QVariant& cell, int& count) {
 
 QString cellText(const GridArray& list, int row, int col) {
     const QVariant& v = list.value(row, col);
-    return SqlUtil::isNull(v) ? QStringLiteral("") : nn(v.toString());
+    return SqlUtil::isNull(v) ? QStringLiteral("") : SqlUtil::emptyIfNull(v.toString());
 }
 
 } // namespace
@@ -567,10 +481,11 @@ bool clsEDITemp060::EW_MakeK0202() {
             "Count(*) AS TreatCount FROM T_Beta "
             "WHERE Customer_PK=:pk AND Calcu_Type=:type AND Treat_Type=:part "
             "GROUP BY DxCode, DxName ORDER BY MIN(rowid)")))
-        return EW_Fail(step, StepSql::Cause(m_cnEDI, beta.lastError()));
+        return EW_Fail(step, SqlUtil::cause(m_cnEDI, beta.lastError()));
 
     QHash<qint32, GridArray> storedLists;
-    if (!EW_ReadDiseaseLists(storedLists, cause))
+    if (!clsPatientInsuDisease::GetMonthIDXInfo(modGlobal::cnMaster, dStartDate.year(),
+                                                dStartDate.month(), storedLists, cause))
         return EW_Fail(step, cause);
     const GridArray noList(0, clsPatientInsuDisease::kColumns);
 
@@ -593,10 +508,10 @@ bool clsEDITemp060::EW_MakeK0202() {
                 continue; // a day count that is no number: the diagnosis is skipped
             const QDate start = list.value(r, 0).toDate();
             insert.add(
-                {QStringLiteral(""), nn(st.serial), cellText(list, r, 2),
+                {QStringLiteral(""), SqlUtil::emptyIfNull(st.serial), cellText(list, r, 2),
                  start.isValid() ? start.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral(""),
                  cellText(list, r, 4), cellText(list, r, 5), cellText(list, r, 3), count,
-                 cellText(list, r, 1), nn(st.calcuType),
+                 cellText(list, r, 1), SqlUtil::emptyIfNull(st.calcuType),
                  st.treatType}); // a refused row is reported below
         }
     }
@@ -606,6 +521,30 @@ bool clsEDITemp060::EW_MakeK0202() {
 
 // ---------------------------------------------------------------------------------------------
 // Raw treatment lines (K0203_C)
+
+namespace {
+
+// Columns of the grouped treatment lines, in the order the statement selects them.
+enum K0203GroupColumn {
+    kgSerial,
+    kgCustomerPk,
+    kgCalcuType,
+    kgTreatType,
+    kgHang,
+    kgMok,
+    kgCodeGubun,
+    kgGubun12,
+    kgInsuCode,
+    kgDayTu,
+    kgIsDrug,
+    kgSumTxCount,
+    kgSumTxMoney,
+    kgContentsCode,
+    kgPxName,
+    kgContentsName
+};
+
+} // namespace
 
 bool clsEDITemp060::EW_MakeK0203_C() {
     const QString groupedSql = QStringLiteral(
@@ -643,17 +582,12 @@ bool clsEDITemp060::EW_MakeK0203_C() {
 
     // Prices of the national drug list on day 15 of the claim month, prices of the clinic's own
     // prescriptions, and analogous-code names.
-    const QString priceDay =
-        QDate(dStartDate.year(), dStartDate.month(), 15).toString(QStringLiteral("yyyy-MM-dd"));
-    CachedLookup drugPrice(modGlobal::cnInsuPx,
-                           QStringLiteral("SELECT TxMoney FROM InsuYakSanjung WHERE CODE=? AND "
-                                          "(? BETWEEN StartDate AND EndDate) "
-                                          "ORDER BY rowid LIMIT 1"));
+    clsInsuPxData::DatedPriceReader drugPrice(modGlobal::cnInsuPx, clsInsuPxData::PriceList::Drug,
+                                              QDate(dStartDate.year(), dStartDate.month(), 15));
     CachedLookup prescriptionPrice(
         modGlobal::cnInsuUsPx, QStringLiteral("SELECT TxMoney FROM UsPxMaster WHERE UsPxSerial=?"));
-    QSqlQuery junYongQuery;
     // A reader that cannot be prepared fails the step at the first analogous code.
-    QSqlQuery* junYong = EW_PrepareJunYongReader(junYongQuery) ? &junYongQuery : nullptr;
+    clsInsuJunYongData::JunYongReader junYong(modGlobal::cnInsuUsPx);
     const QString blanks140(140, QLatin1Char(' '));
     SqlTransaction transaction(m_cnEDI);
     // A price that cannot be looked up (the database locked, damaged or of another layout) ends
@@ -669,15 +603,15 @@ bool clsEDITemp060::EW_MakeK0203_C() {
     int position = 0;
     for (const QVariantList& g : groups) {
         emit CurrentInfo(++position);
-        const QString serial = SqlUtil::text(g[0]);
+        const QString serial = SqlUtil::text(g[kgSerial]);
         lineNumber = serial == previousSerial ? lineNumber + 1 : 1;
         previousSerial = serial;
 
-        const QString code = SqlUtil::text(g[8]);
-        const float dayTu = static_cast<float>(SqlUtil::real(g[9]));
-        const bool drug = SqlUtil::number(g[10]) == 1;
-        const float sumCount = static_cast<float>(SqlUtil::real(g[11]));
-        const qint64 sumMoney = SqlUtil::number(g[12]);
+        const QString code = SqlUtil::text(g[kgInsuCode]);
+        const float dayTu = static_cast<float>(SqlUtil::real(g[kgDayTu]));
+        const bool drug = SqlUtil::number(g[kgIsDrug]) == 1;
+        const float sumCount = static_cast<float>(SqlUtil::real(g[kgSumTxCount]));
+        const qint64 sumMoney = SqlUtil::number(g[kgSumTxMoney]);
 
         // Every line's price starts from nothing: a price that is not there (or not a number) is
         // 0, never the previous line's price and never the lookup's -1.
@@ -686,14 +620,13 @@ bool clsEDITemp060::EW_MakeK0203_C() {
         if (drug) {
             QVariant price;
             if (code.startsWith(QLatin1Char('B'))) {
-                if (!drugPrice.valueOf(code, {priceDay}, price))
+                float p = -1.0f;
+                if (drugPrice.PriceOf(code, p) == clsInsuPxData::DbError)
                     return lookupFailed(drugPrice.failure());
-                bool ok = false;
-                const float p = price.isValid() ? price.toFloat(&ok) : 0.0f;
-                unitPrice = ok && p >= 0.0f ? p : 0.0f;
+                unitPrice = p >= 0.0f ? p : 0.0f;
             } else {
                 // "C" and the prescription's serial: at most four characters after the first.
-                const qint32 serialNo = leadingNumber(QStringView(code).mid(1, 4));
+                const qint32 serialNo = TextUtil::leadingNumber(QStringView(code).mid(1, 4));
                 if (!prescriptionPrice.valueOf(serialNo, {}, price))
                     return lookupFailed(prescriptionPrice.failure());
                 bool ok = false;
@@ -715,21 +648,25 @@ bool clsEDITemp060::EW_MakeK0203_C() {
 
         QString junYongName = blanks140;
         if (code.startsWith(QLatin1Char('J'))) {
-            QString gubun12, hang, mok;
-            if (EW_ReadJunYong(junYong, leadingNumber(QStringView(code).mid(1)), junYongName,
-                               gubun12, hang, mok) < 0)
-                return lookupFailed(
-                    StepSql::Cause(modGlobal::cnInsuUsPx, junYongQuery.lastError()));
+            clsInsuJunYongData::JunYongInfo info;
+            if (junYong.Read(TextUtil::leadingNumber(QStringView(code).mid(1)), info) < 0)
+                return lookupFailed(junYong.failure());
+            junYongName = info.sanchul;
         }
 
-        insert.add(
-            {QStringLiteral(""), nn(serial), nn(SqlUtil::text(g[4])), nn(SqlUtil::text(g[5])),
-             QStringLiteral("%1").arg(lineNumber, 4, 10, QLatin1Char('0')), nn(SqlUtil::text(g[6])),
-             nn(SqlUtil::text(g[7])), nn(code), nn(junYongName), QString(8, QLatin1Char(' ')),
-             roundHalfAway(dayTu * 100.0f), static_cast<double>(sumCount),
-             roundHalfAway(unitPrice * 100.0f), amount, QString(5, QLatin1Char(' ')),
-             nn(SqlUtil::text(g[13])), nn(SqlUtil::text(g[14])), nn(SqlUtil::text(g[15])),
-             SqlUtil::number(g[3])}); // a refused line is reported below
+        insert.add({QStringLiteral(""), SqlUtil::emptyIfNull(serial),
+                    SqlUtil::emptyIfNull(SqlUtil::text(g[kgHang])),
+                    SqlUtil::emptyIfNull(SqlUtil::text(g[kgMok])),
+                    QStringLiteral("%1").arg(lineNumber, 4, 10, QLatin1Char('0')),
+                    SqlUtil::emptyIfNull(SqlUtil::text(g[kgCodeGubun])),
+                    SqlUtil::emptyIfNull(SqlUtil::text(g[kgGubun12])), SqlUtil::emptyIfNull(code),
+                    SqlUtil::emptyIfNull(junYongName), QString(8, QLatin1Char(' ')),
+                    roundHalfAway(dayTu * 100.0f), static_cast<double>(sumCount),
+                    roundHalfAway(unitPrice * 100.0f), amount, QString(5, QLatin1Char(' ')),
+                    SqlUtil::emptyIfNull(SqlUtil::text(g[kgContentsCode])),
+                    SqlUtil::emptyIfNull(SqlUtil::text(g[kgPxName])),
+                    SqlUtil::emptyIfNull(SqlUtil::text(g[kgContentsName])),
+                    SqlUtil::number(g[kgTreatType])}); // a refused line is reported below
     }
     cause = clsRowAppender::finish(transaction, {&insert});
     return cause.isEmpty() || EW_Fail(step, cause);

@@ -1,6 +1,5 @@
 #include "clsK010RowBuilder.h"
 
-#include "StepSql.h"
 #include "platform/SqlUtil.h"
 
 #include <QLocale>
@@ -85,14 +84,14 @@ bool clsK010RowBuilder::ReadSums(QSqlDatabase db, bool bSelectedOnly, Sums& sums
         sql += QStringLiteral(" WHERE EDI_Select <> 0");
     QSqlRecord row;
     QString cause;
-    switch (StepSql::First(db, sql, {}, row, cause)) {
-    case StepSql::Outcome::Failed:
+    switch (SqlUtil::first(db, sql, {}, row, cause)) {
+    case SqlUtil::Outcome::Failed:
         if (strCause)
             *strCause = cause;
         return false;
-    case StepSql::Outcome::NoRow:
+    case SqlUtil::Outcome::NoRow:
         return true;
-    case StepSql::Outcome::Row:
+    case SqlUtil::Outcome::Row:
         break;
     }
     sums.count = SqlUtil::number(row.value(0));
@@ -143,7 +142,7 @@ clsK010RowBuilder::Result clsK010RowBuilder::Append(QSqlDatabase db, QString* st
         return result;
     };
     if (!db.isValid() || !db.isOpen())
-        return fail(Result::TableUnavailable, StepSql::Cause(db));
+        return fail(Result::TableUnavailable, SqlUtil::cause(db));
 
     // Preparing the insert is what opening the table amounts to: it fails when K010 or one of
     // its columns is missing.
@@ -156,7 +155,7 @@ clsK010RowBuilder::Result clsK010RowBuilder::Append(QSqlDatabase db, QString* st
             "청구인성명, 작성자성명, 작성자주민등록번호, 검사승인번호, 대행청구단체, 참조란) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
             "?, ?, ?, ?)")))
-        return fail(Result::TableUnavailable, StepSql::Cause(db, insert));
+        return fail(Result::TableUnavailable, SqlUtil::cause(db, insert));
 
     Sums sums;
     QString cause;
@@ -201,6 +200,6 @@ clsK010RowBuilder::Result clsK010RowBuilder::Append(QSqlDatabase db, QString* st
     for (const QVariant& v : values)
         insert.addBindValue(v);
     if (!insert.exec())
-        return fail(Result::RowNotSaved, StepSql::Cause(db, insert));
+        return fail(Result::RowNotSaved, SqlUtil::cause(db, insert));
     return Result::Appended;
 }

@@ -1,18 +1,7 @@
 #include "clsRowAppender.h"
 
-#include "StepSql.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
-
-namespace {
-
-QString quotedName(const QString& name) {
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-} // namespace
 
 clsRowAppender::clsRowAppender(QSqlDatabase db, const QString& table, const QStringList& columns)
     : m_db(db), m_table(table), m_columns(columns) {
@@ -22,18 +11,19 @@ clsRowAppender::clsRowAppender(QSqlDatabase db, const QString& table, const QStr
 
 bool clsRowAppender::prepare() {
     if (!m_db.isValid() || !m_db.isOpen() || m_columns.isEmpty()) {
-        m_failure = StepSql::Cause(m_db);
+        m_failure = SqlUtil::cause(m_db);
         return false;
     }
     QStringList names;
     for (const QString& c : m_columns)
-        names << quotedName(c);
+        names << SqlUtil::quoteName(c);
     m_insert = QSqlQuery(m_db);
-    m_prepared = m_insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(quotedName(m_table), names.join(QStringLiteral(", ")),
-                                           m_placeholders.join(QStringLiteral(", "))));
+    m_prepared =
+        m_insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(SqlUtil::quoteName(m_table), names.join(QStringLiteral(", ")),
+                                  m_placeholders.join(QStringLiteral(", "))));
     if (!m_prepared)
-        m_failure = StepSql::Cause(m_db, m_insert.lastError());
+        m_failure = SqlUtil::cause(m_db, m_insert.lastError());
     return m_prepared;
 }
 
@@ -48,7 +38,7 @@ bool clsRowAppender::add(const QVariantList& values) {
         ++m_written;
     } else {
         if (m_failure.isEmpty())
-            m_failure = StepSql::Cause(m_db, m_insert.lastError());
+            m_failure = SqlUtil::cause(m_db, m_insert.lastError());
         ++m_refused;
     }
     return ok;
@@ -63,7 +53,7 @@ QString clsRowAppender::finish(SqlTransaction& transaction,
     // Without a transaction of its own (one was already open) the rows are written as they come.
     if (transaction.active() && !transaction.commit() && cause.isEmpty() && appenders.size() > 0) {
         const QSqlDatabase db = (*appenders.begin())->m_db;
-        cause = StepSql::Cause(db);
+        cause = SqlUtil::cause(db);
     }
     return cause;
 }

@@ -17,12 +17,6 @@ void setError(QString* error, const QString& text) {
         *error = text;
 }
 
-QString quoteName(const QString& name) {
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 // Fills the dictionary tables on an open, empty database.
 bool fill(QSqlDatabase db, const QList<SamDictionary::Field>& fields, QString* error) {
     if (!db.transaction()) {
@@ -31,7 +25,7 @@ bool fill(QSqlDatabase db, const QList<SamDictionary::Field>& fields, QString* e
     }
     QSet<QString> made;
     for (const SamDictionary::Field& f : fields) {
-        const QString table = quoteName(f.table);
+        const QString table = SqlUtil::quoteName(f.table);
         if (!made.contains(f.table.toUpper())) {
             QString e;
             if (!SqlUtil::exec(db,
@@ -166,7 +160,8 @@ bool SamDictionary::isSound(const QString& path, QString* why) {
     for (auto it = expected.cbegin(); ok && it != expected.cend(); ++it) {
         bool okCount = false;
         const qint64 n = SqlUtil::number(SqlUtil::scalar(
-            db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoteName(it.key())), {}, &okCount));
+            db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(SqlUtil::quoteName(it.key())), {},
+            &okCount));
         if (!okCount || n == 0) {
             setError(why, QStringLiteral("table %1 holds no field").arg(it.key()));
             ok = false;

@@ -483,12 +483,6 @@ QString SamFileSet::RecoverHandOver(const QString& strFolder) {
 
 namespace {
 
-QString quoteName(const QString& name) {
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 // Whether cp949 holds every character of the text (a character it lacks is written as "?").
 bool encodable(const QString& text) {
     for (const QChar ch : text) {
@@ -533,21 +527,22 @@ bool SamFileSet::FindUnencodable(QSqlDatabase cn, bool bSelectedOnly,
             continue;
         const bool statementTable = f.table != QLatin1String("K010");
         QStringList select;
-        select << (statementTable ? QStringLiteral("t.") + quoteName(serial)
+        select << (statementTable ? QStringLiteral("t.") + SqlUtil::quoteName(serial)
                                   : QStringLiteral("''"));
         for (const QString& c : columns)
-            select << QStringLiteral("t.") + quoteName(c);
+            select << QStringLiteral("t.") + SqlUtil::quoteName(c);
         QString sql = QStringLiteral("SELECT %1 FROM %2 AS t")
-                          .arg(select.join(QLatin1String(", ")), quoteName(f.table));
+                          .arg(select.join(QLatin1String(", ")), SqlUtil::quoteName(f.table));
         if (bSelectedOnly && statementTable) {
             if (f.table == QLatin1String("K0201"))
                 sql += QStringLiteral(" WHERE t.EDI_Select<>0");
             else
                 sql += QStringLiteral(" WHERE t.%1 IN (SELECT %1 FROM K0201 WHERE EDI_Select<>0)")
-                           .arg(quoteName(serial));
+                           .arg(SqlUtil::quoteName(serial));
         }
-        sql += statementTable ? QStringLiteral(" ORDER BY t.%1, t.rowid").arg(quoteName(serial))
-                              : QStringLiteral(" ORDER BY t.rowid");
+        sql += statementTable
+                   ? QStringLiteral(" ORDER BY t.%1, t.rowid").arg(SqlUtil::quoteName(serial))
+                   : QStringLiteral(" ORDER BY t.rowid");
         QSqlQuery q(cn);
         if (!SqlUtil::select(q, sql))
             return fail(QStringLiteral("%1: %2").arg(f.table, q.lastError().text()));

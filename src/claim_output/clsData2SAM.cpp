@@ -17,12 +17,6 @@
 
 namespace {
 
-QString quoteName(const QString& name) {
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 // Every line break (CR LF, a lone CR, a lone LF) becomes one blank.
 QString flattenLineBreaks(QString t) {
     if (!t.contains(QLatin1Char('\r')) && !t.contains(QLatin1Char('\n')))
@@ -80,7 +74,7 @@ bool readFieldList(const QString& dictionary, const QString& table, QList<Entry>
         QSqlQuery q(db);
         ok = SqlUtil::select(q, QStringLiteral("SELECT FD_Name, FD_Type, FD_Length FROM %1 "
                                                "ORDER BY FD_Order")
-                                    .arg(quoteName(table)));
+                                    .arg(SqlUtil::quoteName(table)));
         if (!ok)
             error = QStringLiteral("사전의 %1 표: %2").arg(table, q.lastError().text());
         while (ok && q.next()) {
@@ -244,12 +238,12 @@ bool clsData2SAM::DSW_Convert() {
         // Rows equal in every sort column keep the order in which they were stored.
         QStringList order;
         for (const QString& column : m_astrOrder)
-            order << quoteName(column);
+            order << SqlUtil::quoteName(column);
         order << QStringLiteral("rowid");
         QSqlQuery q(db);
         if (!SqlUtil::select(
                 q, QStringLiteral("SELECT * FROM %1 ORDER BY %2")
-                       .arg(quoteName(m_strTableName), order.join(QLatin1String(", "))))) {
+                       .arg(SqlUtil::quoteName(m_strTableName), order.join(QLatin1String(", "))))) {
             m_strLastError = QStringLiteral("%1 표: %2").arg(m_strTableName, q.lastError().text());
         } else {
             QSaveFile file(m_strSamFile);

@@ -34,12 +34,6 @@ const char* const kWorkingSuffix = ".making";
 const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-QString quoteName(const QString& name) {
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 QStringList tableColumns(QSqlDatabase db, const QString& schema, const QString& table) {
     QStringList cols;
     QSqlQuery q(db);
@@ -272,7 +266,7 @@ bool clsEDICheongGu060::EC_CopyTemp2CheongGu(QSqlDatabase cnTemp) {
 
 bool clsEDICheongGu060::CopyTables() {
     const QString src = QLatin1String(kSource);
-    const QString serial = quoteName(QString::fromUtf8(kSerialColumn));
+    const QString serial = SqlUtil::quoteName(QString::fromUtf8(kSerialColumn));
     const char* stepName = "EC_CopyTemp2CheongGu";
     QString error;
     SqlTransaction tr(m_cnCheongGu);
@@ -325,13 +319,13 @@ bool clsEDICheongGu060::CopyTables() {
         QStringList into;
         QStringList values;
         for (qsizetype i = 0; i < n; ++i) {
-            into << quoteName(dstCols.at(i));
+            into << SqlUtil::quoteName(dstCols.at(i));
             values << (renumber && i == serialPos
                            ? newSerial
-                           : QStringLiteral("t.") + quoteName(srcCols.at(i)));
+                           : QStringLiteral("t.") + SqlUtil::quoteName(srcCols.at(i)));
         }
 
-        const QString t = src + QLatin1Char('.') + quoteName(table);
+        const QString t = src + QLatin1Char('.') + SqlUtil::quoteName(table);
         QString from;
         QString order;
         QString counted;
@@ -380,7 +374,7 @@ bool clsEDICheongGu060::CopyTables() {
         if (!SqlUtil::exec(m_cnCheongGu,
                            QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM "
                                           "%4 ORDER BY %5")
-                               .arg(quoteName(table), into.join(QLatin1String(", ")),
+                               .arg(SqlUtil::quoteName(table), into.join(QLatin1String(", ")),
                                     values.join(QLatin1String(", ")), from, order),
                            {}, &error))
             return Fail(stepName, QStringLiteral("%1: %2").arg(table, error));

@@ -43,15 +43,6 @@ QVariant sqlDate(const QDate& d) {
     return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
 }
 
-// A stored date ('YYYY-MM-DD', possibly followed by a time); an invalid date when it is none.
-QDate dateOf(const QVariant& v) {
-    if (SqlUtil::isNull(v))
-        return {};
-    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
-        return v.toDate();
-    return QDate::fromString(v.toString().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
 float single(const QVariant& v) {
     return static_cast<float>(SqlUtil::real(v));
 }
@@ -641,7 +632,7 @@ int clsTreatMoney::TM_CalcuPeriod(QSqlDatabase cnCon, qint32 lngCustPK, const QD
         const qint32 B = longOf(SqlUtil::field(r, QStringLiteral("Bonin_Money")));
         const qint32 G = longOf(SqlUtil::field(r, QStringLiteral("General_Money")));
         const QVariant stored = SqlUtil::field(r, QStringLiteral("TxDate"));
-        const QDate date = dateOf(stored);
+        const QDate date = SqlUtil::readPaddedDate(stored);
         const int row = xTarget.appendRow();
         xTarget.setValue(row, 0, date.isValid() ? QVariant(date) : stored);
         xTarget.setValue(row, 1, QStringLiteral("외래"));
@@ -673,8 +664,8 @@ int clsTreatMoney::TM_GetVisitedPeriod(QSqlDatabase cnCon, qint32 lngCustPK,
         return -1;
     if (!q.next())
         return q.lastError().isValid() ? -1 : 0;
-    const QDate first = dateOf(SqlUtil::field(q, QStringLiteral("FirstDate")));
-    const QDate last = dateOf(SqlUtil::field(q, QStringLiteral("LastDate")));
+    const QDate first = SqlUtil::readPaddedDate(SqlUtil::field(q, QStringLiteral("FirstDate")));
+    const QDate last = SqlUtil::readPaddedDate(SqlUtil::field(q, QStringLiteral("LastDate")));
     if (!first.isValid() || !last.isValid())
         return 0;
     dMinDate = first;
@@ -773,8 +764,8 @@ int clsTreatMoney::TM_GetFirstVisited(QSqlDatabase cnCon, qint32 lngCustomer_PK,
         return -2;
     if (!newest.isValid())
         return -1;
-    dTxDateEnd = dateOf(newest);
-    dTxDateStart = dateOf(oldest);
+    dTxDateEnd = SqlUtil::readPaddedDate(newest);
+    dTxDateStart = SqlUtil::readPaddedDate(oldest);
     return 0;
 }
 

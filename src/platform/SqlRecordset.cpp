@@ -12,12 +12,6 @@ const QString kKeyColumn = QStringLiteral("__rowid");
 
 SqlRecordset::SqlRecordset(QObject* parent) : QAbstractTableModel(parent) {}
 
-QString SqlRecordset::quoteName(const QString& name) {
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 bool SqlRecordset::open(QSqlDatabase db, const QString& sql, const QVariantList& binds,
                         const QString& updateTable) {
     close();
@@ -161,8 +155,9 @@ bool SqlRecordset::setValue(int row, int column, const QVariant& v) {
     }
     const QSqlDatabase cn = db();
     QSqlQuery q(cn);
-    const QString sql = QStringLiteral("UPDATE %1 SET %2=? WHERE rowid=?")
-                            .arg(quoteName(m_table), quoteName(m_columns.at(column)));
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2=? WHERE rowid=?")
+            .arg(SqlUtil::quoteName(m_table), SqlUtil::quoteName(m_columns.at(column)));
     if (!q.prepare(sql)) {
         m_lastError = q.lastError().text();
         return false;
@@ -180,10 +175,11 @@ bool SqlRecordset::setValue(int row, int column, const QVariant& v) {
     // Read back what the table stored (its column type may have converted the value).
     QVariant stored = v;
     QSqlQuery r(cn);
-    if (SqlUtil::select(r,
-                        QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
-                            .arg(quoteName(m_columns.at(column)), quoteName(m_table)),
-                        {m_keys.at(row)}) &&
+    if (SqlUtil::select(
+            r,
+            QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
+                .arg(SqlUtil::quoteName(m_columns.at(column)), SqlUtil::quoteName(m_table)),
+            {m_keys.at(row)}) &&
         r.next())
         stored = r.value(0);
     r.finish();
@@ -206,17 +202,18 @@ bool SqlRecordset::appendRow(const QVariantMap& values) {
     QStringList marks;
     QVariantList binds;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        names << quoteName(it.key());
+        names << SqlUtil::quoteName(it.key());
         marks << QStringLiteral("?");
         binds << it.value();
     }
     const QSqlDatabase cn = db();
     QSqlQuery q(cn);
     const QString sql =
-        names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(m_table))
-                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(quoteName(m_table), names.join(QLatin1Char(',')),
-                                   marks.join(QLatin1Char(',')));
+        names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(SqlUtil::quoteName(m_table))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(SqlUtil::quoteName(m_table), names.join(QLatin1Char(',')),
+                       marks.join(QLatin1Char(',')));
     if (!q.prepare(sql)) {
         m_lastError = q.lastError().text();
         return false;
@@ -231,8 +228,9 @@ bool SqlRecordset::appendRow(const QVariantMap& values) {
     q.finish();
     QVariantList row;
     QSqlQuery r(cn);
-    if (SqlUtil::select(r, QStringLiteral("SELECT * FROM %1 WHERE rowid=?").arg(quoteName(m_table)),
-                        {key}) &&
+    if (SqlUtil::select(
+            r, QStringLiteral("SELECT * FROM %1 WHERE rowid=?").arg(SqlUtil::quoteName(m_table)),
+            {key}) &&
         r.next()) {
         const QSqlRecord rec = r.record();
         for (const QString& c : std::as_const(m_columns))
@@ -258,8 +256,9 @@ bool SqlRecordset::deleteRow(int row) {
         return false;
     }
     QString error;
-    if (!SqlUtil::exec(db(), QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteName(m_table)),
-                       {m_keys.at(row)}, &error)) {
+    if (!SqlUtil::exec(
+            db(), QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(SqlUtil::quoteName(m_table)),
+            {m_keys.at(row)}, &error)) {
         m_lastError = error;
         return false;
     }

@@ -91,7 +91,6 @@ signals:
 
 private:
     bool load();
-    static QString quoteName(const QString& name);
 
     // The connection by name, so that the view never keeps a closed connection's handle alive.
     QSqlDatabase db() const;

@@ -1,8 +1,19 @@
 #include "SqlUtil.h"
 
 #include <QAtomicInteger>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlField>
+
+namespace {
+
+bool usable(const QSqlDatabase& db) {
+    return db.isValid() && db.isOpen();
+}
+
+const QString kNotOpen = QStringLiteral("데이터베이스가 열려 있지 않습니다.");
+
+} // namespace
 
 QSqlDatabase SqlUtil::openSqlite(const QString& path, QString* error, bool readOnly) {
     static QAtomicInteger<quint64> counter;
@@ -52,6 +63,69 @@ bool SqlUtil::exec(QSqlDatabase db, const QString& sql, const QVariantList& bind
         return false;
     }
     return true;
+}
+
+bool SqlUtil::readAll(QSqlDatabase db, const QString& sql, const QVariantList& binds,
+                      QList<QSqlRecord>& rows, QString& cause) {
+    rows.clear();
+    if (!usable(db)) {
+        cause = SqlUtil::cause(db, kNotOpen);
+        return false;
+    }
+    QSqlQuery q(db);
+    bool ok = select(q, sql, binds);
+    while (ok && q.next())
+        rows << q.record();
+    // A step that fails part-way looks like the end of the rows unless the error is asked for.
+    if (ok && q.lastError().isValid())
+        ok = false;
+    if (!ok) {
+        cause = SqlUtil::cause(db, q);
+        rows.clear();
+    }
+    return ok;
+}
+
+SqlUtil::Outcome SqlUtil::first(QSqlDatabase db, const QString& sql, const QVariantList& binds,
+                                QSqlRecord& row, QString& cause) {
+    if (!usable(db)) {
+        cause = SqlUtil::cause(db, kNotOpen);
+        return Outcome::Failed;
+    }
+    QSqlQuery q(db);
+    if (!select(q, sql, binds)) {
+        cause = SqlUtil::cause(db, q);
+        return Outcome::Failed;
+    }
+    if (q.next()) {
+        row = q.record();
+        return Outcome::Row;
+    }
+    if (q.lastError().isValid()) {
+        cause = SqlUtil::cause(db, q);
+        return Outcome::Failed;
+    }
+    return Outcome::NoRow;
+}
+
+QString SqlUtil::cause(const QSqlDatabase& db, const QString& text) {
+    const QString file = QFileInfo(db.databaseName()).fileName();
+    return file.isEmpty() ? text : file + QStringLiteral(": ") + text;
+}
+
+QString SqlUtil::cause(const QSqlDatabase& db, const QSqlError& error) {
+    const QString text = error.text().trimmed();
+    return cause(db, text.isEmpty() ? QStringLiteral("알 수 없는 오류") : text);
+}
+
+QString SqlUtil::cause(const QSqlDatabase& db, const QSqlQuery& query) {
+    return cause(db, query.lastError());
+}
+
+QString SqlUtil::cause(const QSqlDatabase& db) {
+    if (!usable(db))
+        return cause(db, kNotOpen);
+    return cause(db, db.lastError());
 }
 
 bool SqlUtil::select(QSqlQuery& query, const QString& sql, const QVariantList& binds) {
@@ -228,10 +302,46 @@ QDate SqlUtil::readDate(const QVariant& v) {
     return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
+QDate SqlUtil::readPaddedDate(const QVariant& v) {
+    if (isNull(v))
+        return {};
+    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+        return readDate(v);
+    return readDate(v.toString().trimmed());
+}
+
+QDate SqlUtil::parseDate(QStringView text) {
+    const QStringView t = text.trimmed();
+    if (t.size() < 10 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-') ||
+        (t.size() > 10 && t.at(10) != QLatin1Char(' ') && t.at(10) != QLatin1Char('T')))
+        return {};
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < lengths[p]; ++i) {
+            const QChar c = t.at(starts[p] + i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return {};
+            parts[p] = parts[p] * 10 + (c.unicode() - '0');
+        }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
 QString SqlUtil::dateText(const QDate& d) {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QVariant SqlUtil::textOrEmpty(const QString& s) {
-    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+    return QVariant(emptyIfNull(s));
+}
+
+QString SqlUtil::emptyIfNull(const QString& s) {
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+QString SqlUtil::quoteName(const QString& name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
 }

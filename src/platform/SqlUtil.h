@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <QVariantList>
 
@@ -23,6 +26,30 @@ public:
     // when it cannot be prepared or run.
     static bool exec(QSqlDatabase db, const QString& sql, const QVariantList& binds = {},
                      QString* error = nullptr);
+
+    enum class Outcome { Row, NoRow, Failed };
+
+    // Every row of a read-only statement. False, with the cause (see cause), when the connection
+    // is not open or the statement cannot be prepared, run or stepped to its end (rows are then
+    // empty).
+    static bool readAll(QSqlDatabase db, const QString& sql, const QVariantList& binds,
+                        QList<QSqlRecord>& rows, QString& cause);
+
+    // The first row of a read-only statement: Failed, with the cause, as readAll fails.
+    static Outcome first(QSqlDatabase db, const QString& sql, const QVariantList& binds,
+                         QSqlRecord& row, QString& cause);
+
+    // Why a database could not do its work, for the clerk and whoever the clerk calls:
+    // "<file name>: <text>", the file name taken from the connection's database name, so that a
+    // locked file can be told from a damaged one.
+    static QString cause(const QSqlDatabase& db, const QString& text);
+    // The driver's own words ("unknown error" when it gave none).
+    static QString cause(const QSqlDatabase& db, const QSqlError& error);
+    // The cause of a failed query on db.
+    static QString cause(const QSqlDatabase& db, const QSqlQuery& query);
+    // The cause of a failed transaction (begin, commit) on db: the connection's last error, or
+    // that it is not open.
+    static QString cause(const QSqlDatabase& db);
 
     // Prepares and runs a query with bound values; the caller walks it.
     static bool select(QSqlQuery& query, const QString& sql, const QVariantList& binds = {});
@@ -55,10 +82,22 @@ public:
     // A stored date: 'YYYY-MM-DD', possibly followed by a time of day (QDate and QDateTime
     // values are taken as they are); invalid when Null or not a date.
     static QDate readDate(const QVariant& v);
+    // The same, the text first cleared of blanks around it (fields typed or padded by hand).
+    static QDate readPaddedDate(const QVariant& v);
+    // A 'YYYY-MM-DD' text naming a real day, blanks around it and a time of day after it (after
+    // a blank or 'T') allowed; invalid otherwise. Read by hand: it runs for every visit and
+    // diagnosis of a claim month.
+    static QDate parseDate(QStringView text);
     // A date as it is stored: 'YYYY-MM-DD' (empty text for an invalid date).
     static QString dateText(const QDate& d);
-    // A text value as the statements write it: an empty text, never Null.
+    // A text value as the statements write it: an empty text, never Null (the driver writes a
+    // null QString as Null).
     static QVariant textOrEmpty(const QString& s);
+    static QString emptyIfNull(const QString& s);
+
+    // An identifier (table or column name) for a statement: in double quotes, an inner double
+    // quote doubled.
+    static QString quoteName(const QString& name);
 
     // Key of the row the last INSERT of this query created.
     static qint64 lastInsertId(const QSqlQuery& query);

@@ -2,6 +2,19 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
+
+qint32 TextUtil::leadingNumber(QStringView text) {
+    qint64 n = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            break;
+        n = n * 10 + (c.unicode() - '0');
+        if (n > std::numeric_limits<qint32>::max())
+            return 0;
+    }
+    return static_cast<qint32>(n);
+}
 
 QString TextUtil::trimBlanks(const QString& text) {
     qsizetype begin = 0;

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 class TextUtil {
 public:
     // Spaces (only spaces) removed at both ends: the claim tables and the clinic's codes pad with
     // spaces, while a line break inside a note is content.
     static QString trimBlanks(const QString& text);
+
+    // The whole number that the text begins with (ASCII digits only); 0 when it begins with none
+    // or the digits do not fit a 32-bit key.
+    static qint32 leadingNumber(QStringView text);
 
     // d rounded to the given number of significant digits, written in fixed notation without
     // trailing zeros ("0.3333333", "2.25", "1").

@@ -83,21 +83,13 @@ void strict(const QSqlRecord& row, const QString& column, QString& out) {
         out = v.toString();
 }
 
-QDate parseDate(const QVariant& v) {
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    return QDate::fromString(v.toString().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
 void strict(const QSqlRecord& row, const QString& column, QDate& out) {
     if (!has(row, column))
         return;
     const QVariant v = SqlUtil::field(row, column);
     if (SqlUtil::isNull(v))
         return;
-    const QDate d = parseDate(v);
+    const QDate d = SqlUtil::readPaddedDate(v);
     if (d.isValid())
         out = d;
 }
@@ -410,7 +402,7 @@ int clsCustData::GetFamilyListToXArray(QSqlDatabase cnCon, qint32 lngFamilyID, G
         xResult.setValue(r, 2, static_cast<qint32>(SqlUtil::number(q.value(0))));
         xResult.setValue(r, 3, SqlUtil::text(q.value(3)));
         if (!SqlUtil::isNull(q.value(4))) {
-            const QDate birth = parseDate(q.value(4));
+            const QDate birth = SqlUtil::readPaddedDate(q.value(4));
             if (birth.isValid()) {
                 try {
                     xResult.setValue(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 // The free claim note per patient and claim month (table EDINote of the main database), read
@@ -13,4 +14,10 @@ public:
     // The note of the patient and month (first row). 1 found (a Null note reads as empty text),
     // 0 no row, -1 the query failed; strNote is empty in the last two cases.
     static int GetRecord(qint32 lngCustPK, int intYear, int intMonth, QString& strNote);
+
+    // The notes of every patient of the month, read at once for a step that needs them all; each
+    // patient's note as GetRecord reads it. False, with the cause (the database file and the
+    // driver's words), when they cannot be read: notes that cannot be read are no "no note".
+    static bool GetMonthRecords(int intYear, int intMonth, QHash<qint32, QString>& notes,
+                                QString& strCause);
 };

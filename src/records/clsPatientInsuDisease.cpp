@@ -37,36 +37,65 @@ qint64 positionKey(const QVariant& v) {
 
 } // namespace
 
+namespace {
+
+// The stored columns of a list row, in the order of the list's columns 0 to 11: the keys (IDX_PK,
+// IDX_Customer_PK, IDX_Year, IDX_Month), then the texts as stored.
+const QString kIDXColumns =
+    QStringLiteral("SELECT IDX_PK, IDX_Customer_PK, IDX_Year, IDX_Month, IDX_DxName, IDX_DxCode, "
+                   "IDX_DxKwaMok, IDX_TukJung, IDX_SangHae, IDX_StartDate, IDX_DateCount, "
+                   "IDX_Main FROM t_InsuDisease WHERE ");
+enum IDXColumn { idxPk, idxCustomerPk, idxFirstText = 4, idxStoredColumns = 12 };
+
+// Appends a stored row to the list: a key that is Null or no whole number stays empty, column 12
+// is the position from 1 in load order.
+template <typename Row> void appendIDXRow(GridArray& list, const Row& row) {
+    const int r = list.appendRow();
+    for (int c = 0; c < idxFirstText; ++c) {
+        const QVariant v = row.value(c);
+        bool ok = false;
+        const qint64 n = v.toLongLong(&ok);
+        if (!SqlUtil::isNull(v) && ok)
+            list.setValue(r, c, static_cast<qint32>(n));
+    }
+    for (int c = idxFirstText; c < idxStoredColumns; ++c)
+        list.setValue(r, c, SqlUtil::text(row.value(c)));
+    list.setValue(r, 12, static_cast<qint32>(r + 1));
+}
+
+} // namespace
+
 bool clsPatientInsuDisease::GetIDXInfo(QSqlDatabase cnCon, qint32 lngCustPK, int intYear,
                                        int intMonth, GridArray& xIDXList) {
     xIDXList.redim(0, kColumns);
     QSqlQuery q(cnCon);
     if (!SqlUtil::select(q,
-                         QStringLiteral("SELECT * FROM t_InsuDisease WHERE IDX_Customer_PK=? AND "
-                                        "IDX_Year=? AND IDX_Month=? ORDER BY IDX_Main DESC, "
-                                        "IDX_Order, IDX_PK"),
+                         kIDXColumns + QStringLiteral("IDX_Customer_PK=? AND IDX_Year=? AND "
+                                                      "IDX_Month=? ORDER BY IDX_Main DESC, "
+                                                      "IDX_Order, IDX_PK"),
                          {lngCustPK, intYear, intMonth}))
         return false;
-    static const char* const numbers[] = {"IDX_PK", "IDX_Customer_PK", "IDX_Year", "IDX_Month"};
-    static const char* const texts[] = {"IDX_DxName",    "IDX_DxCode",  "IDX_DxKwaMok",
-                                        "IDX_TukJung",   "IDX_SangHae", "IDX_StartDate",
-                                        "IDX_DateCount", "IDX_Main"};
-    while (q.next()) {
-        const QSqlRecord rec = q.record();
-        const int r = xIDXList.appendRow();
-        for (int c = 0; c < 4; ++c) {
-            const QVariant v = SqlUtil::field(rec, QString::fromLatin1(numbers[c]));
-            bool ok = false;
-            const qint64 n = v.toLongLong(&ok);
-            if (!SqlUtil::isNull(v) && ok)
-                xIDXList.setValue(r, c, static_cast<qint32>(n));
-        }
-        for (int c = 0; c < 8; ++c) {
-            const QString name = QString::fromLatin1(texts[c]);
-            if (SqlUtil::hasField(rec, name))
-                xIDXList.setValue(r, 4 + c, SqlUtil::text(SqlUtil::field(rec, name)));
-        }
-        xIDXList.setValue(r, 12, static_cast<qint32>(r + 1));
+    while (q.next())
+        appendIDXRow(xIDXList, q);
+    return true;
+}
+
+bool clsPatientInsuDisease::GetMonthIDXInfo(QSqlDatabase cnCon, int intYear, int intMonth,
+                                            QHash<qint32, GridArray>& lists, QString& strCause) {
+    lists.clear();
+    QList<QSqlRecord> rows;
+    if (!SqlUtil::readAll(cnCon,
+                          kIDXColumns + QStringLiteral("IDX_Year=? AND IDX_Month=? ORDER BY "
+                                                       "IDX_Customer_PK, IDX_Main DESC, "
+                                                       "IDX_Order, IDX_PK"),
+                          {intYear, intMonth}, rows, strCause))
+        return false;
+    for (const QSqlRecord& row : rows) {
+        const qint32 pk = static_cast<qint32>(SqlUtil::number(row.value(idxCustomerPk)));
+        auto it = lists.find(pk);
+        if (it == lists.end())
+            it = lists.insert(pk, GridArray(0, kColumns));
+        appendIDXRow(*it, row);
     }
     return true;
 }

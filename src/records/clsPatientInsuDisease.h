@@ -2,6 +2,7 @@
 
 #include "platform/GridArray.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -20,6 +21,12 @@ public:
     // read.
     static bool GetIDXInfo(QSqlDatabase cnCon, qint32 lngCustPK, int intYear, int intMonth,
                            GridArray& xIDXList);
+    // The lists of the month of every patient, read at once for a step that needs them all, each
+    // loaded as GetIDXInfo loads one; a patient without rows has none. False, with the cause (the
+    // database file and the driver's words), when the table cannot be read: an unreadable table
+    // would pass for patients without a stored list.
+    static bool GetMonthIDXInfo(QSqlDatabase cnCon, int intYear, int intMonth,
+                                QHash<qint32, GridArray>& lists, QString& strCause);
 
     // The most recent month before the base month that has a list. 1 found, 0 none, -1 database
     // error; both outputs are 0 unless found.

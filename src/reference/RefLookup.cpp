@@ -24,35 +24,15 @@ bool usable(const QSqlDatabase& cn) {
 
 RefLookup::Outcome RefLookup::first(QSqlDatabase cn, const QString& sql, const QVariantList& binds,
                                     QSqlRecord& row) {
-    if (!usable(cn))
-        return Outcome::Failed;
-    QSqlQuery q(cn);
-    q.setForwardOnly(true);
-    if (!prepareAndRun(q, sql, binds))
-        return Outcome::Failed;
-    if (q.next()) {
-        row = q.record();
-        return Outcome::Row;
-    }
-    // A step that failed looks like the end of the rows unless the error is asked for.
-    return q.lastError().type() == QSqlError::NoError ? Outcome::NoRow : Outcome::Failed;
+    QString cause; // these lookups report a failure, not its cause
+    return SqlUtil::first(cn, sql, binds, row, cause);
 }
 
 RefLookup::Outcome RefLookup::all(QSqlDatabase cn, const QString& sql, const QVariantList& binds,
                                   QList<QSqlRecord>& rows) {
-    rows.clear();
-    if (!usable(cn))
+    QString cause;
+    if (!SqlUtil::readAll(cn, sql, binds, rows, cause))
         return Outcome::Failed;
-    QSqlQuery q(cn);
-    q.setForwardOnly(true);
-    if (!prepareAndRun(q, sql, binds))
-        return Outcome::Failed;
-    while (q.next())
-        rows.append(q.record());
-    if (q.lastError().type() != QSqlError::NoError) {
-        rows.clear();
-        return Outcome::Failed;
-    }
     return rows.isEmpty() ? Outcome::NoRow : Outcome::Row;
 }
 
@@ -107,4 +87,38 @@ bool RefLookup::readLong(const QVariant& v, qint32& out) {
         return false;
     out = static_cast<qint32>(d);
     return true;
+}
+
+PreparedLookup::PreparedLookup(QSqlDatabase cn, QString sql, int columns)
+    : m_cn(cn), m_sql(std::move(sql)), m_columns(columns) {}
+
+RefLookup::Outcome PreparedLookup::first(const QVariantList& binds, QVariantList& values) {
+    values.clear();
+    if (!m_prepared) {
+        m_query = QSqlQuery(m_cn);
+        m_query.setForwardOnly(true);
+        if (!usable(m_cn) || !m_query.prepare(m_sql))
+            return fail();
+        m_prepared = true;
+    }
+    for (int i = 0; i < binds.size(); ++i)
+        m_query.bindValue(i, binds.at(i));
+    if (!m_query.exec())
+        return fail();
+    RefLookup::Outcome outcome = RefLookup::Outcome::NoRow;
+    if (m_query.next()) {
+        values.reserve(m_columns);
+        for (int c = 0; c < m_columns; ++c)
+            values << m_query.value(c);
+        outcome = RefLookup::Outcome::Row;
+    } else if (m_query.lastError().isValid()) {
+        return fail();
+    }
+    m_query.finish();
+    return outcome;
+}
+
+RefLookup::Outcome PreparedLookup::fail() {
+    m_failure = SqlUtil::cause(m_cn, m_query.lastError());
+    return RefLookup::Outcome::Failed;
 }

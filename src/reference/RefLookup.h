@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/SqlUtil.h"
+
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -12,7 +15,7 @@
 // values read. Nothing here keeps state or shows a message.
 class RefLookup {
 public:
-    enum class Outcome { Row, NoRow, Failed };
+    using Outcome = SqlUtil::Outcome;
 
     // Runs the statement forward-only and hands back its first row. Failed when the connection is
     // not open or the statement cannot be prepared, run or stepped.
@@ -38,4 +41,64 @@ public:
     // 32-bit whole number, rounded half to even as the clinic product converts numbers; a Null,
     // non-numeric or out-of-range value leaves out as it was and returns false.
     static bool readLong(const QVariant& v, qint32& out);
+};
+
+// A lookup statement prepared once on a connection, for a caller that runs it for many keys (a
+// claim build step) as well as for the single-call members: the statement is prepared at its
+// first use, so a connection that is never asked is never a failure. Positional values bind in
+// the statement's order; the first row's leading columns are handed back by position, so that
+// no row pays for a lookup by name.
+class PreparedLookup {
+public:
+    PreparedLookup(QSqlDatabase cn, QString sql, int columns);
+
+    // The first row's columns for the bound values. Failed (failure() says why: the database file
+    // and the driver's words) when the connection is not open or the statement cannot be
+    // prepared, run or stepped; values are then empty.
+    RefLookup::Outcome first(const QVariantList& binds, QVariantList& values);
+
+    const QString& failure() const { return m_failure; }
+
+private:
+    RefLookup::Outcome fail();
+
+    QSqlDatabase m_cn;
+    QString m_sql;
+    int m_columns;
+    QSqlQuery m_query;
+    bool m_prepared = false;
+    QString m_failure;
+};
+
+// A PreparedLookup by one text key whose answers are kept for the reader's lifetime (the
+// reference databases do not change while a claim is built); a failed lookup is not kept. Entry
+// default-constructed is the answer for no row.
+template <typename Entry> class KeptLookup {
+public:
+    KeptLookup(QSqlDatabase cn, QString sql, int columns) : m_lookup(cn, std::move(sql), columns) {}
+
+    // The answer for key (bound first, extraBinds after it): kept, or read and made by
+    // fill(values) from the first row. False when the lookup failed; entry is then no row's.
+    template <typename Fill>
+    bool answer(const QString& key, const QVariantList& extraBinds, Fill fill, Entry& entry) {
+        if (const auto it = m_kept.constFind(key); it != m_kept.constEnd()) {
+            entry = *it;
+            return true;
+        }
+        entry = Entry();
+        QVariantList values;
+        const RefLookup::Outcome o = m_lookup.first(QVariantList{key} + extraBinds, values);
+        if (o == RefLookup::Outcome::Failed)
+            return false;
+        if (o == RefLookup::Outcome::Row)
+            entry = fill(values);
+        m_kept.insert(key, entry);
+        return true;
+    }
+
+    const QString& failure() const { return m_lookup.failure(); }
+
+private:
+    PreparedLookup m_lookup;
+    QHash<QString, Entry> m_kept;
 };

@@ -29,16 +29,35 @@ qint32 clsInsuJunYongData::AppendNewJunYong(QSqlDatabase cnCon, const QString& s
 int clsInsuJunYongData::GetJunYongInfo(QSqlDatabase cnCon, qint32 lngSerial, QString& strName,
                                        QString& strSanchul, QString& str12Gubun, QString& strHang,
                                        QString& strMok, qint32& lngDanga, bool& bInvisible) const {
-    strName.clear();
-    strSanchul.clear();
-    str12Gubun.clear();
-    strHang.clear();
-    strMok.clear();
-    lngDanga = 0;
-    bInvisible = false;
-    QSqlRecord row;
-    switch (RefLookup::first(cnCon, QStringLiteral("SELECT * FROM t_JunYong WHERE JY_Serial=?"),
-                             {lngSerial}, row)) {
+    JunYongReader reader(cnCon);
+    JunYongInfo info;
+    const int result = reader.Read(lngSerial, info);
+    strName = info.name;
+    strSanchul = info.sanchul;
+    str12Gubun = info.gubun12;
+    strHang = info.hang;
+    strMok = info.mok;
+    lngDanga = info.danga;
+    bInvisible = info.invisible;
+    return result;
+}
+
+namespace {
+
+const QString kJunYongBySerial =
+    QStringLiteral("SELECT JY_Name, JY_Sanchul, JY_12Gubun, JY_Hang, JY_Mok, JY_Danga, "
+                   "JY_Invisible FROM t_JunYong WHERE JY_Serial=?");
+enum JunYongColumn { jyName, jySanchul, jy12Gubun, jyHang, jyMok, jyDanga, jyInvisible, jyColumns };
+
+} // namespace
+
+clsInsuJunYongData::JunYongReader::JunYongReader(QSqlDatabase cnCon)
+    : m_lookup(cnCon, kJunYongBySerial, jyColumns) {}
+
+int clsInsuJunYongData::JunYongReader::Read(qint32 lngSerial, JunYongInfo& info) {
+    info = JunYongInfo();
+    QVariantList values;
+    switch (m_lookup.first({lngSerial}, values)) {
     case RefLookup::Outcome::Failed:
         return -1;
     case RefLookup::Outcome::NoRow:
@@ -46,12 +65,12 @@ int clsInsuJunYongData::GetJunYongInfo(QSqlDatabase cnCon, qint32 lngSerial, QSt
     case RefLookup::Outcome::Row:
         break;
     }
-    strName = RefLookup::text(row, QStringLiteral("JY_Name"));
-    strSanchul = RefLookup::text(row, QStringLiteral("JY_Sanchul"));
-    str12Gubun = RefLookup::text(row, QStringLiteral("JY_12Gubun"));
-    strHang = RefLookup::text(row, QStringLiteral("JY_Hang"));
-    strMok = RefLookup::text(row, QStringLiteral("JY_Mok"));
-    RefLookup::readLong(SqlUtil::field(row, QStringLiteral("JY_Danga")), lngDanga);
-    bInvisible = RefLookup::text(row, QStringLiteral("JY_Invisible")) == QLatin1String("1");
+    info.name = SqlUtil::text(values[jyName]);
+    info.sanchul = SqlUtil::text(values[jySanchul]);
+    info.gubun12 = SqlUtil::text(values[jy12Gubun]);
+    info.hang = SqlUtil::text(values[jyHang]);
+    info.mok = SqlUtil::text(values[jyMok]);
+    RefLookup::readLong(values[jyDanga], info.danga);
+    info.invisible = SqlUtil::text(values[jyInvisible]) == QLatin1String("1");
     return 1;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RefLookup.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -27,4 +29,29 @@ public:
     int GetJunYongInfo(QSqlDatabase cnCon, qint32 lngSerial, QString& strName, QString& strSanchul,
                        QString& str12Gubun, QString& strHang, QString& strMok, qint32& lngDanga,
                        bool& bInvisible) const;
+
+    // One analogous code as GetJunYongInfo reads it.
+    struct JunYongInfo {
+        QString name;
+        QString sanchul;
+        QString gubun12;
+        QString hang;
+        QString mok;
+        qint32 danga = 0;
+        bool invisible = false;
+    };
+
+    // GetJunYongInfo prepared once, for a caller that reads many codes on one connection (a
+    // claim build step). failure() says why the last read failed, with the database file and the
+    // driver's words.
+    class JunYongReader {
+    public:
+        explicit JunYongReader(QSqlDatabase cnCon);
+        // 1 found, 0 no row with that serial, -1 the statement failed; info is reset first.
+        int Read(qint32 lngSerial, JunYongInfo& info);
+        const QString& failure() const { return m_lookup.failure(); }
+
+    private:
+        PreparedLookup m_lookup;
+    };
 };

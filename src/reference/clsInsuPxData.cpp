@@ -175,20 +175,11 @@ int clsInsuPxData::GetDxNameByCode(QSqlDatabase cnCon, const QString& strCode,
 int clsInsuPxData::GetDxCodeKwaMokByName(QSqlDatabase cnCon, const QString& strName,
                                          QString& strCode, QString& strKwaMok,
                                          QString* strKwaMokDisplay) const {
-    strCode.clear();
-    strKwaMok.clear();
     if (strKwaMokDisplay)
         strKwaMokDisplay->clear();
-    QSqlRecord row;
-    const Outcome o = RefLookup::first(
-        cnCon,
-        QStringLiteral(
-            "SELECT DxCode, JinRyoKwaMok FROM InsuDisease WHERE DxName=? ORDER BY rowid"),
-        {strName}, row);
-    if (o != Outcome::Row)
-        return statusOf(o);
-    strCode = RefLookup::text(row, QStringLiteral("DxCode"));
-    strKwaMok = RefLookup::text(row, QStringLiteral("JinRyoKwaMok"));
+    DiseaseCodeReader reader(cnCon);
+    if (const int status = reader.CodeOf(strName, strCode, strKwaMok); status != Found)
+        return status;
     clsSangHaeTugJung lists;
     GridArray kwaMok;
     lists.SetupKwaMok(kwaMok);
@@ -209,15 +200,8 @@ int clsInsuPxData::ExistPointCode(QSqlDatabase cnCon, const QString& strPointCod
 
 int clsInsuPxData::GetPointCodeByName(QSqlDatabase cnCon, const QString& strName,
                                       QString& strCode) const {
-    strCode.clear();
-    QSqlRecord row;
-    const Outcome o = RefLookup::first(
-        cnCon,
-        QStringLiteral("SELECT PointCode FROM InsuPoint WHERE PointName=? ORDER BY Point_PK"),
-        {strName}, row);
-    if (o == Outcome::Row)
-        strCode = RefLookup::text(row, QStringLiteral("PointCode"));
-    return statusOf(o);
+    PointCodeReader reader(cnCon);
+    return reader.CodeOf(strName, strCode);
 }
 
 int clsInsuPxData::GetPointNameByCode(QSqlDatabase cnCon, const QString& strCode,
@@ -235,21 +219,75 @@ int clsInsuPxData::GetPointNameByCode(QSqlDatabase cnCon, const QString& strCode
 
 int clsInsuPxData::GetPointCodeSerialByNameSerial(QSqlDatabase cnCon, const QString& strNameSerial,
                                                   QString& strCodeSerial) const {
+    PointCodeReader reader(cnCon);
+    return reader.CodeSerialOf(strNameSerial, strCodeSerial);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Forms prepared once
+
+namespace {
+
+// The first point in key order counts.
+const QString kPointCodeByName =
+    QStringLiteral("SELECT PointCode FROM InsuPoint WHERE PointName=? ORDER BY Point_PK LIMIT 1");
+enum PointCodeColumn { pcPointCode, pcColumns };
+
+const QString kDiseaseCodeByName = QStringLiteral(
+    "SELECT DxCode, JinRyoKwaMok FROM InsuDisease WHERE DxName=? ORDER BY rowid LIMIT 1");
+enum DiseaseCodeColumn { dcDxCode, dcJinRyoKwaMok, dcColumns };
+
+} // namespace
+
+clsInsuPxData::PointCodeReader::PointCodeReader(QSqlDatabase cnCon)
+    : m_lookup(cnCon, kPointCodeByName, pcColumns) {}
+
+int clsInsuPxData::PointCodeReader::CodeOf(const QString& strName, QString& strCode) {
+    Entry e;
+    const bool answered = m_lookup.answer(
+        strName, {},
+        [](const QVariantList& values) {
+            return Entry{Found, SqlUtil::text(values[pcPointCode])};
+        },
+        e);
+    strCode = e.code;
+    return answered ? e.status : DbError;
+}
+
+int clsInsuPxData::PointCodeReader::CodeSerialOf(const QString& strNameSerial,
+                                                 QString& strCodeSerial) {
     strCodeSerial.clear();
     if (strNameSerial.isEmpty())
         return Found;
     int result = Found;
     bool anyFailure = false;
-    const QStringList pieces = strNameSerial.split(QLatin1Char(','));
-    for (const QString& piece : pieces) {
+    for (const QString& piece : strNameSerial.split(QLatin1Char(','))) {
         QString code;
-        result = GetPointCodeByName(cnCon, RefLookup::trimBlanks(piece), code);
+        result = CodeOf(RefLookup::trimBlanks(piece), code);
         if (result == Found)
             strCodeSerial += code;
         else if (result == DbError)
             anyFailure = true;
     }
     return anyFailure ? DbError : result;
+}
+
+clsInsuPxData::DiseaseCodeReader::DiseaseCodeReader(QSqlDatabase cnCon)
+    : m_lookup(cnCon, kDiseaseCodeByName, dcColumns) {}
+
+int clsInsuPxData::DiseaseCodeReader::CodeOf(const QString& strName, QString& strCode,
+                                             QString& strKwaMok) {
+    Entry e;
+    const bool answered = m_lookup.answer(
+        strName, {},
+        [](const QVariantList& values) {
+            return Entry{Found, SqlUtil::text(values[dcDxCode]),
+                         SqlUtil::text(values[dcJinRyoKwaMok])};
+        },
+        e);
+    strCode = e.code;
+    strKwaMok = e.kwaMok;
+    return answered ? e.status : DbError;
 }
 
 int clsInsuPxData::GetPointCodePartByName(QSqlDatabase cnCon, const QString& strName,
@@ -411,38 +449,53 @@ bool clsInsuPxData::UsedPxInDisease(QSqlDatabase cnCon, const QString& strPxCode
 // ---------------------------------------------------------------------------------------------
 // Prices valid on a date
 
-bool clsInsuPxData::DatedPrice(QSqlDatabase cnCon, const QString& sql, const QString& strCode,
-                               const QDate& dTxDate, float& sglMoney) {
-    sglMoney = -1;
-    QSqlRecord row;
-    if (RefLookup::first(cnCon, sql, {strCode, SqlUtil::dateText(dTxDate)}, row) != Outcome::Row)
-        return false;
-    RefLookup::readSingle(SqlUtil::field(row, QStringLiteral("TxMoney")), sglMoney);
-    return true;
-}
-
 bool clsInsuPxData::GetInsuPxMoneyByCodeDate(QSqlDatabase cnCon, const QString& strCode,
                                              const QDate& dTxDate, float& sglMoney) const {
-    return DatedPrice(cnCon,
-                      QStringLiteral("SELECT TxMoney FROM InsuSanjung WHERE Code=? "
-                                     "AND (? BETWEEN StartDate AND EndDate) ORDER BY rowid"),
-                      strCode, dTxDate, sglMoney);
+    return DatedPriceReader(cnCon, PriceList::Px, dTxDate).PriceOf(strCode, sglMoney) == Found;
 }
 
 bool clsInsuPxData::GetInsuYakMoneyByCodeDate(QSqlDatabase cnCon, const QString& strCode,
                                               const QDate& dTxDate, float& sglMoney) const {
-    return DatedPrice(cnCon,
-                      QStringLiteral("SELECT TxMoney FROM InsuYakSanjung WHERE CODE=? "
-                                     "AND (? BETWEEN StartDate AND EndDate) ORDER BY rowid"),
-                      strCode, dTxDate, sglMoney);
+    return DatedPriceReader(cnCon, PriceList::Drug, dTxDate).PriceOf(strCode, sglMoney) == Found;
 }
 
 bool clsInsuPxData::Get100BoninMoneyByCodeDate(QSqlDatabase cnCon, const QString& strCode,
                                                const QDate& dTxDate, float& sglMoney) const {
-    return DatedPrice(cnCon,
-                      QStringLiteral("SELECT TxMoney FROM SemiInsuSanjung WHERE Code=? "
-                                     "AND (? BETWEEN StartDate AND EndDate) ORDER BY rowid"),
-                      strCode, dTxDate, sglMoney);
+    return DatedPriceReader(cnCon, PriceList::Bonin100, dTxDate).PriceOf(strCode, sglMoney) ==
+           Found;
+}
+
+namespace {
+
+// The first price in key order whose period (its first and its last day included) holds the day.
+QString datedPriceSql(clsInsuPxData::PriceList list) {
+    const char* table = list == clsInsuPxData::PriceList::Px     ? "InsuSanjung"
+                        : list == clsInsuPxData::PriceList::Drug ? "InsuYakSanjung"
+                                                                 : "SemiInsuSanjung";
+    return QStringLiteral("SELECT TxMoney FROM %1 WHERE Code=? AND (? BETWEEN StartDate AND "
+                          "EndDate) ORDER BY rowid LIMIT 1")
+        .arg(QLatin1String(table));
+}
+enum DatedPriceColumn { dpTxMoney, dpColumns };
+
+} // namespace
+
+clsInsuPxData::DatedPriceReader::DatedPriceReader(QSqlDatabase cnCon, PriceList list,
+                                                  const QDate& dTxDate)
+    : m_lookup(cnCon, datedPriceSql(list), dpColumns), m_day{SqlUtil::dateText(dTxDate)} {}
+
+int clsInsuPxData::DatedPriceReader::PriceOf(const QString& strCode, float& sglMoney) {
+    Entry e;
+    const bool answered = m_lookup.answer(
+        strCode, m_day,
+        [](const QVariantList& values) {
+            Entry found{Found, -1};
+            RefLookup::readSingle(values[dpTxMoney], found.money);
+            return found;
+        },
+        e);
+    sglMoney = e.money;
+    return answered ? e.status : DbError;
 }
 
 int clsInsuPxData::GetInsuTreatMaterialMoneyByCodeDate(QSqlDatabase cnCon, const QString& strCode,

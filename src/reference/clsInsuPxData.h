@@ -1,6 +1,9 @@
 #pragma once
 
+#include "RefLookup.h"
+
 #include <QDate>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -78,6 +81,64 @@ public:
     bool GetPxCodeByName(QSqlDatabase cnCon, const QString& strName, QString& strCode) const;
     bool GetPxNameByCode(QSqlDatabase cnCon, const QString& strCode, QString& strName) const;
 
+    // --- Forms prepared once, for a caller that looks up many names on one connection while the
+    // schedule does not change (a claim build step); the single-call members above run through
+    // them too. Each name's answer is kept, a failed lookup is not; failure() says why the last
+    // lookup failed, with the database file and the driver's words.
+
+    // Point codes by point name: GetPointCodeByName and GetPointCodeSerialByNameSerial.
+    class PointCodeReader {
+    public:
+        explicit PointCodeReader(QSqlDatabase cnCon);
+        int CodeOf(const QString& strName, QString& strCode);
+        int CodeSerialOf(const QString& strNameSerial, QString& strCodeSerial);
+        const QString& failure() const { return m_lookup.failure(); }
+
+    private:
+        struct Entry {
+            int status = NoRow;
+            QString code;
+        };
+        KeptLookup<Entry> m_lookup;
+    };
+
+    // Disease code and treatment subject by diagnosis name: GetDxCodeKwaMokByName.
+    class DiseaseCodeReader {
+    public:
+        explicit DiseaseCodeReader(QSqlDatabase cnCon);
+        int CodeOf(const QString& strName, QString& strCode, QString& strKwaMok);
+        const QString& failure() const { return m_lookup.failure(); }
+
+    private:
+        struct Entry {
+            int status = NoRow;
+            QString code;
+            QString kwaMok;
+        };
+        KeptLookup<Entry> m_lookup;
+    };
+
+    // The dated price lists: InsuSanjung (GetInsuPxMoneyByCodeDate), InsuYakSanjung
+    // (GetInsuYakMoneyByCodeDate) and SemiInsuSanjung (Get100BoninMoneyByCodeDate).
+    enum class PriceList { Px, Drug, Bonin100 };
+
+    // Prices of one list valid on one day, by code.
+    class DatedPriceReader {
+    public:
+        DatedPriceReader(QSqlDatabase cnCon, PriceList list, const QDate& dTxDate);
+        // Status; sglMoney is -1 unless a numeric price was found.
+        int PriceOf(const QString& strCode, float& sglMoney);
+        const QString& failure() const { return m_lookup.failure(); }
+
+    private:
+        struct Entry {
+            int status = NoRow;
+            float money = -1;
+        };
+        KeptLookup<Entry> m_lookup;
+        QVariantList m_day;
+    };
+
     // --- Usability checks: true when a row was found; false for no row or a failed statement,
     // the outputs at their presets.
 
@@ -115,8 +176,6 @@ public:
                                             float& sglMoney) const;
 
 private:
-    static bool DatedPrice(QSqlDatabase cnCon, const QString& sql, const QString& strCode,
-                           const QDate& dTxDate, float& sglMoney);
     static bool SixFlags(QSqlDatabase cnCon, const QString& sql, const QString& strDxCode,
                          bool& lAnWa, bool& lBiGang, bool& lBokGang, bool& lKwanJeol,
                          bool& lChukChu, bool& lTuJa);
