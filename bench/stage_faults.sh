@@ -121,9 +121,15 @@ run_refused() { # clinic out label expected-text [stage options]
 # ---- Faults ----
 
 # master.db locked by another program for the whole run.
-(echo "BEGIN EXCLUSIVE; SELECT COUNT(*) FROM Receipt;"; sleep 30) | sqlite3 "$work/clinic/master.db" >/dev/null &
+(echo ".timeout 10000"; echo "BEGIN EXCLUSIVE; SELECT COUNT(*) FROM Receipt;"; sleep 30) |
+    sqlite3 "$work/clinic/master.db" >/dev/null &
 holders+=($!)
-sleep 0.5
+# Wait until the holder really has the lock (a plain read is refused then): on a busy machine it
+# may take a while to start. The probe only reads, so it never keeps the holder from its lock.
+for ((i = 0; i < 200; i++)); do
+    sqlite3 "$work/clinic/master.db" "SELECT 1 FROM Receipt LIMIT 1;" >/dev/null 2>&1 || break
+    sleep 0.05
+done
 run_refused "$work/clinic" "$work/out-locked" "locked master.db" "step ET_MakeAlpha failed"
 kill "${holders[-1]}" 2>/dev/null
 wait "${holders[-1]}" 2>/dev/null
