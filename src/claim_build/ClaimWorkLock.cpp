@@ -7,8 +7,11 @@
 ClaimWorkLock::ClaimWorkLock(const QString& strFolder)
     : m_strFile(ComponentHome::pathOf(strFolder, QStringLiteral("EDITEMP.LCK"))),
       m_lock(std::make_unique<QLockFile>(m_strFile)) {
-    // A claim run can take minutes on a large month; a live holder is never taken over.
-    m_lock->setStaleLockTime(0);
+    // A lock whose process is gone is taken over at once. A lock file that says nothing (a
+    // process killed between creating it and writing its id into it) is taken over once it is
+    // a little old; a live holder keeps its lock however long it works, since it also holds the
+    // file's native lock, which a take-over must get first.
+    m_lock->setStaleLockTime(kUnreadableLockAgeMs);
 }
 
 ClaimWorkLock::~ClaimWorkLock() = default;

@@ -31,6 +31,9 @@ public:
     // What a clerk is told when the lock is held elsewhere.
     static QString BusyMessage();
 
+    // How old a lock file that names no process must be before it is taken over.
+    static constexpr int kUnreadableLockAgeMs = 30000;
+
 private:
     QString m_strFile;
     std::unique_ptr<QLockFile> m_lock;

@@ -1,6 +1,7 @@
 #include "SamFileSet.h"
 
 #include "SamDictionary.h"
+#include "claim_build/ClaimWorkLock.h"
 #include "clsData2SAM.h"
 #include "platform/BundledDatabases.h"
 #include "platform/ComponentHome.h"
@@ -298,8 +299,9 @@ QString recoverLocked(const QString& folder, bool& pending) {
 struct HandOverLock {
     explicit HandOverLock(const QString& staging)
         : lock(join(staging, QString::fromLatin1(kLock))) {
-        // A live hand-over is never taken over; one whose process is gone is.
-        lock.setStaleLockTime(0);
+        // A live hand-over is never taken over (it holds the file's native lock too); one whose
+        // process is gone is, and so, once a little old, is a lock file that names no process.
+        lock.setStaleLockTime(ClaimWorkLock::kUnreadableLockAgeMs);
     }
     bool take() { return lock.tryLock(0); }
     QLockFile lock;

@@ -1,6 +1,8 @@
 #include "claim_build/ClaimWorkLock.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -81,4 +83,25 @@ TEST(WorkLock, AFolderThatCannotHoldTheLockFileRefuses) {
     ClaimWorkLock lock(dir.filePath(QStringLiteral("no-such-folder")));
     EXPECT_FALSE(lock.TryLock());
     EXPECT_FALSE(lock.IsLocked());
+}
+
+// A process killed between creating the lock file and writing its id into it leaves a file that
+// names no process: refused while fresh (it may be a holder that is just starting), taken over
+// once it is older than that.
+TEST(WorkLock, ALockFileThatNamesNoProcessIsTakenOverOnceOld) {
+    QTemporaryDir dir;
+    ClaimWorkLock lock(dir.path());
+    QFile empty(lock.FilePath());
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    EXPECT_FALSE(lock.TryLock());
+
+    ASSERT_TRUE(empty.open(QIODevice::ReadWrite));
+    const QDateTime old = QDateTime::currentDateTimeUtc().addMSecs(
+        -2 * static_cast<qint64>(ClaimWorkLock::kUnreadableLockAgeMs));
+    ASSERT_TRUE(empty.setFileTime(old, QFileDevice::FileModificationTime));
+    empty.close();
+    EXPECT_TRUE(lock.TryLock());
+    lock.Unlock();
+    EXPECT_FALSE(QFileInfo::exists(lock.FilePath()));
 }
