@@ -13,6 +13,7 @@
 #include "records/clsEDINoteMgmt.h"
 #include "records/clsPatientInsuDisease.h"
 #include "reference/clsInsuPxData.h"
+#include "reference/clsInsuUsPxData.h"
 #include "reference/clsMoneyBaseInfo.h"
 #include "startup/modGlobal.h"
 
@@ -107,59 +108,6 @@ const QStringList& k0201Columns() {
 bool isPayerCodeColumn(int index) {
     return index >= 5 && index <= 7;
 }
-
-// A prepared one-value lookup whose answers are kept for the step (the reference databases do
-// not change while a claim is built). The value is invalid for no row or a Null value; a
-// statement that cannot be prepared or run is a failure, never "no row": a locked or damaged
-// database would otherwise price every line at nothing.
-class CachedLookup {
-public:
-    CachedLookup(QSqlDatabase db, QString sql) : m_db(db), m_sql(std::move(sql)) {}
-
-    // False when the lookup failed (failure() says why); value is then invalid.
-    bool valueOf(const QVariant& key, const QVariantList& extraBinds, QVariant& value) {
-        value = QVariant();
-        const QString cacheKey = key.toString();
-        if (const auto it = m_cache.constFind(cacheKey); it != m_cache.constEnd()) {
-            value = *it;
-            return true;
-        }
-        if (!m_prepared) {
-            m_query = QSqlQuery(m_db);
-            m_query.setForwardOnly(true);
-            if (!m_db.isValid() || !m_db.isOpen() || !m_query.prepare(m_sql))
-                return fail();
-            m_prepared = true;
-        }
-        m_query.bindValue(0, key);
-        for (int i = 0; i < extraBinds.size(); ++i)
-            m_query.bindValue(i + 1, extraBinds.at(i));
-        if (!m_query.exec())
-            return fail();
-        if (m_query.next())
-            value = m_query.value(0);
-        else if (m_query.lastError().isValid())
-            return fail();
-        m_query.finish();
-        m_cache.insert(cacheKey, value);
-        return true;
-    }
-
-    const QString& failure() const { return m_failure; }
-
-private:
-    bool fail() {
-        m_failure = SqlUtil::cause(m_db, m_query.lastError());
-        return false;
-    }
-
-    QSqlDatabase m_db;
-    QString m_sql;
-    QSqlQuery m_query;
-    bool m_prepared = false;
-    QString m_failure;
-    QHash<QString, QVariant> m_cache;
-};
 
 } // namespace
 
@@ -584,8 +532,7 @@ bool clsEDITemp060::EW_MakeK0203_C() {
     // prescriptions, and analogous-code names.
     clsInsuPxData::DatedPriceReader drugPrice(modGlobal::cnInsuPx, clsInsuPxData::PriceList::Drug,
                                               QDate(dStartDate.year(), dStartDate.month(), 15));
-    CachedLookup prescriptionPrice(
-        modGlobal::cnInsuUsPx, QStringLiteral("SELECT TxMoney FROM UsPxMaster WHERE UsPxSerial=?"));
+    clsInsuUsPxData::PxBasicInfoReader prescription(modGlobal::cnInsuUsPx);
     // A reader that cannot be prepared fails the step at the first analogous code.
     clsInsuJunYongData::JunYongReader junYong(modGlobal::cnInsuUsPx);
     const QString blanks140(140, QLatin1Char(' '));
@@ -618,7 +565,6 @@ bool clsEDITemp060::EW_MakeK0203_C() {
         float unitPrice = 0.0f;
         qint64 amount = 0;
         if (drug) {
-            QVariant price;
             if (code.startsWith(QLatin1Char('B'))) {
                 float p = -1.0f;
                 if (drugPrice.PriceOf(code, p) == clsInsuPxData::DbError)
@@ -627,11 +573,10 @@ bool clsEDITemp060::EW_MakeK0203_C() {
             } else {
                 // "C" and the prescription's serial: at most four characters after the first.
                 const qint32 serialNo = TextUtil::leadingNumber(QStringView(code).mid(1, 4));
-                if (!prescriptionPrice.valueOf(serialNo, {}, price))
-                    return lookupFailed(prescriptionPrice.failure());
-                bool ok = false;
-                const qint64 p = price.isValid() ? price.toLongLong(&ok) : 0;
-                unitPrice = ok ? static_cast<float>(p) : 0.0f;
+                clsInsuUsPxData::PxBasicInfo px;
+                if (prescription.Read(serialNo, px) < 0)
+                    return lookupFailed(prescription.failure());
+                unitPrice = static_cast<float>(px.txMoney.value_or(0));
             }
             float product = unitPrice * dayTu;
             product = product * sumCount;

@@ -70,24 +70,25 @@ private:
     QString m_failure;
 };
 
-// A PreparedLookup by one text key whose answers are kept for the reader's lifetime (the
-// reference databases do not change while a claim is built); a failed lookup is not kept. Entry
-// default-constructed is the answer for no row.
-template <typename Entry> class KeptLookup {
+// A PreparedLookup by one key (a code as text, or a serial) whose answers are kept for the
+// reader's lifetime (the reference databases do not change while a claim is built); a failed
+// lookup is not kept. Entry default-constructed is the answer for no row.
+template <typename Entry, typename Key = QString> class KeptLookup {
 public:
     KeptLookup(QSqlDatabase cn, QString sql, int columns) : m_lookup(cn, std::move(sql), columns) {}
 
     // The answer for key (bound first, extraBinds after it): kept, or read and made by
     // fill(values) from the first row. False when the lookup failed; entry is then no row's.
     template <typename Fill>
-    bool answer(const QString& key, const QVariantList& extraBinds, Fill fill, Entry& entry) {
+    bool answer(const Key& key, const QVariantList& extraBinds, Fill fill, Entry& entry) {
         if (const auto it = m_kept.constFind(key); it != m_kept.constEnd()) {
             entry = *it;
             return true;
         }
         entry = Entry();
         QVariantList values;
-        const RefLookup::Outcome o = m_lookup.first(QVariantList{key} + extraBinds, values);
+        const RefLookup::Outcome o =
+            m_lookup.first(QVariantList{QVariant::fromValue(key)} + extraBinds, values);
         if (o == RefLookup::Outcome::Failed)
             return false;
         if (o == RefLookup::Outcome::Row)
@@ -100,5 +101,5 @@ public:
 
 private:
     PreparedLookup m_lookup;
-    QHash<QString, Entry> m_kept;
+    QHash<Key, Entry> m_kept;
 };

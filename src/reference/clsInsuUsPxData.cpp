@@ -173,21 +173,49 @@ int clsInsuUsPxData::USER_GetPxDefi(const QString& lngUsPxSerial, QString& strUs
                         serial, xTarget);
 }
 
+namespace {
+
+const QString kPxBasicInfoBySerial = QStringLiteral(
+    "SELECT UsPxName, TxMoney, Gubun, BasePxCode FROM UsPxMaster WHERE UsPxSerial=?");
+enum PxBasicInfoColumn { pxName, pxTxMoney, pxGubun, pxBasePxCode, pxColumns };
+
+} // namespace
+
+clsInsuUsPxData::PxBasicInfoReader::PxBasicInfoReader(QSqlDatabase cnCon)
+    : m_lookup(cnCon, kPxBasicInfoBySerial, pxColumns) {}
+
+int clsInsuUsPxData::PxBasicInfoReader::Read(qint32 lngUsPxSerial, PxBasicInfo& info) {
+    Entry entry;
+    const bool read = m_lookup.answer(
+        lngUsPxSerial, {},
+        [](const QVariantList& values) {
+            Entry e;
+            e.status = kFound;
+            e.info.name = SqlUtil::text(values[pxName]);
+            qint32 money = 0;
+            if (RefLookup::readLong(values[pxTxMoney], money))
+                e.info.txMoney = money;
+            e.info.gubun = SqlUtil::text(values[pxGubun]);
+            e.info.basePxCode = SqlUtil::text(values[pxBasePxCode]);
+            return e;
+        },
+        entry);
+    info = entry.info;
+    return read ? entry.status : kFailed;
+}
+
 int clsInsuUsPxData::USER_GetPxBasicInfo(qint32 lngUsPxSerial, QString& strUsPxName,
                                          qint32& lngTxMoney, QString& strGubun,
                                          QString& strBasePxCode, QString& strBasePxName) const {
-    QSqlRecord row;
-    const Outcome o = RefLookup::first(
-        modGlobal::cnInsuUsPx,
-        QStringLiteral(
-            "SELECT UsPxName, TxMoney, Gubun, BasePxCode FROM UsPxMaster WHERE UsPxSerial=?"),
-        {lngUsPxSerial}, row);
-    if (o != Outcome::Row)
-        return lookupResult(o);
-    strUsPxName = RefLookup::text(row, QStringLiteral("UsPxName"));
-    RefLookup::readLong(SqlUtil::field(row, QStringLiteral("TxMoney")), lngTxMoney);
-    strGubun = RefLookup::text(row, QStringLiteral("Gubun"));
-    strBasePxCode = RefLookup::text(row, QStringLiteral("BasePxCode"));
+    PxBasicInfo info;
+    const int result = PxBasicInfoReader(modGlobal::cnInsuUsPx).Read(lngUsPxSerial, info);
+    if (result != kFound)
+        return result;
+    strUsPxName = info.name;
+    if (info.txMoney)
+        lngTxMoney = *info.txMoney;
+    strGubun = info.gubun;
+    strBasePxCode = info.basePxCode;
     if (RefLookup::trimBlanks(strBasePxCode).isEmpty())
         strBasePxName.clear();
     else

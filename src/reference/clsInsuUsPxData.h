@@ -1,11 +1,14 @@
 #pragma once
 
+#include "RefLookup.h"
 #include "platform/GridArray.h"
 
 #include <QDate>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+
+#include <optional>
 
 // Herbal extracts of the fee schedule and the clinic's own prescriptions. Members named BASE_
 // read the fee schedule through the module-wide cnInsuPx, the others the clinic-codes database
@@ -52,6 +55,36 @@ public:
     int USER_GetPxBasicInfo(qint32 lngUsPxSerial, QString& strUsPxName, qint32& lngTxMoney,
                             QString& strGubun, QString& strBasePxCode,
                             QString& strBasePxName) const;
+
+    // A clinic prescription's master row as USER_GetPxBasicInfo reads it, without the name of the
+    // base prescription (a second lookup, in the fee schedule, that the claim build has no use
+    // for). txMoney is empty when TxMoney is Null or no whole number can be made of it: a value
+    // with a fraction, or text holding a number, reads as its value rounded half to even, as the
+    // clinic product converts a number to a Long.
+    struct PxBasicInfo {
+        QString name;
+        std::optional<qint32> txMoney;
+        QString gubun;
+        QString basePxCode;
+    };
+
+    // USER_GetPxBasicInfo's statement prepared once, for a caller that prices many lines on one
+    // connection (a claim build step); the answers are kept for the reader's lifetime.
+    // failure() says why the last read failed, with the database file and the driver's words.
+    class PxBasicInfoReader {
+    public:
+        explicit PxBasicInfoReader(QSqlDatabase cnCon);
+        // 0 found, 1 no row with that serial, -1 the statement failed; info is reset first.
+        int Read(qint32 lngUsPxSerial, PxBasicInfo& info);
+        const QString& failure() const { return m_lookup.failure(); }
+
+    private:
+        struct Entry {
+            int status = 1;
+            PxBasicInfo info;
+        };
+        KeptLookup<Entry, qint32> m_lookup;
+    };
 
     // 0 when neither a base prescription of the fee schedule nor a clinic prescription bears the
     // name; otherwise the first check's 1 or -1.

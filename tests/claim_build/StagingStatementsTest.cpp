@@ -385,6 +385,31 @@ TEST_F(StagingRawLines, UnitPricesAndAmounts) {
               (QList<QStringList>{{"", "        ", "     "}}));
 }
 
+TEST_F(StagingRawLines, PrescriptionPriceStoredWithAFractionOrAsText) {
+    // Read as the prescription lookup reads it: to the whole won, half to even; text holding a
+    // number (kept as text by a table whose TxMoney has no type) is that number.
+    run(insuUsPx.db(), QStringLiteral("DROP TABLE UsPxMaster"));
+    run(insuUsPx.db(), QStringLiteral("CREATE TABLE UsPxMaster (UsPxSerial INTEGER PRIMARY KEY, "
+                                      "UsPxName TEXT, TxMoney, Gubun TEXT, UsPxNote TEXT, "
+                                      "BasePxCode TEXT, Invisible INTEGER)"));
+    run(insuUsPx.db(), QStringLiteral("INSERT INTO UsPxMaster (UsPxSerial, UsPxName, TxMoney) "
+                                      "VALUES (1, 'a', 1200.5), (2, 'b', '1200.0'), "
+                                      "(3, 'c', 1201.5)"));
+    startBuild();
+    head(QStringLiteral("00001"), 1, QStringLiteral("1"), 0);
+    for (const char* code : {"C1", "C2", "C3"}) {
+        Gamma g;
+        g.code = QString::fromLatin1(code);
+        g.isDrug = 1;
+        g.hang = QStringLiteral("03");
+        gamma(g);
+    }
+    ASSERT_TRUE(builder->EW_MakeK0203_C());
+    EXPECT_EQ(lines(QStringLiteral("코드, 단가, 금액")),
+              (QList<QStringList>{
+                  {"C1", "120000", "1200"}, {"C2", "120000", "1200"}, {"C3", "120200", "1202"}}));
+}
+
 TEST_F(StagingRawLines, DrugPriceOfTheFifteenthOfTheClaimMonth) {
     run(insuPx.db(), QStringLiteral("INSERT INTO InsuYakSanjung (CODE, TxMoney, StartDate, "
                                     "EndDate) VALUES ('B0001', 10, '2004-02-16', '2004-12-31'), "

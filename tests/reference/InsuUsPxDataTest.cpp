@@ -129,6 +129,25 @@ TEST(clsInsuUsPxData, ClinicPrescriptions) {
     money = 42;
     EXPECT_EQ(us.USER_GetPxBasicInfo(1234, name, money, gubun, base, baseName), 0);
     EXPECT_EQ(name + QString::number(money), u("사자리100"));
+    // A price stored with a fraction, or as text holding a number (a table whose TxMoney has no
+    // type keeps the text), reads as its value rounded half to even, as the clinic product
+    // converts a number to a Long; text that is no number leaves the price as it was.
+    ASSERT_TRUE(SqlUtil::exec(fx.insuUsPx(), QStringLiteral("DROP TABLE UsPxMaster")));
+    ASSERT_TRUE(SqlUtil::exec(fx.insuUsPx(),
+                              QStringLiteral("CREATE TABLE UsPxMaster (UsPxSerial INTEGER PRIMARY "
+                                             "KEY, UsPxName TEXT, TxMoney, Gubun TEXT, UsPxNote "
+                                             "TEXT, BasePxCode TEXT, Invisible INTEGER)")));
+    ASSERT_TRUE(SqlUtil::exec(fx.insuUsPx(),
+                              QStringLiteral("INSERT INTO UsPxMaster (UsPxSerial, UsPxName, "
+                                             "TxMoney) VALUES (21, 'a', 1200.5), (22, 'b', "
+                                             "1201.5), (23, 'c', '1200.0'), (24, 'd', 'x')")));
+    for (const auto& [serial, expected] :
+         {std::pair{21, 1200}, std::pair{22, 1202}, std::pair{23, 1200}, std::pair{24, 42}}) {
+        SCOPED_TRACE(serial);
+        money = 42;
+        EXPECT_EQ(us.USER_GetPxBasicInfo(serial, name, money, gubun, base, baseName), 0);
+        EXPECT_EQ(money, expected);
+    }
     name = "keep";
     money = 42;
     modGlobal::cnInsuUsPx = QSqlDatabase();
