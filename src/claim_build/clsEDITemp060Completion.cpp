@@ -12,6 +12,7 @@
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
 #include "reference/RefLookup.h"
+#include "reference/clsInsuPxData.h"
 #include "reference/clsInsuUsPxData.h"
 #include "reference/clsMoneyBaseInfo.h"
 #include "startup/modGlobal.h"
@@ -122,24 +123,37 @@ float priceOf(const QSqlRecord& row, SqlUtil::Outcome outcome, const QString& co
     return price >= 0 ? price : 0.0f;
 }
 
+// The readers of a prescription's master row and of its base prescription's price, prepared
+// once for the step at their first use and keeping their answers.
+struct PrescriptionReaders {
+    clsInsuUsPxData::PxBasicInfoReader master{modGlobal::cnInsuUsPx};
+    clsInsuPxData::DatedPriceReader basePrice{modGlobal::cnInsuPx, clsInsuPxData::PriceList::Drug,
+                                              kPriceDate};
+};
+
 // Reads prescription serial from the clinic's codes (cnInsuUsPx) with its names and prices from
-// the fee schedule (cnInsuPx). The reads are made here, not through clsInsuUsPxData, because the
-// expansion must tell a prescription that is not there (its line is claimed as it stands, found
-// false) from a database that cannot answer (false, with the cause): a locked or damaged file
-// read as "no such prescription" would claim every prescription of the month unexpanded.
-bool readPrescription(qint32 serial, Prescription& px, QString& cause) {
+// the fee schedule (cnInsuPx). The reads tell a prescription that is not there (its line is
+// claimed as it stands, found false) from a database that cannot answer (false, with the cause):
+// a locked or damaged file read as "no such prescription" would claim every prescription of the
+// month unexpanded.
+bool readPrescription(PrescriptionReaders& readers, qint32 serial, Prescription& px,
+                      QString& cause) {
     px = Prescription();
     const QSqlDatabase usPx = modGlobal::cnInsuUsPx;
     const QSqlDatabase insuPx = modGlobal::cnInsuPx;
-    QSqlRecord row;
-    SqlUtil::Outcome o = SqlUtil::first(
-        usPx, QStringLiteral("SELECT Gubun, BasePxCode FROM UsPxMaster WHERE UsPxSerial = ?"),
-        {serial}, row, cause);
-    if (o != SqlUtil::Outcome::Row)
-        return o == SqlUtil::Outcome::NoRow;
+    clsInsuUsPxData::PxBasicInfo master;
+    const int found = readers.master.Read(serial, master);
+    if (found < 0) {
+        cause = readers.master.failure();
+        return false;
+    }
+    if (found != 0)
+        return true;
     px.found = true;
-    px.nationalBased = SqlUtil::text(row.value(0)) == QLatin1String("1");
-    px.baseCode = SqlUtil::text(row.value(1));
+    px.nationalBased = master.gubun == QLatin1String("1");
+    px.baseCode = master.basePxCode;
+    QSqlRecord row;
+    SqlUtil::Outcome o = SqlUtil::Outcome::NoRow;
     if (!RefLookup::trimBlanks(px.baseCode).isEmpty()) {
         o = SqlUtil::first(
             insuPx, QStringLiteral("SELECT PxName FROM InsuPx WHERE PxCode = ? ORDER BY rowid"),
@@ -150,13 +164,12 @@ bool readPrescription(qint32 serial, Prescription& px, QString& cause) {
             px.baseName = SqlUtil::text(row.value(0));
     }
     if (px.nationalBased) {
-        o = SqlUtil::first(insuPx,
-                           QStringLiteral("SELECT TxMoney FROM InsuYakSanjung WHERE CODE = ? "
-                                          "AND (? BETWEEN StartDate AND EndDate) ORDER BY rowid"),
-                           {px.baseCode, SqlUtil::dateText(kPriceDate)}, row, cause);
-        if (o == SqlUtil::Outcome::Failed)
+        float price = -1;
+        if (readers.basePrice.PriceOf(px.baseCode, price) == clsInsuPxData::DbError) {
+            cause = readers.basePrice.failure();
             return false;
-        px.basePrice = priceOf(row, o, QStringLiteral("TxMoney"));
+        }
+        px.basePrice = price >= 0 ? price : 0.0f;
     }
     QList<QSqlRecord> lines;
     if (!SqlUtil::readAll(usPx,
@@ -219,6 +232,7 @@ bool clsEDITemp060::EW_MakeK0203FromK0203_C() {
         return EW_Fail(step, SqlUtil::cause(m_cnEDI, insert));
 
     QHash<qint32, Prescription> prescriptions;
+    PrescriptionReaders readers;
     QHash<QPair<QString, QString>, QString> firstLines;
     int counter = 1;
     QString currentMyeong;
@@ -278,7 +292,7 @@ bool clsEDITemp060::EW_MakeK0203FromK0203_C() {
         auto cached = prescriptions.find(serial);
         if (cached == prescriptions.end()) {
             Prescription read;
-            if (!readPrescription(serial, read, cause))
+            if (!readPrescription(readers, serial, read, cause))
                 return EW_Fail(step, cause);
             cached = prescriptions.insert(serial, read);
         }
