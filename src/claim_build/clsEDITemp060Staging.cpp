@@ -57,20 +57,16 @@ QVariantList asBinds(const QStringList& values) {
     return binds;
 }
 
-// A visit date as the clinic's writers store it: 'YYYY-MM-DD' (a time of day may follow) naming
-// a real day. Anything else cannot be placed on the claim's day map.
+// A visit date as the clinic's writers store it: 'YYYY-MM-DD' naming a real day, a time of day
+// after it (after a blank or 'T') allowed. Anything else cannot be placed on the claim's day map;
+// unlike a field typed by hand it is not read past blanks in front of it, since the staged rows
+// and the period check take the stored text as it stands.
 bool isVisitDate(const QVariant& v) {
     const QString text = SqlUtil::text(v);
-    if (text.size() < 10 ||
+    if (text.isEmpty() || text.front().isSpace() ||
         (text.size() > 10 && text.at(10) != QLatin1Char(' ') && text.at(10) != QLatin1Char('T')))
         return false;
-    for (int i = 0; i < 10; ++i) {
-        const bool dash = i == 4 || i == 7;
-        const QChar c = text.at(i);
-        if (dash ? c != QLatin1Char('-') : (c < QLatin1Char('0') || c > QLatin1Char('9')))
-            return false;
-    }
-    return SqlUtil::readDate(text).isValid();
+    return SqlUtil::parseDate(text).isValid();
 }
 
 bool inGroup(const QString& calcuType, const QStringList& group) {
