@@ -79,6 +79,15 @@ bool SqlRecordset::load() {
             m_rows << row;
             m_keys << (m_keyColumn >= 0 ? q.value(m_keyColumn).toLongLong() : -1);
         }
+        // A read that broke off half-way must not pass for the whole view: a clerk would review,
+        // select and count statements that are not all there.
+        if (q.lastError().isValid()) {
+            m_lastError = q.lastError().text();
+            m_rows.clear();
+            m_keys.clear();
+            m_columns.clear();
+            return false;
+        }
         q.finish();
     }
     QStringList tableColumns;

@@ -217,3 +217,28 @@ TEST_F(ReviewRecordsetsTest, RequeryReturnsToTheSameStatement) {
 }
 
 } // namespace
+
+// A view whose rows cannot all be read stays closed instead of showing the rows read so far.
+TEST(SqlRecordsetRead, AReadThatBreaksOffHalfWayLeavesTheViewClosed) {
+    QTemporaryDir dir;
+    QString error;
+    QSqlDatabase db =
+        SqlUtil::openSqlite(QDir(dir.path()).filePath(QStringLiteral("v.db")), &error);
+    ASSERT_TRUE(db.isValid()) << error.toStdString();
+    ASSERT_TRUE(
+        SqlUtil::exec(db, QStringLiteral("CREATE TABLE T (id INTEGER PRIMARY KEY, v INTEGER)")));
+    ASSERT_TRUE(SqlUtil::exec(db, QStringLiteral("INSERT INTO T (v) VALUES (1), (2), (3)")));
+    SqlRecordset view;
+    // abs() of the smallest 64-bit integer is an error that SQLite raises only when it reaches
+    // the second row.
+    EXPECT_FALSE(
+        view.open(db, QStringLiteral("SELECT id, CASE WHEN id=2 THEN abs(-9223372036854775807-1) "
+                                     "ELSE v END AS w FROM T ORDER BY id")));
+    EXPECT_FALSE(view.isOpen());
+    EXPECT_EQ(view.rowCount(), 0);
+    EXPECT_FALSE(view.lastError().isEmpty());
+    EXPECT_TRUE(view.open(db, QStringLiteral("SELECT id, v FROM T ORDER BY id")));
+    EXPECT_EQ(view.rowCount(), 3);
+    view.close();
+    SqlUtil::closeAndRemove(db);
+}
