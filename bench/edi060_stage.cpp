@@ -18,6 +18,7 @@
 //
 // The clinic's four databases are opened read-only (staging only reads them); the component
 // folder receives the template (when missing) and EDI_DATA_060/EDITEMP.MDB.
+#include "ClaimMonthOptions.h"
 #include "claim_build/ClaimWorkLock.h"
 #include "claim_build/clsEDITemp060.h"
 #include "claim_output/SamDictionary.h"
@@ -79,16 +80,7 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(
         QStringLiteral("Stages one claim month of a clinic and times each step."));
     parser.addHelpOption();
-    const QCommandLineOption clinicOpt(QStringLiteral("clinic"),
-                                       QStringLiteral("Clinic folder (the four databases)."),
-                                       QStringLiteral("DIR"));
-    const QCommandLineOption homeOpt(QStringLiteral("home"),
-                                     QStringLiteral("Component folder (template, EDI_DATA_060)."),
-                                     QStringLiteral("DIR"));
-    const QCommandLineOption yearOpt(QStringLiteral("year"), QStringLiteral("Claim year."),
-                                     QStringLiteral("Y"));
-    const QCommandLineOption monthOpt(QStringLiteral("month"), QStringLiteral("Claim month."),
-                                      QStringLiteral("M"));
+    const ClaimMonthOptions claimMonth;
     const QCommandLineOption insuOpt(QStringLiteral("insu"),
                                      QStringLiteral("0 health insurance (default), 1 medical aid."),
                                      QStringLiteral("0|1"), QStringLiteral("0"));
@@ -102,16 +94,13 @@ int main(int argc, char** argv) {
         QStringLiteral("today"),
         QStringLiteral("Take this day for today (the writing date of the claim files)."),
         QStringLiteral("YYYY-MM-DD"));
-    parser.addOptions(
-        {clinicOpt, homeOpt, yearOpt, monthOpt, insuOpt, welfareOpt, filesOpt, todayOpt});
+    claimMonth.addTo(parser);
+    parser.addOptions({insuOpt, welfareOpt, filesOpt, todayOpt});
     parser.process(app);
 
-    bool okYear = false;
-    bool okMonth = false;
-    const int year = parser.value(yearOpt).toInt(&okYear);
-    const int month = parser.value(monthOpt).toInt(&okMonth);
-    if (!parser.isSet(clinicOpt) || !parser.isSet(homeOpt) || !okYear || !okMonth ||
-        !QDate(year, month, 1).isValid())
+    int year = 0;
+    int month = 0;
+    if (!claimMonth.read(parser, year, month))
         return fail(QStringLiteral("--clinic, --home, --year and --month are required"));
     const int insu = parser.value(insuOpt).toInt() == 0 ? 0 : 1;
     if (parser.isSet(todayOpt)) {
@@ -123,7 +112,7 @@ int main(int argc, char** argv) {
         Services::setClock(std::make_shared<FakeClock>(QDateTime(today, QTime::currentTime())));
     }
 
-    const QString home = QDir(parser.value(homeOpt)).absolutePath();
+    const QString home = QDir(parser.value(claimMonth.home)).absolutePath();
     if (!QDir().mkpath(home))
         return fail(QStringLiteral("cannot create %1").arg(home));
     qputenv("EDI060_HOME", home.toLocal8Bit());
@@ -146,7 +135,8 @@ int main(int argc, char** argv) {
                                &modGlobal::cnEDIHistory};
     const char* files[] = {"master.db", "insupx.db", "insuuspx.db", "edihistory.db"};
     for (int i = 0; i < 4; ++i) {
-        const QString path = QDir(parser.value(clinicOpt)).filePath(QString::fromLatin1(files[i]));
+        const QString path =
+            QDir(parser.value(claimMonth.clinic)).filePath(QString::fromLatin1(files[i]));
         if (!QFileInfo(path).isFile())
             return fail(QStringLiteral("%1 is missing").arg(path));
         const bool writesHistory = i == 3 && parser.isSet(filesOpt);

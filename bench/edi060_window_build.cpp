@@ -9,6 +9,7 @@
 // stream; the consultation-count report is counted instead of shown. The component folder
 // receives the template (when missing) and EDI_DATA_060/EDITEMP.MDB, as the wizard makes them.
 // bench/window-build.sh runs it beside edi060-stage on the same sample clinic.
+#include "ClaimMonthOptions.h"
 #include "HostRunner.h"
 #include "dialogs/IJinchalErrorReport.h"
 #include "platform/BundledDatabases.h"
@@ -72,31 +73,20 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(
         QStringLiteral("Times the claim wizard's build of one claim month, offscreen."));
     parser.addHelpOption();
-    const QCommandLineOption clinicOpt(QStringLiteral("clinic"),
-                                       QStringLiteral("Clinic folder (the four databases)."),
-                                       QStringLiteral("DIR"));
-    const QCommandLineOption homeOpt(QStringLiteral("home"),
-                                     QStringLiteral("Component folder (template, EDI_DATA_060)."),
-                                     QStringLiteral("DIR"));
-    const QCommandLineOption yearOpt(QStringLiteral("year"), QStringLiteral("Claim year."),
-                                     QStringLiteral("Y"));
-    const QCommandLineOption monthOpt(QStringLiteral("month"), QStringLiteral("Claim month."),
-                                      QStringLiteral("M"));
+    const ClaimMonthOptions claimMonth;
     const QCommandLineOption runsOpt(QStringLiteral("runs"),
                                      QStringLiteral("Builds in a row (default 3)."),
                                      QStringLiteral("N"), QStringLiteral("3"));
     const QCommandLineOption sizeOpt(QStringLiteral("size"),
                                      QStringLiteral("Window size (default 1600x1000)."),
                                      QStringLiteral("WxH"), QStringLiteral("1600x1000"));
-    parser.addOptions({clinicOpt, homeOpt, yearOpt, monthOpt, runsOpt, sizeOpt});
+    claimMonth.addTo(parser);
+    parser.addOptions({runsOpt, sizeOpt});
     parser.process(app);
 
-    bool okYear = false;
-    bool okMonth = false;
-    const int year = parser.value(yearOpt).toInt(&okYear);
-    const int month = parser.value(monthOpt).toInt(&okMonth);
-    if (!parser.isSet(clinicOpt) || !parser.isSet(homeOpt) || !okYear || !okMonth ||
-        !QDate(year, month, 1).isValid())
+    int year = 0;
+    int month = 0;
+    if (!claimMonth.read(parser, year, month))
         return fail(QStringLiteral("--clinic, --home, --year and --month are required"));
     const int runs = std::max(1, parser.value(runsOpt).toInt());
     const QStringList size = parser.value(sizeOpt).split(QLatin1Char('x'));
@@ -105,7 +95,7 @@ int main(int argc, char** argv) {
     if (width <= 0 || height <= 0)
         return fail(QStringLiteral("--size takes WIDTHxHEIGHT"));
 
-    const QString home = QDir(parser.value(homeOpt)).absolutePath();
+    const QString home = QDir(parser.value(claimMonth.home)).absolutePath();
     if (!QDir().mkpath(home))
         return fail(QStringLiteral("cannot create %1").arg(home));
     qputenv("EDI060_HOME", home.toLocal8Bit());
@@ -117,7 +107,7 @@ int main(int argc, char** argv) {
         return fail(error);
 
     HostRunner::Connections cn;
-    if (!HostRunner::openClinic(parser.value(clinicOpt), cn, error))
+    if (!HostRunner::openClinic(parser.value(claimMonth.clinic), cn, error))
         return fail(error);
 
     int code = 0;
