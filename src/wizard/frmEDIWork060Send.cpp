@@ -434,7 +434,12 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
 
     // 7. Welfare flag, serial and claim-rule version.
     run.bWelfare = clsUserSettingDB().IsWelfare(modGlobal::cnMaster);
-    clsEDIHistory().EH_GetNextSerialKey(run.intYear, run.intMonth, run.lngSerial);
+    // A serial that cannot be read would send the claim out as number 0000 of the month.
+    if (!clsEDIHistory().EH_GetNextSerialKey(run.intYear, run.intMonth, run.lngSerial)) {
+        notice(kRunTitle, {QStringLiteral("청구 이력을 읽는 도중 오류가 발생했습니다."),
+                           QStringLiteral("청구서 일련번호를 정할 수 없어 작업을 중단합니다.")});
+        return;
+    }
     run.intVersion = clsMoneyBaseInfo().GetCheongGuVersion(run.intYear, run.intMonth, 1);
 
     // What would make a wrong claim is refused before anything is written.

@@ -354,6 +354,21 @@ TEST_F(ClaimFileFaults, SerialBeyondFourDigitsIsRefusedBeforeAnythingIsWritten) 
     EXPECT_TRUE(inputFiles().isEmpty());
 }
 
+TEST_F(ClaimFileFaults, UnreadableClaimHistoryStopsBeforeASerialIsTaken) {
+    ASSERT_TRUE(SqlUtil::exec(ediHistory,
+                              QStringLiteral("ALTER TABLE EDIHistory RENAME TO EDIHistoryGone")));
+    press(QStringLiteral("cmdMakeSAMFile"));
+    ASSERT_EQ(services.messages().shown().size(), 1)
+        << shownTexts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(services.messages().shown().at(0).title, kFileRunTitle);
+    EXPECT_TRUE(services.messages().shown().at(0).text.startsWith(
+        QStringLiteral("청구 이력을 읽는 도중 오류가 발생했습니다.")));
+    EXPECT_TRUE(manInfo->calls.isEmpty());
+    EXPECT_TRUE(claimDataBases().isEmpty());
+    EXPECT_TRUE(inputFiles().isEmpty());
+    EXPECT_FALSE(anyMessageSaysDone());
+}
+
 TEST_F(ClaimFileFaults, FailedClaimDataBaseStepPublishesNothing) {
     // The claim database is made from the template after the build: its claim sheet is refused.
     templateSql(QStringLiteral("CREATE TRIGGER fault BEFORE INSERT ON K010 BEGIN "
