@@ -1,6 +1,7 @@
 #include "clsEDI060Interface.h"
 
 #include "claim_output/SamDictionary.h"
+#include "dialogs/clsMirrun.h"
 #include "frmEDIWork060.h"
 #include "platform/BundledDatabases.h"
 #include "platform/EdiError.h"
@@ -43,6 +44,9 @@ const QString kBrowseTitle = QStringLiteral("EDI 요양급여비용 청구서 �
 clsEDI060Interface::clsEDI060Interface() {
     RunForHost(kRunTitle, QStringLiteral("보험 청구 모듈을 준비하는 도중 오류가 발생했습니다."),
                [] {
+                   // The module's own already-claimed check, which every host has unless it (or
+                   // a test) registered another one first.
+                   clsMirrun::RegisterAsDefault();
                    modGlobal::EnsureStarted();
                    // A missing claim-database template or claim-file dictionary is made from
                    // the bundled data; a failure shows later, where a claim needs the file.

@@ -6,7 +6,9 @@
 // The host's way into the claim module.
 class clsEDI060Interface {
 public:
-    // The first creation of either public class in the process runs the start-up routine.
+    // The first creation of either public class in the process runs the start-up routine. Every
+    // creation registers the module's own already-claimed check under its outside name, unless
+    // the host or a test has registered another one there before.
     clsEDI060Interface();
 
     // Keeps the four connections for the module (each replacing the one held before), then places,

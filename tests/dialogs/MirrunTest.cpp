@@ -238,33 +238,11 @@ TEST_F(ClaimedMonth, RefusesWhatIsNoClaimDataBaseWithoutCreatingAnything) {
     EXPECT_EQ(listing(folder), files);
 }
 
-TEST_F(ClaimedMonth, StartUpRegistersTheModulesCheckUnlessAnotherIsRegistered) {
-    class Other : public IMirrun {
-    public:
-        QVariant RemoveEDICustomerTxDate(GridArray&, QString&) override { return 0; }
-    };
-    ComponentRegistry::unregisterComponent(kProgId);
-    modGlobal::ResetForTests();
-    modGlobal::EnsureStarted();
-    EXPECT_NE(std::dynamic_pointer_cast<clsMirrun>(ComponentRegistry::create<IMirrun>(kProgId)),
-              nullptr);
-
-    auto other = std::make_shared<Other>();
-    ComponentRegistry::registerComponent<IMirrun>(kProgId, [other] { return other; });
-    modGlobal::ResetForTests();
-    modGlobal::EnsureStarted();
-    EXPECT_EQ(ComponentRegistry::create<IMirrun>(kProgId), other);
-
-    ComponentRegistry::unregisterComponent(kProgId);
-    modGlobal::ResetForTests();
-}
-
 TEST_F(ClaimedMonth, WindowRemovesTheVisitsTheFirstClaimAlreadyClaims) {
-    // The module as the host starts it: its own check, the real claim chooser.
+    // The module's own check, as the host's entry registers it, and the real claim chooser.
     ComponentRegistry::unregisterComponent(kProgId);
+    clsMirrun::RegisterAsDefault();
     ISelectOldCheongGuDialog::install(nullptr);
-    modGlobal::ResetForTests();
-    modGlobal::EnsureStarted();
     services.messages().clear();
     MasterConnection connection(master.db());
 
