@@ -18,7 +18,8 @@ public:
 
     // Shows an earlier claim database read-only and returns when it is loaded; leaves the
     // module's connections as they are. A claim database that cannot be read is reported to the
-    // clerk; the window then stays as far as the load got.
+    // clerk; the window then stays, read-only, as far as the load got. When another window or
+    // program holds the claim work, the clerk is told and the wizard closes.
     void BrowseOldEDI(const QString& strSelectedCheongGuNum, const QString& strSelectedInsuType,
                       const QString& strSelectedGubun, const QString& strSelectedFileName);
 };
