@@ -86,6 +86,8 @@ public:
 
     // Guards the cursor handlers while the window itself reopens a view.
     bool reopening = false;
+    // Browse mode: the patient panel shows the statement and takes no typing.
+    bool panelReadOnly = false;
 };
 
 // Pieces of the third tab shared by its source files.

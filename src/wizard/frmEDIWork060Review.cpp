@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -968,6 +969,13 @@ void frmEDIWork060::LockReviewForBrowse() {
         ui.gridK0201->setLocked(c, true);
     ui.gridK0202->setLocked(4, true);
     ui.gridK0202->setLocked(5, true);
+    // With its save buttons gone, a box that took typing would look like a correction made.
+    ui.panelReadOnly = true;
+    for (QLineEdit* e :
+         {ui.txtInsuCustName, ui.txtInsuSSN, ui.txtInsuSymbol, ui.txtInsuNo, ui.txtInsuOwner})
+        e->setReadOnly(true);
+    ui.txtInsuNote->setReadOnly(true);
+    ui.cboTreatResult->setEnabled(false);
     for (QAbstractButton* b : {ui.chkcmdSaveInsuInfo, ui.chkcmdLoadProfile, ui.cmdSaveInsuNote,
                                ui.chkcmdCopyFromFreeNote, ui.cmdCancelError})
         b->hide();

@@ -181,6 +181,30 @@ TEST_F(WizardBrowse, ShowsTheClaimReadOnlyOnTheTwoReviewTabs) {
     EXPECT_TRUE(child<QPlainTextEdit>(QStringLiteral("txtCheongGuNote"))->isReadOnly());
     EXPECT_TRUE(button(QStringLiteral("cmdSaveCheongGuNote"))->isHidden());
     EXPECT_TRUE(button(QStringLiteral("cmdCancelError"))->isHidden());
+    // The patient panel shows the statement and takes no typing.
+    tabs()->setCurrentIndex(2);
+    for (int row : {0, 1}) {
+        if (row >= statements()->rowCount())
+            break;
+        statements()->setCurrentRow(row);
+        auto* name = child<QLineEdit>(QStringLiteral("txtInsuCustName"));
+        const QString shown = name->text();
+        EXPECT_FALSE(shown.isEmpty());
+        for (const char* box :
+             {"txtInsuCustName", "txtInsuSSN", "txtInsuSymbol", "txtInsuNo", "txtInsuOwner"}) {
+            QLineEdit* e = child<QLineEdit>(QString::fromLatin1(box));
+            const QString before = e->text();
+            EXPECT_TRUE(e->isReadOnly()) << box;
+            QTest::keyClicks(e, QStringLiteral("12"));
+            QTest::keyClick(e, Qt::Key_Backspace);
+            EXPECT_EQ(e->text(), before) << box;
+        }
+        auto* note = child<QPlainTextEdit>(QStringLiteral("txtInsuNote"));
+        const QString noteBefore = note->toPlainText();
+        QTest::keyClicks(note, QStringLiteral("ab"));
+        EXPECT_EQ(note->toPlainText(), noteBefore);
+        EXPECT_FALSE(child<QWidget>(QStringLiteral("cboTreatResult"))->isEnabled());
+    }
     ASSERT_TRUE(statements()->setValue(0, QStringLiteral("참조란"), QStringLiteral("바뀐 메모")));
     QFile f(claimDatabase);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
