@@ -36,12 +36,17 @@ TEST(ReviewGridFormat, DatesAndMoneyReadTheSameWhateverTheLocale) {
         {"money", qint64(1234567), Format::Money, "1,234,567"},
         {"money below a thousand", 990, Format::Money, "990"},
         {"negative money", -45200, Format::Money, "-45,200"},
-        {"zero money is empty", 0, Format::Money, ""},
+        {"zero money reads 0", 0, Format::Money, "0"},
+        {"zero money as text", QStringLiteral("0"), Format::Money, "0"},
+        {"money under half a won reads 0", 0.4, Format::Money, "0"},
         {"price in won", 5650.0, Format::Price, "5,650"},
         {"price with hundredths", 12345.67, Format::Price, "12,345.67"},
         {"price with tenths", 1234.5, Format::Price, "1,234.5"},
         {"price below one won", 0.25, Format::Price, "0.25"},
-        {"zero price is empty", 0.0, Format::Price, ""},
+        {"zero price reads 0", 0.0, Format::Price, "0"},
+        {"price under half a hundredth reads 0", 0.004, Format::Price, "0"},
+        {"Null money stays empty", QVariant(), Format::Money, ""},
+        {"Null price stays empty", QVariant(), Format::Price, ""},
         {"as stored", QStringLiteral("0001"), Format::AsStored, "0001"},
     };
     for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::Korean, QLocale::SouthKorea),
@@ -75,6 +80,11 @@ TEST_F(ReviewStatementGrid, DatesAndAmountsInTheGridsUnderTheCLocale) {
     exec(QStringLiteral("INSERT INTO K0202 (명세서일련번호, 상병분류기호, 요양개시일, 진료과목, "
                         "DxName) VALUES ('00001', 'M5456', '20050305', '85', '요통')"));
     addLine("00001", "0001", "40011");
+    // A second statement with no handicap fund, and a 0-won line with no price.
+    addGoodStatement("00002", 2, "이영희");
+    exec(QStringLiteral("UPDATE K0201 SET 장애인의료비=0 WHERE 명세서일련번호='00002'"));
+    addLine("00002", "0001", "40011");
+    exec(QStringLiteral("UPDATE K0203 SET 단가=0, 금액=0 WHERE 명세서일련번호='00002'"));
     open();
     EXPECT_EQ(cell("dgK0202", 0, 3), QStringLiteral("2005-03-05"));
     // What the delegate paints is that text, not a date of the locale.
@@ -90,6 +100,13 @@ TEST_F(ReviewStatementGrid, DatesAndAmountsInTheGridsUnderTheCLocale) {
     // A cell's whole text is its tooltip.
     EXPECT_EQ(grid("dgK0203")->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
               QStringLiteral("140011시술"));
+
+    // 0 reads "0" in the three money columns: an empty cell would read as missing data.
+    EXPECT_EQ(cell("dgK0201", 1, 13), QStringLiteral("0"));
+    selectStatement(1);
+    ASSERT_EQ(grid("dgK0203")->model()->rowCount(), 1);
+    EXPECT_EQ(cell("dgK0203", 0, 5), QStringLiteral("0")); // 단가
+    EXPECT_EQ(cell("dgK0203", 0, 8), QStringLiteral("0")); // 금액
 }
 
 TEST_F(ReviewStatementGrid, TheSecondSplitHoldsTheReferenceColumnsAndMovesWithTheFirst) {
