@@ -124,6 +124,39 @@ void HostRunner::closeClinic(Connections& c) {
     SqlUtil::closeAndRemove(c.ediHistory);
 }
 
+int HostRunner::serve(const Request& request, const std::function<int()>& eventLoop) {
+    Connections connections;
+    QString error;
+    if (!openClinic(request.clinic, connections, error)) {
+        std::fprintf(stderr, "edi060-host: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+
+    int rc = 0;
+    {
+        clsEDI060Interface entry;
+        // A host hands the module its connections through the entry for a new claim, also
+        // before a browse.
+        entry.EDICheongGu060(connections.master, connections.insuPx, connections.insuUsPx,
+                             connections.ediHistory);
+        const bool bBrowse = !request.browseFile.isEmpty();
+        if (bBrowse)
+            entry.BrowseOldEDI(request.claimNumber, request.insuType, request.gubun,
+                               request.browseFile);
+        const bool bOpen = frmEDIWork060::exists() && frmEDIWork060::instance().isVisible();
+        if (bBrowse && !(bOpen && frmEDIWork060::instance().isBrowseLoaded())) {
+            // The browse did not come about and the clerk has closed its message: nothing is
+            // left to look at.
+            rc = 1;
+        } else if (bOpen) {
+            rc = eventLoop();
+        }
+    }
+    frmEDIWork060::destroyInstance();
+    closeClinic(connections);
+    return rc;
+}
+
 int HostRunner::run(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("edi060-host"));
@@ -151,29 +184,13 @@ int HostRunner::run(int argc, char** argv) {
         std::fprintf(stderr, "edi060-host: --clinic DIR is required\n");
         return 2;
     }
-    Connections connections;
-    QString error;
-    if (!openClinic(parser.value(clinic), connections, error)) {
-        std::fprintf(stderr, "edi060-host: %s\n", error.toLocal8Bit().constData());
-        return 1;
+    Request request;
+    request.clinic = parser.value(clinic);
+    if (parser.isSet(browse)) {
+        request.browseFile = parser.value(browse);
+        request.claimNumber = parser.value(claimNumber);
+        request.insuType = parser.value(insuType);
+        request.gubun = parser.value(gubun);
     }
-
-    int rc = 0;
-    {
-        clsEDI060Interface entry;
-        if (parser.isSet(browse)) {
-            entry.EDICheongGu060(connections.master, connections.insuPx, connections.insuUsPx,
-                                 connections.ediHistory);
-            entry.BrowseOldEDI(parser.value(claimNumber), parser.value(insuType),
-                               parser.value(gubun), parser.value(browse));
-        } else {
-            entry.EDICheongGu060(connections.master, connections.insuPx, connections.insuUsPx,
-                                 connections.ediHistory);
-        }
-        if (frmEDIWork060::exists() && frmEDIWork060::instance().isVisible())
-            rc = app.exec();
-    }
-    frmEDIWork060::destroyInstance();
-    closeClinic(connections);
-    return rc;
+    return serve(request, [] { return QApplication::exec(); });
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The host program's part in this stand-in: it owns the clinic's four database connections and
 // hands them to the claim module.
 class HostRunner {
@@ -29,7 +31,23 @@ public:
     // Makes the module let go of its copies of the connections, then closes them.
     static void closeClinic(Connections& connections);
 
-    // The whole program: parses the arguments, opens the clinic, calls the entry and runs the
-    // event loop until the wizard closes. Returns the process exit code.
+    // What the program was asked for: a new claim, or the browse of browseFile when it is set.
+    struct Request {
+        QString clinic;
+        QString browseFile;
+        QString claimNumber;
+        QString insuType;
+        QString gubun;
+    };
+
+    // Opens the clinic, calls the entry and runs eventLoop while the wizard is open for the
+    // clerk; then closes the wizard and the clinic. Returns the exit code: eventLoop's, or 1 when
+    // the clinic cannot be opened or a browse did not come about (the claim work is held
+    // elsewhere, the claim database cannot be read), in which case it returns as soon as the
+    // clerk has closed the message.
+    static int serve(const Request& request, const std::function<int()>& eventLoop);
+
+    // The whole program: parses the arguments and serves them with the application's event
+    // loop. Returns the process exit code.
     static int run(int argc, char** argv);
 };

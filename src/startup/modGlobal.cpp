@@ -1,6 +1,5 @@
 #include "modGlobal.h"
 
-#include "dialogs/clsMirrun.h"
 #include "platform/ComponentHome.h"
 #include "platform/Cp949.h"
 #include "platform/Services.h"
@@ -48,9 +47,6 @@ bool ReadMainInit(QString& line1, QString& line2, QString& line3, QString& line4
 }
 
 void Main() {
-    // The module's own components, unless the host put others in their place before.
-    clsMirrun::RegisterAsDefault();
-
     QString dropped2;
     QString dropped7;
     if (!ReadMainInit(strHospitalName, dropped2, strOfficeRegNo, strYoyanNo, strWriterName,

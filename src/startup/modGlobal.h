@@ -20,9 +20,8 @@ extern QString strYoyanNo;      // line 4
 extern QString strWriterName;   // line 5
 extern QString strWriterSSN;    // line 6
 
-// The start-up routine: registers the module's own outside components (the already-claimed
-// check) where nothing else is registered, reads MAININIT.INI into the values above and shows the
-// set-up message when the file is missing or shorter than seven lines.
+// The start-up routine: reads MAININIT.INI into the values above and shows the set-up message
+// when the file is missing or shorter than seven lines.
 void Main();
 
 // Runs Main the first time either public class is created in this process.

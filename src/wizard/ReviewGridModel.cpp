@@ -1,6 +1,6 @@
 #include "ReviewGridModel.h"
 
-#include "ReviewState.h"
+#include "dialogs/modDialogSupport.h"
 #include "platform/SqlRecordset.h"
 #include "platform/SqlUtil.h"
 
@@ -125,10 +125,11 @@ QString ReviewGridModel::formatValue(const QVariant& value, Format format) {
         break;
     }
     case Format::Money: {
+        // A 0-won amount reads "0": an empty cell in a grid of money would read as missing data.
         bool ok = false;
         const double amount = value.toDouble(&ok);
         if (ok && std::isfinite(amount))
-            return reviewui::formatAmount(static_cast<qint64>(std::llround(amount)));
+            return modDialogSupport::AmountText(static_cast<qint64>(std::llround(amount)));
         break;
     }
     case Format::Price: {
@@ -137,11 +138,9 @@ QString ReviewGridModel::formatValue(const QVariant& value, Format format) {
         if (!ok || !std::isfinite(price))
             break;
         const qint64 cents = std::llround(price * 100);
-        if (cents == 0)
-            return QString();
         const qint64 whole = (cents < 0 ? -cents : cents) / 100;
         const qint64 rest = (cents < 0 ? -cents : cents) % 100;
-        QString text = whole == 0 ? QStringLiteral("0") : reviewui::formatAmount(whole);
+        QString text = modDialogSupport::AmountText(whole);
         if (rest != 0) {
             text += QLatin1Char('.') + QStringLiteral("%1").arg(rest, 2, 10, QLatin1Char('0'));
             if (text.endsWith(QLatin1Char('0')))

@@ -20,8 +20,9 @@ public:
     enum class Format {
         AsStored, // as it is (Null as empty)
         Date,     // "YYYY-MM-DD", whatever the locale ("YYYYMMDD" text and dates alike)
-        Money,    // "##,##0", right-aligned; empty for 0
-        Price,    // money with up to two decimals (a price kept in hundredths), right-aligned
+        Money,    // "##,##0", right-aligned; "0" for 0
+        Price,    // money with up to two decimals (a price kept in hundredths), right-aligned;
+                  // "0" for 0
     };
 
     struct Column {

@@ -86,6 +86,8 @@ public:
 
     // Guards the cursor handlers while the window itself reopens a view.
     bool reopening = false;
+    // Browse mode: the patient panel shows the statement and takes no typing.
+    bool panelReadOnly = false;
 };
 
 // Pieces of the third tab shared by its source files.
@@ -112,6 +114,11 @@ void setColumnWidths(QTableView* view);
 // Widens the columns whose rows now hold a longer text than they show (never narrows, and
 // stops at a width where the rest is read in the cell's tooltip).
 void growColumnsToContents(QTableView* view);
+// Keeps the other columns of the grid in sight: the column takes the width its heading, its
+// widest expected text and its rows want (as far as the grid grows columns), but no more than
+// the viewport leaves beside the others, and never less than its heading; the rest of a longer
+// text is read in the cell's tooltip.
+void yieldColumnToTheOthers(QTableView* view, int column);
 
 // Makes the grid show its view's current row (after the view was reopened or re-read), without
 // the grid moving the view back.

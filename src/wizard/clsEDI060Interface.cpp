@@ -1,6 +1,7 @@
 #include "clsEDI060Interface.h"
 
 #include "claim_output/SamDictionary.h"
+#include "dialogs/clsMirrun.h"
 #include "frmEDIWork060.h"
 #include "platform/BundledDatabases.h"
 #include "platform/EdiError.h"
@@ -43,6 +44,9 @@ const QString kBrowseTitle = QStringLiteral("EDI 요양급여비용 청구서 �
 clsEDI060Interface::clsEDI060Interface() {
     RunForHost(kRunTitle, QStringLiteral("보험 청구 모듈을 준비하는 도중 오류가 발생했습니다."),
                [] {
+                   // The module's own already-claimed check, which every host has unless it (or
+                   // a test) registered another one first.
+                   clsMirrun::RegisterAsDefault();
                    modGlobal::EnsureStarted();
                    // A missing claim-database template or claim-file dictionary is made from
                    // the bundled data; a failure shows later, where a claim needs the file.
@@ -69,12 +73,16 @@ void clsEDI060Interface::BrowseOldEDI(const QString& strSelectedCheongGuNum,
                                       const QString& strSelectedInsuType,
                                       const QString& strSelectedGubun,
                                       const QString& strSelectedFileName) {
-    // A load that stops where the claim database cannot be read leaves the window as far as it
-    // was set up.
+    // A load that stops where the claim database cannot be read leaves the window in browse mode
+    // as far as it was set up. A browse that cannot start at all, because another window or
+    // program holds the claim work, leaves no wizard: the window may still show the new claim
+    // the host opened before (to hand over its connections), and that claim must not be built
+    // in place of the browsed one.
     RunForHost(kBrowseTitle, QStringLiteral("청구서 파일을 읽는 도중 오류가 발생했습니다."), [&] {
         frmEDIWork060& wizard = frmEDIWork060::instanceForEntry();
         wizard.placeForEntry(0.9);
-        wizard.BrowseOldEDI(strSelectedCheongGuNum, strSelectedInsuType, strSelectedGubun,
-                            strSelectedFileName);
+        if (!wizard.BrowseOldEDI(strSelectedCheongGuNum, strSelectedInsuType, strSelectedGubun,
+                                 strSelectedFileName))
+            wizard.AbandonBrowse();
     });
 }

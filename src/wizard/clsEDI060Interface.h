@@ -6,7 +6,9 @@
 // The host's way into the claim module.
 class clsEDI060Interface {
 public:
-    // The first creation of either public class in the process runs the start-up routine.
+    // The first creation of either public class in the process runs the start-up routine. Every
+    // creation registers the module's own already-claimed check under its outside name, unless
+    // the host or a test has registered another one there before.
     clsEDI060Interface();
 
     // Keeps the four connections for the module (each replacing the one held before), then places,
@@ -16,7 +18,8 @@ public:
 
     // Shows an earlier claim database read-only and returns when it is loaded; leaves the
     // module's connections as they are. A claim database that cannot be read is reported to the
-    // clerk; the window then stays as far as the load got.
+    // clerk; the window then stays, read-only, as far as the load got. When another window or
+    // program holds the claim work, the clerk is told and the wizard closes.
     void BrowseOldEDI(const QString& strSelectedCheongGuNum, const QString& strSelectedInsuType,
                       const QString& strSelectedGubun, const QString& strSelectedFileName);
 };

@@ -552,6 +552,7 @@ void frmEDIWork060::chkPeriod_Click() {
 
 int frmEDIWork060::EDICheongGu060() {
     m_bBrowse = false;
+    m_bBrowseLoaded = false;
     SetBuildAndSendReachable(true);
     m_tabs->setTabText(2, QString::fromUtf8(kTabCaptions[2]));
     m_tabs->setTabText(1, QString::fromUtf8(kTabCaptions[1]));

@@ -48,10 +48,17 @@ public:
 
     // Browse mode: copies the claim database strSelectedFileName into a fresh temporary claim
     // database and shows it on the two review tabs, with the editing controls hidden or locked.
-    // A load that cannot read the claim database throws the load's EdiError (the entry class
-    // tells the clerk); the window then stays as far as it was set up.
-    void BrowseOldEDI(const QString& strSelectedCheongGuNum, const QString& strSelectedInsuType,
+    // False, with the busy message and the window as it was, when another window or program
+    // holds the claim work. A load that cannot read the claim database throws the load's
+    // EdiError (the entry class tells the clerk); the window then stays, in browse mode, as far
+    // as it was set up.
+    bool BrowseOldEDI(const QString& strSelectedCheongGuNum, const QString& strSelectedInsuType,
                       const QString& strSelectedGubun, const QString& strSelectedFileName);
+    // Whether the latest browse load of the window got to its end.
+    bool isBrowseLoaded() const { return m_bBrowse && m_bBrowseLoaded; }
+    // For a browse that could not start: the window keeps nothing that builds or makes claim
+    // files (no tab, button, key or menu reaches them) and closes without a question.
+    void AbandonBrowse();
 
     // The claim settings, read from the first tab's controls whenever an operation runs.
     // InsuKind: 0 health insurance, 1 medical aid. CheongGuKind: the ticked claim-kind option
@@ -265,6 +272,7 @@ private:
     QLabel* m_lblProgress = nullptr;
     QMenu* m_mnuEDISetup = nullptr;
     bool m_bBrowse = false;
+    bool m_bBrowseLoaded = false; // the latest browse load got to its end
     QElapsedTimer m_pbProgressShown;
     QElapsedTimer m_pbCopyProgressShown;
 

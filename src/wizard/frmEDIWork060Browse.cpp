@@ -14,16 +14,17 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-void frmEDIWork060::BrowseOldEDI(const QString& strSelectedCheongGuNum,
+bool frmEDIWork060::BrowseOldEDI(const QString& strSelectedCheongGuNum,
                                  const QString& strSelectedInsuType,
                                  const QString& strSelectedGubun,
                                  const QString& strSelectedFileName) {
     // The load replaces the temporary claim database: not while another window or program works
     // on it.
     if (!TakeClaimWorkLock(QStringLiteral("EDI 요양급여비용 청구서 확인")))
-        return;
+        return false;
     m_bBuilt = false;
     m_bBrowse = true;
+    m_bBrowseLoaded = false;
     // The build and the claim-file run are out of reach, not only out of sight: a hidden tab is
     // still visited by Ctrl+Tab, and a hidden menu command or button still runs when triggered.
     SetBuildAndSendReachable(false);
@@ -87,5 +88,19 @@ void frmEDIWork060::BrowseOldEDI(const QString& strSelectedCheongGuNum,
 
     m_txtCheongGuNote->setReadOnly(true);
     m_cmdSaveCheongGuNote->hide();
+    m_bBrowseLoaded = true;
     repaint();
+    return true;
+}
+
+void frmEDIWork060::AbandonBrowse() {
+    // Whatever the window showed before (the host may have opened it for a new claim), nothing in
+    // it may build or make claim files once the work is someone else's: the clerk would take it
+    // for the browsed claim and build over the other holder's claim as soon as it lets go.
+    m_bBrowse = true; // closes without a question; the next entry call gets a fresh window
+    m_bBrowseLoaded = false;
+    m_bBuilt = false;
+    SetBuildAndSendReachable(false);
+    EnablePhaseTabs(false);
+    close();
 }

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTableView>
 #include <QWidget>
 
 namespace reviewui {
@@ -72,12 +73,16 @@ void frmEDIWork060::TugJungTool_Click(bool bLineLevel, int index) {
             {QStringLiteral("특정내역"), contents},
             {QStringLiteral("ISAuto"), QStringLiteral("0")},
             {QStringLiteral("ISHidden"), QStringLiteral("0")}};
-        if (!rsNotes->appendRow(row))
+        if (!rsNotes->appendRow(row)) {
             Services::messages().notice(
                 strLevel + QStringLiteral(" 특정내역 추가"),
                 {QStringLiteral("특정내역을 저장하는 도중 오류가 발생했습니다."),
                  QStringLiteral("데이터베이스 연결을 확인하신 후 다시 시도해보십시오.")},
                 MessageService::Icon::Information);
+            return;
+        }
+        // The new note is read whole at once, as after any reload of the grid.
+        reviewui::growColumnsToContents(bLineLevel ? m_review->dgK0204_J : m_review->dgK0204_M);
         return;
     }
     if (!rsNotes->hasCurrent())

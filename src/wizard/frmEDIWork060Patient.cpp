@@ -237,6 +237,8 @@ void frmEDIWork060::ShowInsuPanel(const QString& strIlbun) {
              ui.txtInsuNote, ui.cboTreatResult, ui.chkcmdSaveInsuInfo, ui.chkcmdLoadProfile,
              ui.cmdSaveInsuNote, ui.chkcmdCopyFromFreeNote})
         w->setEnabled(statement);
+    // A drop-down cannot be read-only: in browse mode it stays shut.
+    ui.cboTreatResult->setEnabled(statement && !ui.panelReadOnly);
 }
 
 // ---- Eligibility check ----

@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -230,18 +231,34 @@ int cellMargin(const QTableView* view) {
 }
 // A column widened to its rows stops here; the rest shows in the cell's tooltip.
 constexpr int kMaxGrownWidth = 640;
+// The width setColumnWidths gives a column: its heading's or its widest expected text's.
+int fittedWidth(const QTableView* view, int column) {
+    auto* grid = static_cast<const ReviewGridModel*>(view->model());
+    const QString& widest = grid->columnSpec(column).widest;
+    const int text = widest.isEmpty()
+                         ? 0
+                         : QFontMetrics(view->font()).horizontalAdvance(widest) + cellMargin(view);
+    return std::max(view->horizontalHeader()->sectionSizeHint(column), text);
+}
 } // namespace
 
 void setColumnWidths(QTableView* view) {
-    auto* grid = static_cast<ReviewGridModel*>(view->model());
-    const QFontMetrics metrics(view->font());
-    QHeaderView* header = view->horizontalHeader();
-    for (int c = 0; c < grid->columnCount(); ++c) {
-        const QString& widest = grid->columnSpec(c).widest;
-        const int text =
-            widest.isEmpty() ? 0 : metrics.horizontalAdvance(widest) + cellMargin(view);
-        view->setColumnWidth(c, std::max(header->sectionSizeHint(c), text));
-    }
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        view->setColumnWidth(c, fittedWidth(view, c));
+}
+
+void yieldColumnToTheOthers(QTableView* view, int column) {
+    int others = 0;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (c != column && !view->isColumnHidden(c))
+            others += view->columnWidth(c);
+    const int wanted =
+        std::max(fittedWidth(view, column),
+                 std::min(static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(column),
+                          kMaxGrownWidth));
+    const int least = view->horizontalHeader()->sectionSizeHint(column);
+    view->setColumnWidth(column,
+                         std::max(least, std::min(wanted, view->viewport()->width() - others)));
 }
 
 void fitSecondSplit(QTableView* second) {
@@ -350,7 +367,7 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     // statement grid and two thirds to the right pane (shared out there by buildDetailPane).
     ui.splitPhase3Main->setStretchFactor(0, 1);
     ui.splitPhase3Main->setStretchFactor(1, 2);
-    ui.splitPhase3Main->setSizes({470, 800});
+    ui.splitPhase3Main->setSizes({420, 850});
     fitReviewColumns();
 
     connectReviewGrids();
@@ -600,11 +617,12 @@ void frmEDIWork060::buildDetailPane(QSplitter* main) {
     right->setStretchFactor(1, 1);
     columns->addWidget(buildSummaryColumn(columns));
     columns->addWidget(buildNoteAndLineColumn(columns));
-    // Of the room a wider window adds here, a third goes to the summary column (whose diagnosis
-    // grid then shows its dates without scrolling) and two thirds to the lines.
+    // At 1280 pixels the summary column is as wide as the diagnosis grid's columns with a short
+    // name, and the lines show up to their price. Of the room a wider window adds here, a third
+    // goes to the summary column and two thirds to the lines.
     columns->setStretchFactor(0, 1);
     columns->setStretchFactor(1, 2);
-    columns->setSizes({340, 460});
+    columns->setSizes({410, 440});
 }
 
 QWidget* frmEDIWork060::buildSummaryColumn(QWidget* parent) {
@@ -621,6 +639,14 @@ QWidget* frmEDIWork060::buildSummaryColumn(QWidget* parent) {
     ui.dgK0202->setItemDelegateForColumn(
         5, new DropDownDelegate(ui.gridK0202, ui.tddTugJung, ui.dgK0202));
     lc->addWidget(captioned(QStringLiteral("상병명 목록"), ui.dgK0202, leftColumn), 1);
+    // The two columns the clerk edits stay in sight whatever the grid's width: the name column
+    // gives up the room they lack.
+    ui.dgK0202->viewport()->installEventFilter(
+        new EventHook(ui.dgK0202, [this](QObject*, QEvent* e) {
+            if (e->type() == QEvent::Resize)
+                reviewui::yieldColumnToTheOthers(m_review->dgK0202, 0);
+            return false;
+        }));
     return leftColumn;
 }
 
@@ -885,6 +911,7 @@ void frmEDIWork060::RefreshCurrentStatement(qint64 lastRow) {
         reviewui::showCurrentRow(ui, view);
         reviewui::growColumnsToContents(view);
     }
+    reviewui::yieldColumnToTheOthers(ui.dgK0202, 0);
     RefreshCurrentLine(-1); // dgK0203 was bound anew
     for (QAbstractButton* b : ui.ssrMyeongTugJungTool)
         b->setEnabled(!noStatement);
@@ -968,6 +995,13 @@ void frmEDIWork060::LockReviewForBrowse() {
         ui.gridK0201->setLocked(c, true);
     ui.gridK0202->setLocked(4, true);
     ui.gridK0202->setLocked(5, true);
+    // With its save buttons gone, a box that took typing would look like a correction made.
+    ui.panelReadOnly = true;
+    for (QLineEdit* e :
+         {ui.txtInsuCustName, ui.txtInsuSSN, ui.txtInsuSymbol, ui.txtInsuNo, ui.txtInsuOwner})
+        e->setReadOnly(true);
+    ui.txtInsuNote->setReadOnly(true);
+    ui.cboTreatResult->setEnabled(false);
     for (QAbstractButton* b : {ui.chkcmdSaveInsuInfo, ui.chkcmdLoadProfile, ui.cmdSaveInsuNote,
                                ui.chkcmdCopyFromFreeNote, ui.cmdCancelError})
         b->hide();

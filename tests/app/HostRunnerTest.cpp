@@ -1,5 +1,8 @@
 #include "HostRunner.h"
+#include "claim_build/ClaimWorkLock.h"
+#include "claim_output/clsEDICheongGu060.h"
 #include "platform/BundledDatabases.h"
+#include "platform/ComponentHome.h"
 #include "platform/SqlUtil.h"
 #include "startup/modGlobal.h"
 #include "support/TestSupport.h"
@@ -189,5 +192,86 @@ TEST(HostRunner, ClosingTheClinicLeavesNoConnectionInUse) {
         EXPECT_FALSE(text.contains("removeDatabase")) << text.toStdString();
     EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty())
         << QSqlDatabase::connectionNames().join(", ").toStdString();
+    modGlobal::ResetForTests();
+}
+
+// The host stand-in's browse: it waits in the event loop while a loaded claim is shown, and ends
+// as soon as the clerk has closed the message of a browse that did not come about, without
+// leaving a wizard that could build or make claim files.
+TEST(HostRunner, ABrowseThatDoesNotComeAboutEndsTheHostOnceTheMessageIsClosed) {
+    TempHome home;
+    FakeServices services;
+    const QString clinic = home.path() + "/clinic";
+    QDir().mkpath(clinic);
+    makeEmptyClinic(clinic);
+    const QString folder = clsEDICheongGu060::DataFolder();
+    ASSERT_TRUE(ComponentHome::makePrivateFolder(folder));
+    // A claim database of no statements, as the claim-file run makes one.
+    const QString claimDatabase = QDir(folder).filePath("2005030001BOHUMWON.MDB");
+    QString error;
+    ASSERT_TRUE(BundledDatabases::createFromScript(BundledDatabases::kTemplateScript, claimDatabase,
+                                                   &error))
+        << error.toStdString();
+    const QString title = QStringLiteral("EDI 요양급여비용 청구서 확인");
+
+    struct Case {
+        const char* what;
+        bool lockHeldElsewhere;
+        QString file;
+        bool waits;
+        QString told; // the start of the one message under the browse's title
+    };
+    const Case cases[] = {
+        {"a claim database", false, claimDatabase, true, QString()},
+        {"the claim work held by another holder", true, claimDatabase, false,
+         ClaimWorkLock::BusyMessage()},
+        {"a claim database that cannot be read", false,
+         QDir(folder).filePath("2005030099BOHUMWON.MDB"), false,
+         QStringLiteral("청구서 파일을 읽는 도중 오류가 발생했습니다.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        modGlobal::ResetForTests();
+        services.messages().clear();
+        ClaimWorkLock other(folder);
+        if (c.lockHeldElsewhere)
+            ASSERT_TRUE(other.TryLock());
+        HostRunner::Request request;
+        request.clinic = clinic;
+        request.browseFile = c.file;
+        request.claimNumber = QStringLiteral("2005030001");
+        request.insuType = QStringLiteral("보험");
+        request.gubun = QStringLiteral("원청구");
+        bool waited = false;
+        const int rc = HostRunner::serve(request, [&] {
+            waited = true;
+            // What the clerk has in front of them while the host waits.
+            frmEDIWork060& w = frmEDIWork060::instance();
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_TRUE(w.isBrowseLoaded());
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("EDI 요양급여비용 청구서 확인 : 2005년 "
+                                                      "3월 보험 원청구[2005030001]"));
+            return 7;
+        });
+        EXPECT_EQ(waited, c.waits);
+        EXPECT_EQ(rc, c.waits ? 7 : 1);
+        QStringList told;
+        for (const auto& shown : services.messages().shown())
+            if (shown.title == title)
+                told << shown.text;
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(told.isEmpty()) << told.join(" | ").toStdString();
+        } else {
+            ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
+            EXPECT_TRUE(told.at(0).startsWith(c.told)) << told.at(0).toStdString();
+        }
+        // No question on the way out, the wizard gone and the clinic closed.
+        for (const auto& shown : services.messages().shown())
+            EXPECT_FALSE(shown.question) << shown.text.toStdString();
+        EXPECT_FALSE(frmEDIWork060::exists());
+        EXPECT_FALSE(modGlobal::cnMaster.isValid());
+        EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty())
+            << QSqlDatabase::connectionNames().join(", ").toStdString();
+    }
     modGlobal::ResetForTests();
 }

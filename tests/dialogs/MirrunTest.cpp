@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QtTest/QTest>
 
 using namespace dlgtest;
@@ -32,8 +33,10 @@ QStringList listing(const QString& dir) {
 }
 
 // December 2004 of a small clinic: 김하나 (1) came on the 1st and 3rd, 이둘 (2) on the 2nd and
-// the 31st; the first claim of the month claims those visits. Afterwards the receipts of 김하나
-// on the 10th and of 박셋 (3) on the 1st are entered: left out of that claim.
+// the 31st, 최넷 (4) on the 6th at the outpatient rate and on the 20th at the inpatient rate, so
+// that the first claim of the month holds two statements of hers; it claims all those visits.
+// Afterwards the receipts of 김하나 on the 10th and of 박셋 (3) on the 1st are entered: left out
+// of that claim.
 class ClaimedMonth : public StagingFixture {
 protected:
     void SetUp() override {
@@ -41,9 +44,12 @@ protected:
         addCustomer(QStringLiteral("김하나"), 1);
         addCustomer(QStringLiteral("이둘"), 2);
         addCustomer(QStringLiteral("박셋"), 3);
-        for (const auto& [pk, date] : {std::pair{1, "2004-12-01"}, std::pair{1, "2004-12-03"},
-                                       std::pair{2, "2004-12-02"}, std::pair{2, "2004-12-31"}})
+        addCustomer(QStringLiteral("최넷"), 4);
+        for (const auto& [pk, date] :
+             {std::pair{1, "2004-12-01"}, std::pair{1, "2004-12-03"}, std::pair{2, "2004-12-02"},
+              std::pair{2, "2004-12-31"}, std::pair{4, "2004-12-06"}})
             visit(pk, date);
+        inpatientRateVisit(4, "2004-12-20");
         claimPath = writeFirstClaim();
         visit(1, "2004-12-10");
         visit(3, "2004-12-01");
@@ -60,6 +66,23 @@ protected:
         StagingLine l;
         l.customerPk = pk;
         l.txDate = r.txDate;
+        addLine(l);
+    }
+
+    // A visit whose lines are all of the inpatient rate (patient share 20): it makes a statement
+    // of its own, apart from the patient's outpatient-rate visits.
+    void inpatientRateVisit(qint32 pk, const char* date) {
+        StagingReceipt r;
+        r.customerPk = pk;
+        r.txDate = QString::fromLatin1(date);
+        r.iCalcuType = r.vCalcuType;
+        r.iMoney = r.vMoney;
+        r.vMoney = {0, 0, 0, 0, 0};
+        addReceipt(r);
+        StagingLine l;
+        l.customerPk = pk;
+        l.txDate = r.txDate;
+        l.boninPercent = 20;
         addLine(l);
     }
 
@@ -128,6 +151,25 @@ protected:
 } // namespace
 
 TEST_F(ClaimedMonth, FlagsTheVisitsTheClaimDataBaseClaims) {
+    // 최넷 has two statements there: the outpatient-rate one first, with the 6th alone, then the
+    // inpatient-rate one with the 20th alone.
+    {
+        QSqlDatabase db = SqlUtil::openSqlite(claimPath, nullptr, true);
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "SELECT 내원일 FROM K0201 WHERE EDI_Customer_PK=4 ORDER BY 명세서일련번호")));
+        QStringList maps;
+        while (q.next())
+            maps << q.value(0).toString();
+        q = QSqlQuery();
+        SqlUtil::closeAndRemove(db);
+        const auto day = [](int d) {
+            QString map(31, QLatin1Char('0'));
+            map[d - 1] = QLatin1Char('1');
+            return map;
+        };
+        ASSERT_EQ(maps, (QStringList{day(6), day(20)}));
+    }
     struct Case {
         const char* what;
         QList<Visit> visits;
@@ -141,6 +183,11 @@ TEST_F(ClaimedMonth, FlagsTheVisitsTheClaimDataBaseClaims) {
         {"another patient on a claimed day", {{3, "2004-12-01"}}, 0, {false}},
         {"the claimed day of another month", {{1, "2004-11-01"}}, 0, {false}},
         {"the claimed day of the same month a year later", {{2, "2005-12-02"}}, 0, {false}},
+        {"a visit of the first of the patient's two statements", {{4, "2004-12-06"}}, 1, {true}},
+        {"both statements of one patient, and a day of neither",
+         {{4, "2004-12-20"}, {4, "2004-12-07"}, {4, "2004-12-06"}},
+         1,
+         {true, false, true}},
         {"a whole list",
          {{1, "2004-12-10"},
           {3, "2004-12-01"},
@@ -238,33 +285,11 @@ TEST_F(ClaimedMonth, RefusesWhatIsNoClaimDataBaseWithoutCreatingAnything) {
     EXPECT_EQ(listing(folder), files);
 }
 
-TEST_F(ClaimedMonth, StartUpRegistersTheModulesCheckUnlessAnotherIsRegistered) {
-    class Other : public IMirrun {
-    public:
-        QVariant RemoveEDICustomerTxDate(GridArray&, QString&) override { return 0; }
-    };
-    ComponentRegistry::unregisterComponent(kProgId);
-    modGlobal::ResetForTests();
-    modGlobal::EnsureStarted();
-    EXPECT_NE(std::dynamic_pointer_cast<clsMirrun>(ComponentRegistry::create<IMirrun>(kProgId)),
-              nullptr);
-
-    auto other = std::make_shared<Other>();
-    ComponentRegistry::registerComponent<IMirrun>(kProgId, [other] { return other; });
-    modGlobal::ResetForTests();
-    modGlobal::EnsureStarted();
-    EXPECT_EQ(ComponentRegistry::create<IMirrun>(kProgId), other);
-
-    ComponentRegistry::unregisterComponent(kProgId);
-    modGlobal::ResetForTests();
-}
-
 TEST_F(ClaimedMonth, WindowRemovesTheVisitsTheFirstClaimAlreadyClaims) {
-    // The module as the host starts it: its own check, the real claim chooser.
+    // The module's own check, as the host's entry registers it, and the real claim chooser.
     ComponentRegistry::unregisterComponent(kProgId);
+    clsMirrun::RegisterAsDefault();
     ISelectOldCheongGuDialog::install(nullptr);
-    modGlobal::ResetForTests();
-    modGlobal::EnsureStarted();
     services.messages().clear();
     MasterConnection connection(master.db());
 
@@ -272,7 +297,7 @@ TEST_F(ClaimedMonth, WindowRemovesTheVisitsTheFirstClaimAlreadyClaims) {
     bool chooserSeen = false;
     ModalScript<frmEDISelectCustomer060> script([&](frmEDISelectCustomer060& dlg) {
         child<QAbstractButton>(dlg, "chkcmdAddAll")->click();
-        ASSERT_EQ(dlg.selected().rowCount(), 6);
+        ASSERT_EQ(dlg.selected().rowCount(), 8);
         services.messages().scriptAnswers({true});
         ModalScript<frmSelectOldCheongGu060> chooser([&](frmSelectOldCheongGu060& pick) {
             chooserSeen = true;

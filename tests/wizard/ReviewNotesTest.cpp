@@ -99,6 +99,34 @@ TEST_F(ReviewNotesTest, ALineNoteCarriesTheCurrentLine) {
     EXPECT_EQ(rs("rsK0204_J")->rowCount(), 2);
 }
 
+// A long note is read whole as soon as it is added, as wide as a reload of the grid shows it.
+TEST_F(ReviewNotesTest, TheNoteColumnWidensForANewNoteAsAReloadWidensIt) {
+    struct Case {
+        const char* grid;
+        const char* tool;
+    };
+    for (const Case& c : {Case{"dgK0204_M", "ssrMyeongTugJungTool(0)"},
+                          Case{"dgK0204_J", "ssrJulTugJungTool(0)"}}) {
+        SCOPED_TRACE(c.grid);
+        selectStatement(0);
+        selectLine(1);
+        QTableView* g = grid(c.grid);
+        const int before = g->columnWidth(4);
+        editor->contents = QStringLiteral("1/3 요추부 염좌로 내원하여 침술 및 부항 시술, "
+                                          "경과 관찰 중 %1")
+                               .arg(QString::fromLatin1(c.grid));
+        press(c.tool);
+        const int added = g->columnWidth(4);
+        EXPECT_GT(added, before);
+        EXPECT_GE(added, static_cast<const QAbstractItemView*>(g)->sizeHintForColumn(4));
+        // Another statement and back: the reload shows the note no wider.
+        selectStatement(1);
+        selectStatement(0);
+        selectLine(1);
+        EXPECT_EQ(g->columnWidth(4), added);
+    }
+}
+
 TEST_F(ReviewNotesTest, ACancelledEditorOrAMissingLineAddsNothing) {
     editor->confirm = false;
     press("ssrMyeongTugJungTool(0)");

@@ -36,12 +36,17 @@ TEST(ReviewGridFormat, DatesAndMoneyReadTheSameWhateverTheLocale) {
         {"money", qint64(1234567), Format::Money, "1,234,567"},
         {"money below a thousand", 990, Format::Money, "990"},
         {"negative money", -45200, Format::Money, "-45,200"},
-        {"zero money is empty", 0, Format::Money, ""},
+        {"zero money reads 0", 0, Format::Money, "0"},
+        {"zero money as text", QStringLiteral("0"), Format::Money, "0"},
+        {"money under half a won reads 0", 0.4, Format::Money, "0"},
         {"price in won", 5650.0, Format::Price, "5,650"},
         {"price with hundredths", 12345.67, Format::Price, "12,345.67"},
         {"price with tenths", 1234.5, Format::Price, "1,234.5"},
         {"price below one won", 0.25, Format::Price, "0.25"},
-        {"zero price is empty", 0.0, Format::Price, ""},
+        {"zero price reads 0", 0.0, Format::Price, "0"},
+        {"price under half a hundredth reads 0", 0.004, Format::Price, "0"},
+        {"Null money stays empty", QVariant(), Format::Money, ""},
+        {"Null price stays empty", QVariant(), Format::Price, ""},
         {"as stored", QStringLiteral("0001"), Format::AsStored, "0001"},
     };
     for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::Korean, QLocale::SouthKorea),
@@ -75,6 +80,11 @@ TEST_F(ReviewStatementGrid, DatesAndAmountsInTheGridsUnderTheCLocale) {
     exec(QStringLiteral("INSERT INTO K0202 (명세서일련번호, 상병분류기호, 요양개시일, 진료과목, "
                         "DxName) VALUES ('00001', 'M5456', '20050305', '85', '요통')"));
     addLine("00001", "0001", "40011");
+    // A second statement with no handicap fund, and a 0-won line with no price.
+    addGoodStatement("00002", 2, "이영희");
+    exec(QStringLiteral("UPDATE K0201 SET 장애인의료비=0 WHERE 명세서일련번호='00002'"));
+    addLine("00002", "0001", "40011");
+    exec(QStringLiteral("UPDATE K0203 SET 단가=0, 금액=0 WHERE 명세서일련번호='00002'"));
     open();
     EXPECT_EQ(cell("dgK0202", 0, 3), QStringLiteral("2005-03-05"));
     // What the delegate paints is that text, not a date of the locale.
@@ -90,6 +100,13 @@ TEST_F(ReviewStatementGrid, DatesAndAmountsInTheGridsUnderTheCLocale) {
     // A cell's whole text is its tooltip.
     EXPECT_EQ(grid("dgK0203")->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
               QStringLiteral("140011시술"));
+
+    // 0 reads "0" in the three money columns: an empty cell would read as missing data.
+    EXPECT_EQ(cell("dgK0201", 1, 13), QStringLiteral("0"));
+    selectStatement(1);
+    ASSERT_EQ(grid("dgK0203")->model()->rowCount(), 1);
+    EXPECT_EQ(cell("dgK0203", 0, 5), QStringLiteral("0")); // 단가
+    EXPECT_EQ(cell("dgK0203", 0, 8), QStringLiteral("0")); // 금액
 }
 
 TEST_F(ReviewStatementGrid, TheSecondSplitHoldsTheReferenceColumnsAndMovesWithTheFirst) {
@@ -156,6 +173,33 @@ TEST_F(ReviewStatementGrid, TheSecondSplitHoldsTheReferenceColumnsAndMovesWithTh
               QStringLiteral("1234567"));
 }
 
+TEST_F(ReviewStatementGrid, ALongDiagnosisNameLeavesTheEditedColumnsInSight) {
+    addGoodStatement("00001", 1, "김철수");
+    const QString name =
+        QStringLiteral("상세불명 부위의 요추 및 골반의 관절 및 인대의 염좌 및 긴장");
+    exec(QStringLiteral("INSERT INTO K0202 (명세서일련번호, 상병분류기호, 요양개시일, 진료과목, "
+                        "DxName) VALUES ('00001', 'S3350', '20050305', '85', ?)"),
+         {name});
+    open();
+    QTableView* g = grid("dgK0202");
+    for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+        w->setWindowState(Qt::WindowNoState);
+        w->resize(size);
+        find<QTabWidget>(QStringLiteral("c1tabEDIWork"))->setCurrentIndex(2);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        QCoreApplication::processEvents();
+        const std::string at =
+            QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString();
+        EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << at;
+        for (int c : {4, 5})
+            EXPECT_LE(g->columnViewportPosition(c) + g->columnWidth(c), g->viewport()->width())
+                << at << " column " << c;
+        // The name gives up the room, down to its heading; the whole of it is the tooltip.
+        EXPECT_GE(g->columnWidth(0), g->horizontalHeader()->sectionSizeHint(0)) << at;
+        EXPECT_EQ(g->model()->index(0, 0).data(Qt::ToolTipRole).toString(), name);
+    }
+}
+
 // ---- Widths on the sample clinic's month, built as the clerk builds it ----
 
 class ReviewGridWidths : public wizardtest::WizardFixture {
@@ -184,6 +228,42 @@ protected:
                 << gridName << " heading " << heading.toStdString();
         }
     }
+
+    // Every stored amount of the columns shows as a number, 0 as "0" (counted in zeroCells).
+    void expectMoneyShown(const char* gridName, std::initializer_list<int> columns,
+                          const QString& context) {
+        auto* view =
+            frmEDIWork060::instance().findChild<QTableView*>(QString::fromLatin1(gridName));
+        ASSERT_NE(view, nullptr);
+        QAbstractItemModel* m = view->model();
+        for (int column : columns) {
+            for (int row = 0; row < m->rowCount(); ++row) {
+                const QString text = m->index(row, column).data().toString();
+                EXPECT_FALSE(text.isEmpty()) << gridName << " row " << row << " column " << column
+                                             << " " << context.toStdString();
+                zeroCells += text == QStringLiteral("0") ? 1 : 0;
+            }
+        }
+    }
+
+    // The columns lie inside the grid's viewport without scrolling sideways.
+    void expectInSight(const char* gridName, std::initializer_list<int> columns,
+                       const QString& context) {
+        auto* view =
+            frmEDIWork060::instance().findChild<QTableView*>(QString::fromLatin1(gridName));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->horizontalScrollBar()->value(), 0) << gridName;
+        for (int column : columns) {
+            EXPECT_FALSE(view->isColumnHidden(column));
+            EXPECT_GE(view->columnViewportPosition(column), 0)
+                << gridName << " column " << column << " " << context.toStdString();
+            EXPECT_LE(view->columnViewportPosition(column) + view->columnWidth(column),
+                      view->viewport()->width())
+                << gridName << " column " << column << " " << context.toStdString();
+        }
+    }
+
+    int zeroCells = 0;
 };
 
 TEST_F(ReviewGridWidths, NamesNumbersCodesDatesAndAmountsAreShownWhole) {
@@ -200,13 +280,18 @@ TEST_F(ReviewGridWidths, NamesNumbersCodesDatesAndAmountsAreShownWhole) {
         const QString context = QStringLiteral("at %1x%2").arg(size.width()).arg(size.height());
         // 성명, 주민등록번호, 기관기호, 증번호, 가입자, 장애인의료비.
         expectWhole("dgK0201", {3, 4, 7, 8, 9, 13}, context);
+        expectMoneyShown("dgK0201", {13}, context);
         for (int row = 0; row < statementsGrid->model()->rowCount(); ++row) {
             statementsGrid->setCurrentIndex(statementsGrid->model()->index(row, 2));
             // 상병명, 코드, 과목, 진료개시일; 분류 (a code with its name), 1/2 to 줄, 단가, 금액.
             expectWhole("dgK0202", {0, 1, 2, 3}, context);
             expectWhole("dgK0203", {0, 1, 2, 3, 4, 5, 8}, context);
+            expectMoneyShown("dgK0203", {5, 8}, context);
+            // The two columns the clerk edits, 상해외인 and 특정기호, whole in sight.
+            expectInSight("dgK0202", {4, 5}, context);
         }
     }
+    EXPECT_GT(zeroCells, 0) << "the sample month has no 0-won cell to show";
 }
 
 } // namespace

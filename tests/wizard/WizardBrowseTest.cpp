@@ -2,6 +2,9 @@
 // BrowseOldEDI, the window's state afterwards and a new claim started from it.
 #include "WizardTestFixture.h"
 
+#include "claim_build/ClaimWorkLock.h"
+#include "claim_output/clsEDICheongGu060.h"
+
 #include <QDateTime>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -54,6 +57,89 @@ protected:
         return out;
     }
 
+    // Tries every way to the build and the claim-file run that a window in browse mode must not
+    // offer: the keys that change tabs, on the tab strip and on controls of the shown tabs; the
+    // buttons of the first and fourth tabs by key and mouse; the EDI client's menu commands. A
+    // run that was reached would go all the way (writer data confirmed, every question Yes), so
+    // nothing may change: no claim history, claim database, claim file, dialog or message, and
+    // the current tab stays one of allowedTabs.
+    void tryEveryWayToTheRuns(const QList<int>& allowedTabs) {
+        frmEDIWork060& w = frmEDIWork060::instance();
+        const QString caption = w.windowTitle();
+        const QStringList before = footprint();
+        manInfo->answers = {{true, 1, 20, 0}};
+        services.messages().scriptAnswers({true, true, true, true});
+        const qsizetype writerCalls = manInfo->calls.size();
+        const qsizetype reports = jinchal->shownRows.size();
+
+        struct Key {
+            const char* label;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        };
+        const Key keys[] = {
+            {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier},
+            {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+            {"Ctrl+Shift+Tab as Tab", Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier},
+            {"Ctrl+PgUp", Qt::Key_PageUp, Qt::ControlModifier},
+            {"Ctrl+PgDown", Qt::Key_PageDown, Qt::ControlModifier},
+            {"Left", Qt::Key_Left, Qt::NoModifier},
+            {"Right", Qt::Key_Right, Qt::NoModifier},
+            {"Home", Qt::Key_Home, Qt::NoModifier},
+            {"End", Qt::Key_End, Qt::NoModifier},
+        };
+        QWidget* targets[] = {tabs(), tabs()->tabBar(), child<QWidget>(QStringLiteral("dgK0201")),
+                              child<QWidget>(QStringLiteral("txtCheongGuNote"))};
+        for (QWidget* target : targets) {
+            for (const Key& k : keys) {
+                for (int i = 0; i < 4; ++i) {
+                    QTest::keyClick(target, k.key, k.modifiers);
+                    const int current = tabs()->currentIndex();
+                    EXPECT_TRUE(allowedTabs.contains(current))
+                        << k.label << " on " << target->objectName().toStdString() << ": "
+                        << current;
+                }
+            }
+        }
+        for (int i : {0, 3}) {
+            EXPECT_FALSE(tabs()->isTabVisible(i)) << i;
+            EXPECT_FALSE(tabs()->isTabEnabled(i)) << i;
+        }
+
+        // The buttons of the hidden tabs take no key, and the menu commands of the EDI client
+        // run nothing even when triggered.
+        for (const char* name : {"cmdCreateEDI", "cmdCreateEDIAfterInsuCustSelect",
+                                 "cmdMakeSAMFile", "cmdPrintCheongGuSummary", "cmdCallSendUI_1"}) {
+            QAbstractButton* b = w.findChild<QAbstractButton*>(QString::fromLatin1(name));
+            if (!b)
+                continue; // a client button by another name: covered by its disabled tab
+            EXPECT_FALSE(b->isEnabled()) << name;
+            b->setFocus();
+            EXPECT_FALSE(b->hasFocus()) << name;
+            QTest::keyClick(b, Qt::Key_Space);
+            QTest::keyClick(b, Qt::Key_Return);
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        auto* setup = w.findChild<QMenu*>(QStringLiteral("mnuEDISetup"));
+        for (QAction* a : setup->actions()) {
+            EXPECT_FALSE(a->isEnabled() && a->isVisible() && setup->menuAction()->isEnabled())
+                << a->text().toStdString();
+        }
+        QAction* sendOld = w.findChild<QAction*>(QStringLiteral("mnuEDISendOldDocument"));
+        EXPECT_FALSE(sendOld->isEnabled());
+        sendOld->trigger();
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(footprint(), before);
+        EXPECT_EQ(manInfo->calls.size(), writerCalls);
+        EXPECT_EQ(jinchal->shownRows.size(), reports);
+        EXPECT_EQ(selectCustomer->calls, 0);
+        EXPECT_TRUE(w.isBrowse());
+        EXPECT_EQ(w.windowTitle(), caption);
+        EXPECT_TRUE(services.messages().shown().isEmpty())
+            << shownTexts().join(QStringLiteral(" | ")).toStdString();
+    }
+
     qint64 selected = 0;
     QString claimDatabase;
 };
@@ -95,6 +181,30 @@ TEST_F(WizardBrowse, ShowsTheClaimReadOnlyOnTheTwoReviewTabs) {
     EXPECT_TRUE(child<QPlainTextEdit>(QStringLiteral("txtCheongGuNote"))->isReadOnly());
     EXPECT_TRUE(button(QStringLiteral("cmdSaveCheongGuNote"))->isHidden());
     EXPECT_TRUE(button(QStringLiteral("cmdCancelError"))->isHidden());
+    // The patient panel shows the statement and takes no typing.
+    tabs()->setCurrentIndex(2);
+    for (int row : {0, 1}) {
+        if (row >= statements()->rowCount())
+            break;
+        statements()->setCurrentRow(row);
+        auto* name = child<QLineEdit>(QStringLiteral("txtInsuCustName"));
+        const QString shown = name->text();
+        EXPECT_FALSE(shown.isEmpty());
+        for (const char* box :
+             {"txtInsuCustName", "txtInsuSSN", "txtInsuSymbol", "txtInsuNo", "txtInsuOwner"}) {
+            QLineEdit* e = child<QLineEdit>(QString::fromLatin1(box));
+            const QString before = e->text();
+            EXPECT_TRUE(e->isReadOnly()) << box;
+            QTest::keyClicks(e, QStringLiteral("12"));
+            QTest::keyClick(e, Qt::Key_Backspace);
+            EXPECT_EQ(e->text(), before) << box;
+        }
+        auto* note = child<QPlainTextEdit>(QStringLiteral("txtInsuNote"));
+        const QString noteBefore = note->toPlainText();
+        QTest::keyClicks(note, QStringLiteral("ab"));
+        EXPECT_EQ(note->toPlainText(), noteBefore);
+        EXPECT_FALSE(child<QWidget>(QStringLiteral("cboTreatResult"))->isEnabled());
+    }
     ASSERT_TRUE(statements()->setValue(0, QStringLiteral("참조란"), QStringLiteral("바뀐 메모")));
     QFile f(claimDatabase);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -151,80 +261,8 @@ TEST_F(WizardBrowse, NoKeyOrMenuReachesTheBuildOrTheClaimFileRun) {
     browse(QStringLiteral("2005030001"), QStringLiteral("보험"), QStringLiteral("원청구"),
            claimDatabase);
     frmEDIWork060& w = frmEDIWork060::instance();
-    const QString caption = w.windowTitle();
-    const QStringList before = footprint();
-    // A run that was reached would go all the way: writer data confirmed, every question Yes.
-    manInfo->answers = {{true, 1, 20, 0}};
-    services.messages().scriptAnswers({true, true, true, true});
-    const qsizetype writerCalls = manInfo->calls.size();
-    const qsizetype reports = jinchal->shownRows.size();
-
-    // The tab strip and a control inside the shown tabs, with every key that changes tabs.
-    struct Key {
-        const char* label;
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-    };
-    const Key keys[] = {
-        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier},
-        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
-        {"Ctrl+Shift+Tab as Tab", Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier},
-        {"Ctrl+PgUp", Qt::Key_PageUp, Qt::ControlModifier},
-        {"Ctrl+PgDown", Qt::Key_PageDown, Qt::ControlModifier},
-        {"Left", Qt::Key_Left, Qt::NoModifier},
-        {"Right", Qt::Key_Right, Qt::NoModifier},
-        {"Home", Qt::Key_Home, Qt::NoModifier},
-        {"End", Qt::Key_End, Qt::NoModifier},
-    };
-    QWidget* targets[] = {tabs(), tabs()->tabBar(), child<QWidget>(QStringLiteral("dgK0201")),
-                          child<QWidget>(QStringLiteral("txtCheongGuNote"))};
-    for (QWidget* target : targets) {
-        for (const Key& k : keys) {
-            for (int i = 0; i < 4; ++i) {
-                QTest::keyClick(target, k.key, k.modifiers);
-                const int current = tabs()->currentIndex();
-                EXPECT_TRUE(current == 1 || current == 2)
-                    << k.label << " on " << target->objectName().toStdString() << ": " << current;
-            }
-        }
-    }
-    for (int i : {0, 3}) {
-        EXPECT_FALSE(tabs()->isTabVisible(i)) << i;
-        EXPECT_FALSE(tabs()->isTabEnabled(i)) << i;
-    }
-
-    // The buttons of the hidden tabs take no key, and the menu commands of the EDI client run
-    // nothing even when triggered.
-    for (const char* name : {"cmdCreateEDI", "cmdCreateEDIAfterInsuCustSelect", "cmdMakeSAMFile",
-                             "cmdPrintCheongGuSummary", "cmdCallSendUI_1"}) {
-        QAbstractButton* b = w.findChild<QAbstractButton*>(QString::fromLatin1(name));
-        if (!b)
-            continue; // a client button by another name: covered by its disabled tab
-        EXPECT_FALSE(b->isEnabled()) << name;
-        b->setFocus();
-        EXPECT_FALSE(b->hasFocus()) << name;
-        QTest::keyClick(b, Qt::Key_Space);
-        QTest::keyClick(b, Qt::Key_Return);
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-    for (QAction* a : w.findChild<QMenu*>(QStringLiteral("mnuEDISetup"))->actions()) {
-        EXPECT_FALSE(a->isEnabled() && a->isVisible() &&
-                     w.findChild<QMenu*>(QStringLiteral("mnuEDISetup"))->menuAction()->isEnabled())
-            << a->text().toStdString();
-    }
+    tryEveryWayToTheRuns({1, 2});
     QAction* sendOld = w.findChild<QAction*>(QStringLiteral("mnuEDISendOldDocument"));
-    EXPECT_FALSE(sendOld->isEnabled());
-    sendOld->trigger();
-    QCoreApplication::processEvents();
-
-    EXPECT_EQ(footprint(), before);
-    EXPECT_EQ(manInfo->calls.size(), writerCalls);
-    EXPECT_EQ(jinchal->shownRows.size(), reports);
-    EXPECT_EQ(selectCustomer->calls, 0);
-    EXPECT_TRUE(w.isBrowse());
-    EXPECT_EQ(w.windowTitle(), caption);
-    EXPECT_TRUE(services.messages().shown().isEmpty())
-        << shownTexts().join(QStringLiteral(" | ")).toStdString();
 
     // The reset for a new claim on the same window makes the first and fourth tabs, their
     // buttons and the menus reachable again.
@@ -243,6 +281,47 @@ TEST_F(WizardBrowse, NoKeyOrMenuReachesTheBuildOrTheClaimFileRun) {
     buildFirstClaim();
     EXPECT_TRUE(tabs()->isTabEnabled(3));
     EXPECT_TRUE(button(QStringLiteral("cmdMakeSAMFile"))->isEnabled());
+}
+
+// The host opens the wizard for a new claim (handing over its connections), then asks for the
+// browse while another holder has the claim work: the clerk is told, and no window is left that
+// could build or make claim files, not even once the other holder lets go.
+TEST_F(WizardBrowse, ABrowseRefusedForTheClaimWorkLeavesNoWayToTheRuns) {
+    frmEDIWork060::destroyInstance(); // the fixture's window lets go of the claim work
+    ClaimWorkLock other(clsEDICheongGu060::DataFolder());
+    ASSERT_TRUE(other.TryLock());
+    open();
+    services.messages().clear();
+    browse(QStringLiteral("2005030001"), QStringLiteral("보험"), QStringLiteral("원청구"),
+           claimDatabase);
+    ASSERT_EQ(services.messages().shown().size(), 1)
+        << shownTexts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(services.messages().shown().at(0).title,
+              QStringLiteral("EDI 요양급여비용 청구서 확인"));
+    EXPECT_EQ(services.messages().shown().at(0).text, ClaimWorkLock::BusyMessage());
+    frmEDIWork060& w = frmEDIWork060::instance();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.isBrowseLoaded());
+    // The window closed without a question, and the other holder's claim work is untouched.
+    services.messages().clear();
+    EXPECT_TRUE(QFileInfo::exists(other.FilePath()));
+
+    other.Unlock();
+    for (int i = 1; i < 4; ++i)
+        EXPECT_FALSE(tabs()->isTabEnabled(i)) << i;
+    tryEveryWayToTheRuns({tabs()->currentIndex()});
+    // Shown again, it offers nothing more.
+    w.show();
+    tryEveryWayToTheRuns({tabs()->currentIndex()});
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(services.messages().shown().isEmpty());
+
+    // The next entry call starts a new claim in a fresh window that builds.
+    frmEDIWork060& fresh = open();
+    EXPECT_FALSE(fresh.isBrowse());
+    EXPECT_TRUE(button(QStringLiteral("cmdCreateEDI"))->isEnabled());
+    services.messages().scriptAnswers({true}); // the month has a claim in the history
+    buildFirstClaim();
 }
 
 TEST_F(WizardBrowse, ReferenceCellsAreReadOnlyWhateverTheWindowShowedBefore) {

@@ -3,6 +3,9 @@
 #include "WizardTestFixture.h"
 
 #include "claim_build/clsEDITemp060.h"
+#include "dialogs/IMirrun.h"
+#include "dialogs/clsMirrun.h"
+#include "platform/ComponentRegistry.h"
 
 #include <QElapsedTimer>
 #include <QMenuBar>
@@ -313,6 +316,44 @@ TEST_F(WizardEntry, MenusOfTheEdiClientAreShownInANewClaim) {
     EXPECT_EQ(items,
               (QStringList{QStringLiteral("사용자정보 및 통신상황"), QStringLiteral("거래처정보"),
                            QStringLiteral("TR/UI버전"), QStringLiteral("전자문서정보")}));
+}
+
+// The already-claimed check is the module's own unless the host put another in its place: the
+// host's entry registers it, the start-up of the lower layers does not.
+TEST_F(WizardEntry, TheEntryRegistersTheModulesAlreadyClaimedCheckUnlessAnotherIs) {
+    class Other : public IMirrun {
+    public:
+        QVariant RemoveEDICustomerTxDate(GridArray&, QString&) override { return 0; }
+    };
+    const QString progId = QString::fromLatin1(IMirrun::ProgId);
+    const auto registered = [&] { return ComponentRegistry::create<IMirrun>(progId); };
+    const auto enter = [] { clsEDI060Interface entry; };
+    auto other = std::make_shared<Other>();
+    const auto registerOther = [&] {
+        ComponentRegistry::registerComponent<IMirrun>(progId, [other] { return other; });
+    };
+
+    ComponentRegistry::unregisterComponent(progId);
+    modGlobal::ResetForTests();
+    modGlobal::EnsureStarted();
+    EXPECT_FALSE(ComponentRegistry::isRegistered(progId));
+    enter();
+    EXPECT_NE(std::dynamic_pointer_cast<clsMirrun>(registered()), nullptr);
+
+    // Registered before the first entry of the process, or between two entries: it stays.
+    ComponentRegistry::unregisterComponent(progId);
+    modGlobal::ResetForTests();
+    registerOther();
+    enter();
+    EXPECT_EQ(registered(), other);
+    ComponentRegistry::unregisterComponent(progId);
+    enter();
+    EXPECT_NE(std::dynamic_pointer_cast<clsMirrun>(registered()), nullptr);
+    registerOther();
+    enter();
+    EXPECT_EQ(registered(), other);
+
+    ComponentRegistry::unregisterComponent(progId);
 }
 
 } // namespace
