@@ -414,9 +414,8 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
         notice(kRunTitle, {kNotInstalled});
         return;
     }
-    TellHandOverRecovery(run.strInputFolder);
     // A claim whose files cannot be handed over is never recorded: what the hand-over needs is
-    // looked at before the serial, the questions and the history row.
+    // looked at before the recovery, the serial, the questions and the history row.
     {
         QString strCause;
         if (!SamFileSet::CheckHandOver(run.strInputFolder, clsEDICheongGu060::DataFolder(),
@@ -427,6 +426,7 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
             return;
         }
     }
+    TellHandOverRecovery(run.strInputFolder);
 
     // 4. The claim of the latest build.
     run.intYear = ClaimYear();

@@ -210,7 +210,9 @@ TEST_F(HandOverPlaces, TheRunChecksWhatTheHandOverNeedsBeforeRecording) {
             break;
         case Fault::DataReadOnly:
             unwritable = std::make_unique<planted::UnwritableFolder>(dataFolder());
-            named = dataFolder();
+            // The hidden notes, rebuilt in EDITEMP.MDB before the hand-over is looked at, meet
+            // the folder first.
+            named = QStringLiteral("EDITEMP.MDB");
             break;
         }
         if (unwritable && !unwritable->active())
