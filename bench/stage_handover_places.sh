@@ -111,7 +111,8 @@ for place in .edi060-handover .edi060-handover/new .edi060-handover/old \
         make_victim "$victim"
         at="$out/$place"
         mkdir -p "$(dirname "$at")"
-        rm -f "$at"
+        rm -rf "$at" # what the earlier run left there: the hidden folder, a claim file
+        failed_before=$failures
         kind=$object
         if [[ $object == wrong ]]; then
             case $place in
@@ -146,7 +147,7 @@ for place in .edi060-handover .edi060-handover/new .edi060-handover/old \
         fi
         [[ $(tree_digest "$victim") == "$victim_before" ]] ||
             fail "$label: what the link leads to changed"
-        echo "ok: $label (exit $rc)"
+        ((failures == failed_before)) && echo "ok: $label (exit $rc)"
     done
 done
 
@@ -164,7 +165,7 @@ make_unwritable() { # folder
 }
 
 check_refused() { # label out expected-text [home]
-    local home=${4:-$work/home} rows_before dbs_before set_before log rc
+    local home=${4:-$work/home} rows_before dbs_before set_before log rc failed_before=$failures
     rows_before=$(history_rows)
     dbs_before=$(claim_databases "$home")
     set_before=$(set_digest "$2")
@@ -176,7 +177,7 @@ check_refused() { # label out expected-text [home]
     [[ $(history_rows) == "$rows_before" ]] || fail "$1: a history row was added"
     [[ $(claim_databases "$home") == "$dbs_before" ]] || fail "$1: a claim database was written"
     [[ $(set_digest "$2") == "$set_before" ]] || fail "$1: the earlier set changed"
-    echo "ok: $1 (exit $rc)"
+    ((failures == failed_before)) && echo "ok: $1 (exit $rc)"
 }
 
 cp -a "$work/earlier" "$work/readonly"

@@ -314,30 +314,40 @@ bool GuardedFolder::WriteFile(const QString& name, const QByteArray& bytes, QStr
     return true;
 }
 
-bool GuardedFolder::ReadFile(const QString& name, QByteArray& bytes, QString* cause) const {
-    bytes.clear();
-    if (!isOpen())
-        return fail(EBADF, name, cause);
+int GuardedFolder::openOwnFile(const QString& name, bool mustBeMine, QString* cause) const {
+    if (!isOpen()) {
+        fail(EBADF, name, cause);
+        return -1;
+    }
     const int fd =
         ::openat(m_fd, native(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ELOOP) {
+        if (errno == ELOOP)
             setCause(cause, strangerAt(name));
-            return false;
-        }
-        return fail(errno, name, cause);
+        else
+            fail(errno, name, cause);
+        return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
-        return fail(err, name, cause);
+        fail(err, name, cause);
+        return -1;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(st.st_mode) || (mustBeMine && st.st_uid != ::geteuid())) {
         ::close(fd);
         setCause(cause, FileCause::Stranger(pathOf(name), FileCause::KindOfMode(st.st_mode)));
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+bool GuardedFolder::ReadFile(const QString& name, QByteArray& bytes, QString* cause) const {
+    bytes.clear();
+    const int fd = openOwnFile(name, false, cause);
+    if (fd < 0)
+        return false;
     char buffer[64 * 1024];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -362,31 +372,17 @@ bool GuardedFolder::MakeFilePrivate(const QString& name, QString* cause) const {
 }
 
 bool GuardedFolder::SetFileMode(const QString& name, unsigned int mode, QString* cause) const {
-    if (!isOpen())
-        return fail(EBADF, name, cause);
-    const int fd =
-        ::openat(m_fd, native(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ELOOP) {
-            setCause(cause, strangerAt(name));
-            return false;
-        }
-        return fail(errno, name, cause);
-    }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    int err = ok ? 0 : errno;
-    if (ok && (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())) {
-        ::close(fd);
-        setCause(cause, FileCause::Stranger(pathOf(name), FileCause::KindOfMode(st.st_mode)));
+    const int fd = openOwnFile(name, true, cause);
+    if (fd < 0)
         return false;
-    }
-    if (ok && (st.st_mode & 07777) != mode && ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
-        ok = false;
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
         err = errno;
-    }
+    else if ((st.st_mode & 07777) != mode && ::fchmod(fd, static_cast<mode_t>(mode)) != 0)
+        err = errno;
     ::close(fd);
-    return ok ? true : fail(err, name, cause);
+    return err ? fail(err, name, cause) : true;
 }
 
 bool GuardedFolder::Sync() const {

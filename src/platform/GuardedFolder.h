@@ -105,6 +105,9 @@ public:
 private:
     GuardedFolder(int fd, const QString& path);
     bool fail(int errnum, const QString& name, QString* cause) const;
+    // A descriptor of the regular file name (of the running user's when mustBeMine), opened
+    // without following a link; -1 with the cause otherwise.
+    int openOwnFile(const QString& name, bool mustBeMine, QString* cause) const;
 
     int m_fd = -1;
     QString m_path;

@@ -270,13 +270,10 @@ TEST_F(StagingDatabase, InsuranceKindChoosesThePayerCategories) {
 // stops the copy, named.
 TEST_F(StagingDatabase, AStrangersObjectAtTheTemporaryDatabaseIsNeverFollowed) {
     const char* const places[] = {"EDITEMP.MDB", "EDITEMP.MDB-journal", "EDITEMP.MDB-wal"};
-    const planted::Object objects[] = {planted::Object::LinkToFolder, planted::Object::LinkToFile,
-                                       planted::Object::DanglingLink, planted::Object::WrongKind,
-                                       planted::Object::Fifo};
     builder->EP_SetTempDataBaseFileName();
     const QString folder = home.file(QStringLiteral("EDI_DATA_060"));
     for (const char* place : places) {
-        for (const planted::Object object : objects) {
+        for (const planted::Object object : planted::kObjects) {
             SCOPED_TRACE(std::string(place) + ": " + planted::nameOf(object));
             const QString at = QDir(folder).filePath(QString::fromLatin1(place));
             builder->EW_CloseConnect();

@@ -91,11 +91,8 @@ TEST(clsEDICheongGu060, NamingMakesTheFolderAndCreationCopiesTheTemplate) {
 TEST(clsEDICheongGu060, AStrangersObjectAtAClaimDataBaseNameIsNeverFollowed) {
     const char* const places[] = {".2004110002BOHUMBO.MDB.making", "2004110002BOHUMBO.MDB",
                                   "2004110002BOHUMBO.MDB-journal"};
-    const planted::Object objects[] = {planted::Object::LinkToFolder, planted::Object::LinkToFile,
-                                       planted::Object::DanglingLink, planted::Object::WrongKind,
-                                       planted::Object::Fifo};
     for (const char* place : places) {
-        for (const planted::Object object : objects) {
+        for (const planted::Object object : planted::kObjects) {
             SCOPED_TRACE(std::string(place) + ": " + planted::nameOf(object));
             TempHome home;
             makeFromTemplate(home.file("EDISTRCT060.MDB"));

@@ -37,6 +37,22 @@ inline const char* nameOf(Object o) {
     return "?";
 }
 
+// Every object a test plants.
+inline constexpr Object kObjects[] = {Object::LinkToFolder, Object::LinkToFile,
+                                      Object::DanglingLink, Object::WrongKind, Object::Fifo};
+
+// The places of the claim files' hand-over in the EDI client's input folder.
+struct HandOverPlace {
+    const char* path; // below the input folder
+    bool folder;      // the module keeps a folder there
+    bool replaced;    // a link there is the module's to replace: a claim file's name
+};
+inline constexpr HandOverPlace kHandOverPlaces[] = {
+    {".edi060-handover", true, false},       {".edi060-handover/new", true, false},
+    {".edi060-handover/old", true, false},   {".edi060-handover/journal", false, false},
+    {".edi060-handover/lock", false, false}, {"K020.2", false, true},
+};
+
 inline bool isLink(Object o) {
     return o == Object::LinkToFolder || o == Object::LinkToFile || o == Object::DanglingLink;
 }

@@ -105,22 +105,9 @@ protected:
 } // namespace
 
 TEST_F(HandOverPlaces, AStrangersObjectStopsTheRunOrIsReplacedAsItself) {
-    struct Place {
-        const char* path; // below the input folder
-        bool folder;      // the module keeps a folder there
-        bool replaced;    // a link there is the module's to replace: a claim file's name
-    };
-    const Place places[] = {
-        {".edi060-handover", true, false},       {".edi060-handover/new", true, false},
-        {".edi060-handover/old", true, false},   {".edi060-handover/journal", false, false},
-        {".edi060-handover/lock", false, false}, {"K020.2", false, true},
-    };
-    const planted::Object objects[] = {planted::Object::LinkToFolder, planted::Object::LinkToFile,
-                                       planted::Object::DanglingLink, planted::Object::WrongKind,
-                                       planted::Object::Fifo};
     const QString staging = input(QString::fromLatin1(SamFileSet::kStagingFolder));
-    for (const Place& place : places) {
-        for (const planted::Object object : objects) {
+    for (const planted::HandOverPlace& place : planted::kHandOverPlaces) {
+        for (const planted::Object object : planted::kObjects) {
             SCOPED_TRACE(std::string(place.path) + ": " + planted::nameOf(object));
             const QString at = input(QString::fromLatin1(place.path));
             ASSERT_TRUE(QDir().mkpath(QFileInfo(at).path()));
