@@ -36,7 +36,10 @@ public:
     // medlogLines an earlier MEDLOG.ENC is left as it stands. Files are made readable by the user
     // alone: they hold resident registration numbers. A hand-over that a killed run left is
     // finished first (RecoverHandOver); another hand-over into the same folder in progress at the
-    // same moment makes this one fail.
+    // same moment makes this one fail. Nothing is ever followed through a link: a link at a claim
+    // file's name is replaced as itself; a folder, FIFO or device there, or a link or stranger's
+    // object at the hidden folder, its "new/", "old/", journal or lock, makes it fail naming the
+    // path, with nothing touched.
     static bool WriteSet(const QString& strDataBase, const QString& strDictionary,
                          const QString& strFolder, const QStringList& medlogLines,
                          const std::function<void(const QString&)>& onFile = {},
