@@ -400,18 +400,9 @@ TEST_F(HandOverFixture, AnAdministratorsLinkedFoldersKeepWorking) {
 // ---- The check before a claim is recorded ----
 
 TEST_F(HandOverFixture, TheCheckBeforeRecordingNamesWhatTheHandOverLacks) {
-    enum class Fault { InputReadOnly, FileAtInput, InputMissing, JournalUnreadable, DataReadOnly };
-    struct Case {
-        const char* name;
-        Fault fault;
-    };
-    const Case cases[] = {{"input folder read-only", Fault::InputReadOnly},
-                          {"a file in the input folder's place", Fault::FileAtInput},
-                          {"input folder missing", Fault::InputMissing},
-                          {"journal unreadable", Fault::JournalUnreadable},
-                          {"EDI_DATA_060 read-only", Fault::DataReadOnly}};
+    using Fault = planted::CheckFault;
     int n = 0;
-    for (const Case& c : cases) {
+    for (const planted::CheckFaultCase& c : planted::kCheckFaults) {
         SCOPED_TRACE(c.name);
         QString folder = folderWithEarlierSet(QStringLiteral("check%1").arg(n++));
         const QString data = dir.filePath(QStringLiteral("data%1").arg(n));

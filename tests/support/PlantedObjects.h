@@ -53,6 +53,19 @@ inline constexpr HandOverPlace kHandOverPlaces[] = {
     {".edi060-handover/lock", false, false}, {"K020.2", false, true},
 };
 
+// What the check before a claim is recorded must catch.
+enum class CheckFault { InputReadOnly, FileAtInput, InputMissing, JournalUnreadable, DataReadOnly };
+struct CheckFaultCase {
+    const char* name;
+    CheckFault fault;
+};
+inline constexpr CheckFaultCase kCheckFaults[] = {
+    {"input folder read-only", CheckFault::InputReadOnly},
+    {"a file in the input folder's place", CheckFault::FileAtInput},
+    {"input folder missing", CheckFault::InputMissing},
+    {"journal unreadable", CheckFault::JournalUnreadable},
+    {"EDI_DATA_060 read-only", CheckFault::DataReadOnly}};
+
 inline bool isLink(Object o) {
     return o == Object::LinkToFolder || o == Object::LinkToFile || o == Object::DanglingLink;
 }

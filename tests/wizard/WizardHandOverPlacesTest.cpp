@@ -156,20 +156,11 @@ TEST_F(HandOverPlaces, AStrangersObjectStopsTheRunOrIsReplacedAsItself) {
 }
 
 TEST_F(HandOverPlaces, TheRunChecksWhatTheHandOverNeedsBeforeRecording) {
-    enum class Fault { InputReadOnly, FileAtInput, InputMissing, JournalUnreadable, DataReadOnly };
-    struct Case {
-        const char* name;
-        Fault fault;
-    };
-    const Case cases[] = {{"input folder read-only", Fault::InputReadOnly},
-                          {"a file in the input folder's place", Fault::FileAtInput},
-                          {"input folder missing", Fault::InputMissing},
-                          {"journal unreadable", Fault::JournalUnreadable},
-                          {"EDI_DATA_060 read-only", Fault::DataReadOnly}};
+    using Fault = planted::CheckFault;
     const QString folder = ktedi.filePath(QStringLiteral("tr/GEN_IN"));
     const QString aside = ktedi.filePath(QStringLiteral("tr/GEN_IN.kept"));
     const QString staging = input(QString::fromLatin1(SamFileSet::kStagingFolder));
-    for (const Case& c : cases) {
+    for (const planted::CheckFaultCase& c : planted::kCheckFaults) {
         SCOPED_TRACE(c.name);
         const auto setBefore = inputSet();
         const qint64 rows = historyRows();
