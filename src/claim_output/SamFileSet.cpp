@@ -36,6 +36,13 @@
 // undo is undone by the next run. RecoverHandOver reads the journal and completes ("commit") or
 // undoes ("undo") what it finds; without a journal it only drops what a killed run left in the
 // hidden folder. A lock file in the hidden folder keeps two hand-overs (and a recovery) apart.
+//
+// The input folder is shared with the EDI client, other programs and other accounts. Every step
+// acts through the input folder, the hidden folder and "new/" and "old/" held open by descriptor
+// (GuardedFolder), never through a path that could have been turned into a link meanwhile; the
+// hidden folder and its folders must be real folders of the running user's; clearing removes only
+// the names written there, one by one. A stranger's object at any of these places stops the
+// hand-over before it starts, named; CheckHandOver tells it before a claim is recorded at all.
 
 namespace {
 
