@@ -13,8 +13,11 @@
 // date), so that two runs on different days write the same bytes.
 //
 // The run stops at the first step that fails and exits with 1, naming the step and its cause; a
-// failed build writes no history row. It takes the claim work lock of --home's EDI_DATA_060 and
-// exits with 3 when another window or program holds it.
+// failed build writes no history row. With --files, what the hand-over needs (DIR a folder that
+// can be written, a hand-over state that is clean or can be recovered, no stranger's object in
+// the hand-over's places, EDI_DATA_060 a folder that can be written) is checked before the build,
+// and a failed check (step CheckHandOver) records nothing. It takes the claim work lock of --home's
+// EDI_DATA_060 and exits with 3 when another window or program holds it.
 //
 // The clinic's four databases are opened read-only (staging only reads them); the component
 // folder receives the template (when missing) and EDI_DATA_060/EDITEMP.MDB.
@@ -123,6 +126,16 @@ int main(int argc, char** argv) {
     // One claim's work at a time on this component folder's temporary claim database.
     const QString dataFolder = clsEDICheongGu060::DataFolder();
     ComponentHome::makePrivateFolder(dataFolder);
+    // What the hand-over needs is looked at before anything is recorded, as the window does.
+    if (parser.isSet(filesOpt)) {
+        const QString filesDir = QDir(parser.value(filesOpt)).absolutePath();
+        QDir().mkpath(filesDir);
+        QString why;
+        if (!SamFileSet::CheckHandOver(filesDir, dataFolder, &why)) {
+            std::fprintf(stderr, "edi060-stage: step CheckHandOver failed: %s\n", qPrintable(why));
+            return 1;
+        }
+    }
     ClaimWorkLock lock(dataFolder);
     if (!lock.TryLock()) {
         std::fprintf(stderr, "edi060-stage: %s\n", qPrintable(ClaimWorkLock::BusyMessage()));

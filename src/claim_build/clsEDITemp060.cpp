@@ -2,6 +2,7 @@
 
 #include "platform/ComponentHome.h"
 #include "platform/EdiError.h"
+#include "platform/GuardedFolder.h"
 #include "platform/Services.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
@@ -116,19 +117,29 @@ bool clsEDITemp060::EW_CopyEDITempDataBase() {
         if (!whole)
             return EW_Fail(step, cause);
     }
-    const QString targetName = QFileInfo(m_strTempDataBaseFileName).fileName();
+    const QFileInfo target(m_strTempDataBaseFileName);
+    const QString targetName = target.fileName();
+    // EDI_DATA_060 may be an administrator's link to another disk: it is worked in as it stands,
+    // and only the module's own names in it are touched, never through a link.
+    QString cause;
+    const GuardedFolder folder = GuardedFolder::Open(target.path(), &cause);
+    if (!folder.isOpen())
+        return EW_Fail(step, targetName + QStringLiteral(": ") + cause);
     // The old database goes with its journal files: a journal left beside a fresh copy would be
-    // rolled back into it on the first open.
+    // rolled back into it on the first open. A link at one of these names is removed as itself.
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        QFile old(m_strTempDataBaseFileName + QLatin1String(suffix));
-        if (QFileInfo::exists(old.fileName()) && !old.remove())
-            return EW_Fail(step, targetName + QStringLiteral(": ") + old.errorString());
+        if (!folder.RemoveFile(targetName + QLatin1String(suffix), &cause, true))
+            return EW_Fail(step, targetName + QStringLiteral(": ") + cause);
     }
     QFile source(templatePath);
-    if (!source.copy(m_strTempDataBaseFileName))
-        return EW_Fail(step, targetName + QStringLiteral(": ") + source.errorString());
-    QFile::setPermissions(m_strTempDataBaseFileName,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!source.open(QIODevice::ReadOnly))
+        return EW_Fail(step, templateName + QStringLiteral(": ") + source.errorString());
+    const QByteArray content = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return EW_Fail(step, templateName + QStringLiteral(": ") + source.errorString());
+    // Made afresh, readable by the user alone, and renamed into place.
+    if (!folder.WriteFile(targetName, content, &cause))
+        return EW_Fail(step, targetName + QStringLiteral(": ") + cause);
     m_bTempCopyFailed = false;
     return true;
 }

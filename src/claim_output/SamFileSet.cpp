@@ -3,22 +3,18 @@
 #include "SamDictionary.h"
 #include "claim_build/ClaimWorkLock.h"
 #include "clsData2SAM.h"
-#include "platform/BundledDatabases.h"
-#include "platform/ComponentHome.h"
 #include "platform/Cp949.h"
+#include "platform/GuardedFolder.h"
 #include "platform/SqlUtil.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 // How a set is handed over. The EDI client reads the input folder, so nothing may ever stand
@@ -40,6 +36,13 @@
 // undo is undone by the next run. RecoverHandOver reads the journal and completes ("commit") or
 // undoes ("undo") what it finds; without a journal it only drops what a killed run left in the
 // hidden folder. A lock file in the hidden folder keeps two hand-overs (and a recovery) apart.
+//
+// The input folder is shared with the EDI client, other programs and other accounts. Every step
+// acts through the input folder, the hidden folder and "new/" and "old/" held open by descriptor
+// (GuardedFolder), never through a path that could have been turned into a link meanwhile; the
+// hidden folder and its folders must be real folders of the running user's; clearing removes only
+// the names written there, one by one. A stranger's object at any of these places stops the
+// hand-over before it starts, named; CheckHandOver tells it before a claim is recorded at all.
 
 namespace {
 
@@ -49,35 +52,26 @@ const char* const kJournal = "journal";
 const char* const kLock = "lock";
 const char* const kMedlog = "MEDLOG.ENC";
 
-const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
 using Action = SamFileSet::StepAction;
+using Kind = GuardedFolder::Kind;
 
 enum class Outcome { Done, Failed, Abandoned };
 
-QString join(const QString& folder, const QString& name) {
-    return ComponentHome::pathOf(folder, name);
-}
-
-QString stagingOf(const QString& folder) {
-    return join(folder, QString::fromLatin1(SamFileSet::kStagingFolder));
-}
-
-bool present(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+QString name(const char* text) {
+    return QString::fromLatin1(text);
 }
 
 QString systemText(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-bool moveFile(const QString& from, const QString& to, QString* cause) {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    if (cause)
-        *cause = systemText(errno);
-    return false;
+// The names a hand-over ever writes: the five claim files and MEDLOG.ENC.
+QStringList setNames() {
+    QStringList names;
+    for (const SamFileSet::ClaimFile& f : SamFileSet::Files())
+        names << f.file;
+    names << name(kMedlog);
+    return names;
 }
 
 // The steps of one run, with the test hook where WriteSet runs them.
@@ -94,150 +88,153 @@ struct Failure {
     QString cause;
 };
 
-bool writeJournal(const QString& staging, const QString& state, const QStringList& names,
+bool writeJournal(const GuardedFolder& staging, const QString& state, const QStringList& names,
                   QString* cause) {
-    QSaveFile file(join(staging, QString::fromLatin1(kJournal)));
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (cause)
-            *cause = file.errorString();
-        return false;
-    }
     const QByteArray text =
         (state + QLatin1Char('\n') + names.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8();
-    if (file.write(text) != text.size() || !file.commit()) {
-        if (cause)
-            *cause = file.errorString();
-        return false;
-    }
-    QFile::setPermissions(file.fileName(), kOwnerOnly);
-    BundledDatabases::syncFolder(staging);
-    return true;
+    // Written whole under a part name and renamed into place, synced with the folder.
+    return staging.WriteFile(name(kJournal), text, cause);
 }
 
-bool readJournal(const QString& staging, QString& state, QStringList& names) {
-    QFile file(join(staging, QString::fromLatin1(kJournal)));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+enum class Journal { None, Read, Unreadable };
+
+Journal readJournal(const GuardedFolder& staging, QString& state, QStringList& names,
+                    QString* cause) {
+    if (!staging.has(name(kJournal)))
+        return Journal::None;
+    QByteArray bytes;
+    if (!staging.ReadFile(name(kJournal), bytes, cause))
+        return Journal::Unreadable;
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     state = lines.value(0).trimmed();
     names = lines.value(1).trimmed().split(QLatin1Char(','), Qt::SkipEmptyParts);
     // Only the names of a set are ever moved, whatever the journal says.
-    QStringList known;
-    for (const SamFileSet::ClaimFile& f : SamFileSet::Files())
-        known << f.file;
-    known << QString::fromLatin1(kMedlog);
+    const QStringList known = setNames();
+    bool sound =
+        !names.isEmpty() && (state == QLatin1String("commit") || state == QLatin1String("undo"));
     for (const QString& n : names)
-        if (!known.contains(n))
-            return false;
-    return !names.isEmpty() && (state == QLatin1String("commit") || state == QLatin1String("undo"));
-}
-
-bool removeJournal(const QString& staging) {
-    const QString path = join(staging, QString::fromLatin1(kJournal));
-    if (present(path) && !QFile::remove(path))
-        return false;
-    BundledDatabases::syncFolder(staging);
-    return true;
-}
-
-bool hasEntries(const QString& folder) {
-    return QFileInfo(folder).isDir() &&
-           !QDir(folder)
-                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-                .isEmpty();
-}
-
-// Drops everything a hand-over left in the hidden folder except the lock.
-void clearStaging(const QString& staging) {
-    const QDir dir(staging);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& e : entries) {
-        if (e.fileName().startsWith(QLatin1String(kLock)))
-            continue;
-        if (e.isDir() && !e.isSymLink())
-            QDir(e.filePath()).removeRecursively();
-        else
-            QFile::remove(e.filePath());
+        sound = sound && known.contains(n);
+    if (!sound) {
+        if (cause)
+            *cause = QStringLiteral("%1: 기록된 내용을 알 수 없습니다")
+                         .arg(staging.pathOf(name(kJournal)));
+        return Journal::Unreadable;
     }
+    return Journal::Read;
+}
+
+bool removeJournal(const GuardedFolder& staging) {
+    const bool ok = staging.RemoveFile(name(kJournal));
+    staging.Sync();
+    return ok;
+}
+
+// Whether entry of a working folder is the module's: a name of the set, or what the writers leave
+// beside one while they write it ("H010.AbCdEf", ".H010.part").
+bool ownWorkingName(const QString& entry) {
+    for (const QString& n : setNames())
+        if (entry == n || entry.startsWith(n + QLatin1Char('.')) ||
+            entry == QLatin1Char('.') + n + QStringLiteral(".part"))
+            return true;
+    return false;
+}
+
+// Drops what a hand-over left in the hidden folder, the lock excepted: the module's own names in
+// "new/" and "old/" one by one, those folders once empty, and the journal. Never recursively and
+// never through a link: anything else found there stays where it is.
+void clearStaging(const GuardedFolder& staging) {
+    for (const char* sub : {kNew, kOld}) {
+        const GuardedFolder folder = staging.Own(name(sub), nullptr, false);
+        if (!folder.isOpen())
+            continue;
+        for (const QString& entry : folder.names())
+            if (ownWorkingName(entry))
+                folder.RemoveFile(entry, nullptr, true);
+        folder.Sync();
+        staging.RemoveFolder(name(sub));
+    }
+    staging.RemoveFile(name(kJournal));
+    staging.RemoveFile(QStringLiteral(".journal.part"), nullptr, true);
+    staging.Sync();
 }
 
 // Step 3 of the hand-over, from wherever it stands.
-Outcome moveForward(const QString& folder, const QStringList& names, const Steps& step,
-                    Failure& failure) {
-    const QString staging = stagingOf(folder);
-    const QString newFolder = join(staging, QString::fromLatin1(kNew));
-    const QString oldFolder = join(staging, QString::fromLatin1(kOld));
-    if (!QFileInfo(oldFolder).isDir() && !ComponentHome::makePrivateFolder(oldFolder)) {
-        failure = {names.value(0), QStringLiteral("%1 폴더를 만들 수 없습니다").arg(oldFolder)};
+Outcome moveForward(const GuardedFolder& input, const GuardedFolder& staging,
+                    const QStringList& names, const Steps& step, Failure& failure) {
+    QString cause;
+    const GuardedFolder oldFolder = staging.Own(name(kOld), &cause);
+    if (!oldFolder.isOpen()) {
+        failure = {names.value(0), cause};
         return Outcome::Failed;
     }
-    for (const QString& name : names) {
-        const QString target = join(folder, name);
-        const QString made = join(newFolder, name);
-        const QString kept = join(oldFolder, name);
-        if (!present(made))
+    const GuardedFolder newFolder = staging.Own(name(kNew), &cause, false);
+    if (!newFolder.isOpen() && !cause.isEmpty()) {
+        failure = {names.value(0), cause};
+        return Outcome::Failed;
+    }
+    for (const QString& n : names) {
+        if (!newFolder.has(n))
             continue; // already in its place
-        if (present(target) && !present(kept)) {
-            const Action a = step(QStringLiteral("backup ") + name);
+        const Kind target = input.kindOf(n);
+        if (target != Kind::None && !oldFolder.has(n)) {
+            const Action a = step(QStringLiteral("backup ") + n);
             if (a == Action::Abandon)
                 return Outcome::Abandoned;
-            QString cause;
             bool moved = false;
-            if (QFileInfo(target).isDir() && !QFileInfo(target).isSymLink())
+            if (target == Kind::Folder)
                 cause = QStringLiteral("같은 이름의 폴더가 있습니다");
+            else if (target == Kind::Other)
+                cause = input.strangerAt(n);
             else if (a == Action::Fail)
                 cause = systemText(EIO);
             else
-                moved = moveFile(target, kept, &cause);
+                moved = input.Move(n, oldFolder, n, &cause);
             if (!moved) {
-                failure = {
-                    name,
-                    QStringLiteral("%1: 이전 파일을 옮겨 둘 수 없습니다: %2").arg(name, cause)};
+                failure = {n,
+                           QStringLiteral("%1: 이전 파일을 옮겨 둘 수 없습니다: %2").arg(n, cause)};
                 return Outcome::Failed;
             }
         }
-        const Action a = step(QStringLiteral("move ") + name);
+        const Action a = step(QStringLiteral("move ") + n);
         if (a == Action::Abandon)
             return Outcome::Abandoned;
-        QString cause;
-        const bool moved =
-            a == Action::Fail ? (cause = systemText(EIO), false) : moveFile(made, target, &cause);
+        const bool moved = a == Action::Fail ? (cause = systemText(EIO), false)
+                                             : newFolder.Move(n, input, n, &cause);
         if (!moved) {
-            failure = {name,
-                       QStringLiteral("%1: 입력 폴더로 옮길 수 없습니다: %2").arg(name, cause)};
+            failure = {n, QStringLiteral("%1: 입력 폴더로 옮길 수 없습니다: %2").arg(n, cause)};
             return Outcome::Failed;
         }
     }
-    BundledDatabases::syncFolder(folder);
+    input.Sync();
     return Outcome::Done;
 }
 
 // The hand-over walked backwards: every new file back into "new/", every earlier file back into
 // its place. False, with the cause, when a file cannot be moved back.
-bool moveBack(const QString& folder, const QStringList& names, QString* cause) {
-    const QString staging = stagingOf(folder);
-    const QString newFolder = join(staging, QString::fromLatin1(kNew));
-    const QString oldFolder = join(staging, QString::fromLatin1(kOld));
+bool moveBack(const GuardedFolder& input, const GuardedFolder& staging, const QStringList& names,
+              QString* cause) {
+    const GuardedFolder newFolder = staging.Own(name(kNew), cause);
+    if (!newFolder.isOpen())
+        return false;
+    const GuardedFolder oldFolder = staging.Own(name(kOld), cause, false);
+    if (!oldFolder.isOpen() && cause && !cause->isEmpty())
+        return false;
     for (qsizetype i = names.size() - 1; i >= 0; --i) {
-        const QString& name = names.at(i);
-        const QString target = join(folder, name);
-        const QString made = join(newFolder, name);
-        const QString kept = join(oldFolder, name);
+        const QString& n = names.at(i);
         // While a new file is missing from "new/", the file in its place is the new one: the
         // earlier file only returns after it.
-        if (!present(made) && present(target) && !moveFile(target, made, cause)) {
+        if (!newFolder.has(n) && input.has(n) && !input.Move(n, newFolder, n, cause)) {
             if (cause)
-                *cause = name + QStringLiteral(": ") + *cause;
+                *cause = n + QStringLiteral(": ") + *cause;
             return false;
         }
-        if (present(kept) && !moveFile(kept, target, cause)) {
+        if (oldFolder.has(n) && !oldFolder.Move(n, input, n, cause)) {
             if (cause)
-                *cause = name + QStringLiteral(": ") + *cause;
+                *cause = n + QStringLiteral(": ") + *cause;
             return false;
         }
     }
-    BundledDatabases::syncFolder(folder);
+    input.Sync();
     return true;
 }
 
@@ -248,16 +245,28 @@ QString stuckMessage(const QString& cause) {
         .arg(cause);
 }
 
+// A journal that cannot be read is never guessed at: trying again does not help, so the clerk is
+// told what to have looked at.
+QString unreadableJournalMessage(const GuardedFolder& staging, const QString& cause) {
+    return QStringLiteral(
+               "KTEDI 입력 폴더의 숨은 폴더 %1에 남은 지난번 작업 기록을 읽을 수 없어, 지난번 "
+               "청구용 파일 생성 작업이 청구 파일을 어디까지 옮겼는지 알 수 없습니다(%2). 입력 "
+               "폴더의 청구 파일을 송신하지 마십시오. 병원 전산 담당자가 입력 폴더의 청구 파일을 "
+               "지우고 %1 폴더를 지운 뒤에 청구용 파일 생성 작업을 다시 진행하십시오.")
+        .arg(staging.path(), cause);
+}
+
 // RecoverHandOver with the lock held. pending is set when a hand-over is still unfinished after.
-QString recoverLocked(const QString& folder, bool& pending) {
+QString recoverLocked(const GuardedFolder& input, const GuardedFolder& staging, bool& pending) {
     pending = false;
-    const QString staging = stagingOf(folder);
     QString state;
     QStringList names;
-    if (readJournal(staging, state, names)) {
+    QString why;
+    switch (readJournal(staging, state, names, &why)) {
+    case Journal::Read: {
         if (state == QLatin1String("commit")) {
             Failure failure;
-            if (moveForward(folder, names, Steps{}, failure) == Outcome::Done &&
+            if (moveForward(input, staging, names, Steps{}, failure) == Outcome::Done &&
                 removeJournal(staging)) {
                 clearStaging(staging);
                 return QStringLiteral(
@@ -268,7 +277,7 @@ QString recoverLocked(const QString& folder, bool& pending) {
             writeJournal(staging, QStringLiteral("undo"), names, nullptr);
         }
         QString cause;
-        if (moveBack(folder, names, &cause) && removeJournal(staging)) {
+        if (moveBack(input, staging, names, &cause) && removeJournal(staging)) {
             clearStaging(staging);
             return QStringLiteral("지난번 청구용 파일 생성 작업이 청구 파일을 KTEDI 입력 폴더로 "
                                   "옮기던 중에 중단되었습니다. 옮긴 파일을 되돌려 입력 폴더에는 "
@@ -277,17 +286,19 @@ QString recoverLocked(const QString& folder, bool& pending) {
         pending = true;
         return stuckMessage(cause);
     }
-    if (present(join(staging, QString::fromLatin1(kJournal)))) {
-        // A journal that cannot be read is never guessed at: the folder is left for the clerk.
+    case Journal::Unreadable:
         pending = true;
-        return stuckMessage(QStringLiteral("작업 기록을 읽을 수 없습니다"));
+        return unreadableJournalMessage(staging, why);
+    case Journal::None:
+        break;
     }
     QString message;
-    if (hasEntries(join(staging, QString::fromLatin1(kOld))))
+    const GuardedFolder oldFolder = staging.Own(name(kOld), nullptr, false);
+    if (oldFolder.isOpen() && !oldFolder.names().isEmpty())
         message = QStringLiteral(
             "지난번 청구용 파일 생성 작업은 청구 파일을 모두 옮긴 뒤 마무리하던 중에 "
             "중단되었습니다. KTEDI 입력 폴더의 청구 파일은 그 작업의 것으로 온전합니다.");
-    else if (QFileInfo(join(staging, QString::fromLatin1(kNew))).isDir())
+    else if (staging.kindOf(name(kNew)) == Kind::Folder)
         message = QStringLiteral(
             "지난번 청구용 파일 생성 작업이 청구 파일을 만들던 중에 중단되었습니다. 만들던 "
             "파일을 지웠으며 KTEDI 입력 폴더의 청구 파일은 바뀌지 않았습니다.");
@@ -295,10 +306,46 @@ QString recoverLocked(const QString& folder, bool& pending) {
     return message;
 }
 
+// Whatever stands in the hand-over's own places that is not the module's: the names of the set in
+// the input folder must be files or links (a link there is replaced, never followed), the hidden
+// folder's "new/" and "old/" real folders of the running user's, its journal and lock files.
+// Empty when all is in order; else the first stranger's object, named, and in file the name of
+// names it stands at (the first of names for the hidden folder's places).
+QString strangerInHandOver(const GuardedFolder& input, const GuardedFolder& staging,
+                           const QStringList& names, QString* file = nullptr) {
+    if (file)
+        *file = names.first();
+    for (const QString& n : names) {
+        if (file)
+            *file = n;
+        const Kind kind = input.kindOf(n);
+        if (kind == Kind::Folder)
+            return QStringLiteral("%1: 입력 폴더에 같은 이름의 폴더가 있습니다(%2)")
+                .arg(n, input.pathOf(n));
+        if (kind == Kind::Other)
+            return QStringLiteral("%1: %2").arg(n, input.strangerAt(n));
+    }
+    if (file)
+        *file = names.first();
+    if (!staging.isOpen())
+        return {};
+    for (const char* f : {kLock, kJournal}) {
+        const Kind kind = staging.kindOf(name(f));
+        if (kind != Kind::None && kind != Kind::File)
+            return staging.strangerAt(name(f));
+    }
+    for (const char* sub : {kNew, kOld}) {
+        QString cause;
+        staging.Own(name(sub), &cause, false);
+        if (!cause.isEmpty())
+            return cause;
+    }
+    return {};
+}
+
 // The lock of the hidden folder, created owner-only with the folder.
 struct HandOverLock {
-    explicit HandOverLock(const QString& staging)
-        : lock(join(staging, QString::fromLatin1(kLock))) {
+    explicit HandOverLock(const GuardedFolder& staging) : lock(staging.anchored(name(kLock))) {
         // A live hand-over is never taken over (it holds the file's native lock too); one whose
         // process is gone is, and so, once a little old, is a lock file that names no process.
         lock.setStaleLockTime(ClaimWorkLock::kUnreadableLockAgeMs);
@@ -355,101 +402,112 @@ bool SamFileSet::WriteSet(const QString& strDataBase, const QString& strDictiona
     for (const ClaimFile& f : Files())
         names << f.file;
     if (!medlogLines.isEmpty())
-        names << QString::fromLatin1(kMedlog);
+        names << name(kMedlog);
 
-    if (!QFileInfo(strFolder).isDir())
-        return fail(names.first(),
-                    QStringLiteral("KTEDI 입력 폴더 %1이(가) 없습니다").arg(strFolder));
+    QString cause;
+    const GuardedFolder input = GuardedFolder::Open(strFolder, &cause);
+    if (!input.isOpen()) {
+        if (GuardedFolder::KindAt(strFolder) == Kind::None)
+            cause = QStringLiteral("KTEDI 입력 폴더 %1이(가) 없습니다").arg(strFolder);
+        return fail(names.first(), cause);
+    }
     if (!QFileInfo(strDataBase).isFile())
         return fail(names.first(),
                     QStringLiteral("청구 데이터베이스 %1이(가) 없습니다").arg(strDataBase));
-    const QString staging = stagingOf(strFolder);
-    if (!ComponentHome::makePrivateFolder(staging))
-        return fail(names.first(), QStringLiteral("%1 폴더를 만들 수 없습니다").arg(staging));
+    const GuardedFolder staging = input.Own(QString::fromLatin1(kStagingFolder), &cause);
+    if (!staging.isOpen())
+        return fail(names.first(), cause);
+    QString strangerFile;
+    if (const QString stranger = strangerInHandOver(input, staging, names, &strangerFile);
+        !stranger.isEmpty())
+        return fail(strangerFile, stranger);
     HandOverLock lock(staging);
     if (!lock.take())
         return fail(names.first(),
                     QStringLiteral("다른 작업이 KTEDI 입력 폴더 %1에 청구 파일을 넘기는 중입니다")
                         .arg(strFolder));
     bool pending = false;
-    const QString recovered = recoverLocked(strFolder, pending);
+    const QString recovered = recoverLocked(input, staging, pending);
     if (pending)
         return fail(names.first(), recovered);
 
-    // Anything but a plain file under a claim file's name is not the clerk's to lose.
-    for (const QString& name : names) {
-        const QFileInfo target(join(strFolder, name));
-        if (target.exists() && !target.isFile())
-            return fail(name,
-                        QStringLiteral("%1: 입력 폴더에 같은 이름의 폴더가 있습니다").arg(name));
+    // Anything but a plain file (or a link, replaced as itself) under a claim file's name is not
+    // the clerk's to lose.
+    for (const QString& n : names) {
+        const Kind target = input.kindOf(n);
+        if (target == Kind::Folder)
+            return fail(n, QStringLiteral("%1: 입력 폴더에 같은 이름의 폴더가 있습니다(%2)")
+                               .arg(n, input.pathOf(n)));
+        if (target == Kind::Other)
+            return fail(n, QStringLiteral("%1: %2").arg(n, input.strangerAt(n)));
     }
 
-    // 1. The new set in "new/".
+    // 1. The new set in "new/", written through the folder held open.
     const Steps step{true};
-    const QString newFolder = join(staging, QString::fromLatin1(kNew));
-    if (!ComponentHome::makePrivateFolder(newFolder))
-        return fail(names.first(), QStringLiteral("%1 폴더를 만들 수 없습니다").arg(newFolder));
-    auto dropNew = [&](const QString& file, const QString& cause) {
+    const GuardedFolder newFolder = staging.Own(name(kNew), &cause);
+    if (!newFolder.isOpen())
+        return fail(names.first(), cause);
+    auto dropNew = [&](const QString& file, const QString& why) {
         clearStaging(staging);
-        return fail(file, cause);
+        return fail(file, why);
     };
     for (const ClaimFile& f : Files()) {
         if (onFile)
             onFile(f.file);
-        const QString made = join(newFolder, f.file);
         const Action a = step(QStringLiteral("convert ") + f.file);
         if (a == Action::Abandon)
             return fail(f.file, QString());
         clsData2SAM converter;
         converter.DSP_SetDataBase(strDataBase);
-        converter.DSP_SetSamFile(made);
+        converter.DSP_SetSamFile(newFolder.anchored(f.file));
         converter.DSP_SetDictionary(strDictionary);
         converter.DSP_SetTableName(f.table);
         converter.DSP_SetOrder(f.order);
         if (a == Action::Fail)
             return dropNew(f.file, QStringLiteral("%1: %2").arg(f.file, systemText(EIO)));
         if (!converter.DSW_Convert())
-            return dropNew(f.file, QStringLiteral("%1: %2").arg(f.file, converter.DSW_LastError()));
-        if (!QFile::setPermissions(made, kOwnerOnly))
-            return dropNew(f.file, QStringLiteral("%1: 파일 권한을 정할 수 없습니다").arg(f.file));
+            return dropNew(f.file, QStringLiteral("%1: %2").arg(
+                                       f.file, newFolder.shown(converter.DSW_LastError())));
+        if (!newFolder.MakeFilePrivate(f.file, &cause))
+            return dropNew(
+                f.file, QStringLiteral("%1: 파일 권한을 정할 수 없습니다: %2").arg(f.file, cause));
     }
     if (!medlogLines.isEmpty()) {
-        const QString name = QString::fromLatin1(kMedlog);
+        const QString medlog = name(kMedlog);
         if (onFile)
-            onFile(name);
-        const QString made = join(newFolder, name);
-        const Action a = step(QStringLiteral("write ") + name);
+            onFile(medlog);
+        const Action a = step(QStringLiteral("write ") + medlog);
         if (a == Action::Abandon)
-            return fail(name, QString());
-        if (a == Action::Fail || !Cp949::writeLines(made, medlogLines) ||
-            !QFile::setPermissions(made, kOwnerOnly))
-            return dropNew(name, QStringLiteral("%1: 파일을 쓸 수 없습니다").arg(name));
+            return fail(medlog, QString());
+        if (a == Action::Fail || !Cp949::writeLines(newFolder.anchored(medlog), medlogLines) ||
+            !newFolder.MakeFilePrivate(medlog))
+            return dropNew(medlog, QStringLiteral("%1: 파일을 쓸 수 없습니다").arg(medlog));
     }
-    BundledDatabases::syncFolder(newFolder);
+    newFolder.Sync();
 
     // 2. The commit point.
     {
         const Action a = step(QStringLiteral("journal"));
         if (a == Action::Abandon)
             return fail(names.first(), QString());
-        QString cause = systemText(EIO);
+        cause = systemText(EIO);
         if (a == Action::Fail || !writeJournal(staging, QStringLiteral("commit"), names, &cause)) {
-            QFile::remove(join(staging, QString::fromLatin1(kJournal)));
+            staging.RemoveFile(name(kJournal));
             return dropNew(
                 names.first(),
-                QStringLiteral("%1: 작업 기록을 쓸 수 없습니다: %2").arg(staging, cause));
+                QStringLiteral("%1: 작업 기록을 쓸 수 없습니다: %2").arg(staging.path(), cause));
         }
     }
 
     // 3. The moves; on a failure, back to the earlier set.
     Failure failure;
-    switch (moveForward(strFolder, names, step, failure)) {
+    switch (moveForward(input, staging, names, step, failure)) {
     case Outcome::Abandoned:
         return fail(failure.file, QString());
     case Outcome::Failed: {
         writeJournal(staging, QStringLiteral("undo"), names, nullptr);
-        QString cause;
-        if (moveBack(strFolder, names, &cause) && removeJournal(staging)) {
+        QString why;
+        if (moveBack(input, staging, names, &why) && removeJournal(staging)) {
             clearStaging(staging);
             return fail(failure.file, failure.cause);
         }
@@ -457,7 +515,7 @@ bool SamFileSet::WriteSet(const QString& strDataBase, const QString& strDictiona
                     failure.cause + QStringLiteral(" / ") +
                         QStringLiteral("입력 폴더를 이전 상태로 되돌리지 못했습니다(%1). 다음 "
                                        "작업을 시작할 때 다시 되돌립니다")
-                            .arg(cause));
+                            .arg(why));
     }
     case Outcome::Done:
         break;
@@ -472,15 +530,56 @@ bool SamFileSet::WriteSet(const QString& strDataBase, const QString& strDictiona
 }
 
 QString SamFileSet::RecoverHandOver(const QString& strFolder) {
-    const QString staging = stagingOf(strFolder);
-    if (!QFileInfo(staging).isDir())
+    const GuardedFolder input = GuardedFolder::Open(strFolder);
+    if (!input.isOpen())
+        return {};
+    // Nothing is made here, and a stranger's object in the hand-over's places is left as it
+    // stands (the claim-file run names it before it records anything).
+    const GuardedFolder staging = input.Own(QString::fromLatin1(kStagingFolder), nullptr, false);
+    if (!staging.isOpen() || !strangerInHandOver(input, staging, setNames()).isEmpty())
         return {};
     HandOverLock lock(staging);
     // A hand-over running right now in another window or process is not an interrupted one.
     if (!lock.take())
         return {};
     bool pending = false;
-    return recoverLocked(strFolder, pending);
+    return recoverLocked(input, staging, pending);
+}
+
+bool SamFileSet::CheckHandOver(const QString& strFolder, const QString& strDataFolder,
+                               QString* strCause) {
+    auto fail = [&](const QString& cause) {
+        if (strCause)
+            *strCause = cause;
+        return false;
+    };
+    QString cause;
+    // The input folder: an administrator's link to a folder elsewhere is followed.
+    const GuardedFolder input = GuardedFolder::Open(strFolder, &cause);
+    if (!input.isOpen())
+        return fail(QStringLiteral("KTEDI 입력 폴더를 쓸 수 없습니다: %1").arg(cause));
+    if (!input.ProbeWritable(&cause))
+        return fail(
+            QStringLiteral("KTEDI 입력 폴더에 청구 파일을 넣을 수 없습니다: %1").arg(cause));
+    const GuardedFolder staging = input.Own(QString::fromLatin1(kStagingFolder), &cause, false);
+    if (!staging.isOpen() && !cause.isEmpty())
+        return fail(cause);
+    if (const QString stranger = strangerInHandOver(input, staging, setNames());
+        !stranger.isEmpty())
+        return fail(stranger);
+    if (staging.isOpen()) {
+        QString state;
+        QStringList names;
+        if (readJournal(staging, state, names, &cause) == Journal::Unreadable)
+            return fail(unreadableJournalMessage(staging, cause));
+    }
+    const GuardedFolder data = GuardedFolder::Open(strDataFolder, &cause);
+    if (!data.isOpen())
+        return fail(QStringLiteral("청구 데이터베이스를 둘 폴더를 쓸 수 없습니다: %1").arg(cause));
+    if (!data.ProbeWritable(&cause))
+        return fail(
+            QStringLiteral("청구 데이터베이스를 둘 폴더에 파일을 만들 수 없습니다: %1").arg(cause));
+    return true;
 }
 
 namespace {

@@ -36,7 +36,10 @@ public:
     // medlogLines an earlier MEDLOG.ENC is left as it stands. Files are made readable by the user
     // alone: they hold resident registration numbers. A hand-over that a killed run left is
     // finished first (RecoverHandOver); another hand-over into the same folder in progress at the
-    // same moment makes this one fail.
+    // same moment makes this one fail. Nothing is ever followed through a link: a link at a claim
+    // file's name is replaced as itself; a folder, FIFO or device there, or a link or stranger's
+    // object at the hidden folder, its "new/", "old/", journal or lock, makes it fail naming the
+    // path, with nothing touched.
     static bool WriteSet(const QString& strDataBase, const QString& strDictionary,
                          const QString& strFolder, const QStringList& medlogLines,
                          const std::function<void(const QString&)>& onFile = {},
@@ -45,7 +48,18 @@ public:
     // Finds a hand-over into strFolder that a killed process left unfinished and completes or
     // undoes it, so the folder holds one whole set again. Empty when there was nothing to do;
     // otherwise a sentence for the clerk that says what was found and what was done.
+    // Nothing is done while a stranger's object stands in the hand-over's places.
     static QString RecoverHandOver(const QString& strFolder);
+
+    // What the hand-over needs, looked at before a claim-file run records anything: strFolder is
+    // a folder (an administrator's link to one is fine) in which a file can be made; the hand-over
+    // state in it is clean or can be recovered (a journal that cannot be read is not); no
+    // stranger's object stands in the hand-over's places (the hidden folder, its "new/", "old/",
+    // journal and lock, a claim file's name); strDataFolder (EDI_DATA_060) is a folder in which a
+    // file can be made. False, with the cause in the clerk's words, the system's text and the
+    // path, otherwise. Nothing but a probe file, made and removed at once, is written.
+    static bool CheckHandOver(const QString& strFolder, const QString& strDataFolder,
+                              QString* strCause = nullptr);
 
     // A text value that the claim files' code page cannot hold (it would be written as "?").
     struct UnencodableValue {

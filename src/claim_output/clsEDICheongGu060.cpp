@@ -3,6 +3,7 @@
 #include "claim_build/clsK010RowBuilder.h"
 #include "platform/BundledDatabases.h"
 #include "platform/ComponentHome.h"
+#include "platform/GuardedFolder.h"
 #include "platform/Services.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
@@ -11,15 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -32,7 +29,6 @@ const char* const kSerialColumn = "명세서일련번호";
 // Ending of the working name; a claim database takes its ".MDB" name only when it is finished.
 const char* const kWorkingSuffix = ".making";
 const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
-const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 QStringList tableColumns(QSqlDatabase db, const QString& schema, const QString& table) {
     QStringList cols;
@@ -87,10 +83,11 @@ bool clsEDICheongGu060::Fail(const char* strStep, const QString& strCause) {
 }
 
 void clsEDICheongGu060::RemoveWorkingFile() {
+    // Only the module's own names, each a file or a link removed as itself; never through a link.
     const QString working = WorkingFileName(m_strDataBaseFileName);
-    QFile::remove(working);
+    GuardedFolder::RemoveFileAt(working, nullptr, true);
     for (const char* suffix : kJournalSuffixes)
-        QFile::remove(working + QLatin1String(suffix));
+        GuardedFolder::RemoveFileAt(working + QLatin1String(suffix), nullptr, true);
 }
 
 QString clsEDICheongGu060::WorkingFileName(const QString& path) {
@@ -202,7 +199,7 @@ bool clsEDICheongGu060::EC_CreateEDIDataBase() {
                 {QStringLiteral(".*.MDB") + QLatin1String(kWorkingSuffix) + QLatin1Char('*')},
                 QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& f : stale)
-        QFile::remove(f.filePath());
+        GuardedFolder::RemoveFileAt(f.filePath(), nullptr, true);
 
     const QString templatePath = ComponentHome::path(QString::fromLatin1(kTemplateFile));
     QFile source(templatePath);
@@ -217,22 +214,13 @@ bool clsEDICheongGu060::EC_CreateEDIDataBase() {
     // Any journal beside the working name belongs to an earlier file: it would be rolled into
     // the fresh copy when that is first opened.
     RemoveWorkingFile();
-    const QString working = WorkingFileName(m_strDataBaseFileName);
-    QSaveFile file(working);
-    if (!file.open(QIODevice::WriteOnly))
-        return Fail(step, file.errorString());
-    if (file.write(content) != content.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return Fail(step, error);
-    }
-    if (!file.commit())
-        return Fail(step, file.errorString());
-    // The claim database holds resident registration numbers.
-    if (!QFile::setPermissions(working, kOwnerOnly)) {
-        RemoveWorkingFile();
-        return Fail(step, QStringLiteral("파일 권한을 정할 수 없습니다"));
-    }
+    const QFileInfo working(WorkingFileName(m_strDataBaseFileName));
+    QString cause;
+    const GuardedFolder folder = GuardedFolder::Open(working.path(), &cause);
+    // Written afresh (never through a link), readable by the user alone: the claim database holds
+    // resident registration numbers.
+    if (!folder.isOpen() || !folder.WriteFile(working.fileName(), content, &cause))
+        return Fail(step, cause);
     return true;
 }
 
@@ -486,7 +474,7 @@ bool clsEDICheongGu060::EC_PublishDataBase() {
         return true;
     EC_CloseConnect();
     const QString working = WorkingFileName(m_strDataBaseFileName);
-    if (!QFileInfo(working).isFile())
+    if (GuardedFolder::KindAt(working) != GuardedFolder::Kind::File)
         return Fail(step, QStringLiteral("만들던 청구 데이터베이스가 없습니다"));
     // A journal beside the working file is a transaction that never finished: renaming the file
     // away from it would leave that half-written state in the claim.
@@ -498,14 +486,16 @@ bool clsEDICheongGu060::EC_PublishDataBase() {
     // this one when it is first opened.
     for (const char* suffix : kJournalSuffixes) {
         const QString journal = m_strDataBaseFileName + QLatin1String(suffix);
-        if (QFileInfo::exists(journal) && !QFile::remove(journal))
-            return Fail(
-                step,
-                QStringLiteral("%1을(를) 지울 수 없습니다").arg(QFileInfo(journal).fileName()));
+        QString cause;
+        if (!GuardedFolder::RemoveFileAt(journal, &cause, true))
+            return Fail(step, QStringLiteral("%1을(를) 지울 수 없습니다: %2")
+                                  .arg(QFileInfo(journal).fileName(), cause));
     }
-    if (std::rename(QFile::encodeName(working).constData(),
-                    QFile::encodeName(m_strDataBaseFileName).constData()) != 0)
-        return Fail(step, QString::fromLocal8Bit(std::strerror(errno)));
+    // A link at the claim database's name is replaced as itself; a folder or another stranger's
+    // object there stays and stops the run.
+    QString cause;
+    if (!GuardedFolder::MoveAt(working, m_strDataBaseFileName, &cause))
+        return Fail(step, cause);
     BundledDatabases::syncFolder(QFileInfo(m_strDataBaseFileName).path());
     m_bPublished = true;
     return true;

@@ -2,9 +2,9 @@
 
 #include "claim_output/clsExtractEDIInformation.h"
 #include "platform/ComponentHome.h"
+#include "platform/GuardedFolder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 QStringList clsOldCheongGuList::Captions() {
@@ -72,6 +72,8 @@ clsOldCheongGuList::Selection clsOldCheongGuList::ReadSelection(const QString& s
 }
 
 bool clsOldCheongGuList::DeleteClaimFile(const QString& strFileName) {
-    QFile::remove(strFileName);
-    return !QFileInfo::exists(strFileName);
+    // A claim database (or a link at its name, as itself); never what a link points to, never a
+    // folder.
+    GuardedFolder::RemoveFileAt(strFileName, nullptr, true);
+    return GuardedFolder::KindAt(strFileName) == GuardedFolder::Kind::None;
 }

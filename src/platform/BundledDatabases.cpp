@@ -1,6 +1,7 @@
 #include "BundledDatabases.h"
 
 #include "ComponentHome.h"
+#include "GuardedFolder.h"
 #include "Services.h"
 #include "SqlUtil.h"
 
@@ -14,9 +15,8 @@
 #include <QTemporaryFile>
 
 #include <fcntl.h>
-#include <filesystem>
-#include <system_error>
 #include <unistd.h>
+#include <utility>
 
 QString BundledDatabases::script(const QString& name) {
     QFile file(QStringLiteral(":/edi060/") + name);
@@ -29,6 +29,21 @@ namespace {
 void setError(QString* error, const QString& text) {
     if (error)
         *error = text;
+}
+
+// The mode bits of Qt's permission flags (the owner's, the group's and the others').
+unsigned int modeOf(QFileDevice::Permissions permissions) {
+    unsigned int mode = 0;
+    const std::pair<QFileDevice::Permission, unsigned int> bits[] = {
+        {QFileDevice::ReadOwner, 0400}, {QFileDevice::WriteOwner, 0200},
+        {QFileDevice::ExeOwner, 0100},  {QFileDevice::ReadGroup, 040},
+        {QFileDevice::WriteGroup, 020}, {QFileDevice::ExeGroup, 010},
+        {QFileDevice::ReadOther, 04},   {QFileDevice::WriteOther, 02},
+        {QFileDevice::ExeOther, 01}};
+    for (const auto& [flag, bit] : bits)
+        if (permissions.testFlag(flag))
+            mode |= bit;
+    return mode;
 }
 } // namespace
 
@@ -87,23 +102,29 @@ bool BundledDatabases::createAtomically(const QString& targetPath,
             ok = fill(db, error);
         SqlUtil::closeAndRemove(db);
     }
+    // The permissions go on the part file, which is the module's own, before it takes the
+    // target's name; neither step follows a link.
+    if (ok && permissions) {
+        QString cause;
+        if (!GuardedFolder::SetFileModeAt(partPath, modeOf(*permissions), &cause)) {
+            setError(error, cause);
+            ok = false;
+        }
+    }
     if (ok) {
         // One rename replaces the target at once: readers see the old file or the finished one.
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(partPath).toStdString(),
-                                QFile::encodeName(targetPath).toStdString(), ec);
-        if (ec) {
-            setError(error, QStringLiteral("Cannot rename %1 to %2: %3")
-                                .arg(partPath, targetPath, QString::fromStdString(ec.message())));
+        // A link at the target's name is replaced as itself; a folder there stays.
+        QString cause;
+        if (!GuardedFolder::MoveAt(partPath, targetPath, &cause)) {
+            setError(error,
+                     QStringLiteral("Cannot rename %1 to %2: %3").arg(partPath, targetPath, cause));
             ok = false;
         } else {
             syncFolder(folder);
         }
     }
     if (!ok)
-        QFile::remove(partPath);
-    else if (permissions)
-        QFile::setPermissions(targetPath, *permissions);
+        GuardedFolder::RemoveFileAt(partPath, nullptr, true);
     return ok;
 }
 
@@ -231,18 +252,19 @@ bool BundledDatabases::ensureSound(const QString& path,
     QString aside = path + QStringLiteral(".damaged-") + stamp;
     for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
         aside = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(path).toStdString(),
-                            QFile::encodeName(aside).toStdString(), ec);
-    if (ec) {
+    // Only a file (or a link, as itself) is set aside: a folder or another stranger's object at
+    // the name stays where it is and is named.
+    QString moveCause;
+    if (!GuardedFolder::MoveAt(path, aside, &moveCause)) {
         setError(error, QStringLiteral("%1 is damaged (%2) and cannot be set aside: %3")
-                            .arg(path, why, QString::fromStdString(ec.message())));
+                            .arg(path, why, moveCause));
         return false;
     }
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         const QString journal = path + QLatin1String(suffix);
-        if (QFileInfo::exists(journal) && !QFile::rename(journal, aside + QLatin1String(suffix)))
-            QFile::remove(journal);
+        if (GuardedFolder::KindAt(journal) != GuardedFolder::Kind::None &&
+            !GuardedFolder::MoveAt(journal, aside + QLatin1String(suffix)))
+            GuardedFolder::RemoveFileAt(journal, nullptr, true);
     }
     syncFolder(info.absolutePath());
     const QString fileName = info.fileName();

@@ -1,9 +1,9 @@
 #include "ComponentHome.h"
 
+#include "GuardedFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 QString ComponentHome::folder() {
     const QByteArray env = qgetenv("EDI060_HOME");
@@ -25,11 +25,7 @@ QString ComponentHome::path(const QString& fileName) {
 }
 
 bool ComponentHome::makePrivateFolder(const QString& path) {
-    QDir dir(path);
-    if (!dir.exists() && !QDir().mkpath(path))
-        return false;
-    // Claim data holds resident registration numbers: owner access only.
-    QFile::setPermissions(path,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return QFileInfo(path).isDir();
+    // Claim data holds resident registration numbers: owner access only, but never through an
+    // administrator's link nor on another account's folder (GuardedFolder::OpenData).
+    return GuardedFolder::OpenData(path).isOpen();
 }

@@ -16,6 +16,9 @@ public:
     // pathOf(folder(), fileName).
     static QString path(const QString& fileName);
 
-    // Creates the folder (and its parents) readable by the user alone; true when it exists after.
+    // Creates the folder (and its parents) readable by the user alone; true when a folder stands
+    // there after. A folder found there is made owner-only only when it is a real folder of the
+    // running user's: a link an administrator made to a folder elsewhere, or another account's
+    // folder, is used as it stands.
     static bool makePrivateFolder(const QString& path);
 };

@@ -58,28 +58,34 @@ QString FileCause::OfText(const QString& systemText_, const QString& path) {
     return QStringLiteral("%1 (%2)").arg(path, systemText_);
 }
 
-QString FileCause::KindAt(const QString& path) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return QString();
-    if (S_ISLNK(st.st_mode))
+QString FileCause::KindOfMode(unsigned int mode) {
+    if (S_ISLNK(mode))
         return QStringLiteral("심볼릭 링크");
-    if (S_ISDIR(st.st_mode))
+    if (S_ISDIR(mode))
         return QStringLiteral("폴더");
-    if (S_ISREG(st.st_mode))
+    if (S_ISREG(mode))
         return QStringLiteral("파일");
-    if (S_ISFIFO(st.st_mode))
+    if (S_ISFIFO(mode))
         return QStringLiteral("FIFO");
-    if (S_ISSOCK(st.st_mode))
+    if (S_ISSOCK(mode))
         return QStringLiteral("소켓");
     return QStringLiteral("장치");
 }
 
+QString FileCause::KindAt(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return KindOfMode(st.st_mode);
+}
+
 QString FileCause::Stranger(const QString& path) {
-    QString kind = KindAt(path);
-    if (kind.isEmpty())
-        kind = QStringLiteral("알 수 없는 것");
-    return QStringLiteral("%1에 모듈이 만들지 않은 %2이(가) 있습니다").arg(path, kind);
+    return Stranger(path, KindAt(path));
+}
+
+QString FileCause::Stranger(const QString& path, const QString& kind) {
+    return QStringLiteral("%1에 모듈이 만들지 않은 %2이(가) 있습니다")
+        .arg(path, kind.isEmpty() ? QStringLiteral("알 수 없는 것") : kind);
 }
 
 bool FileCause::IsNoSpace(int errnum) {

@@ -25,6 +25,11 @@ public:
     // "PATH에 모듈이 만들지 않은 <kind>이(가) 있습니다" for a stranger's object at a path where the
     // module keeps a file or folder of its own.
     static QString Stranger(const QString& path);
+    // The same when the kind is known already (the text KindAt or KindOfMode gives).
+    static QString Stranger(const QString& path, const QString& kind);
+
+    // The kind KindAt names, for a file mode as stat gives it.
+    static QString KindOfMode(unsigned int mode);
 
     // True when errnum (or the system text) says the disk or the user's quota is full.
     static bool IsNoSpace(int errnum);

@@ -4,14 +4,16 @@
 #include "ImageControl.h"
 #include "PictureBox.h"
 #include "platform/ComponentHome.h"
+#include "platform/GuardedFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <zip.h>
@@ -27,23 +29,53 @@ const QString kPictureArchive = QStringLiteral("~pictre.zip");
 const QString kImageFile = QStringLiteral("~ixpImg.tmp");
 const QString kAnnotationFile = QStringLiteral("~nxpImg.tmp");
 
-// The private temporary folder of one transfer.
+// The private temporary folder of one transfer, made afresh under a unique name in the component
+// folder (else in the system's temporary folder). The component folder is shared: the folder is
+// held open and written and emptied through its descriptor, so a link put in its place meanwhile
+// is never followed, and it is emptied name by name (the transfer keeps it flat), never
+// recursively through a path.
 class TempFolder {
 public:
     TempFolder() {
-        const QString name = QStringLiteral("~~~PIC-XXXXXX");
-        m_dir = std::make_unique<QTemporaryDir>(ComponentHome::path(name));
-        if (!m_dir->isValid()) // a component folder that cannot be written
-            m_dir = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(name));
+        for (const QString& base : {ComponentHome::folder(), QDir::tempPath()})
+            if (make(base))
+                return;
     }
-    bool isValid() const { return m_dir->isValid(); }
-    QString path() const { return m_dir->path(); }
-    QString file(const QString& name) const { return m_dir->filePath(name); }
+    ~TempFolder() { remove(); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    bool isValid() const { return m_folder.isOpen(); }
+    QString path() const { return m_folder.anchored(QString()); }
+    QString file(const QString& name) const { return m_folder.anchored(name); }
     // Removes the folder with its files now; false when that fails.
-    bool remove() { return m_dir->remove(); }
+    bool remove() {
+        if (!m_folder.isOpen())
+            return true;
+        bool ok = true;
+        for (const QString& name : m_folder.names())
+            ok = m_folder.RemoveFile(name, nullptr, true) && ok;
+        m_folder = GuardedFolder();
+        ok = m_parent.RemoveFolder(m_name) && ok;
+        m_parent = GuardedFolder();
+        return ok;
+    }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    bool make(const QString& base) {
+        QByteArray name =
+            QFile::encodeName(ComponentHome::pathOf(base, QStringLiteral("~~~PIC-XXXXXX")));
+        if (!::mkdtemp(name.data())) // mode 0700, a name no one held before
+            return false;
+        m_name = QFileInfo(QFile::decodeName(name)).fileName();
+        m_parent = GuardedFolder::Open(base);
+        m_folder = m_parent.Own(m_name, nullptr, false);
+        return m_folder.isOpen();
+    }
+
+    GuardedFolder m_parent;
+    GuardedFolder m_folder;
+    QString m_name;
 };
 
 bool readFile(const QString& path, QByteArray& bytes) {

@@ -12,6 +12,7 @@
 #include "dialogs/IManInfoDialog.h"
 #include "dialogs/modDialogSupport.h"
 #include "platform/ComponentHome.h"
+#include "platform/GuardedFolder.h"
 #include "platform/Services.h"
 #include "platform/SqlRecordset.h"
 #include "platform/SqlUtil.h"
@@ -409,9 +410,21 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
     // 3. The EDI client's input folder, whole again when a killed run left a hand-over open.
     ClaimFileRun run;
     run.strInputFolder = clsKTEDIClient::InputFolder();
-    if (!QFileInfo(run.strInputFolder).isDir()) {
+    if (GuardedFolder::KindAt(run.strInputFolder) == GuardedFolder::Kind::None) {
         notice(kRunTitle, {kNotInstalled});
         return;
+    }
+    // A claim whose files cannot be handed over is never recorded: what the hand-over needs is
+    // looked at before the recovery, the serial, the questions and the history row.
+    {
+        QString strCause;
+        if (!SamFileSet::CheckHandOver(run.strInputFolder, clsEDICheongGu060::DataFolder(),
+                                       &strCause)) {
+            notice(kRunTitle, {QStringLiteral("청구 파일을 KTEDI 입력 폴더로 넘길 수 없어 "
+                                              "작업을 중단합니다. 아무것도 기록하지 않았습니다."),
+                               strCause});
+            return;
+        }
     }
     TellHandOverRecovery(run.strInputFolder);
 
@@ -713,8 +726,9 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
     if (!bMade) {
         // Nothing of this run may stand under the claim database's name: the earlier-claim
         // lists and the cover-sheet print would take it for a finished claim.
-        if (!strDataBase.isEmpty() && QFileInfo::exists(strDataBase))
-            QFile::remove(strDataBase);
+        // Only a file is removed there, never through a link nor a stranger's object.
+        if (!strDataBase.isEmpty())
+            GuardedFolder::RemoveFileAt(strDataBase);
         notice(kRunTitle,
                {QStringLiteral("청구용 데이터베이스를 만드는 도중 오류가 발생했습니다."),
                 QStringLiteral("개발사로 문의하시기 바랍니다."),

@@ -3,7 +3,9 @@
 #include "claim_build/StagingTestFixture.h"
 
 #include "platform/EdiError.h"
+#include "platform/GuardedFolder.h"
 #include "platform/SqlTransaction.h"
+#include "support/PlantedObjects.h"
 
 #include <QDir>
 #include <QFile>
@@ -260,5 +262,43 @@ TEST_F(StagingDatabase, InsuranceKindChoosesThePayerCategories) {
                 (QList<QVariantList>{{c.calcuType}}))
                 << "insurance kind " << c.insu << " " << table;
         EXPECT_EQ(countOf(QStringLiteral("T_Master")), 1) << "insurance kind " << c.insu;
+    }
+}
+
+// EDITEMP.MDB and its journals are the module's own files in EDI_DATA_060: a link there is
+// replaced (or removed) as itself, never followed; a folder or a FIFO there is a neighbour's and
+// stops the copy, named.
+TEST_F(StagingDatabase, AStrangersObjectAtTheTemporaryDatabaseIsNeverFollowed) {
+    const char* const places[] = {"EDITEMP.MDB", "EDITEMP.MDB-journal", "EDITEMP.MDB-wal"};
+    builder->EP_SetTempDataBaseFileName();
+    const QString folder = home.file(QStringLiteral("EDI_DATA_060"));
+    for (const char* place : places) {
+        for (const planted::Object object : planted::kObjects) {
+            SCOPED_TRACE(std::string(place) + ": " + planted::nameOf(object));
+            const QString at = QDir(folder).filePath(QString::fromLatin1(place));
+            builder->EW_CloseConnect();
+            QFile::remove(at);
+            const planted::Victim victim;
+            ASSERT_TRUE(planted::plant(object, at, false, victim));
+            const auto before = victim.state();
+            const bool copied = builder->EW_CopyEDITempDataBase();
+            EXPECT_EQ(copied, planted::isLink(object));
+            if (copied) {
+                EXPECT_EQ(GuardedFolder::KindAt(builder->EP_GetTempDataBaseFileName()),
+                          GuardedFolder::Kind::File);
+                EXPECT_TRUE(builder->EW_CreateConnect());
+            } else {
+                EXPECT_TRUE(builder->EW_LastFailure().strCause.contains(at))
+                    << builder->EW_LastFailure().strCause.toStdString();
+                EXPECT_NE(GuardedFolder::KindAt(at), GuardedFolder::Kind::None);
+            }
+            EXPECT_EQ(victim.state(), before);
+            builder->EW_CloseConnect();
+            builder->EW_ClearFailure();
+            if (GuardedFolder::KindAt(at) == GuardedFolder::Kind::Folder)
+                QDir(at).removeRecursively();
+            else
+                QFile::remove(at);
+        }
     }
 }

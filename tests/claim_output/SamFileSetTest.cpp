@@ -1,10 +1,14 @@
 #include "claim_output/SamFileSet.h"
 #include "ClaimOutputFixture.h"
+#include "platform/GuardedFolder.h"
+#include "support/PlantedObjects.h"
 
 #include <QLockFile>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <map>
+#include <memory>
 
 using namespace claimtest;
 
@@ -21,8 +25,14 @@ Snapshot snapshot(const QString& folder) {
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     for (const QFileInfo& e : entries)
-        out[e.fileName()] = e.isDir() ? QByteArray("<folder>") : readFile(e.filePath());
+        out[e.fileName()] = e.isDir()    ? QByteArray("<folder>")
+                            : e.isFile() ? readFile(e.filePath())
+                                         : QByteArray("<not a file>"); // never opens a FIFO
     return out;
+}
+
+QString systemText(int errnum) {
+    return QString::fromLocal8Bit(std::strerror(errnum));
 }
 
 QString describe(const Snapshot& s) {
@@ -281,6 +291,175 @@ TEST_F(HandOverFixture, AHandOverInProgressElsewhereIsLeftAlone) {
     other.unlock();
     EXPECT_FALSE(SamFileSet::RecoverHandOver(folder).isEmpty());
     EXPECT_EQ(snapshot(folder), newSet());
+}
+
+// ---- A neighbour's objects at the hand-over's places ----
+
+TEST_F(HandOverFixture, AStrangersObjectAtAHandOverPlaceIsNeverFollowedNorRemoved) {
+    const Snapshot fresh = newSet();
+    QTemporaryDir data; // EDI_DATA_060
+    int n = 0;
+    for (const planted::HandOverPlace& place : planted::kHandOverPlaces) {
+        for (const planted::Object object : planted::kObjects) {
+            SCOPED_TRACE(std::string(place.path) + ": " + planted::nameOf(object));
+            const QString folder = folderWithEarlierSet(QStringLiteral("stranger%1").arg(n++));
+            const QString at = QDir(folder).filePath(QString::fromLatin1(place.path));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(at).path()));
+            QFile::remove(at); // the earlier claim file, where the object goes there
+            const planted::Victim victim;
+            ASSERT_TRUE(planted::plant(object, at, place.folder, victim));
+            const auto victimBefore = victim.state();
+            const Snapshot earlier = snapshot(folder);
+            const GuardedFolder::Kind kind = GuardedFolder::KindAt(at);
+            const bool stops = !(place.replaced && planted::isLink(object));
+
+            QString cause;
+            EXPECT_EQ(SamFileSet::CheckHandOver(folder, data.path(), &cause), !stops)
+                << cause.toStdString();
+            if (stops) {
+                EXPECT_TRUE(cause.contains(at)) << cause.toStdString();
+            }
+            // Opening the fourth tab recovers: it never acts on the object either.
+            EXPECT_TRUE(SamFileSet::RecoverHandOver(folder).isEmpty());
+            QString failed;
+            cause.clear();
+            EXPECT_EQ(write(folder, &failed, &cause), !stops) << cause.toStdString();
+            if (stops) {
+                EXPECT_TRUE(cause.contains(at)) << cause.toStdString();
+                EXPECT_EQ(snapshot(folder), earlier) << describe(snapshot(folder)).toStdString();
+                EXPECT_EQ(GuardedFolder::KindAt(at), kind) << "the object stays as it stood";
+            } else {
+                EXPECT_EQ(snapshot(folder), fresh) << describe(snapshot(folder)).toStdString();
+                EXPECT_TRUE(stagingIsEmpty(folder));
+            }
+            EXPECT_EQ(victim.state(), victimBefore) << "what a link leads to is never touched";
+        }
+    }
+}
+
+TEST_F(HandOverFixture, ClearingTheHandOverRemovesOnlyItsOwnNames) {
+    const QString folder = folderWithEarlierSet("own-names");
+    {
+        HookScope hook(
+            [](const QString& s) { return s == "convert K020.4" ? Action::Abandon : Action::Run; });
+        EXPECT_FALSE(write(folder));
+    }
+    // Something that is not the module's stands in "new/" beside the half-made set.
+    const QString newFolder = QDir(folder).filePath(QString(SamFileSet::kStagingFolder) + "/new");
+    ASSERT_TRUE(QDir().mkpath(newFolder + "/kept"));
+    writeFile(newFolder + "/kept/inside.txt", "not the module's");
+    writeFile(newFolder + "/other.txt", "not the module's either");
+    EXPECT_FALSE(SamFileSet::RecoverHandOver(folder).isEmpty());
+    EXPECT_EQ(QDir(newFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"kept", "other.txt"}));
+    EXPECT_EQ(readFile(newFolder + "/kept/inside.txt"), "not the module's");
+    // The folder left behind is the module's own: the next run works in it.
+    EXPECT_TRUE(write(folder));
+    EXPECT_EQ(snapshot(folder), newSet());
+}
+
+TEST_F(HandOverFixture, AnAdministratorsLinkedFoldersKeepWorking) {
+    // The input folder and EDI_DATA_060 on another disk, reached through links made on purpose.
+    const QString elsewhere = dir.filePath("other-disk/GEN_IN");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::setPermissions(
+        elsewhere, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                       QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+    const QString input = dir.filePath("GEN_IN");
+    ASSERT_TRUE(QFile::link(elsewhere, input));
+    const QString dataElsewhere = dir.filePath("other-disk/EDI_DATA_060");
+    ASSERT_TRUE(QDir().mkpath(dataElsewhere));
+    ASSERT_TRUE(QFile::setPermissions(
+        dataElsewhere, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                           QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString data = dir.filePath("EDI_DATA_060");
+    ASSERT_TRUE(QFile::link(dataElsewhere, data));
+    const auto modeOf = [](const QString& path) { return QFileInfo(path).permissions(); };
+    const QFileDevice::Permissions inputMode = modeOf(elsewhere);
+    const QFileDevice::Permissions dataMode = modeOf(dataElsewhere);
+
+    EXPECT_TRUE(ComponentHome::makePrivateFolder(data));
+    QString cause;
+    EXPECT_TRUE(SamFileSet::CheckHandOver(input, data, &cause)) << cause.toStdString();
+    EXPECT_TRUE(write(input, nullptr, &cause)) << cause.toStdString();
+    EXPECT_EQ(snapshot(elsewhere), newSet());
+    EXPECT_EQ(modeOf(elsewhere), inputMode);
+    EXPECT_EQ(modeOf(dataElsewhere), dataMode);
+    EXPECT_TRUE(QFileInfo(input).isSymLink());
+
+    // A real folder of the running user's is made owner-only, as a folder the module makes is.
+    const QString own = dir.filePath("own-data");
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_TRUE(QFile::setPermissions(own, inputMode));
+    EXPECT_TRUE(ComponentHome::makePrivateFolder(own));
+    EXPECT_EQ(modeOf(own), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                               QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                               QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+// ---- The check before a claim is recorded ----
+
+TEST_F(HandOverFixture, TheCheckBeforeRecordingNamesWhatTheHandOverLacks) {
+    using Fault = planted::CheckFault;
+    int n = 0;
+    for (const planted::CheckFaultCase& c : planted::kCheckFaults) {
+        SCOPED_TRACE(c.name);
+        QString folder = folderWithEarlierSet(QStringLiteral("check%1").arg(n++));
+        const QString data = dir.filePath(QStringLiteral("data%1").arg(n));
+        ASSERT_TRUE(QDir().mkpath(data));
+        const Snapshot earlier = snapshot(folder);
+        std::unique_ptr<planted::UnwritableFolder> unwritable;
+        QString named; // what the cause must name
+        switch (c.fault) {
+        case Fault::InputReadOnly:
+            unwritable = std::make_unique<planted::UnwritableFolder>(folder);
+            named = folder;
+            break;
+        case Fault::FileAtInput:
+            folder = dir.filePath(QStringLiteral("file-input%1").arg(n));
+            writeFile(folder, "a file where the input folder belongs");
+            named = folder;
+            break;
+        case Fault::InputMissing:
+            folder = dir.filePath(QStringLiteral("missing%1").arg(n));
+            named = folder;
+            break;
+        case Fault::JournalUnreadable: {
+            const QString staging = QDir(folder).filePath(SamFileSet::kStagingFolder);
+            ASSERT_TRUE(QDir().mkpath(staging));
+            writeFile(staging + "/journal", "\x01\x02 not a journal");
+            named = staging;
+            break;
+        }
+        case Fault::DataReadOnly:
+            unwritable = std::make_unique<planted::UnwritableFolder>(data);
+            named = data;
+            break;
+        }
+        if (unwritable && !unwritable->active())
+            GTEST_SKIP() << "no folder can be made unwritable here";
+        QString cause;
+        EXPECT_FALSE(SamFileSet::CheckHandOver(folder, data, &cause));
+        EXPECT_TRUE(cause.contains(named)) << cause.toStdString();
+        if (c.fault == Fault::JournalUnreadable) {
+            EXPECT_TRUE(cause.contains(".edi060-handover")) << cause.toStdString();
+            EXPECT_TRUE(cause.contains(QStringLiteral("전산 담당자"))) << cause.toStdString();
+            // Neither a recovery nor a run guesses at it; both say the same.
+            EXPECT_EQ(SamFileSet::RecoverHandOver(folder), cause);
+            QString runCause;
+            EXPECT_FALSE(write(folder, nullptr, &runCause));
+            EXPECT_EQ(runCause, cause);
+        }
+        if (c.fault == Fault::InputReadOnly || c.fault == Fault::DataReadOnly) {
+            EXPECT_TRUE(cause.contains(systemText(EPERM)) || cause.contains(systemText(EACCES)) ||
+                        cause.contains(systemText(EROFS)))
+                << cause.toStdString();
+        }
+        unwritable.reset();
+        if (c.fault != Fault::FileAtInput && c.fault != Fault::InputMissing) {
+            EXPECT_EQ(snapshot(folder), earlier) << describe(snapshot(folder)).toStdString();
+        }
+    }
 }
 
 TEST(SamFileSet, FindUnencodableNamesTableStatementAndField) {

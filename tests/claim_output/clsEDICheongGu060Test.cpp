@@ -1,6 +1,8 @@
 #include "claim_output/clsEDICheongGu060.h"
 #include "ClaimOutputFixture.h"
 #include "claim_output/clsExtractEDIInformation.h"
+#include "platform/GuardedFolder.h"
+#include "support/PlantedObjects.h"
 
 using namespace claimtest;
 
@@ -81,6 +83,42 @@ TEST(clsEDICheongGu060, NamingMakesTheFolderAndCreationCopiesTheTemplate) {
     EXPECT_EQ(SqlUtil::scalar(again.Connection(), "SELECT COUNT(*) FROM K0201").toInt(), 0);
     EXPECT_TRUE(again.EC_CloseConnect());
     EXPECT_TRUE(again.EC_CloseConnect());
+}
+
+// The claim database's own names in EDI_DATA_060 (the half-made file, the final name, a journal
+// beside it): a link there is replaced or removed as itself and never followed; a folder or a
+// FIFO there is a neighbour's and stops the writer, named.
+TEST(clsEDICheongGu060, AStrangersObjectAtAClaimDataBaseNameIsNeverFollowed) {
+    const char* const places[] = {".2004110002BOHUMBO.MDB.making", "2004110002BOHUMBO.MDB",
+                                  "2004110002BOHUMBO.MDB-journal"};
+    for (const char* place : places) {
+        for (const planted::Object object : planted::kObjects) {
+            SCOPED_TRACE(std::string(place) + ": " + planted::nameOf(object));
+            TempHome home;
+            makeFromTemplate(home.file("EDISTRCT060.MDB"));
+            ASSERT_TRUE(ComponentHome::makePrivateFolder(home.file("EDI_DATA_060")));
+            const QString at = home.file("EDI_DATA_060/" + QString::fromLatin1(place));
+            const planted::Victim victim;
+            ASSERT_TRUE(planted::plant(object, at, false, victim));
+            const auto before = victim.state();
+            const GuardedFolder::Kind kind = GuardedFolder::KindAt(at);
+            clsEDICheongGu060 writer;
+            writer.EC_SetYearMonthSerial(2004, 11, 2, 0, 1);
+            const bool made = writer.EC_SetDataBaseFileName() && writer.EC_CreateEDIDataBase() &&
+                              writer.EC_CreateConnect() && writer.EC_CloseConnect() &&
+                              writer.EC_PublishDataBase();
+            EXPECT_EQ(made, planted::isLink(object)) << writer.EC_LastError().toStdString();
+            if (made) {
+                EXPECT_EQ(GuardedFolder::KindAt(writer.EC_GetDataBaseFileName()),
+                          GuardedFolder::Kind::File);
+            } else {
+                EXPECT_TRUE(writer.EC_LastError().contains(at))
+                    << writer.EC_LastError().toStdString();
+                EXPECT_EQ(GuardedFolder::KindAt(at), kind) << "the object stays as it stood";
+            }
+            EXPECT_EQ(victim.state(), before);
+        }
+    }
 }
 
 namespace {

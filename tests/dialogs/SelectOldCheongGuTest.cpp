@@ -3,6 +3,8 @@
 #include "dialogs/clsOldCheongGuList.h"
 #include "dialogs/frmSelectOldCheongGu060.h"
 #include "platform/ComponentHome.h"
+#include "platform/GuardedFolder.h"
+#include "support/PlantedObjects.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -239,6 +241,29 @@ TEST_F(OldClaimFolder, AFileAlreadyGoneCountsAsDeleted) {
     EXPECT_TRUE(clsOldCheongGuList::DeleteClaimFile(file("2004120001BOHUMWON.MDB")));
     EXPECT_FALSE(QFileInfo::exists(file("2004120001BOHUMWON.MDB")));
     EXPECT_TRUE(clsOldCheongGuList::DeleteClaimFile(file("2004129999BOHUMWON.MDB")));
+}
+
+TEST_F(OldClaimFolder, DeletingNeverFollowsALinkNorRemovesAFolder) {
+    const planted::Victim victim;
+    const auto before = victim.state();
+    // A link at a claim database's name goes as itself; what it leads to stays.
+    for (const planted::Object o : {planted::Object::LinkToFolder, planted::Object::LinkToFile,
+                                    planted::Object::DanglingLink}) {
+        SCOPED_TRACE(planted::nameOf(o));
+        ASSERT_TRUE(planted::plant(o, file("2004120001BOHUMWON.MDB"), false, victim));
+        EXPECT_TRUE(clsOldCheongGuList::DeleteClaimFile(file("2004120001BOHUMWON.MDB")));
+        EXPECT_FALSE(QFileInfo(file("2004120001BOHUMWON.MDB")).isSymLink());
+        EXPECT_EQ(victim.state(), before);
+    }
+    // A folder or a FIFO under such a name is not the module's: it stays.
+    for (const planted::Object o : {planted::Object::WrongKind, planted::Object::Fifo}) {
+        SCOPED_TRACE(planted::nameOf(o));
+        ASSERT_TRUE(planted::plant(o, file("2004120002BOHUMWON.MDB"), false, victim));
+        EXPECT_FALSE(clsOldCheongGuList::DeleteClaimFile(file("2004120002BOHUMWON.MDB")));
+        EXPECT_NE(GuardedFolder::KindAt(file("2004120002BOHUMWON.MDB")), GuardedFolder::Kind::None);
+        QDir(file("2004120002BOHUMWON.MDB")).removeRecursively();
+        QFile::remove(file("2004120002BOHUMWON.MDB"));
+    }
 }
 
 TEST_F(OldClaimFolder, EveryFigureShowsWholeWithoutSidewaysScrolling) {

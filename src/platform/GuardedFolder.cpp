@@ -1,0 +1,455 @@
+#include "GuardedFolder.h"
+
+#include "FileCause.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr mode_t kOwnerOnlyFolder = S_IRWXU;
+constexpr mode_t kOwnerOnlyFile = S_IRUSR | S_IWUSR;
+
+QByteArray native(const QString& name) {
+    return QFile::encodeName(name);
+}
+
+QString join(const QString& folder, const QString& name) {
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+void setCause(QString* cause, const QString& text) {
+    if (cause)
+        *cause = text;
+}
+
+// Whether the system reaches a folder through the path of one of its descriptors.
+bool descriptorPaths() {
+    static const bool available = QFileInfo(QStringLiteral("/proc/self/fd")).isDir();
+    return available;
+}
+
+QString descriptorPath(int fd) {
+    return QStringLiteral("/proc/self/fd/%1").arg(fd);
+}
+
+GuardedFolder::Kind kindOfMode(mode_t mode) {
+    if (S_ISREG(mode))
+        return GuardedFolder::Kind::File;
+    if (S_ISDIR(mode))
+        return GuardedFolder::Kind::Folder;
+    if (S_ISLNK(mode))
+        return GuardedFolder::Kind::Link;
+    return GuardedFolder::Kind::Other;
+}
+
+} // namespace
+
+GuardedFolder::GuardedFolder(int fd, const QString& path) : m_fd(fd), m_path(path) {}
+
+GuardedFolder::GuardedFolder(GuardedFolder&& other) noexcept
+    : m_fd(other.m_fd), m_path(std::move(other.m_path)) {
+    other.m_fd = -1;
+}
+
+GuardedFolder& GuardedFolder::operator=(GuardedFolder&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.m_fd;
+        m_path = std::move(other.m_path);
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+GuardedFolder::~GuardedFolder() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+GuardedFolder GuardedFolder::Open(const QString& path, QString* cause) {
+    const int fd =
+        ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        setCause(cause, FileCause::OfErrno(errno, path));
+        return {};
+    }
+    return GuardedFolder(fd, path);
+}
+
+GuardedFolder GuardedFolder::OpenData(const QString& path, QString* cause) {
+    struct stat before {};
+    bool found = ::lstat(native(path).constData(), &before) == 0;
+    if (!found) {
+        if (errno != ENOENT) {
+            setCause(cause, FileCause::OfErrno(errno, path));
+            return {};
+        }
+        const QString parent = QFileInfo(path).path();
+        if (!QDir().mkpath(parent)) {
+            setCause(cause, FileCause::OfErrno(errno ? errno : EACCES, parent));
+            return {};
+        }
+        if (::mkdir(native(path).constData(), kOwnerOnlyFolder) != 0 && errno != EEXIST) {
+            setCause(cause, FileCause::OfErrno(errno, path));
+            return {};
+        }
+        found = ::lstat(native(path).constData(), &before) == 0;
+    }
+    GuardedFolder folder = Open(path, cause);
+    if (!folder.isOpen())
+        return folder;
+    // Only the real folder looked at, found the running user's, is made owner-only: never the
+    // folder an administrator's link leads to, nor another account's.
+    struct stat st {};
+    if (found && !S_ISLNK(before.st_mode) && ::fstat(folder.m_fd, &st) == 0 &&
+        st.st_dev == before.st_dev && st.st_ino == before.st_ino && st.st_uid == ::geteuid() &&
+        (st.st_mode & 07777) != kOwnerOnlyFolder)
+        ::fchmod(folder.m_fd, kOwnerOnlyFolder);
+    return folder;
+}
+
+GuardedFolder GuardedFolder::Own(const QString& name, QString* cause, bool create) const {
+    if (!isOpen()) {
+        setCause(cause, FileCause::OfErrno(EBADF, pathOf(name)));
+        return {};
+    }
+    if (create && ::mkdirat(m_fd, native(name).constData(), kOwnerOnlyFolder) != 0 &&
+        errno != EEXIST) {
+        setCause(cause, FileCause::OfErrno(errno, pathOf(name)));
+        return {};
+    }
+    const int fd = ::openat(m_fd, native(name).constData(),
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT && !create)
+            return {};
+        setCause(cause, err == ELOOP || err == ENOTDIR ? strangerAt(name)
+                                                       : FileCause::OfErrno(err, pathOf(name)));
+        return {};
+    }
+    GuardedFolder folder(fd, pathOf(name));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        setCause(cause, FileCause::OfErrno(errno, folder.path()));
+        return {};
+    }
+    // Another account's folder at the module's place could hold anything that account put there.
+    if (st.st_uid != ::geteuid()) {
+        setCause(cause, FileCause::Stranger(folder.path(), FileCause::KindOfMode(st.st_mode)));
+        return {};
+    }
+    if ((st.st_mode & 07777) != kOwnerOnlyFolder && ::fchmod(fd, kOwnerOnlyFolder) != 0) {
+        setCause(cause, FileCause::OfErrno(errno, folder.path()));
+        return {};
+    }
+    return folder;
+}
+
+QString GuardedFolder::pathOf(const QString& name) const {
+    return join(m_path, name);
+}
+
+QString GuardedFolder::anchored(const QString& name) const {
+    if (!isOpen() || !descriptorPaths())
+        return pathOf(name);
+    return join(descriptorPath(m_fd), name);
+}
+
+QString GuardedFolder::shown(const QString& text) const {
+    if (!isOpen())
+        return text;
+    QString out = text;
+    out.replace(descriptorPath(m_fd) + QLatin1Char('/'), join(m_path, QString()));
+    return out;
+}
+
+GuardedFolder::Kind GuardedFolder::kindOf(const QString& name) const {
+    struct stat st {};
+    if (!isOpen() || ::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return Kind::None;
+    return kindOfMode(st.st_mode);
+}
+
+QStringList GuardedFolder::names() const {
+    QStringList out;
+    if (!isOpen())
+        return out;
+    // A description of its own, so that reading it moves no offset of the held one.
+    const int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return out;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return out;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            out << name;
+    }
+    ::closedir(dir);
+    return out;
+}
+
+QString GuardedFolder::strangerAt(const QString& name) const {
+    struct stat st {};
+    if (isOpen() && ::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return FileCause::Stranger(pathOf(name), FileCause::KindOfMode(st.st_mode));
+    return FileCause::Stranger(pathOf(name));
+}
+
+bool GuardedFolder::fail(int errnum, const QString& name, QString* cause) const {
+    setCause(cause, FileCause::OfErrno(errnum, pathOf(name)));
+    return false;
+}
+
+bool GuardedFolder::RemoveFile(const QString& name, QString* cause, bool replaceLink) const {
+    if (!isOpen())
+        return fail(EBADF, name, cause);
+    struct stat st {};
+    if (::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? true : fail(errno, name, cause);
+    if (!S_ISREG(st.st_mode) && !(replaceLink && S_ISLNK(st.st_mode))) {
+        setCause(cause, FileCause::Stranger(pathOf(name), FileCause::KindOfMode(st.st_mode)));
+        return false;
+    }
+    // unlinkat never follows a link and never removes a folder without AT_REMOVEDIR.
+    if (::unlinkat(m_fd, native(name).constData(), 0) != 0 && errno != ENOENT)
+        return fail(errno, name, cause);
+    return true;
+}
+
+bool GuardedFolder::RemoveFolder(const QString& name, QString* cause) const {
+    if (!isOpen())
+        return fail(EBADF, name, cause);
+    if (kindOf(name) == Kind::None)
+        return true;
+    if (kindOf(name) != Kind::Folder) {
+        setCause(cause, strangerAt(name));
+        return false;
+    }
+    if (::unlinkat(m_fd, native(name).constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        return fail(errno, name, cause);
+    return true;
+}
+
+bool GuardedFolder::Move(const QString& name, const GuardedFolder& to, const QString& toName,
+                         QString* cause) const {
+    if (!isOpen())
+        return fail(EBADF, name, cause);
+    if (!to.isOpen())
+        return to.fail(EBADF, toName, cause);
+    const Kind from = kindOf(name);
+    if (from == Kind::None)
+        return fail(ENOENT, name, cause);
+    if (from != Kind::File && from != Kind::Link) {
+        setCause(cause, strangerAt(name));
+        return false;
+    }
+    const Kind there = to.kindOf(toName);
+    if (there != Kind::None && there != Kind::File && there != Kind::Link) {
+        setCause(cause, to.strangerAt(toName));
+        return false;
+    }
+    if (::renameat(m_fd, native(name).constData(), to.m_fd, native(toName).constData()) != 0)
+        return fail(errno, name, cause);
+    return true;
+}
+
+bool GuardedFolder::WriteFile(const QString& name, const QByteArray& bytes, QString* cause) const {
+    if (!isOpen())
+        return fail(EBADF, name, cause);
+    const Kind there = kindOf(name);
+    if (there != Kind::None && there != Kind::File && there != Kind::Link) {
+        setCause(cause, strangerAt(name));
+        return false;
+    }
+    const QString part = QLatin1Char('.') + name + QStringLiteral(".part");
+    // A part file left by a killed run is the module's own; anything else there is not.
+    if (!RemoveFile(part, cause, true))
+        return false;
+    const int fd = ::openat(m_fd, native(part).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnlyFile);
+    if (fd < 0)
+        return fail(errno, name, cause);
+    int err = 0;
+    if (::fchmod(fd, kOwnerOnlyFile) != 0)
+        err = errno;
+    qsizetype put = 0;
+    while (!err && put < bytes.size()) {
+        const ssize_t n =
+            ::write(fd, bytes.constData() + put, static_cast<size_t>(bytes.size() - put));
+        if (n < 0) {
+            if (errno != EINTR)
+                err = errno;
+            continue;
+        }
+        put += n;
+    }
+    if (!err && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && !err)
+        err = errno;
+    if (!err && ::renameat(m_fd, native(part).constData(), m_fd, native(name).constData()) != 0)
+        err = errno;
+    if (err) {
+        ::unlinkat(m_fd, native(part).constData(), 0);
+        return fail(err, name, cause);
+    }
+    Sync();
+    return true;
+}
+
+int GuardedFolder::openOwnFile(const QString& name, bool mustBeMine, QString* cause) const {
+    if (!isOpen()) {
+        fail(EBADF, name, cause);
+        return -1;
+    }
+    const int fd =
+        ::openat(m_fd, native(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            setCause(cause, strangerAt(name));
+        else
+            fail(errno, name, cause);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        fail(err, name, cause);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode) || (mustBeMine && st.st_uid != ::geteuid())) {
+        ::close(fd);
+        setCause(cause, FileCause::Stranger(pathOf(name), FileCause::KindOfMode(st.st_mode)));
+        return -1;
+    }
+    return fd;
+}
+
+bool GuardedFolder::ReadFile(const QString& name, QByteArray& bytes, QString* cause) const {
+    bytes.clear();
+    const int fd = openOwnFile(name, false, cause);
+    if (fd < 0)
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            bytes.clear();
+            return fail(err, name, cause);
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    return true;
+}
+
+bool GuardedFolder::MakeFilePrivate(const QString& name, QString* cause) const {
+    return SetFileMode(name, kOwnerOnlyFile, cause);
+}
+
+bool GuardedFolder::SetFileMode(const QString& name, unsigned int mode, QString* cause) const {
+    const int fd = openOwnFile(name, true, cause);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if ((st.st_mode & 07777) != mode && ::fchmod(fd, static_cast<mode_t>(mode)) != 0)
+        err = errno;
+    ::close(fd);
+    return err ? fail(err, name, cause) : true;
+}
+
+bool GuardedFolder::Sync() const {
+    return isOpen() && ::fsync(m_fd) == 0;
+}
+
+bool GuardedFolder::ProbeWritable(QString* cause) const {
+    if (!isOpen()) {
+        setCause(cause, FileCause::OfErrno(EBADF, m_path));
+        return false;
+    }
+    static std::atomic<unsigned> counter{0};
+    const QString name =
+        QStringLiteral(".edi060-probe-%1-%2").arg(::getpid()).arg(counter.fetch_add(1));
+    const int fd = ::openat(m_fd, native(name).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnlyFile);
+    if (fd < 0) {
+        setCause(cause, FileCause::OfErrno(errno, m_path));
+        return false;
+    }
+    ::close(fd);
+    if (::unlinkat(m_fd, native(name).constData(), 0) != 0) {
+        setCause(cause, FileCause::OfErrno(errno, m_path));
+        return false;
+    }
+    return true;
+}
+
+bool GuardedFolder::RemoveFileAt(const QString& path, QString* cause, bool replaceLink) {
+    const QFileInfo info(path);
+    const GuardedFolder folder = Open(info.path(), cause);
+    if (!folder.isOpen())
+        return false;
+    return folder.RemoveFile(info.fileName(), cause, replaceLink);
+}
+
+bool GuardedFolder::MoveAt(const QString& from, const QString& to, QString* cause) {
+    const QFileInfo source(from);
+    const QFileInfo target(to);
+    const GuardedFolder sourceFolder = Open(source.path(), cause);
+    if (!sourceFolder.isOpen())
+        return false;
+    const GuardedFolder targetFolder = Open(target.path(), cause);
+    if (!targetFolder.isOpen())
+        return false;
+    return sourceFolder.Move(source.fileName(), targetFolder, target.fileName(), cause);
+}
+
+bool GuardedFolder::MakeFilePrivateAt(const QString& path, QString* cause) {
+    const QFileInfo info(path);
+    const GuardedFolder folder = Open(info.path(), cause);
+    if (!folder.isOpen())
+        return false;
+    return folder.MakeFilePrivate(info.fileName(), cause);
+}
+
+bool GuardedFolder::SetFileModeAt(const QString& path, unsigned int mode, QString* cause) {
+    const QFileInfo info(path);
+    const GuardedFolder folder = Open(info.path(), cause);
+    if (!folder.isOpen())
+        return false;
+    return folder.SetFileMode(info.fileName(), mode, cause);
+}
+
+GuardedFolder::Kind GuardedFolder::KindAt(const QString& path) {
+    struct stat st {};
+    if (::lstat(native(path).constData(), &st) != 0)
+        return Kind::None;
+    return kindOfMode(st.st_mode);
+}

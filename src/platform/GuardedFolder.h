@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// A folder of the module's held open by descriptor, and the one place where the module removes,
+// moves, makes private or writes a path of its own.
+//
+// The EDI client's input folder and the component folder are shared: other programs and other
+// accounts of the clinic's machine can put anything there, a symbolic link to a clerk's home
+// folder included. Every action here therefore works on a name inside a folder that is held
+// open: what stands at the name is looked at without following a link (fstatat with
+// AT_SYMLINK_NOFOLLOW, openat with O_NOFOLLOW) and acted on through the same folder (unlinkat,
+// renameat, mkdirat, fchmod on a descriptor), so a link or an object swapped in between the look
+// and the act is never followed. A link, a folder where a file belongs, a file where a folder
+// belongs, a FIFO or a device at a place of the module's is a stranger's: it is never removed,
+// moved, made private or written through; the failure names the path and what stands there.
+//
+// The folder a caller opens by its path (Open, OpenData) may itself be a link an administrator
+// made on purpose (EDI_DATA_060 or the input folder on another disk): it is followed, and the
+// module then works inside it without changing its permissions.
+class GuardedFolder {
+public:
+    // What stands at a name, the link itself when it is one.
+    enum class Kind { None, File, Folder, Link, Other };
+
+    GuardedFolder() = default;
+    GuardedFolder(const GuardedFolder&) = delete;
+    GuardedFolder& operator=(const GuardedFolder&) = delete;
+    GuardedFolder(GuardedFolder&& other) noexcept;
+    GuardedFolder& operator=(GuardedFolder&& other) noexcept;
+    ~GuardedFolder();
+
+    // The folder at path, links in the path followed. Not open, with the cause, when nothing or no
+    // folder stands there.
+    static GuardedFolder Open(const QString& path, QString* cause = nullptr);
+
+    // A data folder of the module's (EDI_DATA_060): made, with its parents, readable by the user
+    // alone when missing; a real folder of the running user's is made owner-only; a link to a
+    // folder or a folder of another account's is used as it stands, its permissions untouched.
+    static GuardedFolder OpenData(const QString& path, QString* cause = nullptr);
+
+    // A working folder of the module's inside this one (the hand-over's folders): made owner-only
+    // when missing (unless create is false: then a missing one leaves the result closed with no
+    // cause). One found there must be a real folder owned by the running user (made owner-only
+    // when it is not); anything else is a stranger's and leaves the result closed with the cause.
+    GuardedFolder Own(const QString& name, QString* cause = nullptr, bool create = true) const;
+
+    bool isOpen() const { return m_fd >= 0; }
+    const QString& path() const { return m_path; }
+    QString pathOf(const QString& name) const;
+
+    // A path that reaches name through the held descriptor, for writers that only take a path
+    // (QLockFile, QSaveFile, the claim-file writer): what they write lands in this very folder
+    // even when its path is changed meanwhile. The plain path where the system offers no such path.
+    QString anchored(const QString& name) const;
+    // text with every anchored path written as the folder's own path, for the clerk's eyes.
+    QString shown(const QString& text) const;
+
+    Kind kindOf(const QString& name) const;
+    bool has(const QString& name) const { return kindOf(name) != Kind::None; }
+    // Every name in the folder but "." and "..".
+    QStringList names() const;
+
+    // Removes the module's file name: a regular file, or the link itself (never what it points
+    // to) when replaceLink. Nothing there is fine. A folder, FIFO, device, or a link without
+    // replaceLink, is a stranger's: left as it is, false with the cause.
+    bool RemoveFile(const QString& name, QString* cause = nullptr, bool replaceLink = false) const;
+    // Removes the empty folder name; never anything inside it, never a link.
+    bool RemoveFolder(const QString& name, QString* cause = nullptr) const;
+    // Moves the file name of this folder to toName in to (the same file system). A link moves as
+    // itself; a folder, FIFO or device is a stranger's and stays. What stands at toName is
+    // replaced when it is a file or a link.
+    bool Move(const QString& name, const GuardedFolder& to, const QString& toName,
+              QString* cause = nullptr) const;
+    // Writes bytes as the file name, readable by the user alone and synced: made under the name
+    // ".<name>.part" (created afresh, never through a link) and renamed over name, so a reader
+    // sees the earlier file or the whole new one, and a link at name is replaced, not followed.
+    bool WriteFile(const QString& name, const QByteArray& bytes, QString* cause = nullptr) const;
+    // The bytes of the regular file name; never read through a link.
+    bool ReadFile(const QString& name, QByteArray& bytes, QString* cause = nullptr) const;
+    // Makes the regular file name readable by the user alone; never through a link, never on a
+    // file of another account's.
+    bool MakeFilePrivate(const QString& name, QString* cause = nullptr) const;
+    // The same with the mode bits given (0644, ...).
+    bool SetFileMode(const QString& name, unsigned int mode, QString* cause = nullptr) const;
+    // Flushes the folder's entries to disk.
+    bool Sync() const;
+    // Whether a file can be made here: a uniquely named hidden file is made and removed at once.
+    // Mode bits do not stop the superuser, a read-only disk or a folder that may not change does.
+    bool ProbeWritable(QString* cause = nullptr) const;
+
+    // The same for one path: its folder opened by path (links followed), its last name guarded.
+    static bool RemoveFileAt(const QString& path, QString* cause = nullptr,
+                             bool replaceLink = false);
+    static bool MoveAt(const QString& from, const QString& to, QString* cause = nullptr);
+    static bool MakeFilePrivateAt(const QString& path, QString* cause = nullptr);
+    static bool SetFileModeAt(const QString& path, unsigned int mode, QString* cause = nullptr);
+    static Kind KindAt(const QString& path);
+
+    // The name of a stranger's object at name, as the clerk is told it.
+    QString strangerAt(const QString& name) const;
+
+private:
+    GuardedFolder(int fd, const QString& path);
+    bool fail(int errnum, const QString& name, QString* cause) const;
+    // A descriptor of the regular file name (of the running user's when mustBeMine), opened
+    // without following a link; -1 with the cause otherwise.
+    int openOwnFile(const QString& name, bool mustBeMine, QString* cause) const;
+
+    int m_fd = -1;
+    QString m_path;
+};

@@ -1,0 +1,117 @@
+// The guard of the module's own paths, on real files: a link is never followed, a stranger's
+// object never removed, moved or written through, another account's folder never made private.
+#include "platform/GuardedFolder.h"
+#include "support/PlantedObjects.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(GuardedFolder, AFileOfTheModulesIsWrittenRemovedAndMovedNeverThroughALink) {
+    QTemporaryDir dir;
+    const GuardedFolder folder = GuardedFolder::Open(dir.path());
+    ASSERT_TRUE(folder.isOpen());
+    for (const planted::Object o : planted::kObjects) {
+        SCOPED_TRACE(planted::nameOf(o));
+        const planted::Victim victim;
+        const auto before = victim.state();
+        const QString at = dir.filePath("EDITEMP.MDB");
+        ASSERT_TRUE(planted::plant(o, at, false, victim));
+        QString cause;
+        const bool written = folder.WriteFile("EDITEMP.MDB", "fresh", &cause);
+        EXPECT_EQ(written, planted::isLink(o)) << cause.toStdString();
+        if (written) {
+            // The link itself was replaced by a file readable by the user alone.
+            EXPECT_EQ(GuardedFolder::KindAt(at), GuardedFolder::Kind::File);
+            EXPECT_EQ(bytesOf(at), "fresh");
+            EXPECT_EQ(modeOf(at), mode_t(0600));
+        } else {
+            EXPECT_TRUE(cause.contains(at)) << cause.toStdString();
+            EXPECT_FALSE(folder.RemoveFile("EDITEMP.MDB", &cause, true));
+            EXPECT_TRUE(cause.contains(at)) << cause.toStdString();
+            EXPECT_FALSE(folder.Move("EDITEMP.MDB", folder, "aside", &cause));
+            EXPECT_FALSE(folder.MakeFilePrivate("EDITEMP.MDB", &cause));
+            EXPECT_NE(GuardedFolder::KindAt(at), GuardedFolder::Kind::None);
+        }
+        EXPECT_EQ(victim.state(), before);
+        QDir(at).removeRecursively();
+        QFile::remove(at);
+    }
+    // Without leave to replace a link, a link is a stranger's too.
+    const planted::Victim victim;
+    ASSERT_TRUE(
+        planted::plant(planted::Object::LinkToFile, dir.filePath("journal"), false, victim));
+    QString cause;
+    EXPECT_FALSE(folder.RemoveFile("journal", &cause));
+    EXPECT_TRUE(cause.contains(QStringLiteral("심볼릭 링크"))) << cause.toStdString();
+    QByteArray bytes;
+    EXPECT_FALSE(folder.ReadFile("journal", bytes, &cause));
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_TRUE(QFileInfo(dir.filePath("journal")).isSymLink());
+}
+
+TEST(GuardedFolder, AnotherAccountsFolderIsNeverMadePrivate) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can give a folder to another account";
+    QTemporaryDir dir;
+    const QString theirs = dir.filePath("theirs");
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), 0755), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+    const GuardedFolder parent = GuardedFolder::Open(dir.path());
+    // At a place of the module's own it is a stranger's: refused, named, left as it is.
+    QString cause;
+    EXPECT_FALSE(parent.Own("theirs", &cause).isOpen());
+    EXPECT_TRUE(cause.contains(theirs)) << cause.toStdString();
+    EXPECT_EQ(modeOf(theirs), mode_t(0755));
+    // As a data folder an administrator made, it is worked in as it stands.
+    EXPECT_TRUE(GuardedFolder::OpenData(theirs).isOpen());
+    EXPECT_EQ(modeOf(theirs), mode_t(0755));
+    // The running user's own folder, and one the module makes, become owner-only.
+    const QString mine = dir.filePath("mine");
+    ASSERT_TRUE(QDir().mkpath(mine));
+    ASSERT_EQ(::chmod(QFile::encodeName(mine).constData(), 0755), 0);
+    EXPECT_TRUE(GuardedFolder::OpenData(mine).isOpen());
+    EXPECT_EQ(modeOf(mine), mode_t(0700));
+    EXPECT_TRUE(parent.Own("made").isOpen());
+    EXPECT_EQ(modeOf(dir.filePath("made")), mode_t(0700));
+}
+
+TEST(GuardedFolder, AFolderThatRefusesNewFilesFailsTheProbeWithTheSystemsWords) {
+    QTemporaryDir dir;
+    const GuardedFolder folder = GuardedFolder::Open(dir.path());
+    QString cause;
+    EXPECT_TRUE(folder.ProbeWritable(&cause)) << cause.toStdString();
+    EXPECT_TRUE(QDir(dir.path())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty())
+        << "the probe leaves nothing";
+    planted::UnwritableFolder unwritable(dir.path());
+    if (!unwritable.active())
+        GTEST_SKIP() << "no folder can be made unwritable here";
+    EXPECT_FALSE(folder.ProbeWritable(&cause));
+    EXPECT_TRUE(cause.contains(dir.path())) << cause.toStdString();
+    EXPECT_TRUE(cause.contains(QStringLiteral("권한")) ||
+                cause.contains(QStringLiteral("읽기 전용")))
+        << cause.toStdString();
+}
