@@ -3,6 +3,7 @@
 #include "claim_build/clsK010RowBuilder.h"
 #include "platform/BundledDatabases.h"
 #include "platform/ComponentHome.h"
+#include "platform/FileCause.h"
 #include "platform/Services.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
@@ -80,9 +81,15 @@ clsEDICheongGu060::~clsEDICheongGu060() {
 }
 
 bool clsEDICheongGu060::Fail(const char* strStep, const QString& strCause) {
+    QString cause = strCause;
+    // A driver's or system's text of a full disk or a refused write gets the clerk's words,
+    // unless the cause has them already.
+    const QString words = FileCause::WordsFor(strCause);
+    if (!words.isEmpty() && !FileCause::HasWords(strCause))
+        cause = words + QStringLiteral(" (") + strCause + QLatin1Char(')');
     m_strLastError =
         QStringLiteral("%1: %2: %3")
-            .arg(QLatin1String(strStep), QFileInfo(m_strDataBaseFileName).fileName(), strCause);
+            .arg(QLatin1String(strStep), QFileInfo(m_strDataBaseFileName).fileName(), cause);
     return false;
 }
 
@@ -218,16 +225,17 @@ bool clsEDICheongGu060::EC_CreateEDIDataBase() {
     // the fresh copy when that is first opened.
     RemoveWorkingFile();
     const QString working = WorkingFileName(m_strDataBaseFileName);
+    // A full disk or a folder that cannot be written is told in the clerk's words with the path.
     QSaveFile file(working);
     if (!file.open(QIODevice::WriteOnly))
-        return Fail(step, file.errorString());
-    if (file.write(content) != content.size()) {
-        const QString error = file.errorString();
+        return Fail(step, FileCause::OfText(file.errorString(), working));
+    if (!FileCause::WriteAll(file, content)) {
+        const QString error = FileCause::OfText(file.errorString(), working);
         file.cancelWriting();
         return Fail(step, error);
     }
     if (!file.commit())
-        return Fail(step, file.errorString());
+        return Fail(step, FileCause::OfText(file.errorString(), working));
     // The claim database holds resident registration numbers.
     if (!QFile::setPermissions(working, kOwnerOnly)) {
         RemoveWorkingFile();
@@ -382,7 +390,7 @@ bool clsEDICheongGu060::CopyTables() {
             emit CurrentInfo(count);
     }
     if (!tr.commit())
-        return Fail(stepName, m_cnCheongGu.lastError().text());
+        return Fail(stepName, tr.cause());
     return true;
 }
 
@@ -473,7 +481,7 @@ bool clsEDICheongGu060::EC_RefillWriteInfo(qint32 lngCheongGuNum, const QString&
             return Fail(step, QStringLiteral("%1: %2").arg(QLatin1String(table), error));
     }
     if (!tr.commit())
-        return Fail(step, m_cnCheongGu.lastError().text());
+        return Fail(step, tr.cause());
     return true;
 }
 
