@@ -6,6 +6,7 @@
 #include "platform/BundledDatabases.h"
 #include "platform/ComponentHome.h"
 #include "platform/Cp949.h"
+#include "platform/FileCause.h"
 #include "platform/SqlUtil.h"
 
 #include <QDir>
@@ -104,7 +105,7 @@ bool writeJournal(const QString& staging, const QString& state, const QStringLis
     }
     const QByteArray text =
         (state + QLatin1Char('\n') + names.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8();
-    if (file.write(text) != text.size() || !file.commit()) {
+    if (!FileCause::WriteAll(file, text) || !file.commit()) {
         if (cause)
             *cause = file.errorString();
         return false;
@@ -298,13 +299,19 @@ QString recoverLocked(const QString& folder, bool& pending) {
 // The lock of the hidden folder, created owner-only with the folder.
 struct HandOverLock {
     explicit HandOverLock(const QString& staging)
-        : lock(join(staging, QString::fromLatin1(kLock))) {
+        : folder(staging), file(join(staging, QString::fromLatin1(kLock))), lock(file) {
         // A live hand-over is never taken over (it holds the file's native lock too); one whose
         // process is gone is, and so, once a little old, is a lock file that names no process.
         lock.setStaleLockTime(ClaimWorkLock::kUnreadableLockAgeMs);
     }
-    bool take() { return lock.tryLock(0); }
+    // False with busy for a live hand-over, else with the cause (a full disk, a stranger's
+    // object at the lock file, ...), which waiting does not mend.
+    bool take() { return ClaimWorkLock::TakeLockFile(lock, folder, file, busy, cause); }
+    QString folder;
+    QString file;
     QLockFile lock;
+    bool busy = false;
+    QString cause;
 };
 
 } // namespace
@@ -369,8 +376,12 @@ bool SamFileSet::WriteSet(const QString& strDataBase, const QString& strDictiona
     HandOverLock lock(staging);
     if (!lock.take())
         return fail(names.first(),
-                    QStringLiteral("다른 작업이 KTEDI 입력 폴더 %1에 청구 파일을 넘기는 중입니다")
-                        .arg(strFolder));
+                    lock.busy ? QStringLiteral(
+                                    "다른 작업이 KTEDI 입력 폴더 %1에 청구 파일을 넘기는 중입니다")
+                                    .arg(strFolder)
+                              : QStringLiteral("청구 파일을 넘기는 작업의 잠금 파일을 만들 수 "
+                                               "없습니다: %1")
+                                    .arg(lock.cause));
     bool pending = false;
     const QString recovered = recoverLocked(strFolder, pending);
     if (pending)
@@ -421,9 +432,12 @@ bool SamFileSet::WriteSet(const QString& strDataBase, const QString& strDictiona
         const Action a = step(QStringLiteral("write ") + name);
         if (a == Action::Abandon)
             return fail(name, QString());
-        if (a == Action::Fail || !Cp949::writeLines(made, medlogLines) ||
+        QString why;
+        if (a == Action::Fail || !Cp949::writeLines(made, medlogLines, &why) ||
             !QFile::setPermissions(made, kOwnerOnly))
-            return dropNew(name, QStringLiteral("%1: 파일을 쓸 수 없습니다").arg(name));
+            return dropNew(name, why.isEmpty()
+                                     ? QStringLiteral("%1: 파일을 쓸 수 없습니다").arg(name)
+                                     : QStringLiteral("%1: %2").arg(name, why));
     }
     BundledDatabases::syncFolder(newFolder);
 
