@@ -78,13 +78,20 @@ bool ClaimWorkLock::TakeLockFile(QLockFile& lock, const QString& strFolder, cons
     }
     // QLockFile tells a permission problem from others but keeps the system's error to itself:
     // one more try at creating the file brings it out.
+    // A full disk lets the empty file be made and refuses the holder's id written into it.
     const int fd = ::open(QFile::encodeName(strFile).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const int err = errno;
+    int err = errno;
     if (fd >= 0) {
-        // It could be made now after all; the file is ours and goes again.
+        static const char probe[] = "0\nedi060\nlocalhost\n";
+        const ssize_t written = ::write(fd, probe, sizeof probe - 1);
+        // A part written means the disk took what still fitted.
+        err = written == static_cast<ssize_t>(sizeof probe - 1) ? 0 : written < 0 ? errno : ENOSPC;
+        // The file is ours and goes again.
         ::close(fd);
         ::unlink(QFile::encodeName(strFile).constData());
+    }
+    if (fd >= 0 && err == 0) {
         strCause = QStringLiteral("잠금 파일을 만들 수 없습니다: %1").arg(strFile);
     } else if (err == EEXIST) {
         // Someone made it in the meantime.

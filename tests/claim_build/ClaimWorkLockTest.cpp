@@ -1,6 +1,7 @@
 #include "claim_build/ClaimWorkLock.h"
 #include "platform/FileCause.h"
 #include "support/ImmutablePath.h"
+#include "support/SmallDisk.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -126,6 +127,7 @@ enum class LockFault {
     LinkAtLockFile,
     DanglingLinkAtLockFile,
     DeadHoldersLockInReadOnlyFolder,
+    FullDisk,
 };
 
 struct LockCase {
@@ -154,7 +156,12 @@ qint64 goneProcess() {
 TEST_P(WorkLockCauses, EachFailureNamesItsOwnCause) {
     const LockCase& c = GetParam();
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("EDI_DATA_060"));
+    SmallDisk disk(64 * 1024);
+    if (c.fault == LockFault::FullDisk && !disk.mounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const QString folder = c.fault == LockFault::FullDisk
+                               ? disk.file(QStringLiteral("EDI_DATA_060"))
+                               : dir.filePath(QStringLiteral("EDI_DATA_060"));
     const QString lockFile = folder + QStringLiteral("/EDITEMP.LCK");
     const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
     ASSERT_TRUE(QDir().mkpath(elsewhere));
@@ -201,6 +208,9 @@ TEST_P(WorkLockCauses, EachFailureNamesItsOwnCause) {
     case LockFault::DanglingLinkAtLockFile:
         ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/none"), lockFile));
         named = lockFile;
+        break;
+    case LockFault::FullDisk:
+        disk.fill(0);
         break;
     case LockFault::DeadHoldersLockInReadOnlyFolder: {
         QFile f(lockFile);
@@ -267,5 +277,6 @@ INSTANTIATE_TEST_SUITE_P(
         LockCase{"DanglingLinkAtLockFile", LockFault::DanglingLinkAtLockFile, false,
                  "모듈이 만들지 않은 심볼릭 링크"},
         LockCase{"DeadHoldersLockInReadOnlyFolder", LockFault::DeadHoldersLockInReadOnlyFolder,
-                 false, "권한이 없습니다"}),
+                 false, "권한이 없습니다"},
+        LockCase{"FullDisk", LockFault::FullDisk, false, "디스크 공간이 부족합니다"}),
     [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 // claim database, a claim history that cannot be read or written, a dictionary another program
 // holds locked. Each names the file and the driver's or system's own text.
 #include "claim_output/SamDictionary.h"
+#include "claim_output/SamFileSet.h"
 #include "claim_output/clsEDICheongGu060.h"
 #include "claim_output/clsEDIHistory.h"
 #include "platform/BundledDatabases.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -204,4 +206,44 @@ TEST(DictionaryCauses, ADictionaryInUseOrUnreadableIsNeitherSetAsideNorMadeAnew)
     EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral("*.damaged-*")}).isEmpty());
     EXPECT_EQ(bytesOf(path), before);
     EXPECT_TRUE(SamDictionary::ensureDictionary(&error)) << error.toStdString();
+}
+
+// ---- The hand-over's lock ----
+
+TEST(HandOverLockCauses, AnotherHandOverIsToldOnlyWhenOneIsAtWork) {
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("2005030001BOHUMWON.MDB"));
+    const QString dictionary = dir.filePath(QStringLiteral("EDIDICT060.MDB"));
+    QString error;
+    ASSERT_TRUE(BundledDatabases::createFromScript(
+        QString::fromLatin1(BundledDatabases::kTemplateScript), database, &error))
+        << error.toStdString();
+    ASSERT_TRUE(SamDictionary::create(dictionary));
+    const QString folder = dir.filePath(QStringLiteral("GEN_IN"));
+    const QString staging = folder + QLatin1Char('/') + QLatin1String(SamFileSet::kStagingFolder);
+    const QString lockFile = staging + QStringLiteral("/lock");
+    ASSERT_TRUE(QDir().mkpath(staging));
+    auto handOver = [&] {
+        QString cause;
+        EXPECT_FALSE(SamFileSet::WriteSet(database, dictionary, folder, {}, {}, nullptr, &cause));
+        return cause;
+    };
+
+    // A folder where the lock file belongs: no other hand-over is at work.
+    ASSERT_TRUE(QDir().mkpath(lockFile + QStringLiteral("/inside")));
+    QString cause = handOver();
+    EXPECT_TRUE(cause.contains(lockFile + QStringLiteral("에 모듈이 만들지 않은 폴더")))
+        << cause.toStdString();
+    EXPECT_FALSE(cause.contains(QStringLiteral("넘기는 중입니다")));
+    EXPECT_TRUE(QFileInfo(lockFile + QStringLiteral("/inside")).isDir());
+    ASSERT_TRUE(QDir(lockFile).removeRecursively());
+
+    // A live hand-over holds it.
+    QLockFile other(lockFile);
+    ASSERT_TRUE(other.tryLock(0));
+    cause = handOver();
+    EXPECT_TRUE(cause.contains(QStringLiteral("청구 파일을 넘기는 중입니다")))
+        << cause.toStdString();
+    other.unlock();
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
