@@ -357,3 +357,41 @@ TEST_F(WizardCauses, AFailingDifferentialFigureStopsTheRunBeforeTheQuestion) {
     EXPECT_TRUE(claimDatabases().isEmpty());
     EXPECT_TRUE(inputFiles().isEmpty());
 }
+
+// The same in a claim of left-out visits, whose figures come from the clerk and the sums.
+TEST_F(WizardCauses, AFailingConsultationFeeSumStopsALeftOutClaimBeforeTheDialog) {
+    open();
+    QSqlQuery q(master);
+    ASSERT_TRUE(SqlUtil::select(q, QStringLiteral("SELECT Customer_PK, TxDate FROM Receipt WHERE "
+                                                  "TxDate LIKE '2005-03-%' AND Calcu_Type IN "
+                                                  "('1','2') ORDER BY Receipt_PK")));
+    GridArray chosen(0, 6);
+    while (q.next()) {
+        const int row = chosen.appendRow();
+        chosen.setValue(row, 2, QDate::fromString(q.value(1).toString(), Qt::ISODate));
+        chosen.setValue(row, 5, q.value(0).toLongLong());
+    }
+    ASSERT_GT(chosen.rowCount(), 0);
+    selectCustomer->confirm = true;
+    selectCustomer->chosen = chosen;
+    settings(0, 3, QStringLiteral("2005"), QStringLiteral("3"));
+    services.messages().scriptAnswers({true});
+    press(QStringLiteral("cmdCreateEDIAfterInsuCustSelect"));
+    ASSERT_TRUE(phaseTabsEnabled());
+    selectClean();
+    // The consultation fees of a statement cannot be summed any more.
+    ASSERT_TRUE(SqlUtil::exec(
+        temp(), QStringLiteral("ALTER TABLE K0203 RENAME COLUMN 항번호 TO 항번호_gone")));
+    services.messages().clear();
+    manInfo->answers = {{true, 0, 20, 0.9}, {true, 1, 20, 0.9}};
+    press(QStringLiteral("cmdMakeSAMFile"));
+    ASSERT_EQ(services.messages().shown().size(), 1) << allShown().toStdString();
+    const QString text = services.messages().shown().at(0).text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("차등수가 계산에 필요한")));
+    EXPECT_TRUE(text.contains(QStringLiteral("EDITEMP.MDB"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("항번호"))) << text.toStdString();
+    EXPECT_TRUE(manInfo->calls.isEmpty());
+    EXPECT_EQ(historyRows(), 0);
+    EXPECT_TRUE(claimDatabases().isEmpty());
+    EXPECT_TRUE(inputFiles().isEmpty());
+}
