@@ -17,7 +17,8 @@
 // can be written, a hand-over state that is clean or can be recovered, no stranger's object in
 // the hand-over's places, EDI_DATA_060 a folder that can be written) is checked before the build,
 // and a failed check (step CheckHandOver) records nothing. It takes the claim work lock of --home's
-// EDI_DATA_060 and exits with 3 when another window or program holds it.
+// EDI_DATA_060 and exits with 3 when another window or program holds it, with 2 (naming the
+// cause) when the lock file cannot be made there at all.
 //
 // The clinic's four databases are opened read-only (staging only reads them); the component
 // folder receives the template (when missing) and EDI_DATA_060/EDITEMP.MDB.
@@ -138,6 +139,10 @@ int main(int argc, char** argv) {
     }
     ClaimWorkLock lock(dataFolder);
     if (!lock.TryLock()) {
+        // 3 only for a live holder, for whom waiting helps; a lock file that cannot be made is a
+        // fault of the component folder, told with its cause.
+        if (!lock.HeldElsewhere())
+            return fail(lock.RefusalMessage().join(QLatin1Char(' ')));
         std::fprintf(stderr, "edi060-stage: %s\n", qPrintable(ClaimWorkLock::BusyMessage()));
         return 3;
     }
@@ -250,8 +255,10 @@ int main(int argc, char** argv) {
              {QStringLiteral("EH_GetNextSerialKey"),
               [&] {
                   clsMoneyBaseInfo().GetCheongGuVersion(year, month, 1);
-                  if (!history.EH_GetNextSerialKey(year, month, serial))
+                  if (!history.EH_GetNextSerialKey(year, month, serial)) {
+                      cause = history.EH_LastError();
                       return false;
+                  }
                   // The claim number holds the serial in four digits.
                   if (serial > 9999) {
                       cause = QStringLiteral("serial %1 does not fit the claim number").arg(serial);
@@ -261,7 +268,13 @@ int main(int argc, char** argv) {
               },
               QString()},
              {QStringLiteral("EH_AppendHistory"),
-              [&] { return history.EH_AppendHistory(year, month, insu, 0, serial); }, QString()},
+              [&] {
+                  if (history.EH_AppendHistory(year, month, insu, 0, serial))
+                      return true;
+                  cause = history.EH_LastError();
+                  return false;
+              },
+              QString()},
              {QStringLiteral("EC_CreateEDIDataBase"),
               [&] {
                   writer.EC_SetYearMonthSerial(year, month, serial, insu, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -20,10 +21,22 @@ public:
     ClaimWorkLock& operator=(const ClaimWorkLock&) = delete;
 
     // Takes the lock without waiting; true when it is held (also when this object held it
-    // already). False when another window or process holds it, or the lock file cannot be made.
+    // already). False when another window or process holds it (HeldElsewhere), or when the lock
+    // file cannot be made: the folder is missing, is no folder or cannot be written, or
+    // something that is not a plain file stands at the lock file's name (a folder, a link, a
+    // FIFO), which is left as it stands, never opened, followed or removed.
     bool TryLock();
     void Unlock();
     bool IsLocked() const;
+
+    // After a failed TryLock: whether a live holder has the lock, so that waiting for it helps.
+    bool HeldElsewhere() const { return m_bHeldElsewhere; }
+    // After a failed TryLock that was not for a live holder: what stops the lock file, in the
+    // clerk's words with the path and the system's text (FileCause).
+    QString Cause() const { return m_strCause; }
+    // What the clerk is told after a failed TryLock: BusyMessage() for a live holder, else that
+    // the lock cannot be taken and why.
+    QStringList RefusalMessage() const;
 
     // The path of the lock file.
     QString FilePath() const;
@@ -31,10 +44,20 @@ public:
     // What a clerk is told when the lock is held elsewhere.
     static QString BusyMessage();
 
+    // Takes lock, a lock file strFile in strFolder, without waiting, as TryLock does: False with
+    // bHeldElsewhere for a live holder, else with strCause for a lock file that cannot be made
+    // (the folder missing, no folder or not writable, a full disk, a stranger's object at
+    // strFile, which is never opened, followed or removed).
+    static bool TakeLockFile(QLockFile& lock, const QString& strFolder, const QString& strFile,
+                             bool& bHeldElsewhere, QString& strCause);
+
     // How old a lock file that names no process must be before it is taken over.
     static constexpr int kUnreadableLockAgeMs = 30000;
 
 private:
+    QString m_strFolder;
     QString m_strFile;
     std::unique_ptr<QLockFile> m_lock;
+    bool m_bHeldElsewhere = false;
+    QString m_strCause;
 };

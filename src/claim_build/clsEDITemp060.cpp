@@ -2,6 +2,7 @@
 
 #include "platform/ComponentHome.h"
 #include "platform/EdiError.h"
+#include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
 #include "platform/Services.h"
 #include "platform/SqlTransaction.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -67,18 +69,20 @@ const char* const kClaimTables[] = {"K010",    "K0201",  "K0202",   "K0203",    
 // tables present. A damaged file (empty, cut short, overwritten) opens without complaint and
 // fails only at the first statement that touches it; it is caught here, before a step writes.
 bool isWholeClaimDatabase(QSqlDatabase db, QString& cause) {
-    QSqlQuery check(db);
-    if (!SqlUtil::select(check, QStringLiteral("PRAGMA quick_check"))) {
-        cause = SqlUtil::cause(db, check.lastError());
+    // A file another program holds locked is sound; it is told as in use, not as damaged.
+    auto failed = [&](const QSqlError& error) {
+        cause = SqlUtil::isBusy(error) ? FileCause::InUse(db.databaseName(), error.text().trimmed())
+                                       : SqlUtil::cause(db, error);
         return false;
-    }
+    };
+    QSqlQuery check(db);
+    if (!SqlUtil::select(check, QStringLiteral("PRAGMA quick_check")))
+        return failed(check.lastError());
     QStringList problems;
     while (check.next())
         problems << check.value(0).toString();
-    if (check.lastError().isValid()) {
-        cause = SqlUtil::cause(db, check.lastError());
-        return false;
-    }
+    if (check.lastError().isValid())
+        return failed(check.lastError());
     const QString fileName = QFileInfo(db.databaseName()).fileName();
     if (problems != QStringList{QStringLiteral("ok")}) {
         cause = fileName + QStringLiteral(": ") + problems.join(QStringLiteral("; ")).left(300);
@@ -131,12 +135,16 @@ bool clsEDITemp060::EW_CopyEDITempDataBase() {
         if (!folder.RemoveFile(targetName + QLatin1String(suffix), &cause, true))
             return EW_Fail(step, targetName + QStringLiteral(": ") + cause);
     }
+    // Copied by hand, not with QFile::copy: a nearly full disk takes part of a block without a
+    // word, and the copy would fail with no reason the clerk can act on.
     QFile source(templatePath);
     if (!source.open(QIODevice::ReadOnly))
-        return EW_Fail(step, templateName + QStringLiteral(": ") + source.errorString());
+        return EW_Fail(step, templateName + QStringLiteral(": ") +
+                                 FileCause::OfText(source.errorString(), templatePath));
     const QByteArray content = source.readAll();
     if (source.error() != QFileDevice::NoError)
-        return EW_Fail(step, templateName + QStringLiteral(": ") + source.errorString());
+        return EW_Fail(step, templateName + QStringLiteral(": ") +
+                                 FileCause::OfText(source.errorString(), templatePath));
     // Made afresh, readable by the user alone, and renamed into place.
     if (!folder.WriteFile(targetName, content, &cause))
         return EW_Fail(step, targetName + QStringLiteral(": ") + cause);
@@ -329,7 +337,7 @@ void clsEDITemp060::EW_CopyTableByName(QSqlDatabase cnSource, QSqlDatabase cnTar
         rowFailure = SqlUtil::cause(cnSource, source.lastError());
     inserts.clear();
     if (!transaction.commit())
-        throw DatabaseError(SqlUtil::cause(cnTarget));
+        throw DatabaseError(transaction.cause());
     if (!rowFailure.isEmpty())
         throw DatabaseError(rowFailure + QStringLiteral(" (") + strTable + QLatin1Char(')'));
 }

@@ -352,7 +352,7 @@ bool clsEDITemp060::EW_MakeK0203FromK0203_C() {
     }
     insert.finish();
     if (!tx.commit())
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI));
+        return EW_Fail(step, tx.cause());
     // Only lines that were kept are remembered for the night-time notes.
     m_firstK0203Line = firstLines;
     return true;
@@ -486,7 +486,7 @@ bool clsEDITemp060::EW_RefillK0201MoneySum() {
             return EW_Fail(step, SqlUtil::cause(m_cnEDI, update));
     }
     if (!tx.commit())
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI));
+        return EW_Fail(step, tx.cause());
     return true;
 }
 
@@ -574,7 +574,7 @@ bool clsEDITemp060::EW_ReFillK0201JinchalCount() {
             return EW_Fail(step, SqlUtil::cause(m_cnEDI, update));
     }
     if (!tx.commit())
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI));
+        return EW_Fail(step, tx.cause());
     return true;
 }
 
@@ -613,7 +613,7 @@ int clsEDITemp060::EW_SetTugJungForNurse() {
             return fail(SqlUtil::cause(m_cnEDI, update));
     }
     if (!tx.commit())
-        return fail(SqlUtil::cause(m_cnEDI));
+        return fail(tx.cause());
     return 1;
 }
 
@@ -675,7 +675,7 @@ bool clsEDITemp060::EW_ReFillK0201InsuInfo() {
             return EW_Fail(step, cause);
     }
     if (!tx.commit())
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI));
+        return EW_Fail(step, tx.cause());
     return true;
 }
 
@@ -766,7 +766,7 @@ int clsEDITemp060::EW_TrimLeadingSpaceReturnOfK0201Note() {
         result = 1;
     }
     if (!tx.commit())
-        return fail(SqlUtil::cause(m_cnEDI));
+        return fail(tx.cause());
     return result;
 }
 

@@ -102,7 +102,7 @@ bool appendNotes(QSqlDatabase db, const QString& sourceSql, QString& cause, PerR
         }
     }
     if (!tx.commit()) {
-        cause = SqlUtil::cause(db);
+        cause = tx.cause();
         return false;
     }
     return true;

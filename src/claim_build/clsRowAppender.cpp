@@ -51,9 +51,7 @@ QString clsRowAppender::finish(SqlTransaction& transaction,
         if (cause.isEmpty() && !a->m_failure.isEmpty())
             cause = a->m_failure;
     // Without a transaction of its own (one was already open) the rows are written as they come.
-    if (transaction.active() && !transaction.commit() && cause.isEmpty() && appenders.size() > 0) {
-        const QSqlDatabase db = (*appenders.begin())->m_db;
-        cause = SqlUtil::cause(db);
-    }
+    if (transaction.active() && !transaction.commit() && cause.isEmpty() && appenders.size() > 0)
+        cause = transaction.cause();
     return cause;
 }

@@ -136,7 +136,10 @@ bool SamDictionary::create(const QString& targetPath, QString* error) {
     return createFromLayouts(csv, targetPath, error);
 }
 
-bool SamDictionary::isSound(const QString& path, QString* why) {
+bool SamDictionary::isSound(const QString& path, QString* why, BundledDatabases::Verdict* verdict) {
+    using Verdict = BundledDatabases::Verdict;
+    if (verdict)
+        *verdict = Verdict::Sound;
     // The structure the bundled layouts build, worked out once.
     static const BundledDatabases::Structure expected = [] {
         BundledDatabases::Structure structure;
@@ -152,18 +155,33 @@ bool SamDictionary::isSound(const QString& path, QString* why) {
     // Without the bundled layouts nothing can be judged: the file is left as it is.
     if (expected.isEmpty())
         return true;
-    if (!BundledDatabases::hasStructure(path, expected, why))
+    if (!BundledDatabases::hasStructure(path, expected, why, verdict))
         return false;
     // A table without fields would write every record of its claim file as an empty line.
-    QSqlDatabase db = SqlUtil::openSqlite(path, nullptr, true);
+    QString openError;
+    QSqlDatabase db = SqlUtil::openSqlite(path, &openError, true);
     bool ok = db.isValid();
+    if (!ok) {
+        setError(why, openError);
+        if (verdict)
+            *verdict = Verdict::Unreadable;
+    }
     for (auto it = expected.cbegin(); ok && it != expected.cend(); ++it) {
-        bool okCount = false;
-        const qint64 n = SqlUtil::number(SqlUtil::scalar(
-            db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(SqlUtil::quoteName(it.key())), {},
-            &okCount));
-        if (!okCount || n == 0) {
+        QSqlQuery q(db);
+        const bool okCount =
+            SqlUtil::select(
+                q, QStringLiteral("SELECT COUNT(*) FROM %1").arg(SqlUtil::quoteName(it.key()))) &&
+            q.next();
+        if (!okCount) {
+            // A count that cannot be read says nothing about the fields.
+            setError(why, q.lastError().text().trimmed());
+            if (verdict)
+                *verdict = BundledDatabases::verdictOf(q.lastError());
+            ok = false;
+        } else if (SqlUtil::number(q.value(0)) == 0) {
             setError(why, QStringLiteral("table %1 holds no field").arg(it.key()));
+            if (verdict)
+                *verdict = Verdict::Damaged;
             ok = false;
         }
     }
@@ -174,6 +192,10 @@ bool SamDictionary::isSound(const QString& path, QString* why) {
 bool SamDictionary::ensureDictionary(QString* error) {
     return BundledDatabases::ensureSound(
         ComponentHome::path(QString::fromLatin1(kDictionaryFile)),
-        [](const QString& p, QString* why) { return isSound(p, why); },
+        [](const QString& p, QString* why) {
+            BundledDatabases::Verdict verdict = BundledDatabases::Verdict::Sound;
+            isSound(p, why, &verdict);
+            return verdict;
+        },
         [](const QString& p, QString* e) { return create(p, e); }, error);
 }

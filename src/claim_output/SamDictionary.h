@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/BundledDatabases.h"
+
 #include <QList>
 #include <QString>
 
@@ -39,12 +41,15 @@ public:
     // not a readable database, lacks one of the five tables or one of their FD_ columns, or has a
     // table without a single field, it is set aside under a name that says it is damaged, made
     // anew and the clerk is told once (BundledDatabases::ensureSound). A sound dictionary is left
-    // untouched, whatever its fields. True when a sound file stands there after.
+    // untouched, whatever its fields, and so is one another program holds locked or one that
+    // cannot be read (False with the cause). True when a sound file stands there after.
     static bool ensureDictionary(QString* error = nullptr);
 
     // Whether the dictionary at path is sound in the sense of ensureDictionary; the first
-    // shortcoming in why.
-    static bool isSound(const QString& path, QString* why = nullptr);
+    // shortcoming in why, and in verdict whether it is damaged or only cannot be read now (held
+    // locked by another program, no permission).
+    static bool isSound(const QString& path, QString* why = nullptr,
+                        BundledDatabases::Verdict* verdict = nullptr);
 
     static constexpr const char* kDictionaryFile = "EDIDICT060.MDB";
     static constexpr const char* kLayoutResource = ":/edi060/claim-file-layouts.csv";

@@ -4,6 +4,7 @@
 #include "claim_build/ClaimWorkLock.h"
 #include "clsData2SAM.h"
 #include "platform/Cp949.h"
+#include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
 #include "platform/SqlUtil.h"
 
@@ -345,13 +346,24 @@ QString strangerInHandOver(const GuardedFolder& input, const GuardedFolder& stag
 
 // The lock of the hidden folder, created owner-only with the folder.
 struct HandOverLock {
-    explicit HandOverLock(const GuardedFolder& staging) : lock(staging.anchored(name(kLock))) {
+    explicit HandOverLock(const GuardedFolder& staging)
+        : staging(staging), file(staging.anchored(name(kLock))), lock(file) {
         // A live hand-over is never taken over (it holds the file's native lock too); one whose
         // process is gone is, and so, once a little old, is a lock file that names no process.
         lock.setStaleLockTime(ClaimWorkLock::kUnreadableLockAgeMs);
     }
-    bool take() { return lock.tryLock(0); }
+    // False with busy for a live hand-over, else with the cause (a full disk, a stranger's
+    // object at the lock file, ...), which waiting does not mend.
+    bool take() {
+        const bool taken = ClaimWorkLock::TakeLockFile(lock, staging.path(), file, busy, cause);
+        cause = staging.shown(cause);
+        return taken;
+    }
+    const GuardedFolder& staging;
+    QString file;
     QLockFile lock;
+    bool busy = false;
+    QString cause;
 };
 
 } // namespace
@@ -424,8 +436,12 @@ bool SamFileSet::WriteSet(const QString& strDataBase, const QString& strDictiona
     HandOverLock lock(staging);
     if (!lock.take())
         return fail(names.first(),
-                    QStringLiteral("다른 작업이 KTEDI 입력 폴더 %1에 청구 파일을 넘기는 중입니다")
-                        .arg(strFolder));
+                    lock.busy ? QStringLiteral(
+                                    "다른 작업이 KTEDI 입력 폴더 %1에 청구 파일을 넘기는 중입니다")
+                                    .arg(strFolder)
+                              : QStringLiteral("청구 파일을 넘기는 작업의 잠금 파일을 만들 수 "
+                                               "없습니다: %1")
+                                    .arg(lock.cause));
     bool pending = false;
     const QString recovered = recoverLocked(input, staging, pending);
     if (pending)
@@ -479,9 +495,13 @@ bool SamFileSet::WriteSet(const QString& strDataBase, const QString& strDictiona
         const Action a = step(QStringLiteral("write ") + medlog);
         if (a == Action::Abandon)
             return fail(medlog, QString());
-        if (a == Action::Fail || !Cp949::writeLines(newFolder.anchored(medlog), medlogLines) ||
-            !newFolder.MakeFilePrivate(medlog))
-            return dropNew(medlog, QStringLiteral("%1: 파일을 쓸 수 없습니다").arg(medlog));
+        QString why;
+        if (a == Action::Fail ||
+            !Cp949::writeLines(newFolder.anchored(medlog), medlogLines, &why) ||
+            !newFolder.MakeFilePrivate(medlog, &why))
+            return dropNew(
+                medlog, why.isEmpty() ? QStringLiteral("%1: 파일을 쓸 수 없습니다").arg(medlog)
+                                      : QStringLiteral("%1: %2").arg(medlog, newFolder.shown(why)));
     }
     newFolder.Sync();
 

@@ -1,6 +1,7 @@
 #include "clsData2SAM.h"
 
 #include "platform/Cp949.h"
+#include "platform/FileCause.h"
 #include "platform/SqlUtil.h"
 #include "platform/TextUtil.h"
 
@@ -75,8 +76,11 @@ bool readFieldList(const QString& dictionary, const QString& table, QList<Entry>
         ok = SqlUtil::select(q, QStringLiteral("SELECT FD_Name, FD_Type, FD_Length FROM %1 "
                                                "ORDER BY FD_Order")
                                     .arg(SqlUtil::quoteName(table)));
+        // A dictionary another program holds locked is sound; waiting a moment helps.
         if (!ok)
-            error = QStringLiteral("사전의 %1 표: %2").arg(table, q.lastError().text());
+            error = SqlUtil::isBusy(q.lastError())
+                        ? FileCause::InUse(dictionary, q.lastError().text().trimmed())
+                        : QStringLiteral("사전의 %1 표: %2").arg(table, q.lastError().text());
         while (ok && q.next()) {
             Entry e;
             e.name = SqlUtil::text(q.value(0));
@@ -251,7 +255,7 @@ bool clsData2SAM::DSW_Convert() {
             // where an earlier file of that name was readable by others.
             if (!file.open(QIODevice::WriteOnly) ||
                 !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-                m_strLastError = QStringLiteral("%1: %2").arg(m_strSamFile, file.errorString());
+                m_strLastError = FileCause::OfText(file.errorString(), m_strSamFile);
                 if (file.isOpen())
                     file.cancelWriting();
             } else {
@@ -288,9 +292,10 @@ bool clsData2SAM::DSW_Convert() {
                     if (!ok)
                         break;
                     line += "\r\n";
-                    if (file.write(line) != line.size()) {
-                        m_strLastError =
-                            QStringLiteral("%1: %2").arg(m_strSamFile, file.errorString());
+                    // A full disk takes part of a line without a word; the rest is refused
+                    // with the system's reason.
+                    if (!FileCause::WriteAll(file, line)) {
+                        m_strLastError = FileCause::OfText(file.errorString(), m_strSamFile);
                         ok = false;
                     }
                 }
@@ -300,7 +305,7 @@ bool clsData2SAM::DSW_Convert() {
                     ok = false;
                 }
                 if (ok && !file.commit()) {
-                    m_strLastError = QStringLiteral("%1: %2").arg(m_strSamFile, file.errorString());
+                    m_strLastError = FileCause::OfText(file.errorString(), m_strSamFile);
                     ok = false;
                 }
                 if (!ok)

@@ -3,6 +3,7 @@
 #include "claim_build/clsK010RowBuilder.h"
 #include "platform/BundledDatabases.h"
 #include "platform/ComponentHome.h"
+#include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
 #include "platform/Services.h"
 #include "platform/SqlTransaction.h"
@@ -76,9 +77,15 @@ clsEDICheongGu060::~clsEDICheongGu060() {
 }
 
 bool clsEDICheongGu060::Fail(const char* strStep, const QString& strCause) {
+    QString cause = strCause;
+    // A driver's or system's text of a full disk or a refused write gets the clerk's words,
+    // unless the cause has them already.
+    const QString words = FileCause::WordsFor(strCause);
+    if (!words.isEmpty() && !FileCause::HasWords(strCause))
+        cause = words + QStringLiteral(" (") + strCause + QLatin1Char(')');
     m_strLastError =
         QStringLiteral("%1: %2: %3")
-            .arg(QLatin1String(strStep), QFileInfo(m_strDataBaseFileName).fileName(), strCause);
+            .arg(QLatin1String(strStep), QFileInfo(m_strDataBaseFileName).fileName(), cause);
     return false;
 }
 
@@ -218,7 +225,8 @@ bool clsEDICheongGu060::EC_CreateEDIDataBase() {
     QString cause;
     const GuardedFolder folder = GuardedFolder::Open(working.path(), &cause);
     // Written afresh (never through a link), readable by the user alone: the claim database holds
-    // resident registration numbers.
+    // resident registration numbers. A full disk or a folder that cannot be written is told in
+    // the clerk's words with the path.
     if (!folder.isOpen() || !folder.WriteFile(working.fileName(), content, &cause))
         return Fail(step, cause);
     return true;
@@ -370,7 +378,7 @@ bool clsEDICheongGu060::CopyTables() {
             emit CurrentInfo(count);
     }
     if (!tr.commit())
-        return Fail(stepName, m_cnCheongGu.lastError().text());
+        return Fail(stepName, tr.cause());
     return true;
 }
 
@@ -461,7 +469,7 @@ bool clsEDICheongGu060::EC_RefillWriteInfo(qint32 lngCheongGuNum, const QString&
             return Fail(step, QStringLiteral("%1: %2").arg(QLatin1String(table), error));
     }
     if (!tr.commit())
-        return Fail(step, m_cnCheongGu.lastError().text());
+        return Fail(step, tr.cause());
     return true;
 }
 

@@ -4,19 +4,46 @@
 #include "platform/SqlUtil.h"
 #include "startup/modGlobal.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
+namespace {
+
+// The history's connection as the module knows it; "edihistory.db" names it where the
+// connection is gone and cannot say its file.
+const char* const kHistoryFile = "edihistory.db";
+
+QString notOpen(const QSqlDatabase& db) {
+    const QString name =
+        db.isValid() && !db.databaseName().isEmpty()
+            ? SqlUtil::cause(db, QStringLiteral("the connection is not open"))
+            : QStringLiteral("%1: the connection is not open").arg(QLatin1String(kHistoryFile));
+    return name;
+}
+
+} // namespace
+
+bool clsEDIHistory::Fail(const QString& strCause) {
+    m_strLastError = strCause;
+    return false;
+}
+
 bool clsEDIHistory::EH_GetNextSerialKey(int intYear, int intMonth, qint32& lngNextSerial) {
+    m_strLastError.clear();
+    m_bSerialTaken = false;
     QSqlDatabase db = modGlobal::cnEDIHistory;
     if (!db.isValid() || !db.isOpen())
-        return false;
+        return Fail(notOpen(db));
     QSqlQuery q(db);
     if (!SqlUtil::select(q,
                          QStringLiteral("SELECT Max(SerialKey) AS NextKey FROM EDIHistory "
                                         "WHERE YearNum=? AND MonthNum=?"),
                          {intYear, intMonth}))
-        return false;
-    if (!q.next() || SqlUtil::isNull(q.value(0)))
+        return Fail(SqlUtil::cause(db, q));
+    const bool bRow = q.next();
+    if (!bRow && q.lastError().isValid())
+        return Fail(SqlUtil::cause(db, q));
+    if (!bRow || SqlUtil::isNull(q.value(0)))
         lngNextSerial = 1;
     else
         lngNextSerial = static_cast<qint32>(SqlUtil::number(q.value(0)) + 1);
@@ -26,21 +53,26 @@ bool clsEDIHistory::EH_GetNextSerialKey(int intYear, int intMonth, qint32& lngNe
 bool clsEDIHistory::EH_GetStatus(int intYear, int intMonth, int intInsuType, int intCheongGuType,
                                  bool& bBalSong, bool& bJeobSu, bool& bSimKyeol,
                                  qint32& lngSerialKey) {
+    m_strLastError.clear();
+    m_bSerialTaken = false;
     QSqlDatabase db = modGlobal::cnEDIHistory;
     if (!db.isValid() || !db.isOpen())
-        return false;
+        return Fail(notOpen(db));
     QSqlQuery q(db);
     if (!SqlUtil::select(q,
                          QStringLiteral("SELECT * FROM EDIHistory WHERE YearNum=? AND MonthNum=? "
                                         "AND InsuType=? AND CheongGuType=? "
                                         "ORDER BY SerialKey DESC"),
                          {intYear, intMonth, intInsuType, intCheongGuType}))
-        return false;
+        return Fail(SqlUtil::cause(db, q));
+    const bool bRow = q.next();
+    if (!bRow && q.lastError().isValid())
+        return Fail(SqlUtil::cause(db, q));
     bBalSong = false;
     bJeobSu = false;
     bSimKyeol = false;
     lngSerialKey = 0;
-    if (!q.next())
+    if (!bRow)
         return true;
     lngSerialKey =
         static_cast<qint32>(SqlUtil::number(SqlUtil::field(q, QStringLiteral("SerialKey"))));
@@ -55,33 +87,54 @@ bool clsEDIHistory::EH_GetStatus(int intYear, int intMonth, int intInsuType, int
 
 bool clsEDIHistory::EH_AppendHistory(int intYear, int intMonth, int intInsuType,
                                      int intCheongGuType, qint32 lngSerialKey) {
+    m_strLastError.clear();
+    m_bSerialTaken = false;
     QSqlDatabase db = modGlobal::cnEDIHistory;
+    if (!db.isValid() || !db.isOpen())
+        return Fail(notOpen(db));
     SqlTransaction tr(db);
     if (!tr.active())
-        return false;
+        return Fail(tr.cause());
     // The table's unique key on year, month and serial refuses a serial that another run took
     // after this one read the next serial; the insert then fails and nothing is written.
-    if (!SqlUtil::exec(db,
-                       QStringLiteral("INSERT INTO EDIHistory (YearNum, MonthNum, SerialKey, "
-                                      "InsuType, CheongGuType, BalSong, JeobSu, SimKyeol) "
-                                      "VALUES (?, ?, ?, ?, ?, 0, 0, 0)"),
-                       {intYear, intMonth, lngSerialKey, intInsuType, intCheongGuType}))
-        return false;
-    return tr.commit();
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("INSERT INTO EDIHistory (YearNum, MonthNum, SerialKey, "
+                                  "InsuType, CheongGuType, BalSong, JeobSu, SimKyeol) "
+                                  "VALUES (?, ?, ?, ?, ?, 0, 0, 0)")))
+        return Fail(SqlUtil::cause(db, q));
+    for (const QVariant& v :
+         QVariantList{intYear, intMonth, lngSerialKey, intInsuType, intCheongGuType})
+        q.addBindValue(v);
+    if (!q.exec()) {
+        // SQLITE_CONSTRAINT (19): the serial is no longer free.
+        m_bSerialTaken = q.lastError().nativeErrorCode().toInt() % 256 == 19 &&
+                         q.lastError().databaseText().contains(QLatin1String("UNIQUE"));
+        return Fail(SqlUtil::cause(db, q));
+    }
+    if (!tr.commit())
+        return Fail(tr.cause());
+    return true;
 }
 
 bool clsEDIHistory::SetFlag(const char* column, int intYear, int intMonth, qint32 lngSerialKey) {
+    m_strLastError.clear();
+    m_bSerialTaken = false;
     QSqlDatabase db = modGlobal::cnEDIHistory;
+    if (!db.isValid() || !db.isOpen())
+        return Fail(notOpen(db));
     SqlTransaction tr(db);
     if (!tr.active())
-        return false;
+        return Fail(tr.cause());
+    QString error;
     if (!SqlUtil::exec(db,
                        QStringLiteral("UPDATE EDIHistory SET %1=1 WHERE YearNum=? AND MonthNum=? "
                                       "AND SerialKey=?")
                            .arg(QLatin1String(column)),
-                       {intYear, intMonth, lngSerialKey}))
-        return false;
-    return tr.commit();
+                       {intYear, intMonth, lngSerialKey}, &error))
+        return Fail(SqlUtil::cause(db, error));
+    if (!tr.commit())
+        return Fail(tr.cause());
+    return true;
 }
 
 bool clsEDIHistory::EH_SetBalSong(int intYear, int intMonth, qint32 lngSerialKey) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // The claim history: one row per claim-file run in EDIHistory of the claim-history database
@@ -28,6 +29,18 @@ public:
     bool EH_SetJeobSu(int intYear, int intMonth, qint32 lngSerialKey);
     bool EH_SetSimKyeol(int intYear, int intMonth, qint32 lngSerialKey);
 
+    // Why the latest member failed: the database file (edihistory.db) and the driver's text, a
+    // full disk in the clerk's words. Empty after a member that succeeded.
+    QString EH_LastError() const { return m_strLastError; }
+    // Whether the latest EH_AppendHistory failed because the serial was taken meanwhile (the
+    // table's unique key refused the row): another workstation made a claim of the month, and
+    // running the claim-file run again takes the next serial.
+    bool EH_SerialTaken() const { return m_bSerialTaken; }
+
 private:
     bool SetFlag(const char* column, int intYear, int intMonth, qint32 lngSerialKey);
+    bool Fail(const QString& strCause);
+
+    QString m_strLastError;
+    bool m_bSerialTaken = false;
 };

@@ -1,6 +1,7 @@
 #include "BundledDatabases.h"
 
 #include "ComponentHome.h"
+#include "FileCause.h"
 #include "GuardedFolder.h"
 #include "Services.h"
 #include "SqlUtil.h"
@@ -14,6 +15,7 @@
 #include <QSqlQuery>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -183,48 +185,73 @@ const BundledDatabases::Structure& BundledDatabases::scriptStructure(const QStri
     return *it;
 }
 
-bool BundledDatabases::hasStructure(const QString& path, const Structure& expected, QString* why) {
-    if (expected.isEmpty()) {
-        setError(why, QStringLiteral("no structure to compare with"));
+BundledDatabases::Verdict BundledDatabases::verdictOf(const QSqlError& error) {
+    if (SqlUtil::isBusy(error))
+        return Verdict::InUse;
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    // SQLITE_CORRUPT, SQLITE_NOTADB: the bytes are there and are no sound database.
+    if (ok && (code == 11 || code == 26))
+        return Verdict::Damaged;
+    return Verdict::Unreadable;
+}
+
+bool BundledDatabases::hasStructure(const QString& path, const Structure& expected, QString* why,
+                                    Verdict* verdict) {
+    auto fail = [&](Verdict v, const QString& text) {
+        setError(why, text);
+        if (verdict)
+            *verdict = v;
         return false;
-    }
+    };
+    if (verdict)
+        *verdict = Verdict::Sound;
+    if (expected.isEmpty())
+        return fail(Verdict::Unreadable, QStringLiteral("no structure to compare with"));
     if (!QFileInfo(path).isFile()) {
-        setError(why, QStringLiteral("not a file"));
-        return false;
+        // A folder, a FIFO or a link to nothing stands where the file belongs: not the module's
+        // to move away.
+        if (!FileCause::KindAt(path).isEmpty())
+            return fail(Verdict::Unreadable, FileCause::Stranger(path));
+        return fail(Verdict::Unreadable, FileCause::OfErrno(ENOENT, path));
     }
     QString openError;
     QSqlDatabase db = SqlUtil::openSqlite(path, &openError, true);
-    if (!db.isValid()) {
-        setError(why, openError);
-        return false;
-    }
+    if (!db.isValid())
+        return fail(Verdict::Unreadable, FileCause::OfText(openError, path));
     bool ok = true;
     {
         // A truncated file can still show its schema; SQLite's own check reads every page.
-        bool okCheck = false;
-        const QString check =
-            SqlUtil::scalar(db, QStringLiteral("PRAGMA quick_check"), {}, &okCheck).toString();
+        QSqlQuery check(db);
+        QString result;
+        const bool okCheck =
+            SqlUtil::select(check, QStringLiteral("PRAGMA quick_check")) && check.next();
+        if (okCheck)
+            result = check.value(0).toString();
         Structure have;
         QString readError;
-        if (!okCheck || check != QLatin1String("ok")) {
-            setError(why, okCheck ? check : QStringLiteral("not a readable database"));
-            ok = false;
+        if (!okCheck) {
+            const QSqlError error = check.lastError();
+            const Verdict v = verdictOf(error);
+            ok = fail(v, v == Verdict::Damaged ? error.text().trimmed()
+                                               : FileCause::OfText(error.text().trimmed(), path));
+        } else if (result != QLatin1String("ok")) {
+            ok = fail(Verdict::Damaged, result);
         } else if (!readStructure(db, have, &readError)) {
-            setError(why, readError);
-            ok = false;
+            // The pages read well a moment ago: whatever stops the schema now is no damage.
+            ok = fail(Verdict::Unreadable, FileCause::OfText(readError, path));
         } else {
             for (auto it = expected.cbegin(); ok && it != expected.cend(); ++it) {
                 if (!have.contains(it.key())) {
-                    setError(why, QStringLiteral("table %1 is missing").arg(it.key()));
-                    ok = false;
+                    ok =
+                        fail(Verdict::Damaged, QStringLiteral("table %1 is missing").arg(it.key()));
                     break;
                 }
                 const QStringList& columns = have.value(it.key());
                 for (const QString& column : it.value()) {
                     if (!columns.contains(column)) {
-                        setError(why,
-                                 QStringLiteral("column %1.%2 is missing").arg(it.key(), column));
-                        ok = false;
+                        ok = fail(Verdict::Damaged,
+                                  QStringLiteral("column %1.%2 is missing").arg(it.key(), column));
                         break;
                     }
                 }
@@ -235,16 +262,27 @@ bool BundledDatabases::hasStructure(const QString& path, const Structure& expect
     return ok;
 }
 
-bool BundledDatabases::ensureSound(const QString& path,
-                                   const std::function<bool(const QString&, QString*)>& isSound,
+bool BundledDatabases::ensureSound(const QString& path, const Check& check,
                                    const std::function<bool(const QString&, QString*)>& create,
                                    QString* error) {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return create(path, error);
     QString why;
-    if (isSound(path, &why))
+    switch (check(path, &why)) {
+    case Verdict::Sound:
         return true;
+    case Verdict::InUse:
+        // Another program's write keeps it locked for the moment; the file itself is sound.
+        setError(error, FileCause::InUse(path, why));
+        return false;
+    case Verdict::Unreadable:
+        setError(error,
+                 QStringLiteral("%1 파일을 확인할 수 없습니다: %2").arg(info.fileName(), why));
+        return false;
+    case Verdict::Damaged:
+        break;
+    }
 
     // Set the damaged file aside under a name that says so, journals with it: a journal left
     // beside the new file would be rolled into it when it is first opened.
@@ -295,7 +333,10 @@ bool BundledDatabases::ensureTemplate(QString* error) {
         [&scriptName](const QString& p, QString* why) {
             // Without the bundled structure nothing can be judged: the file is left as it is.
             const Structure& expected = scriptStructure(scriptName);
-            return expected.isEmpty() || hasStructure(p, expected, why);
+            Verdict verdict = Verdict::Sound;
+            if (!expected.isEmpty())
+                hasStructure(p, expected, why, &verdict);
+            return verdict;
         },
         [&scriptName](const QString& p, QString* e) { return createFromScript(scriptName, p, e); },
         error);

@@ -3,6 +3,7 @@
 #include <QFileDevice>
 #include <QMap>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -38,7 +39,9 @@ public:
     // Makes sure the empty claim-database template EDISTRCT060.MDB in the component folder is
     // sound: created when missing; when it is not a readable SQLite database or lacks a table or
     // column of the bundled script, it is set aside (ensureSound) and made anew, and the clerk is
-    // told once. A sound template is left untouched. True when a sound file stands there after.
+    // told once. A sound template is left untouched, and so is one another program holds locked
+    // or one that cannot be read (False with the cause). True when a sound file stands there
+    // after.
     static bool ensureTemplate(QString* error = nullptr);
 
     // Tables (lower case) and their columns (lower case, declared order) of a database.
@@ -48,18 +51,30 @@ public:
     // The structure of a database built from a bundled script (built once, in memory).
     static const Structure& scriptStructure(const QString& scriptName);
 
+    // What a look at a bundled database's file found. Only a file that SQLite reads and finds
+    // wrong is Damaged; one that another program holds locked for the moment is InUse, and one
+    // that cannot be read at all (no permission, an I/O error, a folder or FIFO in its place)
+    // is Unreadable: neither is the file's fault, and neither may be set aside or made anew.
+    enum class Verdict { Sound, Damaged, InUse, Unreadable };
+
     // Whether the file at path opens as an SQLite database, passes SQLite's own quick check and
     // holds every table and column of expected (more are allowed). False, with the first
-    // shortcoming in why, otherwise.
-    static bool hasStructure(const QString& path, const Structure& expected,
-                             QString* why = nullptr);
+    // shortcoming in why and what it means in verdict, otherwise.
+    static bool hasStructure(const QString& path, const Structure& expected, QString* why = nullptr,
+                             Verdict* verdict = nullptr);
+
+    // The verdict of a failed query on a bundled database: InUse for a lock held elsewhere,
+    // Damaged for a file SQLite finds malformed or not a database, Unreadable for the rest.
+    static Verdict verdictOf(const QSqlError& error);
 
     // Installs a bundled database at path: create(path, error) makes it when it is missing; when it
-    // is there but isSound(path, why) says it is damaged, the file (and any journal beside it) is
+    // is there but check(path, why) finds it Damaged, the file (and any journal beside it) is
     // renamed to "<name>.damaged-YYYYMMDD-HHMMSS" so nothing is lost, the database is made anew
-    // and the clerk is told once under the title "보험 청구 작업". A sound file is left untouched.
-    static bool ensureSound(const QString& path,
-                            const std::function<bool(const QString&, QString*)>& isSound,
+    // and the clerk is told once under the title "보험 청구 작업". A sound file is left untouched;
+    // so is one InUse (False, error says it is in use and to try again later) or Unreadable
+    // (False, error names the path and the cause).
+    using Check = std::function<Verdict(const QString& path, QString* why)>;
+    static bool ensureSound(const QString& path, const Check& check,
                             const std::function<bool(const QString&, QString*)>& create,
                             QString* error = nullptr);
 

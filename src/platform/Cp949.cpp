@@ -1,5 +1,7 @@
 #include "Cp949.h"
 
+#include "FileCause.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -166,13 +168,24 @@ bool Cp949::readLines(const QString& path, QStringList& lines) {
     return true;
 }
 
-bool Cp949::writeLines(const QString& path, const QStringList& lines) {
+bool Cp949::writeLines(const QString& path, const QStringList& lines, QString* error) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    auto failed = [&] {
+        if (error)
+            *error = FileCause::OfText(f.errorString(), path);
         return false;
+    };
+    if (!f.open(QIODevice::WriteOnly))
+        return failed();
+    // A line cut short by a full disk must not be committed as the whole file.
     for (const QString& line : lines) {
-        f.write(encode(line));
-        f.write("\r\n", 2);
+        if (!FileCause::WriteAll(f, encode(line) + QByteArrayLiteral("\r\n"))) {
+            const bool result = failed();
+            f.cancelWriting();
+            return result;
+        }
     }
-    return f.commit();
+    if (!f.commit())
+        return failed();
+    return true;
 }

@@ -25,6 +25,7 @@ public:
     static bool readLines(const QString& path, QStringList& lines);
 
     // Writes the lines in cp949, each ended by CR LF. Writes to a temporary name first and
-    // moves it over the target, so a failed write never leaves half a file under the name.
-    static bool writeLines(const QString& path, const QStringList& lines);
+    // moves it over the target, so a failed write never leaves half a file under the name. On
+    // False, error (when given) says why in the clerk's words with the path (FileCause).
+    static bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 };

@@ -1,6 +1,8 @@
 #include "FileCause.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QIODevice>
 
 #include <cerrno>
 #include <cstring>
@@ -47,15 +49,77 @@ QString FileCause::OfErrno(int errnum, const QString& path) {
     return QStringLiteral("%1: %2 (%3)").arg(words, path, systemText(errnum));
 }
 
-QString FileCause::OfText(const QString& systemText_, const QString& path) {
+namespace {
+
+// SQLite's own texts for a full disk, a file it may not write and one it cannot open.
+const struct {
+    const char* text;
+    const char* words;
+} kSqliteTexts[] = {
+    {"database or disk is full", "디스크 공간이 부족합니다"},
+    {"attempt to write a readonly database", "쓰기 또는 읽기 권한이 없습니다"},
+    {"unable to open database file",
+     "데이터베이스 파일을 열 수 없습니다. 파일과 그 폴더의 권한을 확인하십시오"},
+};
+
+const char* const kStrangerWords = "모듈이 만들지 않은";
+const char* const kInUseWords = "다른 프로그램이 사용하고 있습니다";
+
+} // namespace
+
+QString FileCause::WordsFor(const QString& systemText_) {
     // Qt passes strerror's text through; match it against the errors a clerk can act on.
     for (int errnum : {ENOSPC, EDQUOT, EACCES, EPERM, EROFS, ENOENT, ENOTDIR, EISDIR, ELOOP, EIO}) {
         if (systemText_.contains(systemText(errnum), Qt::CaseInsensitive))
-            return QStringLiteral("%1: %2 (%3)").arg(wordsFor(errnum), path, systemText_);
+            return wordsFor(errnum);
     }
+    // Qt words a few of them itself, in the language of its installed translation.
+    static const struct {
+        int errnum;
+        const char* text;
+    } kQtTexts[] = {{ENOSPC, "No space left on device"},
+                    {EACCES, "Permission denied"},
+                    {ENOENT, "No such file or directory"}};
+    for (const auto& known : kQtTexts) {
+        for (const QString& text : {QString::fromLatin1(known.text),
+                                    QCoreApplication::translate("QIODevice", known.text)}) {
+            if (systemText_.contains(text, Qt::CaseInsensitive))
+                return wordsFor(known.errnum);
+        }
+    }
+    for (const auto& known : kSqliteTexts) {
+        if (systemText_.contains(QLatin1String(known.text), Qt::CaseInsensitive))
+            return QString::fromUtf8(known.words);
+    }
+    return QString();
+}
+
+QString FileCause::OfText(const QString& systemText_, const QString& path) {
+    const QString words = WordsFor(systemText_);
+    if (!words.isEmpty())
+        return QStringLiteral("%1: %2 (%3)").arg(words, path, systemText_);
     if (systemText_.isEmpty())
         return path;
     return QStringLiteral("%1 (%2)").arg(path, systemText_);
+}
+
+bool FileCause::HasWords(const QString& text) {
+    if (text.contains(QString::fromUtf8(kStrangerWords)) ||
+        text.contains(QString::fromUtf8(kInUseWords)))
+        return true;
+    for (int errnum : {ENOSPC, EACCES, EROFS, ENOENT, ENOTDIR, EISDIR, ELOOP, EIO}) {
+        if (text.contains(wordsFor(errnum)))
+            return true;
+    }
+    for (const auto& known : kSqliteTexts) {
+        if (text.contains(QString::fromUtf8(known.words)))
+            return true;
+    }
+    return false;
+}
+
+bool FileCause::IsPlaceProblem(const QString& text) {
+    return HasWords(text) || !WordsFor(text).isEmpty();
 }
 
 QString FileCause::KindOfMode(unsigned int mode) {
@@ -84,8 +148,31 @@ QString FileCause::Stranger(const QString& path) {
 }
 
 QString FileCause::Stranger(const QString& path, const QString& kind) {
-    return QStringLiteral("%1에 모듈이 만들지 않은 %2이(가) 있습니다")
-        .arg(path, kind.isEmpty() ? QStringLiteral("알 수 없는 것") : kind);
+    return QStringLiteral("%1에 %2 %3이(가) 있습니다")
+        .arg(path, QString::fromUtf8(kStrangerWords),
+             kind.isEmpty() ? QStringLiteral("알 수 없는 것") : kind);
+}
+
+QString FileCause::InUse(const QString& path, const QString& systemText_) {
+    QString text = QStringLiteral("%1을(를) %2. 잠시 후에 다시 시도하십시오")
+                       .arg(path, QString::fromUtf8(kInUseWords));
+    if (!systemText_.isEmpty())
+        text += QStringLiteral(" (%1)").arg(systemText_);
+    return text;
+}
+
+bool FileCause::WriteAll(QIODevice& device, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        // The write after a short one is refused with the system's reason (ENOSPC, EIO, ...).
+        const qint64 written = device.write(data, left);
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= written;
+    }
+    return true;
 }
 
 bool FileCause::IsNoSpace(int errnum) {

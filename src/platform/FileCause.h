@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+class QIODevice;
 
 // What went wrong with a file or folder, in the clerk's words followed by the system's own text
 // and the path, so that a clerk (or the clinic's technician) can act on it: a full disk, a folder
@@ -15,8 +18,20 @@ public:
     // The same for a Qt file error text (QFileDevice::errorString() and the like, which carry
     // the system's strerror text): the clerk's words are chosen from the text when it is one of
     // the system's known ones (full disk, permission, read-only file system), else the text as it
-    // stands with the path.
+    // stands with the path. SQLite's texts for a full disk, a read-only database and a file it
+    // cannot open are known too.
     static QString OfText(const QString& systemText, const QString& path);
+
+    // The clerk's words for a system or SQLite text (as OfText chooses them); empty when the text
+    // is none of the known ones.
+    static QString WordsFor(const QString& systemText);
+
+    // Whether a cause (any text, also one made by this class) tells of a problem of the place:
+    // a full disk, a permission, a read-only or missing file or folder, a stranger's object, a
+    // file in use. The clerk or the clinic's technician can mend these; the maker cannot.
+    static bool IsPlaceProblem(const QString& text);
+    // Whether a text carries the clerk's words of this class already.
+    static bool HasWords(const QString& text);
 
     // What stands at path, without following a link: "심볼릭 링크", "파일", "폴더", "FIFO",
     // "장치", "소켓", or "" when nothing stands there.
@@ -30,6 +45,16 @@ public:
 
     // The kind KindAt names, for a file mode as stat gives it.
     static QString KindOfMode(unsigned int mode);
+
+    // "PATH을(를) 다른 프로그램이 사용하고 있습니다. 잠시 후에 다시 시도하십시오 (TEXT)" for a
+    // file that another program holds locked for the moment (a database in the middle of its
+    // own write): nothing is wrong with it, and waiting is what helps.
+    static QString InUse(const QString& path, const QString& systemText);
+
+    // Writes all of bytes to device, also when the system takes them in parts (a nearly full disk
+    // takes what still fits and reports nothing). False when it refuses the rest; the device's
+    // errorString() then holds the system's reason, which a short write alone never sets.
+    static bool WriteAll(QIODevice& device, const QByteArray& bytes);
 
     // True when errnum (or the system text) says the disk or the user's quota is full.
     static bool IsNoSpace(int errnum);

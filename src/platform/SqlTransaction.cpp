@@ -1,7 +1,11 @@
 #include "SqlTransaction.h"
 
+#include "SqlUtil.h"
+
 SqlTransaction::SqlTransaction(QSqlDatabase db) : m_db(db) {
     m_active = m_db.isValid() && m_db.isOpen() && m_db.transaction();
+    if (!m_active && m_db.isValid())
+        m_error = m_db.lastError();
 }
 
 SqlTransaction::~SqlTransaction() {
@@ -15,6 +19,8 @@ bool SqlTransaction::commit() {
         m_active = false;
         return true;
     }
+    // Kept before the rollback, whose own failure would take the connection's last error.
+    m_error = m_db.lastError();
     rollback();
     return false;
 }
@@ -24,4 +30,10 @@ void SqlTransaction::rollback() {
         m_db.rollback();
         m_active = false;
     }
+}
+
+QString SqlTransaction::cause() const {
+    if (!m_error.isValid())
+        return SqlUtil::cause(m_db);
+    return SqlUtil::cause(m_db, m_error);
 }

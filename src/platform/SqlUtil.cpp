@@ -1,5 +1,7 @@
 #include "SqlUtil.h"
 
+#include "FileCause.h"
+
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QSqlError>
@@ -108,6 +110,18 @@ SqlUtil::Outcome SqlUtil::first(QSqlDatabase db, const QString& sql, const QVari
     return Outcome::NoRow;
 }
 
+namespace {
+
+// SQLite's primary result code, which the Qt driver gives as the native error code.
+int resultCode(const QSqlError& error) {
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    // An extended code keeps the primary one in its low byte.
+    return ok ? (code & 0xff) : -1;
+}
+
+} // namespace
+
 QString SqlUtil::cause(const QSqlDatabase& db, const QString& text) {
     const QString file = QFileInfo(db.databaseName()).fileName();
     return file.isEmpty() ? text : file + QStringLiteral(": ") + text;
@@ -115,6 +129,11 @@ QString SqlUtil::cause(const QSqlDatabase& db, const QString& text) {
 
 QString SqlUtil::cause(const QSqlDatabase& db, const QSqlError& error) {
     const QString text = error.text().trimmed();
+    // A full disk, a file that may not be written or cannot be opened: the clerk's words with
+    // the whole path, since the clerk or the technician must find the place.
+    const int code = resultCode(error);
+    if (isFull(error) || code == 8 || code == 14) // SQLITE_READONLY, SQLITE_CANTOPEN
+        return FileCause::OfText(text, db.databaseName());
     return cause(db, text.isEmpty() ? QStringLiteral("알 수 없는 오류") : text);
 }
 
@@ -126,6 +145,19 @@ QString SqlUtil::cause(const QSqlDatabase& db) {
     if (!usable(db))
         return cause(db, kNotOpen);
     return cause(db, db.lastError());
+}
+
+bool SqlUtil::isBusy(const QSqlError& error) {
+    // The driver's transaction errors carry SQLite's text but not its code.
+    const int code = resultCode(error);
+    return code == 5 || code == 6 || // SQLITE_BUSY, SQLITE_LOCKED
+           error.databaseText().contains(QLatin1String("database is locked")) ||
+           error.databaseText().contains(QLatin1String("database table is locked"));
+}
+
+bool SqlUtil::isFull(const QSqlError& error) {
+    return resultCode(error) == 13 || // SQLITE_FULL
+           error.databaseText().contains(QLatin1String("database or disk is full"));
 }
 
 bool SqlUtil::select(QSqlQuery& query, const QString& sql, const QVariantList& binds) {

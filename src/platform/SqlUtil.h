@@ -43,13 +43,20 @@ public:
     // "<file name>: <text>", the file name taken from the connection's database name, so that a
     // locked file can be told from a damaged one.
     static QString cause(const QSqlDatabase& db, const QString& text);
-    // The driver's own words ("unknown error" when it gave none).
+    // The driver's own words ("unknown error" when it gave none). A write refused by a full disk
+    // (SQLITE_FULL) is told as such, with the database's path (FileCause::OfText).
     static QString cause(const QSqlDatabase& db, const QSqlError& error);
     // The cause of a failed query on db.
     static QString cause(const QSqlDatabase& db, const QSqlQuery& query);
     // The cause of a failed transaction (begin, commit) on db: the connection's last error, or
     // that it is not open.
     static QString cause(const QSqlDatabase& db);
+
+    // Whether the driver refused because another connection holds the database locked for the
+    // moment (SQLITE_BUSY, SQLITE_LOCKED): the file is sound, and a later try may succeed.
+    static bool isBusy(const QSqlError& error);
+    // Whether the driver refused a write because the disk is full (SQLITE_FULL).
+    static bool isFull(const QSqlError& error);
 
     // Prepares and runs a query with bound values; the caller walks it.
     static bool select(QSqlQuery& query, const QString& sql, const QVariantList& binds = {});

@@ -162,7 +162,7 @@ DeleteOutcome deleteRecords(QSqlDatabase cn, const QString& condition, const QVa
                        &error))
         return DeleteOutcome::DeleteFailed;
     if (!tr.commit()) {
-        error = cn.lastError().text();
+        error = tr.lastError().text();
         return DeleteOutcome::DeleteFailed;
     }
     return DeleteOutcome::Done;

@@ -216,11 +216,15 @@ private:
     void SetCurrentWorking(const QString& strCaption);
     qint16 GetSelectedErrorCount();
     qint16 GetMissingBowanInfoCount();
-    void GetDayCount(qint16& intDayCount);
-    void GetJinchalCount(qint16& intJinchalCount);
-    void GetJinchalMoneySum(qint32& lngJinchalMoneySum);
-    void GetJinchalMoneyOfStatement(const QString& strIlbun, qint32& lngJinchalMoney);
-    void GetCheongGuSum(qint32& lngCheongGuSum);
+    // The differential-fee figures of the selected statements. False, with the driver's text in
+    // strCause and the figure as the caller set it, when their query fails: a figure read from a
+    // failed query would be a wrong amount on the claim.
+    bool GetDayCount(qint16& intDayCount, QString& strCause);
+    bool GetJinchalCount(qint16& intJinchalCount, QString& strCause);
+    bool GetJinchalMoneySum(qint32& lngJinchalMoneySum, QString& strCause);
+    bool GetJinchalMoneyOfStatement(const QString& strIlbun, qint32& lngJinchalMoney,
+                                    QString& strCause);
+    bool GetCheongGuSum(qint32& lngCheongGuSum, QString& strCause);
 
     // EDI client programs.
     void StartKTEDIProgram(const QString& strRelativePath, const QString& strArgument,

@@ -417,13 +417,14 @@ bool frmEDIWork060::TakeClaimWorkLock(const QString& strTitle) {
     if (!m_claimLock) {
         const QString strFolder = clsEDICheongGu060::DataFolder();
         // The lock file lives beside the temporary claim database; a folder that cannot be made
-        // makes the lock fail, which is told as below.
+        // makes the lock fail, which is told as below with its cause.
         ComponentHome::makePrivateFolder(strFolder);
         m_claimLock = std::make_unique<ClaimWorkLock>(strFolder);
     }
     if (m_claimLock->TryLock())
         return true;
-    notice(strTitle, {ClaimWorkLock::BusyMessage()});
+    // "Another window" only when there is one; otherwise what stops the lock file.
+    notice(strTitle, m_claimLock->RefusalMessage());
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include "dialogs/IManInfoDialog.h"
 #include "dialogs/modDialogSupport.h"
 #include "platform/ComponentHome.h"
+#include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
 #include "platform/Services.h"
 #include "platform/SqlRecordset.h"
@@ -31,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -78,6 +80,7 @@ const ClientProgram kSetupMenu[] = {
 const QString kConnectProblem =
     QStringLiteral("데이터베이스 접속에 문제가 발생했습니다. 네트워크를 확인하세요.");
 const QString kMedlogFile = QStringLiteral("MEDLOG.ENC");
+const QString kAskTheMaker = QStringLiteral("개발사로 문의하시기 바랍니다.");
 // How many values a list in a message names before it says "외 N건".
 constexpr int kListedValues = 10;
 
@@ -288,12 +291,25 @@ qint16 frmEDIWork060::GetMissingBowanInfoCount() {
     return static_cast<qint16>(intCount);
 }
 
-void frmEDIWork060::GetDayCount(qint16& intDayCount) {
+namespace {
+
+// The cause of a figure's failed query, or that the temporary claim database is not open.
+QString FigureCause(const QSqlDatabase& db, const QSqlQuery& q) {
+    if (!db.isOpen())
+        return SqlUtil::cause(db, QStringLiteral("the connection is not open"));
+    return SqlUtil::cause(db, q);
+}
+
+} // namespace
+
+bool frmEDIWork060::GetDayCount(qint16& intDayCount, QString& strCause) {
     QSqlQuery q(insEDITemp->m_cnEDI);
     if (!insEDITemp->m_cnEDI.isOpen() ||
         !SqlUtil::select(q,
-                         QStringLiteral("SELECT DISTINCT 내원일 FROM K0201 WHERE EDI_Select<>0")))
-        return;
+                         QStringLiteral("SELECT DISTINCT 내원일 FROM K0201 WHERE EDI_Select<>0"))) {
+        strCause = FigureCause(insEDITemp->m_cnEDI, q);
+        return false;
+    }
     bool days[31] = {};
     while (q.next()) {
         const QString map = SqlUtil::text(q.value(0));
@@ -302,19 +318,27 @@ void frmEDIWork060::GetDayCount(qint16& intDayCount) {
                 days[d] = true;
         }
     }
+    // A walk cut short by an error would count too few days.
+    if (q.lastError().isValid()) {
+        strCause = FigureCause(insEDITemp->m_cnEDI, q);
+        return false;
+    }
     int count = 0;
     for (bool set : days)
         count += set ? 1 : 0;
     intDayCount = static_cast<qint16>(count);
+    return true;
 }
 
-void frmEDIWork060::GetJinchalCount(qint16& intJinchalCount) {
+bool frmEDIWork060::GetJinchalCount(qint16& intJinchalCount, QString& strCause) {
     intJinchalCount = 0;
     QSqlQuery q(insEDITemp->m_cnEDI);
     if (!insEDITemp->m_cnEDI.isOpen() ||
         !SqlUtil::select(
-            q, QStringLiteral("SELECT 초진횟수, 재진횟수 FROM K0201 WHERE EDI_Select<>0")))
-        return;
+            q, QStringLiteral("SELECT 초진횟수, 재진횟수 FROM K0201 WHERE EDI_Select<>0"))) {
+        strCause = FigureCause(insEDITemp->m_cnEDI, q);
+        return false;
+    }
     qint64 count = 0;
     while (q.next()) {
         if (SqlUtil::isNull(q.value(0)) || SqlUtil::isNull(q.value(1)))
@@ -324,48 +348,78 @@ void frmEDIWork060::GetJinchalCount(qint16& intJinchalCount) {
             continue;
         count = next;
     }
+    if (q.lastError().isValid()) {
+        strCause = FigureCause(insEDITemp->m_cnEDI, q);
+        return false;
+    }
     intJinchalCount = static_cast<qint16>(count);
+    return true;
 }
 
-void frmEDIWork060::GetJinchalMoneyOfStatement(const QString& strIlbun, qint32& lngJinchalMoney) {
+bool frmEDIWork060::GetJinchalMoneyOfStatement(const QString& strIlbun, qint32& lngJinchalMoney,
+                                               QString& strCause) {
     lngJinchalMoney = 0;
-    bool ok = false;
-    const QVariant v = SqlUtil::scalar(
-        insEDITemp->m_cnEDI,
-        QStringLiteral("SELECT SUM(금액) AS JINCHAL FROM K0203 WHERE 명세서일련번호=? AND "
-                       "항번호='01'"),
-        {strIlbun}, &ok);
-    if (ok && !SqlUtil::isNull(v))
-        lngJinchalMoney = static_cast<qint32>(SqlUtil::number(v));
+    QSqlQuery q(insEDITemp->m_cnEDI);
+    if (!insEDITemp->m_cnEDI.isOpen() ||
+        !SqlUtil::select(q,
+                         QStringLiteral("SELECT SUM(금액) AS JINCHAL FROM K0203 WHERE "
+                                        "명세서일련번호=? AND 항번호='01'"),
+                         {strIlbun})) {
+        strCause = FigureCause(insEDITemp->m_cnEDI, q);
+        return false;
+    }
+    // No row or an empty sum: the statement has no consultation line.
+    if (q.next()) {
+        if (!SqlUtil::isNull(q.value(0)))
+            lngJinchalMoney = static_cast<qint32>(SqlUtil::number(q.value(0)));
+    } else if (q.lastError().isValid()) {
+        strCause = FigureCause(insEDITemp->m_cnEDI, q);
+        return false;
+    }
+    return true;
 }
 
-void frmEDIWork060::GetJinchalMoneySum(qint32& lngJinchalMoneySum) {
+bool frmEDIWork060::GetJinchalMoneySum(qint32& lngJinchalMoneySum, QString& strCause) {
     lngJinchalMoneySum = 0;
     QSqlQuery q(insEDITemp->m_cnEDI);
     if (!insEDITemp->m_cnEDI.isOpen() ||
         !SqlUtil::select(q, QStringLiteral("SELECT 명세서일련번호 FROM K0201 WHERE EDI_Select<>0 "
-                                           "ORDER BY 명세서일련번호")))
-        return;
+                                           "ORDER BY 명세서일련번호"))) {
+        strCause = FigureCause(insEDITemp->m_cnEDI, q);
+        return false;
+    }
     qint64 sum = 0;
     while (q.next()) {
         qint32 lngMoney = 0;
-        GetJinchalMoneyOfStatement(SqlUtil::text(q.value(0)), lngMoney);
+        if (!GetJinchalMoneyOfStatement(SqlUtil::text(q.value(0)), lngMoney, strCause))
+            return false;
         sum += lngMoney;
     }
+    if (q.lastError().isValid()) {
+        strCause = FigureCause(insEDITemp->m_cnEDI, q);
+        return false;
+    }
     lngJinchalMoneySum = static_cast<qint32>(sum);
+    return true;
 }
 
-void frmEDIWork060::GetCheongGuSum(qint32& lngCheongGuSum) {
-    if (!insEDITemp->m_cnEDI.isOpen())
-        return;
-    bool ok = false;
-    const QVariant v = SqlUtil::scalar(
-        insEDITemp->m_cnEDI,
-        QStringLiteral("SELECT SUM(청구액) AS SumCheonggu FROM K0201 WHERE EDI_Select<>0"), {},
-        &ok);
-    if (!ok)
-        return;
-    lngCheongGuSum = SqlUtil::isNull(v) ? 0 : static_cast<qint32>(SqlUtil::number(v));
+bool frmEDIWork060::GetCheongGuSum(qint32& lngCheongGuSum, QString& strCause) {
+    QSqlQuery q(insEDITemp->m_cnEDI);
+    if (!insEDITemp->m_cnEDI.isOpen() ||
+        !SqlUtil::select(
+            q,
+            QStringLiteral("SELECT SUM(청구액) AS SumCheonggu FROM K0201 WHERE EDI_Select<>0"))) {
+        strCause = FigureCause(insEDITemp->m_cnEDI, q);
+        return false;
+    }
+    if (!q.next() && q.lastError().isValid()) {
+        strCause = FigureCause(insEDITemp->m_cnEDI, q);
+        return false;
+    }
+    lngCheongGuSum = !q.isValid() || SqlUtil::isNull(q.value(0))
+                         ? 0
+                         : static_cast<qint32>(SqlUtil::number(q.value(0)));
+    return true;
 }
 
 // ---- The claim-file run ----
@@ -448,9 +502,11 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
     // 7. Welfare flag, serial and claim-rule version.
     run.bWelfare = clsUserSettingDB().IsWelfare(modGlobal::cnMaster);
     // A serial that cannot be read would send the claim out as number 0000 of the month.
-    if (!clsEDIHistory().EH_GetNextSerialKey(run.intYear, run.intMonth, run.lngSerial)) {
+    clsEDIHistory history;
+    if (!history.EH_GetNextSerialKey(run.intYear, run.intMonth, run.lngSerial)) {
         notice(kRunTitle, {QStringLiteral("청구 이력을 읽는 도중 오류가 발생했습니다."),
-                           QStringLiteral("청구서 일련번호를 정할 수 없어 작업을 중단합니다.")});
+                           QStringLiteral("청구서 일련번호를 정할 수 없어 작업을 중단합니다."),
+                           QStringLiteral("원인: ") + history.EH_LastError()});
         return;
     }
     run.intVersion = clsMoneyBaseInfo().GetCheongGuVersion(run.intYear, run.intMonth, 1);
@@ -465,12 +521,18 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
 
     // 9. The claim history learns of the claim before its database exists.
     repaint();
-    if (!clsEDIHistory().EH_AppendHistory(run.intYear, run.intMonth, run.intInsuKind,
-                                          run.intCheongGuKind, run.lngSerial)) {
-        // Most likely another workstation took the serial meanwhile; a claim must not go out
-        // under a serial the history gives to another.
-        notice(kRunTitle, {QStringLiteral("청구 이력을 기록하는 도중 오류가 발생했습니다."),
-                           QStringLiteral("청구용 파일 생성 작업을 다시 진행하십시오.")});
+    if (!history.EH_AppendHistory(run.intYear, run.intMonth, run.intInsuKind, run.intCheongGuKind,
+                                  run.lngSerial)) {
+        // A claim must not go out under a serial the history gives to another. Only when
+        // another workstation took the serial meanwhile does running again help.
+        QStringList lines{QStringLiteral("청구 이력을 기록하는 도중 오류가 발생했습니다.")};
+        if (history.EH_SerialTaken())
+            lines << QStringLiteral("다른 컴퓨터에서 같은 달의 청구서 일련번호 %1을(를) 먼저 "
+                                    "사용했습니다.")
+                         .arg(run.lngSerial)
+                  << QStringLiteral("청구용 파일 생성 작업을 다시 진행하십시오.");
+        lines << QStringLiteral("원인: ") + history.EH_LastError();
+        notice(kRunTitle, lines);
         return;
     }
 
@@ -563,7 +625,7 @@ bool frmEDIWork060::CheckClaimCanBeWritten(const ClaimFileRun& run) {
                     .arg(run.lngSerial),
                 QStringLiteral("청구번호에는 일련번호를 네 자리까지만 쓸 수 있어 청구용 파일을 "
                                "만들 수 없습니다."),
-                QStringLiteral("개발사로 문의하시기 바랍니다.")});
+                kAskTheMaker});
         return false;
     }
     QString strCause;
@@ -597,6 +659,21 @@ bool frmEDIWork060::CheckClaimCanBeWritten(const ClaimFileRun& run) {
     return Services::messages().ask(kRunTitle, lines, false, MessageService::Icon::Question);
 }
 
+namespace {
+
+// The differential-fee figures could not be read: the run stops before the question, with
+// nothing recorded, since an amount worked out from them would be wrong.
+bool TellFiguresFailed(const QString& strCause) {
+    notice(kRunTitle,
+           {QStringLiteral("차등수가 계산에 필요한 진료일수, 진찰 횟수, 진찰료 또는 "
+                           "청구액을 읽는 도중 오류가 발생했습니다."),
+            DetailLine(QStringLiteral("오류 단계"), QStringLiteral("차등수가 계산"), strCause),
+            QStringLiteral("청구용 파일은 만들지 않았습니다.")});
+    return false;
+}
+
+} // namespace
+
 bool frmEDIWork060::AskWriterAndFigures(ClaimFileRun& run) {
     auto askWriter = [&](int intOption) {
         return IManInfoDialog::instance().GetCheongGuInfoByVersionAndCatagory(
@@ -613,14 +690,18 @@ bool frmEDIWork060::AskWriterAndFigures(ClaimFileRun& run) {
         qint16 intJinchalCount = 0;
         qint32 lngJinchalSum = 0;
         qint32 lngCheongGuSum = 0;
+        QString strCause;
+        bool bFigures = false;
         {
             modDialogSupport::WaitCursor wait;
             run.intDoctorCount = 1;
-            GetDayCount(run.intDayCount);
-            GetJinchalCount(intJinchalCount);
-            GetJinchalMoneySum(lngJinchalSum);
-            GetCheongGuSum(lngCheongGuSum);
+            bFigures = GetDayCount(run.intDayCount, strCause) &&
+                       GetJinchalCount(intJinchalCount, strCause) &&
+                       GetJinchalMoneySum(lngJinchalSum, strCause) &&
+                       GetCheongGuSum(lngCheongGuSum, strCause);
         }
+        if (!bFigures)
+            return TellFiguresFailed(strCause);
         for (;;) {
             if (!askWriter(1))
                 return false;
@@ -646,11 +727,15 @@ bool frmEDIWork060::AskWriterAndFigures(ClaimFileRun& run) {
     run.dblChadungJisu = LeadingNumber(m_strOldChadungJisu);
     qint32 lngJinchalSum = 0;
     qint32 lngCheongGuSum = 0;
+    QString strCause;
+    bool bFigures = false;
     {
         modDialogSupport::WaitCursor wait;
-        GetJinchalMoneySum(lngJinchalSum);
-        GetCheongGuSum(lngCheongGuSum);
+        bFigures =
+            GetJinchalMoneySum(lngJinchalSum, strCause) && GetCheongGuSum(lngCheongGuSum, strCause);
     }
+    if (!bFigures)
+        return TellFiguresFailed(strCause);
     if (run.dblChadungJisu != 0 && run.intDoctorCount != 0 && run.intDayCount != 0) {
         run.lngChadungCheonggu = ChadungCheonggu(lngCheongGuSum, lngJinchalSum, run.dblChadungJisu);
         return askWriter(3);
@@ -729,10 +814,12 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
         // Only a file is removed there, never through a link nor a stranger's object.
         if (!strDataBase.isEmpty())
             GuardedFolder::RemoveFileAt(strDataBase);
-        notice(kRunTitle,
-               {QStringLiteral("청구용 데이터베이스를 만드는 도중 오류가 발생했습니다."),
-                QStringLiteral("개발사로 문의하시기 바랍니다."),
-                DetailLine(QStringLiteral("오류 단계"), m_lblCurrentWorking->text(), strCause)});
+        QStringList lines{QStringLiteral("청구용 데이터베이스를 만드는 도중 오류가 발생했습니다.")};
+        // A full disk or a refused write is the clinic's to mend, not the maker's.
+        if (!FileCause::IsPlaceProblem(strCause))
+            lines << kAskTheMaker;
+        lines << DetailLine(QStringLiteral("오류 단계"), m_lblCurrentWorking->text(), strCause);
+        notice(kRunTitle, lines);
         return false;
     }
     run.strDataBase = strDataBase;
@@ -753,10 +840,12 @@ bool frmEDIWork060::WriteClaimFiles(const ClaimFileRun& run) {
     // The label stays on the file that could not be made.
     if (!strFailedFile.isEmpty())
         SetCurrentWorking(FileLabel(strFailedFile));
-    notice(kRunTitle,
-           {QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다."),
-            QStringLiteral("개발사로 문의하시기 바랍니다."),
-            DetailLine(QStringLiteral("오류 파일"), strFailedFile, strCause)});
+    QStringList lines{
+        QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다.")};
+    if (!FileCause::IsPlaceProblem(strCause))
+        lines << kAskTheMaker;
+    lines << DetailLine(QStringLiteral("오류 파일"), strFailedFile, strCause);
+    notice(kRunTitle, lines);
     return false;
 }
 

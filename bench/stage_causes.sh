@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# The causes edi060-stage names when the machine stops a run, on a small sample clinic.
+#
+#   bash bench/stage_causes.sh STAGE SAMPLE
+#
+# STAGE and SAMPLE are the built edi060-stage and edi060-sample. Each case plants one fault and
+# checks the exit code, that the output names the cause (and not "another window or program"
+# unless a live program holds the claim work lock), that what stood in the way is left as it was
+# (nothing set aside, followed or removed), and that no claim file and no history row was made:
+#   - the claim work lock: a live holder (exit 3); EDI_DATA_060 read-only, a file in its place, a
+#     folder, a FIFO or a link at EDITEMP.LCK (exit 2);
+#   - the template EDISTRCT060.MDB and the dictionary EDIDICT060.MDB held by another program's
+#     write transaction (exit 2, "in use", not set aside);
+#   - the claim history read-only or damaged (exit 1, naming edihistory.db and the driver's text);
+#   - a full disk under the output folder (exit 1, "디스크 공간이 부족합니다"; the history row and
+#     the claim database written before the hand-over stay, as the run's order has it).
+# Read-only places use the immutable attribute (root ignores permission bits) and the full disk a
+# small tmpfs: cases that cannot be set up here are reported as skipped.
+# Exit 0 when every check held, 1 when one failed, 77 when sqlite3 is missing (skipped).
+set -uo pipefail
+
+stage=${1:?edi060-stage}
+sample=${2:?edi060-sample}
+command -v sqlite3 >/dev/null || {
+    echo "sqlite3 is needed to plant the faults; skipped"
+    exit 77
+}
+
+work=$(mktemp -d)
+holders=()
+immutable=()
+mounts=()
+cleanup() {
+    for pid in "${holders[@]}"; do kill "$pid" 2>/dev/null; done
+    for p in "${immutable[@]}"; do chattr -i "$p" 2>/dev/null; done
+    for m in "${mounts[@]}"; do umount -l "$m" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+year=2005
+month=3
+busy="다른 창 또는 다른 프로그램에서 보험 청구 작업이 진행 중입니다."
+
+"$sample" --out "$work/clinic" --patients 20 --seed 11 --maininit "$work/home" >/dev/null ||
+    { echo "cannot make the sample clinic"; exit 1; }
+# A first run makes the template, the dictionary and EDI_DATA_060 of the component folder.
+"$stage" --clinic "$work/clinic" --home "$work/home" --year $year --month $month \
+    --files "$work/out-first" >/dev/null 2>&1 || { echo "the first run failed"; exit 1; }
+
+history_rows() { # clinic folder
+    sqlite3 "$1/edihistory.db" "SELECT COUNT(*) FROM EDIHistory" 2>/dev/null || echo "?"
+}
+
+# A fresh copy of the clinic and the component folder for one case: $case_clinic, $case_home,
+# $case_out.
+fresh() {
+    local dir
+    dir=$(mktemp -d "$work/case.XXXX")
+    cp -r "$work/clinic" "$dir/clinic"
+    cp -r "$work/home" "$dir/home"
+    rm -f "$dir/home/EDI_DATA_060/EDITEMP.LCK"
+    case_clinic=$dir/clinic
+    case_home=$dir/home
+    case_out=$dir/out
+    mkdir -p "$case_out"
+}
+
+# Makes a place that root cannot write; false when the file system does not allow it.
+make_immutable() {
+    chattr +i "$1" 2>/dev/null || return 1
+    immutable+=("$1")
+    ! touch "$1/.probe" 2>/dev/null || { rm -f "$1/.probe"; return 1; }
+}
+
+# Runs the stage on the case and checks its exit code, the text it names, that it does not
+# speak of another window (unless expected) and that nothing was handed over or recorded.
+check_run() { # label expected-exit expected-text [recorded]
+    local before after log rc
+    before=$(history_rows "$case_clinic")
+    log=$(timeout 120 "$stage" --clinic "$case_clinic" --home "$case_home" --year $year \
+        --month $month --files "$case_out" 2>&1)
+    rc=$?
+    after=$(history_rows "$case_clinic")
+    ((rc == $2)) || fail "$1: exited $rc, not $2: $(tail -n 2 <<<"$log")"
+    grep -qF -- "$3" <<<"$log" || fail "$1: output does not name '$3': $(tail -n 2 <<<"$log")"
+    if [[ $3 != "$busy" ]] && grep -qF -- "$busy" <<<"$log"; then
+        fail "$1: told as another window at work"
+    fi
+    [[ -z $(ls -A "$case_out" 2>/dev/null | grep -v '^\.edi060-handover$\|^\.filler$') ]] ||
+        fail "$1: claim files written: $(ls -A "$case_out")"
+    # A run that fails at the hand-over itself has written its history row and claim database
+    # before (the order of the run's writes); "recorded" says so.
+    [[ ${4:-} == recorded || $before == "$after" ]] || fail "$1: history rows $before -> $after"
+    [[ -z $(find "$case_home" -name '*.damaged-*') ]] ||
+        fail "$1: set aside: $(find "$case_home" -name '*.damaged-*')"
+    echo "ok: $1 (exit $rc)"
+}
+
+# ---- The claim work lock ----
+
+fresh
+sleep 120 &
+holders+=($!)
+printf '%s\nsleep\n%s\n' "${holders[-1]}" "$(hostname)" >"$case_home/EDI_DATA_060/EDITEMP.LCK"
+check_run "lock held by a live program" 3 "$busy"
+kill "${holders[-1]}" 2>/dev/null
+
+fresh
+if make_immutable "$case_home/EDI_DATA_060"; then
+    check_run "EDI_DATA_060 read-only" 2 "권한이 없습니다: $case_home/EDI_DATA_060"
+    chattr -i "$case_home/EDI_DATA_060"
+else
+    echo "skipped: EDI_DATA_060 read-only (no immutable attribute here)"
+fi
+
+fresh
+rm -rf "$case_home/EDI_DATA_060"
+echo "not a folder" >"$case_home/EDI_DATA_060"
+check_run "a file in place of EDI_DATA_060" 2 "$case_home/EDI_DATA_060에 모듈이 만들지 않은 파일"
+[[ $(cat "$case_home/EDI_DATA_060") == "not a folder" ]] || fail "the file in place was changed"
+
+fresh
+mkdir -p "$case_home/EDI_DATA_060/EDITEMP.LCK/inside"
+check_run "a folder at EDITEMP.LCK" 2 "EDITEMP.LCK에 모듈이 만들지 않은 폴더"
+[[ -d $case_home/EDI_DATA_060/EDITEMP.LCK/inside ]] || fail "the folder at EDITEMP.LCK was changed"
+
+fresh
+mkfifo "$case_home/EDI_DATA_060/EDITEMP.LCK"
+check_run "a FIFO at EDITEMP.LCK" 2 "EDITEMP.LCK에 모듈이 만들지 않은 FIFO"
+[[ -p $case_home/EDI_DATA_060/EDITEMP.LCK ]] || fail "the FIFO at EDITEMP.LCK was changed"
+
+fresh
+echo "a clerk's file" >"$work/elsewhere.txt"
+ln -s "$work/elsewhere.txt" "$case_home/EDI_DATA_060/EDITEMP.LCK"
+check_run "a link at EDITEMP.LCK" 2 "EDITEMP.LCK에 모듈이 만들지 않은 심볼릭 링크"
+[[ -L $case_home/EDI_DATA_060/EDITEMP.LCK && $(cat "$work/elsewhere.txt") == "a clerk's file" ]] ||
+    fail "the link at EDITEMP.LCK or its target was changed"
+
+# ---- The template and the dictionary held by another program ----
+
+# Holds a database with an open write transaction until killed; waits until a read is refused.
+hold() { # database
+    (echo ".timeout 10000"; echo "BEGIN EXCLUSIVE; SELECT COUNT(*) FROM sqlite_master;"; sleep 60) |
+        sqlite3 "$1" >/dev/null &
+    holders+=($!)
+    for ((i = 0; i < 200; i++)); do
+        sqlite3 "$1" "SELECT COUNT(*) FROM sqlite_master;" >/dev/null 2>&1 || break
+        sleep 0.05
+    done
+}
+
+for file in EDISTRCT060.MDB EDIDICT060.MDB; do
+    fresh
+    before=$(sha256sum <"$case_home/$file")
+    hold "$case_home/$file"
+    check_run "$file held by another program" 2 "$case_home/$file을(를) 다른 프로그램이 사용하고 있습니다"
+    kill "${holders[-1]}" 2>/dev/null
+    wait "${holders[-1]}" 2>/dev/null
+    [[ $(sha256sum <"$case_home/$file") == "$before" ]] || fail "$file was changed"
+done
+
+# ---- The claim history ----
+
+fresh
+if chattr +i "$case_clinic/edihistory.db" 2>/dev/null; then
+    immutable+=("$case_clinic/edihistory.db")
+    check_run "edihistory.db read-only" 1 "step EH_AppendHistory failed: 쓰기 또는 읽기 권한이 없습니다: $case_clinic/edihistory.db"
+    chattr -i "$case_clinic/edihistory.db"
+else
+    echo "skipped: edihistory.db read-only (no immutable attribute here)"
+fi
+
+fresh
+head -c 8192 /dev/zero | tr '\0' 'x' >"$case_clinic/edihistory.db"
+check_run "edihistory.db damaged" 1 "step EH_GetNextSerialKey failed: edihistory.db: file is not a database"
+
+# ---- A full disk ----
+
+fresh
+if mount -t tmpfs -o size=1m tmpfs "$case_out" 2>/dev/null; then
+    mounts+=("$case_out")
+    head -c 2m /dev/zero >"$case_out/.filler" 2>/dev/null
+    check_run "a full disk under the output folder" 1 "디스크 공간이 부족합니다: $case_out" recorded
+else
+    echo "skipped: a full disk (no small file system can be mounted here)"
+fi
+
+if ((failures)); then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all checks held"

@@ -1,0 +1,55 @@
+#include "SmallDisk.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+const char* const kFiller = ".filler";
+}
+
+SmallDisk::SmallDisk(qint64 bytes) {
+    if (!m_dir.isValid())
+        return;
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+    m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0,
+                        options.constData()) == 0;
+}
+
+SmallDisk::~SmallDisk() {
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+}
+
+void SmallDisk::fill(qint64 leftBytes) {
+    if (!m_mounted)
+        return;
+    const QByteArray filler = QFile::encodeName(file(QString::fromLatin1(kFiller)));
+    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const QByteArray block(4096, 'f');
+    for (;;) {
+        struct statvfs vfs {};
+        if (::fstatvfs(fd, &vfs) != 0)
+            break;
+        const qint64 free = static_cast<qint64>(vfs.f_bavail) * static_cast<qint64>(vfs.f_frsize);
+        const qint64 take = free - leftBytes;
+        if (take <= 0)
+            break;
+        const qint64 n = ::write(fd, block.constData(),
+                                 static_cast<size_t>(std::min<qint64>(take, block.size())));
+        if (n <= 0)
+            break;
+    }
+    ::close(fd);
+}
+
+void SmallDisk::release() {
+    ::unlink(QFile::encodeName(file(QString::fromLatin1(kFiller))).constData());
+}

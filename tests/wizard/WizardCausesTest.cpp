@@ -1,0 +1,397 @@
+// What the clerk is told when the claim work fails for a reason of the machine: the work lock
+// that cannot be taken, a full disk, a claim history that cannot be read or written, a template
+// or dictionary another program holds, a differential-fee figure that cannot be read. Each
+// message holds the real cause; nothing is set aside that is not damaged, and nothing is
+// recorded that cannot be handed over.
+#include "WizardTestFixture.h"
+
+#include "claim_build/ClaimWorkLock.h"
+#include "claim_output/clsEDICheongGu060.h"
+#include "platform/FileCause.h"
+#include "support/ImmutablePath.h"
+#include "support/SmallDisk.h"
+
+#include <QSqlQuery>
+
+#include <sys/stat.h>
+
+using namespace wizardtest;
+
+namespace {
+
+const QString kBuildTitle = QStringLiteral("보험 청구 작업");
+const QString kRunTitle = QStringLiteral("청구용 파일 생성");
+const QString kAskTheMaker = QStringLiteral("개발사로 문의하시기 바랍니다.");
+const QString kInUse = QStringLiteral("다른 프로그램이 사용하고 있습니다");
+const QString kChadungTitle = QStringLiteral("차등 청구 확인");
+
+class WizardCauses : public WizardFixture {
+protected:
+    QString inputFolder() { return ktedi.filePath(QStringLiteral("tr/GEN_IN")); }
+    QString dataFolder() { return clsEDICheongGu060::DataFolder(); }
+    qint64 historyRows() {
+        return count(ediHistory, QStringLiteral("SELECT COUNT(*) FROM EDIHistory WHERE "
+                                                "YearNum=2005 AND MonthNum=3"));
+    }
+    // The claim databases in EDI_DATA_060 (finished or half made).
+    QStringList claimDatabases() {
+        return QDir(dataFolder())
+            .entryList({QStringLiteral("*BOHUM*"), QStringLiteral(".*BOHUM*")},
+                       QDir::Files | QDir::Hidden);
+    }
+    QStringList inputFiles() { return QDir(inputFolder()).entryList(QDir::Files); }
+    QStringList setAside() {
+        return QDir(home.path()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
+    }
+    QString allShown() { return shownTexts().join(QStringLiteral(" | ")); }
+    // Only the statements without a status stay selected.
+    void selectClean() {
+        for (int row = 0; row < statements()->rowCount(); ++row) {
+            if (!frmEDIWork060::instance().StatementStatusOfRow(row).isEmpty()) {
+                ASSERT_TRUE(statements()->setValue(row, QStringLiteral("EDI_Select"), 0));
+            }
+        }
+    }
+    // A built claim, ready for the claim-file run with a confirmed differential first claim.
+    void readyToRun() {
+        open();
+        buildFirstClaim();
+        selectClean();
+        services.messages().clear();
+        manInfo->answers = {{true, 1, 20, 0}};
+        services.messages().scriptAnswers({true});
+    }
+    // The claim history's connection reopened after spoil changed its file, as the host opens
+    // it at the next start.
+    void reopenHistory(const std::function<void(const QString&)>& spoil) {
+        const QString path = clinicFile(QStringLiteral("edihistory.db"));
+        SqlUtil::closeAndRemove(ediHistory);
+        spoil(path);
+        ediHistory = SqlUtil::openSqlite(path);
+        ASSERT_TRUE(ediHistory.isValid());
+        modGlobal::cnEDIHistory = ediHistory;
+    }
+    // Another program's connection that holds a file locked with an open write transaction.
+    QSqlDatabase holdLocked(const QString& path) {
+        QSqlDatabase other = SqlUtil::openSqlite(path);
+        EXPECT_TRUE(SqlUtil::exec(other, QStringLiteral("BEGIN EXCLUSIVE")));
+        return other;
+    }
+    QByteArray bytesOf(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+// ---- The work lock ----
+
+enum class LockFault {
+    LiveHolder,
+    ReadOnlyFolder,
+    FileInPlace,
+    FolderAtLock,
+    FifoAtLock,
+    LinkAtLock
+};
+
+struct LockCase {
+    const char* name;
+    LockFault fault;
+    const char* told; // what the message says of the cause; "" for the busy message alone
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WizardLockCauses : public WizardCauses, public ::testing::WithParamInterface<LockCase> {};
+
+} // namespace
+
+TEST_P(WizardLockCauses, TheBuildIsRefusedWithTheLocksOwnCause) {
+    const LockCase& c = GetParam();
+    const QString folder = dataFolder();
+    const QString lockFile = folder + QStringLiteral("/EDITEMP.LCK");
+    std::unique_ptr<ClaimWorkLock> other;
+    std::unique_ptr<ImmutablePath> readOnly;
+    if (c.fault != LockFault::FileInPlace) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    switch (c.fault) {
+    case LockFault::LiveHolder:
+        other = std::make_unique<ClaimWorkLock>(folder);
+        ASSERT_TRUE(other->TryLock());
+        break;
+    case LockFault::ReadOnlyFolder:
+        readOnly = std::make_unique<ImmutablePath>(folder);
+        if (!readOnly->holds())
+            GTEST_SKIP() << "this file system cannot make a folder that root cannot write";
+        break;
+    case LockFault::FileInPlace:
+        home.write(QStringLiteral("EDI_DATA_060"), QByteArray("not a folder"));
+        break;
+    case LockFault::FolderAtLock:
+        ASSERT_TRUE(QDir().mkpath(lockFile));
+        break;
+    case LockFault::FifoAtLock:
+        ASSERT_EQ(::mkfifo(QFile::encodeName(lockFile).constData(), 0600), 0);
+        break;
+    case LockFault::LinkAtLock:
+        ASSERT_TRUE(QFile::link(clinicFile(QStringLiteral("master.db")), lockFile));
+        break;
+    }
+    const QByteArray masterBefore = bytesOf(clinicFile(QStringLiteral("master.db")));
+
+    open();
+    services.messages().clear();
+    settings(0, 0, QStringLiteral("2005"), QStringLiteral("3"));
+    press(QStringLiteral("cmdCreateEDI"));
+    ASSERT_EQ(services.messages().shown().size(), 1) << allShown().toStdString();
+    const QString text = services.messages().shown().at(0).text;
+    if (c.fault == LockFault::LiveHolder) {
+        EXPECT_EQ(text, ClaimWorkLock::BusyMessage());
+    } else {
+        // Waiting helps none of these: no other window is named.
+        EXPECT_FALSE(text.contains(QStringLiteral("다른 창"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("EDI_DATA_060"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(kAskTheMaker));
+    }
+    EXPECT_TRUE(phaseTabsDisabled());
+    readOnly.reset();
+
+    // What stood there stands as it was.
+    switch (c.fault) {
+    case LockFault::FileInPlace:
+        EXPECT_EQ(bytesOf(folder), QByteArray("not a folder"));
+        break;
+    case LockFault::FolderAtLock:
+        EXPECT_TRUE(QFileInfo(lockFile).isDir());
+        break;
+    case LockFault::FifoAtLock:
+        EXPECT_EQ(FileCause::KindAt(lockFile), QStringLiteral("FIFO"));
+        break;
+    case LockFault::LinkAtLock:
+        EXPECT_TRUE(QFileInfo(lockFile).isSymLink());
+        break;
+    default:
+        break;
+    }
+    EXPECT_EQ(bytesOf(clinicFile(QStringLiteral("master.db"))), masterBefore);
+    EXPECT_EQ(historyRows(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, WizardLockCauses,
+    ::testing::Values(
+        LockCase{"LiveHolder", LockFault::LiveHolder, ""},
+        LockCase{"ReadOnlyFolder", LockFault::ReadOnlyFolder, "권한이 없습니다"},
+        LockCase{"FileInPlaceOfTheFolder", LockFault::FileInPlace, "모듈이 만들지 않은 파일"},
+        LockCase{"FolderAtTheLockFile", LockFault::FolderAtLock, "모듈이 만들지 않은 폴더"},
+        LockCase{"FifoAtTheLockFile", LockFault::FifoAtLock, "모듈이 만들지 않은 FIFO"},
+        LockCase{"LinkAtTheLockFile", LockFault::LinkAtLock, "모듈이 만들지 않은 심볼릭 링크"}),
+    [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
+
+// ---- The claim history ----
+
+TEST_F(WizardCauses, ADamagedHistoryStopsTheRunWithItsCause) {
+    readyToRun();
+    reopenHistory([](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x'));
+    });
+    press(QStringLiteral("cmdMakeSAMFile"));
+    const QString text = allShown();
+    EXPECT_TRUE(text.contains(QStringLiteral("청구 이력을 읽는 도중 오류가 발생했습니다.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("edihistory.db: file is not a database")))
+        << text.toStdString();
+    EXPECT_TRUE(manInfo->calls.isEmpty());
+    EXPECT_TRUE(claimDatabases().isEmpty());
+    EXPECT_TRUE(inputFiles().isEmpty());
+}
+
+TEST_F(WizardCauses, AReadOnlyHistoryIsToldAsSuchWithoutATryAgainHint) {
+    readyToRun();
+    std::unique_ptr<ImmutablePath> readOnly;
+    reopenHistory([&](const QString& path) { readOnly = std::make_unique<ImmutablePath>(path); });
+    if (!readOnly->holds())
+        GTEST_SKIP() << "this file system cannot make a file that root cannot write";
+    press(QStringLiteral("cmdMakeSAMFile"));
+    const QString text = services.messages().shown().last().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("청구 이력을 기록하는 도중 오류가 발생했습니다.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("쓰기 또는 읽기 권한이 없습니다: ") +
+                              clinicFile(QStringLiteral("edihistory.db"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("attempt to write a readonly database")));
+    EXPECT_FALSE(text.contains(QStringLiteral("다시 진행하십시오")));
+    EXPECT_TRUE(claimDatabases().isEmpty());
+    EXPECT_TRUE(inputFiles().isEmpty());
+    readOnly.reset();
+    EXPECT_EQ(historyRows(), 0);
+}
+
+// Only a serial that another workstation took in the meantime is worth a second try.
+TEST_F(WizardCauses, ASerialTakenMeanwhileAsksForAnotherTry) {
+    readyToRun();
+    // The other workstation's row goes in just before this run's, with the same serial.
+    ASSERT_TRUE(SqlUtil::exec(
+        ediHistory,
+        QStringLiteral("CREATE TRIGGER other_workstation BEFORE INSERT ON EDIHistory "
+                       "WHEN NOT EXISTS (SELECT 1 FROM EDIHistory WHERE YearNum=NEW.YearNum AND "
+                       "MonthNum=NEW.MonthNum AND SerialKey=NEW.SerialKey) BEGIN "
+                       "INSERT INTO EDIHistory (YearNum, MonthNum, SerialKey, InsuType, "
+                       "CheongGuType, BalSong, JeobSu, SimKyeol) VALUES (NEW.YearNum, "
+                       "NEW.MonthNum, NEW.SerialKey, 1, 0, 0, 0, 0); END")));
+    press(QStringLiteral("cmdMakeSAMFile"));
+    const QString text = services.messages().shown().last().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("일련번호 1을(를) 먼저 사용했습니다")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("청구용 파일 생성 작업을 다시 진행하십시오.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("edihistory.db: UNIQUE constraint failed")))
+        << text.toStdString();
+    EXPECT_TRUE(claimDatabases().isEmpty());
+    EXPECT_TRUE(inputFiles().isEmpty());
+}
+
+// ---- A full disk ----
+
+TEST_F(WizardCauses, AFullDiskUnderTheInputFolderIsToldAsAFullDisk) {
+    SmallDisk disk(4 * 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    // The EDI client installed on the small disk.
+    qputenv(clsKTEDIClient::kRootVariable, disk.path().toLocal8Bit());
+    ASSERT_TRUE(QDir().mkpath(disk.file(QStringLiteral("tr/GEN_IN"))));
+    readyToRun();
+    disk.fill(4096);
+    press(QStringLiteral("cmdMakeSAMFile"));
+    const QString text = services.messages().shown().last().text;
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("디스크 공간이 부족합니다: ") + disk.path()))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("알 수 없는 오류")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Unknown error")));
+    EXPECT_FALSE(text.contains(kAskTheMaker));
+    EXPECT_TRUE(QDir(disk.file(QStringLiteral("tr/GEN_IN"))).entryList(QDir::Files).isEmpty());
+}
+
+// ---- The template and the dictionary held by another program ----
+
+TEST_F(WizardCauses, ATemplateHeldByAnotherProgramIsToldAsInUseAndKeptAsItIs) {
+    open(); // the template and dictionary are made at the first entry
+    frmEDIWork060::destroyInstance();
+    const QString path = home.file(QStringLiteral("EDISTRCT060.MDB"));
+    const QByteArray before = bytesOf(path);
+    ASSERT_FALSE(before.isEmpty());
+    QSqlDatabase other = holdLocked(path);
+    services.messages().clear();
+    open();
+    settings(0, 0, QStringLiteral("2005"), QStringLiteral("3"));
+    press(QStringLiteral("cmdCreateEDI"));
+    const QString text = allShown();
+    EXPECT_TRUE(text.contains(kInUse)) << text.toStdString();
+    EXPECT_TRUE(text.contains(path)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("손상")));
+    EXPECT_FALSE(phaseTabsEnabled());
+    SqlUtil::exec(other, QStringLiteral("ROLLBACK"));
+    SqlUtil::closeAndRemove(other);
+    EXPECT_TRUE(setAside().isEmpty()) << setAside().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(bytesOf(path), before);
+}
+
+TEST_F(WizardCauses, ADictionaryHeldByAnotherProgramIsToldAsInUseAndKeptAsItIs) {
+    open();
+    buildFirstClaim();
+    selectClean();
+    const QString path = home.file(QStringLiteral("EDIDICT060.MDB"));
+    const QByteArray before = bytesOf(path);
+    QSqlDatabase other = holdLocked(path);
+    services.messages().clear();
+    manInfo->answers = {{true, 1, 20, 0}};
+    services.messages().scriptAnswers({true});
+    press(QStringLiteral("cmdMakeSAMFile"));
+    const QString text = services.messages().shown().last().text;
+    EXPECT_TRUE(text.contains(kInUse)) << text.toStdString();
+    EXPECT_TRUE(text.contains(path)) << text.toStdString();
+    EXPECT_FALSE(text.contains(kAskTheMaker));
+    SqlUtil::exec(other, QStringLiteral("ROLLBACK"));
+    SqlUtil::closeAndRemove(other);
+    EXPECT_TRUE(inputFiles().isEmpty());
+
+    // At the next entry the dictionary is checked again: in use, it is not made anew.
+    other = holdLocked(path);
+    services.messages().clear();
+    frmEDIWork060::destroyInstance();
+    open();
+    SqlUtil::exec(other, QStringLiteral("ROLLBACK"));
+    SqlUtil::closeAndRemove(other);
+    EXPECT_TRUE(setAside().isEmpty()) << setAside().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_FALSE(allShown().contains(QStringLiteral("손상"))) << allShown().toStdString();
+}
+
+// ---- The differential-fee figures ----
+
+// A figure whose query fails would be read as 0 and go into the claim sheet: the run stops
+// before the question, with the driver's text, and records nothing.
+TEST_F(WizardCauses, AFailingDifferentialFigureStopsTheRunBeforeTheQuestion) {
+    readyToRun();
+    // The visit counts cannot be read any more.
+    ASSERT_TRUE(SqlUtil::exec(
+        temp(), QStringLiteral("ALTER TABLE K0201 RENAME COLUMN 초진횟수 TO 초진횟수_gone")));
+    press(QStringLiteral("cmdMakeSAMFile"));
+    ASSERT_EQ(services.messages().shown().size(), 1) << allShown().toStdString();
+    EXPECT_EQ(services.messages().shown().at(0).title, kRunTitle);
+    const QString text = services.messages().shown().at(0).text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("차등수가 계산에 필요한")));
+    EXPECT_TRUE(text.contains(QStringLiteral("no such column: 초진횟수"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("EDITEMP.MDB"))) << text.toStdString();
+    EXPECT_FALSE(shownTitles().contains(kChadungTitle));
+    EXPECT_TRUE(manInfo->calls.isEmpty());
+    EXPECT_EQ(historyRows(), 0);
+    EXPECT_TRUE(claimDatabases().isEmpty());
+    EXPECT_TRUE(inputFiles().isEmpty());
+}
+
+// The same in a claim of left-out visits, whose figures come from the clerk and the sums.
+TEST_F(WizardCauses, AFailingConsultationFeeSumStopsALeftOutClaimBeforeTheDialog) {
+    open();
+    QSqlQuery q(master);
+    ASSERT_TRUE(SqlUtil::select(q, QStringLiteral("SELECT Customer_PK, TxDate FROM Receipt WHERE "
+                                                  "TxDate LIKE '2005-03-%' AND Calcu_Type IN "
+                                                  "('1','2') ORDER BY Receipt_PK")));
+    GridArray chosen(0, 6);
+    while (q.next()) {
+        const int row = chosen.appendRow();
+        chosen.setValue(row, 2, QDate::fromString(q.value(1).toString(), Qt::ISODate));
+        chosen.setValue(row, 5, q.value(0).toLongLong());
+    }
+    ASSERT_GT(chosen.rowCount(), 0);
+    selectCustomer->confirm = true;
+    selectCustomer->chosen = chosen;
+    settings(0, 3, QStringLiteral("2005"), QStringLiteral("3"));
+    services.messages().scriptAnswers({true});
+    press(QStringLiteral("cmdCreateEDIAfterInsuCustSelect"));
+    ASSERT_TRUE(phaseTabsEnabled());
+    selectClean();
+    // The consultation fees of a statement cannot be summed any more.
+    ASSERT_TRUE(SqlUtil::exec(
+        temp(), QStringLiteral("ALTER TABLE K0203 RENAME COLUMN 항번호 TO 항번호_gone")));
+    services.messages().clear();
+    manInfo->answers = {{true, 0, 20, 0.9}, {true, 1, 20, 0.9}};
+    press(QStringLiteral("cmdMakeSAMFile"));
+    ASSERT_EQ(services.messages().shown().size(), 1) << allShown().toStdString();
+    const QString text = services.messages().shown().at(0).text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("차등수가 계산에 필요한")));
+    EXPECT_TRUE(text.contains(QStringLiteral("EDITEMP.MDB"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("항번호"))) << text.toStdString();
+    EXPECT_TRUE(manInfo->calls.isEmpty());
+    EXPECT_EQ(historyRows(), 0);
+    EXPECT_TRUE(claimDatabases().isEmpty());
+    EXPECT_TRUE(inputFiles().isEmpty());
+}
