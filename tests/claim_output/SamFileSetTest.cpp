@@ -1,6 +1,7 @@
 #include "claim_output/SamFileSet.h"
 #include "ClaimOutputFixture.h"
 #include "platform/GuardedFolder.h"
+#include "support/ImmutablePath.h"
 #include "support/PlantedObjects.h"
 
 #include <QLockFile>
@@ -408,11 +409,11 @@ TEST_F(HandOverFixture, TheCheckBeforeRecordingNamesWhatTheHandOverLacks) {
         const QString data = dir.filePath(QStringLiteral("data%1").arg(n));
         ASSERT_TRUE(QDir().mkpath(data));
         const Snapshot earlier = snapshot(folder);
-        std::unique_ptr<planted::UnwritableFolder> unwritable;
+        std::unique_ptr<ImmutablePath> unwritable;
         QString named; // what the cause must name
         switch (c.fault) {
         case Fault::InputReadOnly:
-            unwritable = std::make_unique<planted::UnwritableFolder>(folder);
+            unwritable = std::make_unique<ImmutablePath>(folder);
             named = folder;
             break;
         case Fault::FileAtInput:
@@ -432,11 +433,11 @@ TEST_F(HandOverFixture, TheCheckBeforeRecordingNamesWhatTheHandOverLacks) {
             break;
         }
         case Fault::DataReadOnly:
-            unwritable = std::make_unique<planted::UnwritableFolder>(data);
+            unwritable = std::make_unique<ImmutablePath>(data);
             named = data;
             break;
         }
-        if (unwritable && !unwritable->active())
+        if (unwritable && !unwritable->holds())
             GTEST_SKIP() << "no folder can be made unwritable here";
         QString cause;
         EXPECT_FALSE(SamFileSet::CheckHandOver(folder, data, &cause));

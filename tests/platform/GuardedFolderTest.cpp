@@ -1,6 +1,7 @@
 // The guard of the module's own paths, on real files: a link is never followed, a stranger's
 // object never removed, moved or written through, another account's folder never made private.
 #include "platform/GuardedFolder.h"
+#include "support/ImmutablePath.h"
 #include "support/PlantedObjects.h"
 
 #include <QDir>
@@ -106,8 +107,8 @@ TEST(GuardedFolder, AFolderThatRefusesNewFilesFailsTheProbeWithTheSystemsWords) 
                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
                     .isEmpty())
         << "the probe leaves nothing";
-    planted::UnwritableFolder unwritable(dir.path());
-    if (!unwritable.active())
+    ImmutablePath unwritable(dir.path());
+    if (!unwritable.holds())
         GTEST_SKIP() << "no folder can be made unwritable here";
     EXPECT_FALSE(folder.ProbeWritable(&cause));
     EXPECT_TRUE(cause.contains(dir.path())) << cause.toStdString();

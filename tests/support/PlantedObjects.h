@@ -11,9 +11,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <map>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,65 +137,5 @@ inline bool plant(Object o, const QString& path, bool isFolderPlace, const Victi
     }
     return false;
 }
-
-// A folder no one may change for the life of the object: immutable where the file system allows
-// it (the superuser too is stopped), else without write permission (enough for other users).
-// active() says whether the folder really refuses a new file.
-class UnwritableFolder {
-public:
-    explicit UnwritableFolder(const QString& path) : m_path(path) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd >= 0) {
-            int flags = 0;
-            if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags |= FS_IMMUTABLE_FL;
-                m_immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-            }
-            ::close(fd);
-        }
-        if (!m_immutable)
-            m_chmodded =
-                QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    }
-    ~UnwritableFolder() { release(); }
-    UnwritableFolder(const UnwritableFolder&) = delete;
-    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
-
-    bool active() const {
-        const QString probe = QDir(m_path).filePath(QStringLiteral(".probe-unwritable"));
-        const int fd =
-            ::open(QFile::encodeName(probe).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd < 0)
-            return true;
-        ::close(fd);
-        ::unlink(QFile::encodeName(probe).constData());
-        return false;
-    }
-
-    void release() {
-        if (m_immutable) {
-            const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY);
-            if (fd >= 0) {
-                int flags = 0;
-                if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                    flags &= ~FS_IMMUTABLE_FL;
-                    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-                }
-                ::close(fd);
-            }
-            m_immutable = false;
-        }
-        if (m_chmodded) {
-            QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ExeOwner);
-            m_chmodded = false;
-        }
-    }
-
-private:
-    QString m_path;
-    bool m_immutable = false;
-    bool m_chmodded = false;
-};
 
 } // namespace planted

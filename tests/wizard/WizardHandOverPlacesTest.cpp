@@ -7,6 +7,7 @@
 #include "WizardTestFixture.h"
 #include "claim_output/SamFileSet.h"
 #include "platform/GuardedFolder.h"
+#include "support/ImmutablePath.h"
 #include "support/PlantedObjects.h"
 
 #include <QRegularExpression>
@@ -165,11 +166,11 @@ TEST_F(HandOverPlaces, TheRunChecksWhatTheHandOverNeedsBeforeRecording) {
         const auto setBefore = inputSet();
         const qint64 rows = historyRows();
         const qsizetype databases = claimDataBases();
-        std::unique_ptr<planted::UnwritableFolder> unwritable;
+        std::unique_ptr<ImmutablePath> unwritable;
         QString named;
         switch (c.fault) {
         case Fault::InputReadOnly:
-            unwritable = std::make_unique<planted::UnwritableFolder>(folder);
+            unwritable = std::make_unique<ImmutablePath>(folder);
             named = folder;
             break;
         case Fault::FileAtInput:
@@ -187,13 +188,13 @@ TEST_F(HandOverPlaces, TheRunChecksWhatTheHandOverNeedsBeforeRecording) {
             named = staging;
             break;
         case Fault::DataReadOnly:
-            unwritable = std::make_unique<planted::UnwritableFolder>(dataFolder());
+            unwritable = std::make_unique<ImmutablePath>(dataFolder());
             // The hidden notes, rebuilt in EDITEMP.MDB before the hand-over is looked at, meet
             // the folder first.
             named = QStringLiteral("EDITEMP.MDB");
             break;
         }
-        if (unwritable && !unwritable->active())
+        if (unwritable && !unwritable->holds())
             GTEST_SKIP() << "no folder can be made unwritable here";
 
         // Three tries in a row: none records anything, each names the cause.
