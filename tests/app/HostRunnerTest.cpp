@@ -234,8 +234,9 @@ TEST(HostRunner, ABrowseThatDoesNotComeAboutEndsTheHostOnceTheMessageIsClosed) {
         modGlobal::ResetForTests();
         services.messages().clear();
         ClaimWorkLock other(folder);
-        if (c.lockHeldElsewhere)
+        if (c.lockHeldElsewhere) {
             ASSERT_TRUE(other.TryLock());
+        }
         HostRunner::Request request;
         request.clinic = clinic;
         request.browseFile = c.file;
