@@ -127,16 +127,6 @@ int main(int argc, char** argv) {
     // One claim's work at a time on this component folder's temporary claim database.
     const QString dataFolder = clsEDICheongGu060::DataFolder();
     ComponentHome::makePrivateFolder(dataFolder);
-    // What the hand-over needs is looked at before anything is recorded, as the window does.
-    if (parser.isSet(filesOpt)) {
-        const QString filesDir = QDir(parser.value(filesOpt)).absolutePath();
-        QDir().mkpath(filesDir);
-        QString why;
-        if (!SamFileSet::CheckHandOver(filesDir, dataFolder, &why)) {
-            std::fprintf(stderr, "edi060-stage: step CheckHandOver failed: %s\n", qPrintable(why));
-            return 1;
-        }
-    }
     ClaimWorkLock lock(dataFolder);
     if (!lock.TryLock()) {
         // 3 only for a live holder, for whom waiting helps; a lock file that cannot be made is a
@@ -145,6 +135,17 @@ int main(int argc, char** argv) {
             return fail(lock.RefusalMessage().join(QLatin1Char(' ')));
         std::fprintf(stderr, "edi060-stage: %s\n", qPrintable(ClaimWorkLock::BusyMessage()));
         return 3;
+    }
+    // What the hand-over needs is looked at before anything is recorded, as the window does
+    // (after the claim work lock, as there).
+    if (parser.isSet(filesOpt)) {
+        const QString filesDir = QDir(parser.value(filesOpt)).absolutePath();
+        QDir().mkpath(filesDir);
+        QString why;
+        if (!SamFileSet::CheckHandOver(filesDir, dataFolder, &why)) {
+            std::fprintf(stderr, "edi060-stage: step CheckHandOver failed: %s\n", qPrintable(why));
+            return 1;
+        }
     }
 
     // master.db, insupx.db, insuuspx.db, edihistory.db: the host's four, in its order. Only the

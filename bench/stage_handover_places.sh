@@ -164,8 +164,8 @@ make_unwritable() { # folder
     fi
 }
 
-check_refused() { # label out expected-text [home]
-    local home=${4:-$work/home} rows_before dbs_before set_before log rc failed_before=$failures
+check_refused() { # label out expected-text [home [stop-text]]
+    local home=${4:-$work/home} stop=${5:-step CheckHandOver failed} rows_before dbs_before set_before log rc failed_before=$failures
     rows_before=$(history_rows)
     dbs_before=$(claim_databases "$home")
     set_before=$(set_digest "$2")
@@ -173,7 +173,7 @@ check_refused() { # label out expected-text [home]
     rc=$?
     ((rc != 0)) || fail "$1: exited 0"
     grep -qF -- "$3" <<<"$log" || fail "$1: the output does not name '$3': $(tail -n 1 <<<"$log")"
-    grep -qF "step CheckHandOver failed" <<<"$log" || fail "$1: not stopped by the check"
+    grep -qF -- "$stop" <<<"$log" || fail "$1: not stopped by the check"
     [[ $(history_rows) == "$rows_before" ]] || fail "$1: a history row was added"
     [[ $(claim_databases "$home") == "$dbs_before" ]] || fail "$1: a claim database was written"
     [[ $(set_digest "$2") == "$set_before" ]] || fail "$1: the earlier set changed"
@@ -209,8 +209,9 @@ cp -a "$work/home" "$work/home-readonly"
 rm -f "$work/home-readonly/EDI_DATA_060/EDITEMP.LCK"
 if make_unwritable "$work/home-readonly/EDI_DATA_060"; then
     cp -a "$work/earlier" "$work/data-readonly"
+    # The claim work lock is taken first and meets the read-only folder before the check does.
     check_refused "EDI_DATA_060 read-only" "$work/data-readonly" \
-        "$work/home-readonly/EDI_DATA_060" "$work/home-readonly"
+        "$work/home-readonly/EDI_DATA_060" "$work/home-readonly" "EDITEMP.LCK"
     chattr -i "$work/home-readonly/EDI_DATA_060"
 else
     echo "skipped: EDI_DATA_060 read-only (chattr +i is refused here)"
