@@ -310,7 +310,10 @@ int main(int argc, char** argv) {
                   if (SamFileSet::WriteSet(writer.EC_GetDataBaseFileName(), dictionary, filesDir,
                                            {}, {}, &failedFile, &why))
                       return true;
-                  cause = failedFile + QStringLiteral(": ") + why;
+                  // The cause names its file already, as a rule.
+                  cause = why.startsWith(failedFile + QLatin1Char(':'))
+                              ? why
+                              : failedFile + QStringLiteral(": ") + why;
                   return false;
               },
               QString()}});

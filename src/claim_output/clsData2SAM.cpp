@@ -252,8 +252,11 @@ bool clsData2SAM::DSW_Convert() {
         } else {
             QSaveFile file(m_strSamFile);
             // A claim file holds resident registration numbers: readable by the user alone, also
-            // where an earlier file of that name was readable by others.
-            if (!file.open(QIODevice::WriteOnly) ||
+            // where an earlier file of that name was readable by others. Unbuffered, written in
+            // large pieces: a write the disk takes only in part is then followed by one that the
+            // system refuses with its reason (a full disk), which a buffered flush would turn
+            // into an unknown error.
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
                 !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
                 m_strLastError = FileCause::OfText(file.errorString(), m_strSamFile);
                 if (file.isOpen())
@@ -265,6 +268,8 @@ bool clsData2SAM::DSW_Convert() {
                     index << columnIndex(record, e.name);
                 ok = true;
                 QByteArray line;
+                QByteArray pending;
+                constexpr qsizetype kPiece = 256 * 1024;
                 int row = 0;
                 while (ok && q.next()) {
                     ++row;
@@ -292,12 +297,18 @@ bool clsData2SAM::DSW_Convert() {
                     if (!ok)
                         break;
                     line += "\r\n";
-                    // A full disk takes part of a line without a word; the rest is refused
-                    // with the system's reason.
-                    if (!FileCause::WriteAll(file, line)) {
-                        m_strLastError = FileCause::OfText(file.errorString(), m_strSamFile);
-                        ok = false;
+                    pending += line;
+                    if (pending.size() >= kPiece) {
+                        if (!FileCause::WriteAll(file, pending)) {
+                            m_strLastError = FileCause::OfText(file.errorString(), m_strSamFile);
+                            ok = false;
+                        }
+                        pending.clear();
                     }
+                }
+                if (ok && !FileCause::WriteAll(file, pending)) {
+                    m_strLastError = FileCause::OfText(file.errorString(), m_strSamFile);
+                    ok = false;
                 }
                 if (ok && q.lastError().isValid()) {
                     m_strLastError =

@@ -175,15 +175,18 @@ bool Cp949::writeLines(const QString& path, const QStringList& lines, QString* e
             *error = FileCause::OfText(f.errorString(), path);
         return false;
     };
-    if (!f.open(QIODevice::WriteOnly))
+    // Unbuffered, and written whole: a write the disk takes only in part is then followed by one
+    // that the system refuses with its reason (a full disk), which a buffered flush would turn
+    // into an unknown error.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failed();
-    // A line cut short by a full disk must not be committed as the whole file.
-    for (const QString& line : lines) {
-        if (!FileCause::WriteAll(f, encode(line) + QByteArrayLiteral("\r\n"))) {
-            const bool result = failed();
-            f.cancelWriting();
-            return result;
-        }
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += encode(line) + QByteArrayLiteral("\r\n");
+    if (!FileCause::WriteAll(f, bytes)) {
+        const bool result = failed();
+        f.cancelWriting();
+        return result;
     }
     if (!f.commit())
         return failed();

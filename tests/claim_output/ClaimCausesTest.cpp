@@ -6,6 +6,7 @@
 #include "claim_output/clsEDICheongGu060.h"
 #include "claim_output/clsEDIHistory.h"
 #include "platform/BundledDatabases.h"
+#include "platform/Cp949.h"
 #include "platform/FileCause.h"
 #include "platform/SqlUtil.h"
 #include "startup/modGlobal.h"
@@ -246,4 +247,25 @@ TEST(HandOverLockCauses, AnotherHandOverIsToldOnlyWhenOneIsAtWork) {
         << cause.toStdString();
     other.unlock();
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+}
+
+// A text file (MEDLOG.ENC and the like) that the disk takes only in part, wherever the part ends:
+// in the first piece, or after some pieces went through, which a buffered write would only find
+// out at its last flush and tell as an unknown error.
+TEST(TextFileCauses, AFileTheDiskTakesOnlyInPartIsToldAsAFullDiskAndNotLeft) {
+    const QStringList lines(4000, QStringLiteral("MEDLOG 청구서 문서 정보 한 줄"));
+    for (const qint64 left : {qint64(0), qint64(12 * 1024), qint64(40 * 1024)}) {
+        SCOPED_TRACE(left);
+        SmallDisk disk(512 * 1024);
+        if (!disk.mounted())
+            GTEST_SKIP() << "no small file system can be mounted here";
+        disk.fill(left);
+        const QString path = disk.file(QStringLiteral("MEDLOG.ENC"));
+        QString error;
+        EXPECT_FALSE(Cp949::writeLines(path, lines, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("디스크 공간이 부족합니다")))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
 }
