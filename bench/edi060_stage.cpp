@@ -20,15 +20,27 @@
 // EDI_DATA_060 and exits with 3 when another window or program holds it, with 2 (naming the
 // cause) when the lock file cannot be made there at all.
 //
+// With --files it refuses what the claim wizard refuses, before a history row, a claim database
+// or a claim file is made, with the wizard's words on the error stream:
+//   10  MAININIT.INI of --home is missing, unreadable or shorter than seven lines (checked
+//       before anything else is done);
+//   11  its writer data fails the checks of the writer dialog (institution number, claimant,
+//       writer and the writer's resident number), checked where the wizard opens the dialog;
+//   12  no statement to claim (the month has none, or none is selected).
+// Visits the build passed over (a visit date that is no date, ...) are listed on the error stream
+// after the build, as the wizard lists them; they do not stop the run.
+//
 // The clinic's four databases are opened read-only (staging only reads them); the component
 // folder receives the template (when missing) and EDI_DATA_060/EDITEMP.MDB.
 #include "ClaimMonthOptions.h"
 #include "claim_build/ClaimWorkLock.h"
 #include "claim_build/clsEDITemp060.h"
+#include "claim_build/clsK010RowBuilder.h"
 #include "claim_output/SamDictionary.h"
 #include "claim_output/SamFileSet.h"
 #include "claim_output/clsEDICheongGu060.h"
 #include "claim_output/clsEDIHistory.h"
+#include "dialogs/clsManInfoEntry.h"
 #include "platform/BundledDatabases.h"
 #include "platform/ComponentHome.h"
 #include "platform/MessageService.h"
@@ -76,6 +88,67 @@ int fail(const QString& text) {
     return 2;
 }
 
+// ---- What the claim wizard refuses before it records a claim ----
+
+// Exit codes of the refusals (see the head of this file).
+constexpr int kNoClinicIdentity = 10;
+constexpr int kWriterDataRefused = 11;
+constexpr int kNothingToClaim = 12;
+
+void tell(const QStringList& lines) {
+    for (const QString& line : lines)
+        std::fprintf(stderr, "edi060-stage: %s\n", qPrintable(line));
+}
+
+// MAININIT.INI read as the start-up reads it. The claim files would carry no institution number,
+// claimant or writer without it: the run is refused with the start-up's set-up message.
+int refuseWithoutClinicIdentity() {
+    QString lines[7];
+    if (modGlobal::ReadMainInit(lines[0], lines[1], lines[2], lines[3], lines[4], lines[5],
+                                lines[6]))
+        return 0;
+    tell(QStringList{QStringLiteral("[") + modGlobal::SetUpTitle() + QStringLiteral("]")} +
+         modGlobal::SetUpLines() +
+         QStringList{QStringLiteral("(%1: missing, unreadable or shorter than seven lines)")
+                         .arg(ComponentHome::path(QStringLiteral("MAININIT.INI")))});
+    return kNoClinicIdentity;
+}
+
+// The writer dialog's checks on the values it opens with for this claim (the clinic identity
+// and the serial), as the clerk would confirm them unchanged. The run writes no document header
+// file, so the receiver is the dialog's first, which has a code; the figures are those of a
+// claim without differential fees.
+bool writerDataPasses(qint32 serial, QString& cause) {
+    clsManInfoEntry::Entries entries;
+    entries.strCheongGuNum = QString::number(serial);
+    entries.strYoyanNo = modGlobal::strYoyanNo;
+    entries.strCheongGuName = modGlobal::strWriterName;
+    entries.strWriteName = modGlobal::strWriterName;
+    entries.strWriteSSN = clsManInfoEntry::SsnForBox(modGlobal::strWriterSSN);
+    QString message;
+    if (clsManInfoEntry::Check(entries, message) == 0)
+        return true;
+    cause = QStringLiteral("[") + clsManInfoEntry::Title() + QStringLiteral("] ") +
+            message.split(QLatin1Char('\n')).join(QLatin1Char(' ')) +
+            QStringLiteral(" (the writer data of %1)")
+                .arg(ComponentHome::path(QStringLiteral("MAININIT.INI")));
+    return false;
+}
+
+// The claim the run would make: at least one selected statement, and a claim sheet that can hold
+// them (the same check the wizard makes before it records a claim).
+bool statementsToClaim(QSqlDatabase cnEDI, QString& cause, int& refusal) {
+    clsK010RowBuilder::Sums sums;
+    if (!clsK010RowBuilder::ReadSums(cnEDI, true, sums, &cause))
+        return false;
+    if (sums.count == 0) {
+        cause = QStringLiteral("선택된 명세서가 한 건도 없습니다.");
+        refusal = kNothingToClaim;
+        return false;
+    }
+    return clsK010RowBuilder::Fits(sums, &cause);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +194,9 @@ int main(int argc, char** argv) {
         return fail(QStringLiteral("cannot create %1").arg(home));
     qputenv("EDI060_HOME", home.toLocal8Bit());
     Services::setMessages(std::make_shared<ConsoleMessages>());
+    if (parser.isSet(filesOpt))
+        if (const int refused = refuseWithoutClinicIdentity(); refused != 0)
+            return refused;
     QString error;
     if (!BundledDatabases::ensureTemplate(&error))
         return fail(error);
@@ -227,6 +303,12 @@ int main(int argc, char** argv) {
          {QStringLiteral("EW_CheckK0201Jinchal"),
           [&] { return b.EW_CheckK0201Jinchal(visitDayErrors) != -1; }, QString()},
          {QStringLiteral("EW_SetTugJungForNurse"), [&] { return b.EW_SetTugJungForNurse() != -1; },
+          QString()},
+         {QStringLiteral("EW_SkippedVisitLines"),
+          [&] {
+              tell(b.EW_SkippedVisitLines());
+              return true;
+          },
           QString()}});
 
     // The claim-file step: its members as the wizard calls them, the writer dialog's values taken
@@ -234,6 +316,7 @@ int main(int argc, char** argv) {
     clsEDIHistory history;
     clsEDICheongGu060 writer;
     qint32 serial = 0;
+    int refusal = 0; // the exit code of a refusal, 0 for any other failure
     if (parser.isSet(filesOpt)) {
         const QString filesDir = QDir(parser.value(filesOpt)).absolutePath();
         if (!QDir().mkpath(filesDir))
@@ -253,6 +336,8 @@ int main(int argc, char** argv) {
               [&] { return b.EW_AppendTugJung4SangHaeTugJung(); }, QStringLiteral("K0204")},
              {QStringLiteral("EW_AppendTugJung4MyeongNote"),
               [&] { return b.EW_AppendTugJung4MyeongNote(); }, QStringLiteral("K0204")},
+             {QStringLiteral("clsK010RowBuilder::ReadSums"),
+              [&] { return statementsToClaim(b.m_cnEDI, cause, refusal); }, QString()},
              {QStringLiteral("EH_GetNextSerialKey"),
               [&] {
                   clsMoneyBaseInfo().GetCheongGuVersion(year, month, 1);
@@ -266,6 +351,14 @@ int main(int argc, char** argv) {
                       return false;
                   }
                   return true;
+              },
+              QString()},
+             {QStringLiteral("clsManInfoEntry::Check"),
+              [&] {
+                  if (writerDataPasses(serial, cause))
+                      return true;
+                  refusal = kWriterDataRefused;
+                  return false;
               },
               QString()},
              {QStringLiteral("EH_AppendHistory"),
@@ -359,7 +452,7 @@ int main(int argc, char** argv) {
     if (!failedStep.isEmpty()) {
         std::fprintf(stderr, "edi060-stage: step %s failed%s\n", qPrintable(failedStep),
                      cause.isEmpty() ? "" : qPrintable(QStringLiteral(": ") + cause));
-        return 1;
+        return refusal != 0 ? refusal : 1;
     }
     return 0;
 }

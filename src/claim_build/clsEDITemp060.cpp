@@ -18,6 +18,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 clsEDITemp060::clsEDITemp060(QObject* parent) : QObject(parent) {}
 
 clsEDITemp060::~clsEDITemp060() {
@@ -472,4 +474,26 @@ bool clsEDITemp060::EW_ReadRows(QSqlDatabase cn, const QString& sql, const QVari
     if (q.lastError().type() != QSqlError::NoError)
         return fail(q.lastError());
     return true;
+}
+
+// ---- Passed-over visits ----
+
+QStringList clsEDITemp060::EW_SkippedVisitLines(int intCap) const {
+    if (m_skippedVisits.isEmpty())
+        return {};
+    QStringList lines{QStringLiteral("다음 진료 내역은 읽을 수 없어 청구서에 넣지 않았습니다.")};
+    const qsizetype shown = std::min<qsizetype>(m_skippedVisits.size(), std::max(intCap, 0));
+    for (qsizetype i = 0; i < shown; ++i) {
+        const SkippedVisit& v = m_skippedVisits.at(i);
+        const QString strPatient =
+            v.strName.isEmpty() ? QStringLiteral("환자번호 %1").arg(v.lngCustomerPK)
+                                : v.strName + QStringLiteral(" (환자번호 %1)").arg(v.lngCustomerPK);
+        const QString strDate = v.strTxDate.isEmpty() ? QStringLiteral("진료일 없음") : v.strTxDate;
+        lines << strPatient + QStringLiteral(", ") + strDate + QStringLiteral(": ") + v.strReason;
+    }
+    if (m_skippedVisits.size() > shown)
+        lines << QStringLiteral("외 %1건").arg(m_skippedVisits.size() - shown);
+    lines << QStringLiteral("원장실 프로그램에서 진료 내역을 확인하신 후 필요하면 청구서/명세서를 "
+                            "다시 생성하십시오.");
+    return lines;
 }

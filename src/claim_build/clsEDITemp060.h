@@ -307,6 +307,10 @@ public:
         QString strReason; // why it was passed over, in the clerk's words
     };
     const QList<SkippedVisit>& EW_SkippedVisits() const { return m_skippedVisits; }
+    // The clerk's lines about the passed-over visits: the patient, the stored date and the
+    // reason, at most intCap of them and "외 N건" for the rest; empty when there are none. The
+    // window shows them after a build, the staging tool prints them.
+    QStringList EW_SkippedVisitLines(int intCap = 20) const;
 
 signals:
     // Raised once before a step walks its rows (only when there is at least one), then per row

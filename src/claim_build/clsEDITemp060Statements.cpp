@@ -6,6 +6,7 @@
 // why and returns False without a message.
 #include "clsEDITemp060.h"
 
+#include "clsK010RowBuilder.h"
 #include "clsRowAppender.h"
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
@@ -248,14 +249,6 @@ bool clsEDITemp060::EW_MakeK0201() {
             identities.append({static_cast<qint32>(SqlUtil::number(row[0])), SqlUtil::text(row[1]),
                                static_cast<int>(SqlUtil::number(row[2]))});
     }
-    // The statement serial has five digits: a claim that needs more cannot be numbered, and a
-    // serial cut to five characters would give two statements one number.
-    constexpr qsizetype kMostStatements = 99999;
-    if (identities.size() > kMostStatements)
-        return EW_Fail(step, QStringLiteral("명세서가 %1건으로 명세서 일련번호(5자리)의 한도 "
-                                            "%2건을 넘습니다.")
-                                 .arg(identities.size())
-                                 .arg(kMostStatements));
     QStringList otherColumns;
     for (int i = 0; i < k0201Columns().size(); ++i)
         if (!isPayerCodeColumn(i))
@@ -278,29 +271,47 @@ bool clsEDITemp060::EW_MakeK0201() {
     if (!clsEDINoteMgmt::GetMonthRecords(dStartDate.year(), dStartDate.month(), notes, cause))
         return EW_Fail(step, cause);
 
-    SqlTransaction transaction(m_cnEDI);
-    if (!identities.isEmpty())
-        emit MaxInfo(static_cast<int>(identities.size()));
-    int order = 1;
-    int position = 0;
-    for (const Identity& id : identities) {
-        emit CurrentInfo(++position);
-        const QString note = notes.value(id.customerPk);
+    // The visits of every identity are summed first: a statement head is made only for an
+    // identity with visits, and the heads must be counted before any is written.
+    struct Head {
+        const Identity* id = nullptr;
         int days = 0;
         int visits = 0;
         QString dayMap;
         QString specialTimes;
-        const qint16 summary = EW_GetVisitSummary(alpha, id.customerPk, id.calcuType, id.treatType,
-                                                  days, visits, dayMap, specialTimes);
-        if (summary < 0) {
-            transaction.commit();
+    };
+    QList<Head> heads;
+    heads.reserve(identities.size());
+    SqlTransaction transaction(m_cnEDI);
+    if (!identities.isEmpty())
+        emit MaxInfo(static_cast<int>(identities.size()));
+    int position = 0;
+    for (const Identity& id : identities) {
+        emit CurrentInfo(++position);
+        Head head;
+        head.id = &id;
+        const qint16 summary =
+            EW_GetVisitSummary(alpha, id.customerPk, id.calcuType, id.treatType, head.days,
+                               head.visits, head.dayMap, head.specialTimes);
+        if (summary < 0)
             return EW_Fail(step, SqlUtil::cause(m_cnEDI, alpha.lastError()));
-        }
-        if (summary == 0)
-            continue; // no head, and no number used
+        if (summary > 0)
+            heads.append(std::move(head)); // no visit: no head, and no number used
+    }
+    // The claim sheet counts its statements in 16 bits (so does the running number of the
+    // heads): a claim with more is refused here, in the sheet's own words, before its heads and
+    // everything hanging on them are written and priced.
+    clsK010RowBuilder::Sums counted;
+    counted.count = heads.size();
+    if (!clsK010RowBuilder::Fits(counted, &cause))
+        return EW_Fail(step, cause);
+    int order = 1;
+    for (const Head& head : heads) {
+        const Identity& id = *head.id;
         // A refused head is reported once the walk is done.
-        EW_AppendK0201(knownCode, otherCode, id.customerPk, id.calcuType, id.treatType, order, days,
-                       visits, dayMap, specialTimes + note);
+        EW_AppendK0201(knownCode, otherCode, id.customerPk, id.calcuType, id.treatType, order,
+                       head.days, head.visits, head.dayMap,
+                       head.specialTimes + notes.value(id.customerPk));
         ++order;
     }
     cause = clsRowAppender::finish(transaction, {&knownCode, &otherCode});

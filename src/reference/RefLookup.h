@@ -55,6 +55,11 @@ public:
     // The first row's columns for the bound values. Failed (failure() says why: the database file
     // and the driver's words) when the connection is not open or the statement cannot be
     // prepared, run or stepped; values are then empty.
+    //
+    // Once the database was found busy or locked by another program (after the connection's
+    // busy wait), every later lookup fails at once with the same cause: the step that reads
+    // through it is going to fail anyway, and one wait per key would make a locked file take
+    // the busy wait times the number of keys to report.
     RefLookup::Outcome first(const QVariantList& binds, QVariantList& values);
 
     const QString& failure() const { return m_failure; }
@@ -67,6 +72,7 @@ private:
     int m_columns;
     QSqlQuery m_query;
     bool m_prepared = false;
+    bool m_busy = false; // the database was found busy or locked
     QString m_failure;
 };
 

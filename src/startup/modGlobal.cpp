@@ -46,16 +46,21 @@ bool ReadMainInit(QString& line1, QString& line2, QString& line3, QString& line4
     return true;
 }
 
+QString SetUpTitle() {
+    return QStringLiteral("환경 설정");
+}
+
+QStringList SetUpLines() {
+    return {QStringLiteral("환결 설정 내용이 바르지 않습니다. 원장실 프로그램에서"),
+            QStringLiteral("환경설정을 수행하신 후 다시 작업하십시오.")};
+}
+
 void Main() {
     QString dropped2;
     QString dropped7;
     if (!ReadMainInit(strHospitalName, dropped2, strOfficeRegNo, strYoyanNo, strWriterName,
                       strWriterSSN, dropped7)) {
-        Services::messages().notice(
-            QStringLiteral("환경 설정"),
-            {QStringLiteral("환결 설정 내용이 바르지 않습니다. 원장실 프로그램에서"),
-             QStringLiteral("환경설정을 수행하신 후 다시 작업하십시오.")},
-            MessageService::Icon::Information);
+        Services::messages().notice(SetUpTitle(), SetUpLines(), MessageService::Icon::Information);
     }
     InstallQtTranslations();
 }

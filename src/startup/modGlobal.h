@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // State the whole component shares for the life of the process: the host's four connections and
 // the clinic identity read once from MAININIT.INI.
@@ -23,6 +24,11 @@ extern QString strWriterSSN;    // line 6
 // The start-up routine: reads MAININIT.INI into the values above and shows the set-up message
 // when the file is missing or shorter than seven lines.
 void Main();
+
+// The set-up message (title and lines) that Main shows when MAININIT.INI cannot be read; the
+// staging tool refuses with the same words.
+QString SetUpTitle();
+QStringList SetUpLines();
 
 // Runs Main the first time either public class is created in this process.
 void EnsureStarted();

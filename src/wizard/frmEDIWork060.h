@@ -128,9 +128,6 @@ public:
     // A window apart from the process's one instance, as a second host session would have its
     // own; two of them work on the same component folder (tests of the claim work lock).
     static std::unique_ptr<frmEDIWork060> createSecondWindow();
-    // The notice lines about the visits a build passed over: the patient, the stored date and
-    // the reason, at most intCap of them and "외 N건" for the rest; empty when there are none.
-    static QStringList SkippedVisitLines(const class clsEDITemp060& builder, int intCap = 20);
 
 signals:
     void closedByClerk();

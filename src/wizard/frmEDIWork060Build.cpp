@@ -445,29 +445,8 @@ void frmEDIWork060::FailBuild(const QString& strCaption, const QString& strCause
     notice(kRunTitle, {kConnectProblem, strStep});
 }
 
-QStringList frmEDIWork060::SkippedVisitLines(const clsEDITemp060& builder, int intCap) {
-    const QList<clsEDITemp060::SkippedVisit>& visits = builder.EW_SkippedVisits();
-    if (visits.isEmpty())
-        return {};
-    QStringList lines{QStringLiteral("다음 진료 내역은 읽을 수 없어 청구서에 넣지 않았습니다.")};
-    const qsizetype shown = std::min<qsizetype>(visits.size(), std::max(intCap, 0));
-    for (qsizetype i = 0; i < shown; ++i) {
-        const clsEDITemp060::SkippedVisit& v = visits.at(i);
-        const QString strPatient =
-            v.strName.isEmpty() ? QStringLiteral("환자번호 %1").arg(v.lngCustomerPK)
-                                : v.strName + QStringLiteral(" (환자번호 %1)").arg(v.lngCustomerPK);
-        const QString strDate = v.strTxDate.isEmpty() ? QStringLiteral("진료일 없음") : v.strTxDate;
-        lines << strPatient + QStringLiteral(", ") + strDate + QStringLiteral(": ") + v.strReason;
-    }
-    if (visits.size() > shown)
-        lines << QStringLiteral("외 %1건").arg(visits.size() - shown);
-    lines << QStringLiteral("원장실 프로그램에서 진료 내역을 확인하신 후 필요하면 청구서/명세서를 "
-                            "다시 생성하십시오.");
-    return lines;
-}
-
 void frmEDIWork060::TellSkippedVisits() {
-    const QStringList lines = SkippedVisitLines(*insEDITemp);
+    const QStringList lines = insEDITemp->EW_SkippedVisitLines();
     if (!lines.isEmpty())
         notice(kRunTitle, lines);
 }

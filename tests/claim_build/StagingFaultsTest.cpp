@@ -468,30 +468,35 @@ TEST_F(StagingFaults, AReloadThatCannotFinishThrowsAndRecordsItsCause) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// More statements than a five-digit serial can number
+// More statements than the claim sheet can count
 
-TEST_F(StagingFaults, MoreStatementsThanTheSerialCanNumberFailTheHeads) {
+TEST_F(StagingFaults, MoreStatementsThanTheClaimSheetCountsStopTheHeads) {
     startBuild();
-    // 100,000 patients with one visit each, staged directly.
+    // 32,768 patients with one visit each, staged directly.
     run(edi(),
         QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n "
-                       "WHERE k < 100000) "
+                       "WHERE k < 32768) "
                        "INSERT INTO T_Alpha (Customer_PK, Calcu_Type, TxDate, Treat_Type, "
                        "TxCount, TxTime) SELECT k, '1', '2004-11-05', 0, 1, '12:00' FROM n"));
     run(edi(), QStringLiteral("INSERT INTO T_Master (Customer_PK, EDI_OrderKey) "
                               "SELECT Customer_PK, 1 FROM T_Alpha"));
+    // Refused once the heads are counted, in the claim sheet's words, with no head written.
     EXPECT_FALSE(builder->EW_MakeK0201());
-    expectFailure(QStringLiteral("EW_MakeK0201"), {QStringLiteral("99999")});
+    expectFailure(
+        QStringLiteral("EW_MakeK0201"),
+        {QStringLiteral("명세서 건수(32,768건)가 청구서에 적을 수 있는 범위를 넘습니다.")});
     EXPECT_EQ(countOf(QStringLiteral("K0201")), 0);
 
-    // One fewer fits: the last serial is "99999".
+    // The count is of the heads made: an identity whose visits the walk does not find (its
+    // part stored as no number) makes none, and the other 32,767 fit; the last serial is
+    // "32767".
     builder->EW_ClearFailure();
-    run(edi(), QStringLiteral("DELETE FROM T_Alpha WHERE Customer_PK = 100000"));
+    run(edi(), QStringLiteral("UPDATE T_Alpha SET Treat_Type = 'x' WHERE Customer_PK = 32768"));
     EXPECT_TRUE(builder->EW_MakeK0201());
-    EXPECT_EQ(countOf(QStringLiteral("K0201")), 99999);
-    EXPECT_EQ(staged(QStringLiteral("SELECT MAX(명세서일련번호), MAX(LENGTH(명세서일련번호)) "
+    EXPECT_EQ(countOf(QStringLiteral("K0201")), 32767);
+    EXPECT_EQ(staged(QStringLiteral("SELECT MAX(명세서일련번호), MAX(EDI_Customer_PK) "
                                     "FROM K0201")),
-              (QList<QVariantList>{{QStringLiteral("99999"), 5}}));
+              (QList<QVariantList>{{QStringLiteral("32767"), 32767}}));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,10 @@
 #include "FeeScheduleFixture.h"
 #include "reference/clsInsuPxData.h"
 
+#include "platform/SqlUtil.h"
+
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -181,6 +185,44 @@ INSERT INTO InsuPointRows VALUES (3, '족삼리', 'P003');
         EXPECT_EQ(px.GetPointCodeSerialByNameSerial(db.db(), u(c.names), codes), c.result);
         EXPECT_EQ(codes, QString::fromLatin1(c.codes));
     }
+}
+
+TEST(clsInsuPxData, AReaderThatFoundTheScheduleLockedDoesNotAskAgain) {
+    TempDatabase file(QStringLiteral("data/schema/insupx.sql"));
+    file.exec(u("INSERT INTO InsuPoint VALUES (1, '합곡', 'P001');\n"
+                "INSERT INTO InsuPoint VALUES (2, '족삼리', 'P002');"));
+    // The step's own connection, without the busy wait of the module's connections: the test
+    // looks at what is asked, not at how long it waits.
+    QSqlDatabase step = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                  QStringLiteral("locked-schedule-reader"));
+    step.setDatabaseName(file.path());
+    step.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0;QSQLITE_OPEN_READONLY"));
+    ASSERT_TRUE(step.open());
+    QSqlQuery holder(file.db());
+    ASSERT_TRUE(holder.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+    {
+        // A point list fails as a whole, with the lock as its cause.
+        clsInsuPxData::PointCodeReader points(step);
+        QString codes = QStringLiteral("prefilled");
+        EXPECT_EQ(points.CodeSerialOf(u("합곡,족삼리"), codes), clsInsuPxData::DbError);
+        EXPECT_EQ(codes, QString());
+        EXPECT_TRUE(points.failure().contains(QStringLiteral("database is locked")))
+            << points.failure().toStdString();
+        EXPECT_TRUE(points.failure().startsWith(QStringLiteral("test.db: ")))
+            << points.failure().toStdString();
+
+        // Once the lock is gone the same reader still answers with it, without asking the database
+        // again; a reader of a new step reads the schedule.
+        ASSERT_TRUE(holder.exec(QStringLiteral("ROLLBACK")));
+        QString code;
+        EXPECT_EQ(points.CodeOf(u("합곡"), code), clsInsuPxData::DbError);
+        EXPECT_TRUE(points.failure().contains(QStringLiteral("database is locked")));
+        clsInsuPxData::PointCodeReader next(step);
+        EXPECT_EQ(next.CodeOf(u("합곡"), code), clsInsuPxData::Found);
+        EXPECT_EQ(code, QStringLiteral("P001"));
+    }
+    SqlUtil::closeAndRemove(step);
 }
 
 TEST(clsInsuPxData, PointPartAndProcedureFlags) {

@@ -251,14 +251,14 @@ public:
 
 TEST(WizardSkippedVisits, NoticeListsPatientDateAndReasonUpToItsCap) {
     BuilderWithSkips builder;
-    EXPECT_TRUE(frmEDIWork060::SkippedVisitLines(builder).isEmpty());
+    EXPECT_TRUE(builder.EW_SkippedVisitLines().isEmpty());
     builder.EW_AddSkippedVisit({17, QStringLiteral("홍길동"), QStringLiteral("2005-03-3x"),
                                 QStringLiteral("진료일이 날짜가 아닙니다.")});
     builder.EW_AddSkippedVisit({18, QString(), QString(), QStringLiteral("보험 구분이 없습니다.")});
     for (int i = 0; i < 23; ++i)
         builder.EW_AddSkippedVisit({100 + i, QStringLiteral("환자"), QStringLiteral("2005-03-01"),
                                     QStringLiteral("사유")});
-    const QStringList lines = frmEDIWork060::SkippedVisitLines(builder, 20);
+    const QStringList lines = builder.EW_SkippedVisitLines(20);
     ASSERT_EQ(lines.size(), 1 + 20 + 1 + 1);
     EXPECT_EQ(lines.at(1), QStringLiteral("홍길동 (환자번호 17), 2005-03-3x: 진료일이 날짜가 "
                                           "아닙니다."));
