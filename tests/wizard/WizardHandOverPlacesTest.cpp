@@ -190,8 +190,8 @@ TEST_F(HandOverPlaces, TheRunChecksWhatTheHandOverNeedsBeforeRecording) {
         case Fault::DataReadOnly:
             unwritable = std::make_unique<ImmutablePath>(dataFolder());
             // The hidden notes, rebuilt in EDITEMP.MDB before the hand-over is looked at, meet
-            // the folder first.
-            named = QStringLiteral("EDITEMP.MDB");
+            // the folder first: told with the database's whole path.
+            named = dataFolder() + QStringLiteral("/EDITEMP.MDB");
             break;
         }
         if (unwritable && !unwritable->holds())
