@@ -294,7 +294,7 @@ bool BundledDatabases::ensureSound(const QString& path, const Check& check,
     // the name stays where it is and is named.
     QString moveCause;
     if (!GuardedFolder::MoveAt(path, aside, &moveCause)) {
-        setError(error, QStringLiteral("%1 is damaged (%2) and cannot be set aside: %3")
+        setError(error, QStringLiteral("%1 파일이 손상되었으나(%2) 옮겨 둘 수 없습니다: %3")
                             .arg(path, why, moveCause));
         return false;
     }

@@ -5,12 +5,14 @@
 #include "ICheongGuSummaryPrint.h"
 #include "claim_build/clsEDITemp060.h"
 #include "claim_build/clsK010RowBuilder.h"
+#include "claim_output/SamDictionary.h"
 #include "claim_output/SamFileSet.h"
 #include "claim_output/clsEDICheongGu060.h"
 #include "claim_output/clsEDIHistory.h"
 #include "clsKTEDIClient.h"
 #include "dialogs/IManInfoDialog.h"
 #include "dialogs/modDialogSupport.h"
+#include "platform/BundledDatabases.h"
 #include "platform/ComponentHome.h"
 #include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
@@ -476,6 +478,17 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
                                        &strCause)) {
             notice(kRunTitle, {QStringLiteral("청구 파일을 KTEDI 입력 폴더로 넘길 수 없어 "
                                               "작업을 중단합니다. 아무것도 기록하지 않았습니다."),
+                               strCause});
+            return;
+        }
+        // The claim database is copied from the template and the claim files are laid out by
+        // the dictionary: one that another program holds now, or that cannot be read, would
+        // stop the run after the claim is recorded. A damaged one is made anew here.
+        if (!BundledDatabases::ensureTemplate(&strCause) ||
+            !SamDictionary::ensureDictionary(&strCause)) {
+            notice(kRunTitle, {QStringLiteral("청구용 데이터베이스 서식 또는 청구 파일 사전을 쓸 "
+                                              "수 없어 작업을 중단합니다. 아무것도 기록하지 "
+                                              "않았습니다."),
                                strCause});
             return;
         }

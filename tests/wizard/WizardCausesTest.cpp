@@ -321,6 +321,10 @@ TEST_F(WizardCauses, ADictionaryHeldByAnotherProgramIsToldAsInUseAndKeptAsItIs) 
     EXPECT_FALSE(text.contains(kAskTheMaker));
     SqlUtil::exec(other, QStringLiteral("ROLLBACK"));
     SqlUtil::closeAndRemove(other);
+    // Told before anything is recorded: no question, no claim in the history, no claim database.
+    EXPECT_TRUE(manInfo->calls.isEmpty());
+    EXPECT_EQ(historyRows(), 0);
+    EXPECT_TRUE(claimDatabases().isEmpty());
     EXPECT_TRUE(inputFiles().isEmpty());
 
     // At the next entry the dictionary is checked again: in use, it is not made anew.

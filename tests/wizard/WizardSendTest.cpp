@@ -288,8 +288,14 @@ TEST_F(WizardSend, FailedConversionLeavesTheEarlierClaimFilesWhole) {
     for (const QString& f : kClaimFiles)
         writeOld(f, "old " + f.toLatin1());
     writeOld(QStringLiteral("MEDLOG.ENC"), "old medlog");
-    // The dictionary is gone: the first conversion cannot lay out its lines.
-    ASSERT_TRUE(QFile::remove(home.file(QStringLiteral("EDIDICT060.MDB"))));
+    // The dictionary lays out the claim sheet with a column its table does not have: the first
+    // conversion cannot make its lines (the dictionary itself is sound and stays as it is).
+    {
+        QSqlDatabase dict = SqlUtil::openSqlite(home.file(QStringLiteral("EDIDICT060.MDB")));
+        ASSERT_TRUE(SqlUtil::exec(dict, QStringLiteral("UPDATE K010 SET FD_Name = '없는열' WHERE "
+                                                       "FD_Order = 1")));
+        SqlUtil::closeAndRemove(dict);
+    }
     confirmFirstClaim();
     press(QStringLiteral("cmdMakeSAMFile"));
 
