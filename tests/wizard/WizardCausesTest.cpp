@@ -365,23 +365,9 @@ TEST_F(WizardCauses, AFailingDifferentialFigureStopsTheRunBeforeTheQuestion) {
 // The same in a claim of left-out visits, whose figures come from the clerk and the sums.
 TEST_F(WizardCauses, AFailingConsultationFeeSumStopsALeftOutClaimBeforeTheDialog) {
     open();
-    QSqlQuery q(master);
-    ASSERT_TRUE(SqlUtil::select(q, QStringLiteral("SELECT Customer_PK, TxDate FROM Receipt WHERE "
-                                                  "TxDate LIKE '2005-03-%' AND Calcu_Type IN "
-                                                  "('1','2') ORDER BY Receipt_PK")));
-    GridArray chosen(0, 6);
-    while (q.next()) {
-        const int row = chosen.appendRow();
-        chosen.setValue(row, 2, QDate::fromString(q.value(1).toString(), Qt::ISODate));
-        chosen.setValue(row, 5, q.value(0).toLongLong());
-    }
-    ASSERT_GT(chosen.rowCount(), 0);
-    selectCustomer->confirm = true;
-    selectCustomer->chosen = chosen;
-    settings(0, 3, QStringLiteral("2005"), QStringLiteral("3"));
-    services.messages().scriptAnswers({true});
-    press(QStringLiteral("cmdCreateEDIAfterInsuCustSelect"));
-    ASSERT_TRUE(phaseTabsEnabled());
+    buildLeftOutClaimOfEveryVisit();
+    if (HasFatalFailure())
+        return;
     selectClean();
     // The consultation fees of a statement cannot be summed any more.
     ASSERT_TRUE(SqlUtil::exec(

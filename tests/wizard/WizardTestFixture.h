@@ -305,6 +305,29 @@ protected:
         ASSERT_TRUE(phaseTabsEnabled());
     }
 
+    // A health-insurance claim of left-out visits of March 2005: every visit of the two rate
+    // parts chosen in the patient selection, the build confirmed.
+    void buildLeftOutClaimOfEveryVisit() {
+        QSqlQuery q(master);
+        ASSERT_TRUE(
+            SqlUtil::select(q, QStringLiteral("SELECT Customer_PK, TxDate FROM Receipt WHERE "
+                                              "TxDate LIKE '2005-03-%' AND Calcu_Type IN "
+                                              "('1','2') ORDER BY Receipt_PK")));
+        GridArray chosen(0, 6);
+        while (q.next()) {
+            const int row = chosen.appendRow();
+            chosen.setValue(row, 2, QDate::fromString(q.value(1).toString(), Qt::ISODate));
+            chosen.setValue(row, 5, q.value(0).toLongLong());
+        }
+        ASSERT_GT(chosen.rowCount(), 0);
+        selectCustomer->confirm = true;
+        selectCustomer->chosen = chosen;
+        settings(0, 3, QStringLiteral("2005"), QStringLiteral("3"));
+        services.messages().scriptAnswers({true});
+        press(QStringLiteral("cmdCreateEDIAfterInsuCustSelect"));
+        ASSERT_TRUE(phaseTabsEnabled());
+    }
+
     TempHome home;
     FakeServices services;
     QTemporaryDir clinic;
