@@ -12,21 +12,8 @@
 # it measures time.
 set -uo pipefail
 
-stage=${1:?edi060-stage}
-sample=${2:?edi060-sample}
+source "$(dirname "${BASH_SOURCE[0]}")/stage_common.sh"
 patients=${3:-200}
-command -v sqlite3 >/dev/null || {
-    echo "sqlite3 is needed to hold the locks"
-    exit 77
-}
-
-work=$(mktemp -d)
-holder=
-cleanup() {
-    [[ -n $holder ]] && kill "$holder" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 "$sample" --out "$work/clinic" --patients "$patients" --seed 11 --maininit "$work/home" \
     >/dev/null || { echo "cannot make the sample clinic"; exit 1; }
@@ -37,6 +24,7 @@ for db in master.db insupx.db insuuspx.db edihistory.db; do
         "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name LIMIT 1")
     (echo ".timeout 10000"; echo "BEGIN EXCLUSIVE; SELECT COUNT(*) FROM \"$table\";"; sleep 120) |
         sqlite3 "$work/clinic/$db" >/dev/null &
+    holders+=($!)
     holder=$!
     # Until the holder really has the lock (a plain read is refused then).
     for ((i = 0; i < 200; i++)); do

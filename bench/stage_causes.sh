@@ -19,30 +19,7 @@
 # Exit 0 when every check held, 1 when one failed, 77 when sqlite3 is missing (skipped).
 set -uo pipefail
 
-stage=${1:?edi060-stage}
-sample=${2:?edi060-sample}
-command -v sqlite3 >/dev/null || {
-    echo "sqlite3 is needed to plant the faults; skipped"
-    exit 77
-}
-
-work=$(mktemp -d)
-holders=()
-immutable=()
-mounts=()
-cleanup() {
-    for pid in "${holders[@]}"; do kill "$pid" 2>/dev/null; done
-    for p in "${immutable[@]}"; do chattr -i "$p" 2>/dev/null; done
-    for m in "${mounts[@]}"; do umount -l "$m" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/stage_common.sh"
 
 year=2005
 month=3

@@ -16,27 +16,8 @@
 # Exit 0 when every check held, 1 when one failed, 77 when sqlite3 is missing (skipped).
 set -uo pipefail
 
-stage=${1:?edi060-stage}
-sample=${2:?edi060-sample}
+source "$(dirname "${BASH_SOURCE[0]}")/stage_common.sh"
 kills=${3:-24}
-command -v sqlite3 >/dev/null || {
-    echo "sqlite3 is needed to plant the faults; skipped"
-    exit 77
-}
-
-work=$(mktemp -d)
-holders=()
-cleanup() {
-    for pid in "${holders[@]}"; do kill "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 files=(H010 K020.1 K020.2 K020.3 K020.4)
 year=2005

@@ -20,26 +20,7 @@
 # Exit 0 when every check held, 1 when one failed, 77 when sqlite3 is missing (skipped).
 set -uo pipefail
 
-stage=${1:?edi060-stage}
-sample=${2:?edi060-sample}
-command -v sqlite3 >/dev/null || {
-    echo "sqlite3 is needed to count the history rows; skipped"
-    exit 77
-}
-
-work=$(mktemp -d)
-immutable=()
-cleanup() {
-    for f in "${immutable[@]}"; do chattr -i "$f" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/stage_common.sh"
 
 set_names=(H010 K020.1 K020.2 K020.3 K020.4 MEDLOG.ENC)
 year=2005

@@ -17,21 +17,7 @@
 # Exit 0 when every check held, 1 when one failed, 77 when sqlite3 is missing (skipped).
 set -uo pipefail
 
-stage=${1:?edi060-stage}
-sample=${2:?edi060-sample}
-command -v sqlite3 >/dev/null || {
-    echo "sqlite3 is needed to plant the faults; skipped"
-    exit 77
-}
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/stage_common.sh"
 
 year=2005
 month=3
