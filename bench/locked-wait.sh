@@ -22,7 +22,10 @@ printf '%-14s %8s %5s  %s\n' "locked" "seconds" "exit" "failed step"
 for db in master.db insupx.db insuuspx.db edihistory.db; do
     table=$(sqlite3 "$work/clinic/$db" \
         "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name LIMIT 1")
-    (echo ".timeout 10000"; echo "BEGIN EXCLUSIVE; SELECT COUNT(*) FROM \"$table\";"; sleep 120) |
+    # The feeder writes a blank line every tenth of a second, so that it ends with the holder
+    # (a plain sleep would outlive it, and wait would wait for the whole pipeline).
+    (echo ".timeout 10000"; echo "BEGIN EXCLUSIVE; SELECT COUNT(*) FROM \"$table\";"
+        for ((t = 0; t < 1200; t++)); do sleep 0.1; echo; done) |
         sqlite3 "$work/clinic/$db" >/dev/null &
     holders+=($!)
     holder=$!
