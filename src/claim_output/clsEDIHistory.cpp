@@ -14,11 +14,9 @@ namespace {
 const char* const kHistoryFile = "edihistory.db";
 
 QString notOpen(const QSqlDatabase& db) {
-    const QString name =
-        db.isValid() && !db.databaseName().isEmpty()
-            ? SqlUtil::cause(db, QStringLiteral("the connection is not open"))
-            : QStringLiteral("%1: the connection is not open").arg(QLatin1String(kHistoryFile));
-    return name;
+    if (db.isValid() && !db.databaseName().isEmpty())
+        return SqlUtil::cause(db);
+    return QStringLiteral("%1: %2").arg(QLatin1String(kHistoryFile), SqlUtil::cause(db));
 }
 
 } // namespace
@@ -107,7 +105,7 @@ bool clsEDIHistory::EH_AppendHistory(int intYear, int intMonth, int intInsuType,
         q.addBindValue(v);
     if (!q.exec()) {
         // SQLITE_CONSTRAINT (19): the serial is no longer free.
-        m_bSerialTaken = q.lastError().nativeErrorCode().toInt() % 256 == 19 &&
+        m_bSerialTaken = SqlUtil::resultCode(q.lastError()) == 19 &&
                          q.lastError().databaseText().contains(QLatin1String("UNIQUE"));
         return Fail(SqlUtil::cause(db, q));
     }

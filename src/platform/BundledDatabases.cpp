@@ -188,10 +188,9 @@ const BundledDatabases::Structure& BundledDatabases::scriptStructure(const QStri
 BundledDatabases::Verdict BundledDatabases::verdictOf(const QSqlError& error) {
     if (SqlUtil::isBusy(error))
         return Verdict::InUse;
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    const int code = SqlUtil::resultCode(error);
     // SQLITE_CORRUPT, SQLITE_NOTADB: the bytes are there and are no sound database.
-    if (ok && (code == 11 || code == 26))
+    if (code == 11 || code == 26)
         return Verdict::Damaged;
     return Verdict::Unreadable;
 }

@@ -110,18 +110,6 @@ SqlUtil::Outcome SqlUtil::first(QSqlDatabase db, const QString& sql, const QVari
     return Outcome::NoRow;
 }
 
-namespace {
-
-// SQLite's primary result code, which the Qt driver gives as the native error code.
-int resultCode(const QSqlError& error) {
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    // An extended code keeps the primary one in its low byte.
-    return ok ? (code & 0xff) : -1;
-}
-
-} // namespace
-
 QString SqlUtil::cause(const QSqlDatabase& db, const QString& text) {
     // The driver's text of a full disk or of a file or folder that cannot be written, as a text
     // only: the clerk's words with the whole path, as for the error itself.
@@ -150,6 +138,14 @@ QString SqlUtil::cause(const QSqlDatabase& db) {
     if (!usable(db))
         return cause(db, kNotOpen);
     return cause(db, db.lastError());
+}
+
+int SqlUtil::resultCode(const QSqlError& error) {
+    // The Qt driver gives SQLite's code as the native error code; an extended code keeps the
+    // primary one in its low byte.
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : -1;
 }
 
 bool SqlUtil::isBusy(const QSqlError& error) {

@@ -55,6 +55,9 @@ public:
     // Whether the driver refused because another connection holds the database locked for the
     // moment (SQLITE_BUSY, SQLITE_LOCKED): the file is sound, and a later try may succeed.
     static bool isBusy(const QSqlError& error);
+    // SQLite's primary result code of a driver error (the low byte of an extended code), -1 when
+    // the error carries none.
+    static int resultCode(const QSqlError& error);
     // Whether the driver refused a write because the disk is full (SQLITE_FULL).
     static bool isFull(const QSqlError& error);
 

@@ -17,14 +17,6 @@ bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& binds) 
     return q.exec();
 }
 
-// SQLite's SQLITE_BUSY and SQLITE_LOCKED, with any of their extended codes: another connection
-// holds the file.
-bool busyOrLocked(const QSqlError& error) {
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    return ok && (code == 5 || code == 6);
-}
-
 bool usable(const QSqlDatabase& cn) {
     return cn.isValid() && cn.isOpen();
 }
@@ -130,6 +122,6 @@ RefLookup::Outcome PreparedLookup::first(const QVariantList& binds, QVariantList
 
 RefLookup::Outcome PreparedLookup::fail() {
     m_failure = SqlUtil::cause(m_cn, m_query.lastError());
-    m_busy = busyOrLocked(m_query.lastError());
+    m_busy = SqlUtil::isBusy(m_query.lastError());
     return RefLookup::Outcome::Failed;
 }

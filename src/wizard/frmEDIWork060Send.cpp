@@ -297,9 +297,7 @@ namespace {
 
 // The cause of a figure's failed query, or that the temporary claim database is not open.
 QString FigureCause(const QSqlDatabase& db, const QSqlQuery& q) {
-    if (!db.isOpen())
-        return SqlUtil::cause(db, QStringLiteral("the connection is not open"));
-    return SqlUtil::cause(db, q);
+    return db.isOpen() ? SqlUtil::cause(db, q) : SqlUtil::cause(db);
 }
 
 } // namespace
