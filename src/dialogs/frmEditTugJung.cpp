@@ -22,6 +22,9 @@ frmEditTugJung::frmEditTugJung(QWidget* parent) : QDialog(parent) {
 
     m_c1tabTugJung = new QTabWidget(this);
     m_c1tabTugJung->setObjectName(QStringLiteral("c1tabTugJung"));
+    // The clerk picks a page by its tab: the window is made as wide as the tabs of the shown
+    // level, never narrower with arrows hiding a page (the statement level's pages are narrow).
+    m_c1tabTugJung->setUsesScrollButtons(false);
     for (int page = 0; page < clsTugJungEntry::PageCount; ++page)
         m_c1tabTugJung->addTab(MakePage(page), clsTugJungEntry::Code(page));
 

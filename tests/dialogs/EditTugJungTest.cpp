@@ -5,7 +5,9 @@
 
 #include <QClipboard>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 using namespace dlgtest;
@@ -260,5 +262,48 @@ TEST(EditTugJungWindow, CancelKeepsTheArguments) {
         EXPECT_FALSE(script.timedOut());
         EXPECT_EQ(code, QStringLiteral("old"));
         EXPECT_EQ(contents, QStringLiteral("old"));
+    }
+}
+
+// The five pages of either level are reached by their tabs alone: every tab of the level lies
+// whole inside the tab strip, with its code readable, and no scroll arrow stands in for one. The
+// statement level's pages are the narrower ones, so its window would otherwise be too small for
+// its tabs.
+TEST(EditTugJungWindow, EveryTabOfTheLevelIsInSightWithoutArrows) {
+    FakeServices services;
+    const struct {
+        const char* level;
+        bool bLineLevel;
+        int firstPage;
+    } cases[] = {{"statement level", false, MT001}, {"line level", true, JS009}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        QString code, contents;
+        ModalScript<frmEditTugJung> script([&](frmEditTugJung& dlg) {
+            auto* tabs = child<QTabWidget>(dlg, "c1tabTugJung");
+            QTabBar* bar = tabs->tabBar();
+            QStringList shown;
+            for (int p = c.firstPage; p < c.firstPage + 5; ++p) {
+                ASSERT_TRUE(tabs->isTabVisible(p)) << p;
+                const QRect r = bar->tabRect(p);
+                EXPECT_TRUE(bar->rect().contains(r))
+                    << tabs->tabText(p).toStdString() << " at " << r.x() << "+" << r.width()
+                    << " in a strip " << bar->width() << " wide";
+                EXPECT_GE(r.width(), bar->fontMetrics().horizontalAdvance(tabs->tabText(p)))
+                    << tabs->tabText(p).toStdString();
+                shown << tabs->tabText(p);
+            }
+            EXPECT_EQ(shown.size(), 5);
+            for (const QToolButton* arrow : bar->findChildren<QToolButton*>())
+                EXPECT_FALSE(arrow->isVisible()) << "a scroll arrow is shown";
+            QTest::keyClick(&dlg, Qt::Key_F9);
+        });
+        if (c.bLineLevel) {
+            EXPECT_FALSE(frmEditTugJung::GetNewItem4Jul(code, contents));
+        } else {
+            EXPECT_FALSE(frmEditTugJung::GetNewItem4Myeong(code, contents));
+        }
+        EXPECT_TRUE(script.seen());
+        EXPECT_FALSE(script.timedOut());
     }
 }
