@@ -135,14 +135,21 @@ int HostRunner::serve(const Request& request, const std::function<int()>& eventL
     int rc = 0;
     {
         clsEDI060Interface entry;
-        // A host hands the module its connections through the entry for a new claim, also
-        // before a browse.
-        entry.EDICheongGu060(connections.master, connections.insuPx, connections.insuUsPx,
-                             connections.ediHistory);
         const bool bBrowse = !request.browseFile.isEmpty();
-        if (bBrowse)
+        if (bBrowse) {
+            // A browse opens no new claim: the clerk sees the browsed claim, or the message of a
+            // browse that did not come about, and never a new claim's screen. The module keeps
+            // the connections as a host's earlier entry for a new claim would have left them.
+            modGlobal::cnMaster = connections.master;
+            modGlobal::cnInsuPx = connections.insuPx;
+            modGlobal::cnInsuUsPx = connections.insuUsPx;
+            modGlobal::cnEDIHistory = connections.ediHistory;
             entry.BrowseOldEDI(request.claimNumber, request.insuType, request.gubun,
                                request.browseFile);
+        } else {
+            entry.EDICheongGu060(connections.master, connections.insuPx, connections.insuUsPx,
+                                 connections.ediHistory);
+        }
         const bool bOpen = frmEDIWork060::exists() && frmEDIWork060::instance().isVisible();
         if (bBrowse && !(bOpen && frmEDIWork060::instance().isBrowseLoaded())) {
             // The browse did not come about and the clerk has closed its message: nothing is

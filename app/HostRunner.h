@@ -40,11 +40,11 @@ public:
         QString gubun;
     };
 
-    // Opens the clinic, calls the entry and runs eventLoop while the wizard is open for the
-    // clerk; then closes the wizard and the clinic. Returns the exit code: eventLoop's, or 1 when
-    // the clinic cannot be opened or a browse did not come about (the claim work is held
-    // elsewhere, the claim database cannot be read), in which case it returns as soon as the
-    // clerk has closed the message.
+    // Opens the clinic, calls the entry (for a new claim, or the browse alone, which opens no
+    // new claim) and runs eventLoop while the wizard is open for the clerk; then closes the wizard
+    // and the clinic. Returns the exit code: eventLoop's, or 1 when the clinic cannot be opened or
+    // a browse did not come about (the claim work is held elsewhere, the claim database cannot be
+    // read), in which case it returns as soon as the clerk has closed the message.
     static int serve(const Request& request, const std::function<int()>& eventLoop);
 
     // The whole program: parses the arguments and serves them with the application's event

@@ -48,10 +48,11 @@ public:
 
     // Browse mode: copies the claim database strSelectedFileName into a fresh temporary claim
     // database and shows it on the two review tabs, with the editing controls hidden or locked.
-    // False, with the busy message and the window as it was, when another window or program
-    // holds the claim work. A load that cannot read the claim database throws the load's
-    // EdiError (the entry class tells the clerk); the window then stays, in browse mode, as far
-    // as it was set up.
+    // False when another window or program holds the claim work: the window is abandoned
+    // (AbandonBrowse) before the busy message shows, so no claim screen stands behind it. A
+    // claim database that is not there is told to the clerk here; a load that cannot read it
+    // throws the load's EdiError (the entry class tells the clerk). In both cases the window
+    // stays, in browse mode, as far as it was set up, and the load does not count as done.
     bool BrowseOldEDI(const QString& strSelectedCheongGuNum, const QString& strSelectedInsuType,
                       const QString& strSelectedGubun, const QString& strSelectedFileName);
     // Whether the latest browse load of the window got to its end.
@@ -333,8 +334,10 @@ private:
 
     // ---- Faults of the runs ----
     // Takes (or keeps) the claim work lock of the component folder; false, with the busy
-    // message under strTitle, when another window or process holds it.
-    bool TakeClaimWorkLock(const QString& strTitle);
+    // message under strTitle, when another window or process holds it. beforeTelling, when
+    // given, runs after the refusal and before the message.
+    bool TakeClaimWorkLock(const QString& strTitle,
+                           const std::function<void()>& beforeTelling = nullptr);
     // The start of a build's work on the temporary claim database: the previous build is gone,
     // so the later tabs lock until this one has finished.
     void StartBuild();

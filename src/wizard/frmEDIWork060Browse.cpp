@@ -4,7 +4,10 @@
 
 #include "claim_build/clsEDITemp060.h"
 #include "claim_output/clsEDICheongGu060.h"
+#include "platform/FileCause.h"
+#include "platform/Services.h"
 
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -14,13 +17,43 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kBrowseTitle = QStringLiteral("EDI 요양급여비용 청구서 확인");
+
+// What the clerk is told when no claim database file stands at the path the host named: nothing
+// there, a folder, or another object that is no file. Empty when a file is there (whether it
+// reads as a claim database is the load's to find).
+QString MissingClaimDatabase(const QString& strPath) {
+    struct stat st {};
+    QString strSystem;
+    if (::stat(QFile::encodeName(strPath).constData(), &st) != 0)
+        strSystem = QString::fromLocal8Bit(std::strerror(errno));
+    else if (S_ISDIR(st.st_mode))
+        strSystem = QString::fromLocal8Bit(std::strerror(EISDIR));
+    else if (!S_ISREG(st.st_mode))
+        strSystem = FileCause::KindOfMode(st.st_mode);
+    else
+        return QString();
+    return QStringLiteral("청구서 파일이 없어 청구서를 열 수 없습니다. 원장실 프로그램에서 "
+                          "청구서를 다시 선택하십시오: %1 (%2)")
+        .arg(strPath, strSystem);
+}
+
+} // namespace
+
 bool frmEDIWork060::BrowseOldEDI(const QString& strSelectedCheongGuNum,
                                  const QString& strSelectedInsuType,
                                  const QString& strSelectedGubun,
                                  const QString& strSelectedFileName) {
     // The load replaces the temporary claim database: not while another window or program works
-    // on it.
-    if (!TakeClaimWorkLock(QStringLiteral("EDI 요양급여비용 청구서 확인")))
+    // on it. The clerk is told with no claim screen behind the message: whatever the window
+    // showed (the host may have opened it for a new claim) is gone first.
+    if (!TakeClaimWorkLock(kBrowseTitle, [this] { AbandonBrowse(); }))
         return false;
     m_bBuilt = false;
     m_bBrowse = true;
@@ -71,6 +104,13 @@ bool frmEDIWork060::BrowseOldEDI(const QString& strSelectedCheongGuNum,
     m_lblProgress->adjustSize();
     m_lblProgress->repaint();
 
+    // A claim database that is not there is told in the clerk's words before anything is
+    // replaced; the earlier temporary claim database stays as it was.
+    const QString strMissing = MissingClaimDatabase(strSelectedFileName);
+    if (!strMissing.isEmpty()) {
+        Services::messages().notice(kBrowseTitle, {strMissing}, MessageService::Icon::Warning);
+        return true;
+    }
     insEDITemp->EP_SetTempDataBaseFileName();
     insEDITemp->EW_CopyEDITempDataBase();
     insEDITemp->EW_CreateConnect();

@@ -413,7 +413,8 @@ bool frmEDIWork060::SetK0201CheongGuCode() {
 
 // ---- Faults of the runs ----
 
-bool frmEDIWork060::TakeClaimWorkLock(const QString& strTitle) {
+bool frmEDIWork060::TakeClaimWorkLock(const QString& strTitle,
+                                      const std::function<void()>& beforeTelling) {
     if (!m_claimLock) {
         const QString strFolder = clsEDICheongGu060::DataFolder();
         // The lock file lives beside the temporary claim database; a folder that cannot be made
@@ -423,6 +424,8 @@ bool frmEDIWork060::TakeClaimWorkLock(const QString& strTitle) {
     }
     if (m_claimLock->TryLock())
         return true;
+    if (beforeTelling)
+        beforeTelling();
     // "Another window" only when there is one; otherwise what stops the lock file.
     notice(strTitle, m_claimLock->RefusalMessage());
     return false;

@@ -6,13 +6,16 @@
 #include "platform/SqlUtil.h"
 #include "startup/modGlobal.h"
 #include "support/TestSupport.h"
+#include "wizard/WatchedMessages.h"
 #include "wizard/clsEDI060Interface.h"
 #include "wizard/frmEDIWork060.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QMenu>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -213,6 +216,13 @@ TEST(HostRunner, ABrowseThatDoesNotComeAboutEndsTheHostOnceTheMessageIsClosed) {
                                                    &error))
         << error.toStdString();
     const QString title = QStringLiteral("EDI 요양급여비용 청구서 확인");
+    // A file under a claim database's name that is no database.
+    const QString unreadable = QDir(folder).filePath("2005030099BOHUMWON.MDB");
+    {
+        QFile f(unreadable);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a claim database");
+    }
 
     struct Case {
         const char* what;
@@ -225,9 +235,10 @@ TEST(HostRunner, ABrowseThatDoesNotComeAboutEndsTheHostOnceTheMessageIsClosed) {
         {"a claim database", false, claimDatabase, true, QString()},
         {"the claim work held by another holder", true, claimDatabase, false,
          ClaimWorkLock::BusyMessage()},
-        {"a claim database that cannot be read", false,
-         QDir(folder).filePath("2005030099BOHUMWON.MDB"), false,
+        {"a claim database that cannot be read", false, unreadable, false,
          QStringLiteral("청구서 파일을 읽는 도중 오류가 발생했습니다.")},
+        {"no claim database at the path", false, QDir(folder).filePath("2005030098BOHUMWON.MDB"),
+         false, QStringLiteral("청구서 파일이 없어 청구서를 열 수 없습니다.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -273,6 +284,125 @@ TEST(HostRunner, ABrowseThatDoesNotComeAboutEndsTheHostOnceTheMessageIsClosed) {
         EXPECT_FALSE(modGlobal::cnMaster.isValid());
         EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty())
             << QSqlDatabase::connectionNames().join(", ").toStdString();
+    }
+    modGlobal::ResetForTests();
+}
+
+namespace {
+
+// What the clerk sees of the wizard: its caption, the captions of its visible tabs and whether
+// the EDI client's menus are offered.
+struct Screen {
+    QString caption;
+    QStringList tabs;
+    bool ediMenus = false;
+    bool isNewClaim() const {
+        return tabs.contains(QStringLiteral("1단계:청구년월 선택")) ||
+               tabs.contains(QStringLiteral("4단계:EDI 송신")) || ediMenus ||
+               caption.startsWith(QStringLiteral("[Velmora]"));
+    }
+    std::string describe() const {
+        return (caption + QStringLiteral(" / ") + tabs.join(QStringLiteral(", ")) +
+                (ediMenus ? QStringLiteral(" / EDI menus") : QString()))
+            .toStdString();
+    }
+};
+
+Screen screenOf(QWidget* wizard) {
+    Screen s;
+    s.caption = wizard->windowTitle();
+    if (auto* tabs = wizard->findChild<QTabWidget*>(QStringLiteral("c1tabEDIWork")))
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isTabVisible(i))
+                s.tabs << tabs->tabText(i);
+    if (auto* setup = wizard->findChild<QMenu*>(QStringLiteral("mnuEDISetup")))
+        s.ediMenus = setup->menuAction()->isVisible();
+    return s;
+}
+
+// Every wizard window that appears on the screen, as it appears.
+class WizardAppearances : public QObject {
+public:
+    WizardAppearances() { qApp->installEventFilter(this); }
+    ~WizardAppearances() override { qApp->removeEventFilter(this); }
+    QList<Screen> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show &&
+            watched->objectName() == QLatin1String("frmEDIWork060"))
+            seen << screenOf(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+} // namespace
+
+// The host stand-in's browse opens no new claim: whether the claim is shown, the claim work is
+// held elsewhere or the claim database is not there, the clerk never sees a new claim's screen,
+// neither as the window appears nor behind a message; a refused browse shows its message with
+// no wizard on the screen at all.
+TEST(HostRunner, ABrowseNeverShowsANewClaimsScreen) {
+    TempHome home;
+    FakeServices services;
+    const QString clinic = home.path() + "/clinic";
+    QDir().mkpath(clinic);
+    makeEmptyClinic(clinic);
+    const QString folder = clsEDICheongGu060::DataFolder();
+    ASSERT_TRUE(ComponentHome::makePrivateFolder(folder));
+    const QString claimDatabase = QDir(folder).filePath("2005030001BOHUMWON.MDB");
+    QString error;
+    ASSERT_TRUE(BundledDatabases::createFromScript(BundledDatabases::kTemplateScript, claimDatabase,
+                                                   &error))
+        << error.toStdString();
+
+    const struct {
+        const char* what;
+        bool lockHeldElsewhere;
+        QString file;
+        bool wizardBehindTheMessage;
+    } cases[] = {
+        {"a claim database", false, claimDatabase, false},
+        {"the claim work held by another holder", true, claimDatabase, false},
+        {"no claim database at the path", false, QDir(folder).filePath("2005030098BOHUMWON.MDB"),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        modGlobal::ResetForTests();
+        wizardtest::WatchMessages watched(services.messages());
+        QList<Screen> behind; // the wizard windows on the screen when a message shows
+        watched->onShow = [&behind](const QString&, const QString&) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmEDIWork060") && w->isVisible())
+                    behind << screenOf(w);
+        };
+        ClaimWorkLock other(folder);
+        if (c.lockHeldElsewhere) {
+            ASSERT_TRUE(other.TryLock());
+        }
+        WizardAppearances appearances;
+        HostRunner::Request request;
+        request.clinic = clinic;
+        request.browseFile = c.file;
+        request.claimNumber = QStringLiteral("2005030001");
+        request.insuType = QStringLiteral("보험");
+        request.gubun = QStringLiteral("원청구");
+        HostRunner::serve(request, [&] {
+            // The browsed claim on the screen.
+            appearances.seen << screenOf(&frmEDIWork060::instance());
+            return 0;
+        });
+        // The clerk was shown something: the browsed claim or a message.
+        EXPECT_FALSE(appearances.seen.isEmpty() && watched->shown().isEmpty());
+        for (const Screen& s : appearances.seen)
+            EXPECT_FALSE(s.isNewClaim()) << s.describe();
+        for (const Screen& s : behind)
+            EXPECT_FALSE(s.isNewClaim()) << s.describe();
+        EXPECT_EQ(!behind.isEmpty(), c.wizardBehindTheMessage);
+        for (const auto& shown : watched->shown())
+            EXPECT_FALSE(shown.question) << shown.text.toStdString();
+        EXPECT_FALSE(frmEDIWork060::exists());
     }
     modGlobal::ResetForTests();
 }

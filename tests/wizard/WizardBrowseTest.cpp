@@ -2,6 +2,7 @@
 // BrowseOldEDI, the window's state afterwards and a new claim started from it.
 #include "WizardTestFixture.h"
 
+#include "WatchedMessages.h"
 #include "claim_build/ClaimWorkLock.h"
 #include "claim_output/clsEDICheongGu060.h"
 
@@ -10,6 +11,9 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace wizardtest;
 
@@ -241,8 +245,12 @@ TEST_F(WizardBrowse, CaptionAndInsuranceKindFollowTheBrowsedClaim) {
 }
 
 TEST_F(WizardBrowse, UnreadableClaimDatabaseIsReportedAndTheWindowStays) {
-    const QString missing = home.file(QStringLiteral("EDI_DATA_060/2005030099BOHUMWON.MDB"));
-    browse(QStringLiteral("2005030099"), QStringLiteral("보험"), QStringLiteral("원청구"), missing);
+    // A file under a claim database's name that is no database.
+    const QString unreadable = home.file(QStringLiteral("EDI_DATA_060/2005030099BOHUMWON.MDB"));
+    const QByteArray bytes("not a claim database, only some text under its name");
+    home.write(QStringLiteral("EDI_DATA_060/2005030099BOHUMWON.MDB"), bytes);
+    browse(QStringLiteral("2005030099"), QStringLiteral("보험"), QStringLiteral("원청구"),
+           unreadable);
     frmEDIWork060& w = frmEDIWork060::instance();
     ASSERT_EQ(services.messages().shown().size(), 1);
     EXPECT_EQ(services.messages().shown().at(0).title,
@@ -251,7 +259,10 @@ TEST_F(WizardBrowse, UnreadableClaimDatabaseIsReportedAndTheWindowStays) {
         QStringLiteral("청구서 파일을 읽는 도중 오류가 발생했습니다.")));
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.isBrowse());
-    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_FALSE(w.isBrowseLoaded());
+    QFile f(unreadable);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
     services.messages().clear();
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(services.messages().shown().isEmpty());
@@ -361,6 +372,125 @@ TEST_F(WizardBrowse, ReferenceCellsAreReadOnlyWhateverTheWindowShowedBefore) {
                   0)
             << c.gubun;
     }
+}
+
+// No claim database at the path the host named: the clerk reads in Korean what happened and what
+// to do, with the path once and the system's own text last in brackets. Nothing is made at the
+// path and the temporary claim database of the last build stays as it was; the window stays in
+// browse mode, and closing it asks nothing.
+TEST_F(WizardBrowse, AClaimDatabaseThatIsNotThereIsToldInTheClerksWords) {
+    const QString tempDatabase = home.file(QStringLiteral("EDI_DATA_060/EDITEMP.MDB"));
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    enum class Place { Nothing, Folder, DanglingLink };
+    const struct {
+        const char* what;
+        Place place;
+        int errnum; // the system's text in brackets
+    } cases[] = {
+        {"nothing there", Place::Nothing, ENOENT},
+        {"a folder in its place", Place::Folder, EISDIR},
+        {"a link to nothing", Place::DanglingLink, ENOENT},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path =
+            home.file(QStringLiteral("EDI_DATA_060/20050300%1BOHUMWON.MDB").arg(90 + n++));
+        if (c.place == Place::Folder) {
+            ASSERT_TRUE(QDir().mkpath(path));
+        } else if (c.place == Place::DanglingLink) {
+            ASSERT_TRUE(QFile::link(home.file(QStringLiteral("gone.MDB")), path));
+        }
+        const QByteArray tempBefore = bytesOf(tempDatabase);
+        services.messages().clear();
+        browse(QStringLiteral("2005030090"), QStringLiteral("보험"), QStringLiteral("원청구"),
+               path);
+
+        ASSERT_EQ(services.messages().shown().size(), 1)
+            << shownTexts().join(QStringLiteral(" | ")).toStdString();
+        const auto& shown = services.messages().shown().at(0);
+        EXPECT_EQ(shown.title, QStringLiteral("EDI 요양급여비용 청구서 확인"));
+        const QString text = shown.text;
+        const QString system = QString::fromLocal8Bit(std::strerror(c.errnum));
+        // One line: what happened and what to do, the path once, the system's text last.
+        EXPECT_FALSE(text.contains(QLatin1Char('\n'))) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("청구서 파일이 없어 청구서를 열 수 없습니다. "
+                                                   "원장실 프로그램에서 청구서를 다시 "
+                                                   "선택하십시오")))
+            << text.toStdString();
+        EXPECT_EQ(text.count(path), 1) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral(" (") + system + QStringLiteral(")")))
+            << text.toStdString();
+        // No English of the module's own before the path or the system's text.
+        const QString words = text.left(text.indexOf(path));
+        for (QChar ch : words)
+            EXPECT_FALSE(ch.isLetter() && ch.unicode() < 0x80) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("no such file"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("이(가)"))) << text.toStdString();
+
+        // On disk: nothing made at the path, the last temporary claim database as it was.
+        switch (c.place) {
+        case Place::Nothing:
+            EXPECT_FALSE(QFileInfo::exists(path));
+            EXPECT_FALSE(QFileInfo(path).isSymLink());
+            break;
+        case Place::Folder:
+            EXPECT_TRUE(QFileInfo(path).isDir());
+            EXPECT_TRUE(QDir(path).isEmpty());
+            break;
+        case Place::DanglingLink:
+            EXPECT_TRUE(QFileInfo(path).isSymLink());
+            EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("gone.MDB"))));
+            break;
+        }
+        EXPECT_EQ(bytesOf(tempDatabase), tempBefore);
+
+        frmEDIWork060& w = frmEDIWork060::instance();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.isBrowse());
+        EXPECT_FALSE(w.isBrowseLoaded());
+        services.messages().clear();
+        EXPECT_TRUE(w.close());
+        EXPECT_TRUE(services.messages().shown().isEmpty());
+    }
+}
+
+// A browse refused because another holder has the claim work shows its message with no claim
+// screen behind it: neither the new claim the host showed before nor a half-made browse window.
+TEST_F(WizardBrowse, ARefusedBrowseShowsNoClaimScreenBehindItsMessage) {
+    frmEDIWork060::destroyInstance(); // the fixture's window lets go of the claim work
+    ClaimWorkLock other(clsEDICheongGu060::DataFolder());
+    ASSERT_TRUE(other.TryLock());
+    const struct {
+        const char* what;
+        bool newClaimShown;
+    } cases[] = {{"after the host showed a new claim", true}, {"as the first call", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmEDIWork060::destroyInstance();
+        if (c.newClaimShown) {
+            ASSERT_TRUE(open().isVisible());
+        }
+        WatchMessages watched(services.messages());
+        QStringList behind; // the wizard windows on the screen when a message shows
+        watched->onShow = [&behind](const QString&, const QString&) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmEDIWork060") && w->isVisible())
+                    behind << w->windowTitle();
+        };
+        browse(QStringLiteral("2005030001"), QStringLiteral("보험"), QStringLiteral("원청구"),
+               claimDatabase);
+        ASSERT_EQ(watched->shown().size(), 1);
+        EXPECT_EQ(watched->shown().at(0).title, QStringLiteral("EDI 요양급여비용 청구서 확인"));
+        EXPECT_EQ(watched->shown().at(0).text, ClaimWorkLock::BusyMessage());
+        EXPECT_TRUE(behind.isEmpty()) << behind.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(frmEDIWork060::instance().isVisible());
+        EXPECT_FALSE(frmEDIWork060::instance().isBrowseLoaded());
+    }
+    EXPECT_TRUE(QFileInfo::exists(other.FilePath()));
 }
 
 } // namespace
