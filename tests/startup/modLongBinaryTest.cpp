@@ -3,6 +3,7 @@
 #include "startup/AnnotationControl.h"
 #include "startup/ImageControl.h"
 #include "startup/PictureBox.h"
+#include "support/PlantedObjects.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <functional>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -316,4 +319,95 @@ TEST_F(LongBinaryTest, FailedTransferLeavesTheFieldAsItWas) {
         modLongBinary::PictureBoxBlob(rs, QStringLiteral("Picture2"), box, QStringLiteral("Save")),
         1);
     EXPECT_EQ(rs.value(0).toByteArray(), old);
+}
+
+namespace {
+
+// A control that, while the transfer has its temporary folder, lets a neighbour plant links
+// there: the folder is shared ground in the component's folder.
+class PlantingControl : public FakeFileControl {
+public:
+    std::function<void()> plant;
+    bool saveToFile(const QString& path) override {
+        if (plant)
+            plant();
+        return FakeFileControl::saveToFile(path);
+    }
+    bool loadFromFile(const QString& path) override {
+        if (plant)
+            plant();
+        return FakeFileControl::loadFromFile(path);
+    }
+};
+
+} // namespace
+
+// Clearing the temporary folder at the end of a transfer removes the transfer's own names and
+// never reaches through a link: a link planted inside the folder, or put in the folder's own
+// place, to a neighbour's folder of files leaves every file of that folder as it was.
+TEST_F(LongBinaryTest, ClearingTheTemporaryFolderNeverReachesThroughALink) {
+    enum class Plant { LinksInside, FolderReplacedByALink };
+    const struct {
+        const char* what;
+        Plant plant;
+        bool save;
+        qint16 result; // the folder's own place taken by a link fails the transfer
+    } cases[] = {
+        {"links inside the folder, Save", Plant::LinksInside, true, 0},
+        {"links inside the folder, Open", Plant::LinksInside, false, 0},
+        {"the folder replaced by a link, Save", Plant::FolderReplacedByALink, true, 1},
+        {"the folder replaced by a link, Open", Plant::FolderReplacedByALink, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        planted::Victim victim;
+        const auto before = victim.state();
+        QString folder; // the transfer's temporary folder, as the neighbour finds it
+        QString moved;
+        PlantingControl control;
+        control.content = "the chart picture";
+        control.plant = [&] {
+            const QStringList made =
+                QDir(home.path())
+                    .entryList({QStringLiteral("~~~PIC-*")},
+                               QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+            ASSERT_EQ(made.size(), 1);
+            folder = QDir(home.path()).filePath(made.first());
+            const QByteArray target = QFile::encodeName(victim.folder());
+            if (c.plant == Plant::LinksInside) {
+                ASSERT_EQ(::symlink(target.constData(),
+                                    QFile::encodeName(folder + "/neighbour").constData()),
+                          0);
+                ASSERT_EQ(::symlink(QFile::encodeName(victim.file()).constData(),
+                                    QFile::encodeName(folder + "/~ixpImg.lnk").constData()),
+                          0);
+            } else {
+                moved = folder + QStringLiteral("-moved");
+                ASSERT_TRUE(QDir().rename(folder, moved));
+                ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(folder).constData()), 0);
+            }
+        };
+        const QByteArray old("the field before");
+        QSqlRecord rs = pictureRow(c.save ? QVariant(old) : QVariant(control.content));
+        const QString mode = c.save ? QStringLiteral("Save") : QStringLiteral("Open");
+        EXPECT_EQ(modLongBinary::ImageControlBlob(rs, QStringLiteral("Picture1"), control, mode),
+                  c.result);
+        ASSERT_FALSE(folder.isEmpty());
+
+        // Every file of the neighbour's folder is there, with its bytes and modes.
+        EXPECT_EQ(victim.state(), before);
+        if (c.save)
+            EXPECT_EQ(rs.value(0).toByteArray(), c.result == 0 ? control.content : old);
+        if (c.plant == Plant::LinksInside) {
+            // The transfer's folder went with its names, the links among them.
+            EXPECT_FALSE(QFileInfo::exists(folder));
+            EXPECT_FALSE(QFileInfo(folder).isSymLink());
+        } else {
+            // The link in the folder's place is the neighbour's; the real folder was emptied.
+            EXPECT_TRUE(QFileInfo(folder).isSymLink());
+            EXPECT_TRUE(QDir(moved).isEmpty()) << QDir(moved).entryList().join(' ').toStdString();
+            QFile::remove(folder);
+            QDir().rmdir(moved);
+        }
+    }
 }
