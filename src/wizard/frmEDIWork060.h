@@ -48,13 +48,15 @@ public:
 
     // Browse mode: copies the claim database strSelectedFileName into a fresh temporary claim
     // database and shows it on the two review tabs, with the editing controls hidden or locked.
-    // False when another window or program holds the claim work: the window is abandoned
-    // (AbandonBrowse) before the busy message shows, so no claim screen stands behind it. A
-    // claim database that is not there is told to the clerk here; a load that cannot read it
+    // False, with the busy message and the window as it was, when another window or program
+    // holds the claim work; beforeTelling, when given, runs after the refusal and before the
+    // message (the entry class abandons the window there, so no claim screen stands behind it).
+    // A claim database that is not there is told to the clerk here; a load that cannot read it
     // throws the load's EdiError (the entry class tells the clerk). In both cases the window
     // stays, in browse mode, as far as it was set up, and the load does not count as done.
     bool BrowseOldEDI(const QString& strSelectedCheongGuNum, const QString& strSelectedInsuType,
-                      const QString& strSelectedGubun, const QString& strSelectedFileName);
+                      const QString& strSelectedGubun, const QString& strSelectedFileName,
+                      const std::function<void()>& beforeTelling = nullptr);
     // Whether the latest browse load of the window got to its end.
     bool isBrowseLoaded() const { return m_bBrowse && m_bBrowseLoaded; }
     // For a browse that could not start: the window keeps nothing that builds or makes claim

@@ -49,11 +49,11 @@ QString MissingClaimDatabase(const QString& strPath) {
 bool frmEDIWork060::BrowseOldEDI(const QString& strSelectedCheongGuNum,
                                  const QString& strSelectedInsuType,
                                  const QString& strSelectedGubun,
-                                 const QString& strSelectedFileName) {
+                                 const QString& strSelectedFileName,
+                                 const std::function<void()>& beforeTelling) {
     // The load replaces the temporary claim database: not while another window or program works
-    // on it. The clerk is told with no claim screen behind the message: whatever the window
-    // showed (the host may have opened it for a new claim) is gone first.
-    if (!TakeClaimWorkLock(kBrowseTitle, [this] { AbandonBrowse(); }))
+    // on it.
+    if (!TakeClaimWorkLock(kBrowseTitle, beforeTelling))
         return false;
     m_bBuilt = false;
     m_bBrowse = true;

@@ -48,6 +48,38 @@ QMap<QString, QByteArray> snapshot(const QString& dir) {
     return out;
 }
 
+// The host stand-in's browse: a clinic folder of empty databases and, in the module's data
+// folder, a claim database of no statements, as the claim-file run makes one.
+class HostBrowse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(clinic));
+        makeEmptyClinic(clinic);
+        ASSERT_TRUE(ComponentHome::makePrivateFolder(folder));
+        QString error;
+        ASSERT_TRUE(BundledDatabases::createFromScript(BundledDatabases::kTemplateScript,
+                                                       claimDatabase, &error))
+            << error.toStdString();
+    }
+
+    TempHome home;
+    FakeServices services;
+    const QString clinic = home.path() + "/clinic";
+    const QString folder = clsEDICheongGu060::DataFolder();
+    const QString claimDatabase = QDir(folder).filePath("2005030001BOHUMWON.MDB");
+};
+
+// The host stand-in asked to browse the first health-insurance claim of March 2005 in file.
+HostRunner::Request browseRequest(const QString& clinic, const QString& file) {
+    HostRunner::Request request;
+    request.clinic = clinic;
+    request.browseFile = file;
+    request.claimNumber = QStringLiteral("2005030001");
+    request.insuType = QStringLiteral("보험");
+    request.gubun = QStringLiteral("원청구");
+    return request;
+}
+
 // Collects what Qt reports through its message handler while the object lives.
 class QtMessages {
 public:
@@ -201,20 +233,7 @@ TEST(HostRunner, ClosingTheClinicLeavesNoConnectionInUse) {
 // The host stand-in's browse: it waits in the event loop while a loaded claim is shown, and ends
 // as soon as the clerk has closed the message of a browse that did not come about, without
 // leaving a wizard that could build or make claim files.
-TEST(HostRunner, ABrowseThatDoesNotComeAboutEndsTheHostOnceTheMessageIsClosed) {
-    TempHome home;
-    FakeServices services;
-    const QString clinic = home.path() + "/clinic";
-    QDir().mkpath(clinic);
-    makeEmptyClinic(clinic);
-    const QString folder = clsEDICheongGu060::DataFolder();
-    ASSERT_TRUE(ComponentHome::makePrivateFolder(folder));
-    // A claim database of no statements, as the claim-file run makes one.
-    const QString claimDatabase = QDir(folder).filePath("2005030001BOHUMWON.MDB");
-    QString error;
-    ASSERT_TRUE(BundledDatabases::createFromScript(BundledDatabases::kTemplateScript, claimDatabase,
-                                                   &error))
-        << error.toStdString();
+TEST_F(HostBrowse, ABrowseThatDoesNotComeAboutEndsTheHostOnceTheMessageIsClosed) {
     const QString title = QStringLiteral("EDI 요양급여비용 청구서 확인");
     // A file under a claim database's name that is no database.
     const QString unreadable = QDir(folder).filePath("2005030099BOHUMWON.MDB");
@@ -248,12 +267,7 @@ TEST(HostRunner, ABrowseThatDoesNotComeAboutEndsTheHostOnceTheMessageIsClosed) {
         if (c.lockHeldElsewhere) {
             ASSERT_TRUE(other.TryLock());
         }
-        HostRunner::Request request;
-        request.clinic = clinic;
-        request.browseFile = c.file;
-        request.claimNumber = QStringLiteral("2005030001");
-        request.insuType = QStringLiteral("보험");
-        request.gubun = QStringLiteral("원청구");
+        const HostRunner::Request request = browseRequest(clinic, c.file);
         bool waited = false;
         const int rc = HostRunner::serve(request, [&] {
             waited = true;
@@ -342,19 +356,7 @@ protected:
 // held elsewhere or the claim database is not there, the clerk never sees a new claim's screen,
 // neither as the window appears nor behind a message; a refused browse shows its message with
 // no wizard on the screen at all.
-TEST(HostRunner, ABrowseNeverShowsANewClaimsScreen) {
-    TempHome home;
-    FakeServices services;
-    const QString clinic = home.path() + "/clinic";
-    QDir().mkpath(clinic);
-    makeEmptyClinic(clinic);
-    const QString folder = clsEDICheongGu060::DataFolder();
-    ASSERT_TRUE(ComponentHome::makePrivateFolder(folder));
-    const QString claimDatabase = QDir(folder).filePath("2005030001BOHUMWON.MDB");
-    QString error;
-    ASSERT_TRUE(BundledDatabases::createFromScript(BundledDatabases::kTemplateScript, claimDatabase,
-                                                   &error))
-        << error.toStdString();
+TEST_F(HostBrowse, ABrowseNeverShowsANewClaimsScreen) {
 
     const struct {
         const char* what;
@@ -382,12 +384,7 @@ TEST(HostRunner, ABrowseNeverShowsANewClaimsScreen) {
             ASSERT_TRUE(other.TryLock());
         }
         WizardAppearances appearances;
-        HostRunner::Request request;
-        request.clinic = clinic;
-        request.browseFile = c.file;
-        request.claimNumber = QStringLiteral("2005030001");
-        request.insuType = QStringLiteral("보험");
-        request.gubun = QStringLiteral("원청구");
+        const HostRunner::Request request = browseRequest(clinic, c.file);
         HostRunner::serve(request, [&] {
             // The browsed claim on the screen.
             appearances.seen << screenOf(&frmEDIWork060::instance());

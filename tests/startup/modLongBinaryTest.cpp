@@ -325,6 +325,14 @@ namespace {
 
 // A control that, while the transfer has its temporary folder, lets a neighbour plant links
 // there: the folder is shared ground in the component's folder.
+// The neighbour's folder, entry by entry, as text a failure shows.
+std::string stateText(const std::map<QString, QString>& state) {
+    QStringList out;
+    for (const auto& [name, entry] : state)
+        out << name + QLatin1Char('=') + entry;
+    return out.join(QStringLiteral("; ")).toStdString();
+}
+
 class PlantingControl : public FakeFileControl {
 public:
     std::function<void()> plant;
@@ -361,7 +369,7 @@ TEST_F(LongBinaryTest, ClearingTheTemporaryFolderNeverReachesThroughALink) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         planted::Victim victim;
-        const auto before = victim.state();
+        const std::string before = stateText(victim.state());
         QString folder; // the transfer's temporary folder, as the neighbour finds it
         QString moved;
         PlantingControl control;
@@ -395,7 +403,7 @@ TEST_F(LongBinaryTest, ClearingTheTemporaryFolderNeverReachesThroughALink) {
         ASSERT_FALSE(folder.isEmpty());
 
         // Every file of the neighbour's folder is there, with its bytes and modes.
-        EXPECT_EQ(victim.state(), before);
+        EXPECT_EQ(stateText(victim.state()), before);
         if (c.save)
             EXPECT_EQ(rs.value(0).toByteArray(), c.result == 0 ? control.content : old);
         if (c.plant == Plant::LinksInside) {
@@ -405,7 +413,11 @@ TEST_F(LongBinaryTest, ClearingTheTemporaryFolderNeverReachesThroughALink) {
         } else {
             // The link in the folder's place is the neighbour's; the real folder was emptied.
             EXPECT_TRUE(QFileInfo(folder).isSymLink());
-            EXPECT_TRUE(QDir(moved).isEmpty()) << QDir(moved).entryList().join(' ').toStdString();
+            EXPECT_TRUE(QDir(moved).isEmpty())
+                << QDir(moved)
+                       .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                       .join(' ')
+                       .toStdString();
             QFile::remove(folder);
             QDir().rmdir(moved);
         }

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -426,8 +427,9 @@ TEST_F(WizardBrowse, AClaimDatabaseThatIsNotThereIsToldInTheClerksWords) {
             << text.toStdString();
         // No English of the module's own before the path or the system's text.
         const QString words = text.left(text.indexOf(path));
-        for (QChar ch : words)
-            EXPECT_FALSE(ch.isLetter() && ch.unicode() < 0x80) << text.toStdString();
+        EXPECT_FALSE(std::any_of(words.begin(), words.end(), [](QChar ch) {
+            return ch.isLetter() && ch.unicode() < 0x80;
+        })) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("no such file"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("이(가)"))) << text.toStdString();
 

@@ -175,16 +175,17 @@ TEST_F(WizardCaptions, EveryCaptionReadsAsTheClerkKnowsIt) {
         }
         switch (c.kind) {
         case Kind::Caption:
-            EXPECT_EQ(captionOf(o), text);
+            EXPECT_EQ(captionOf(o).toStdString(), text.toStdString());
             break;
         case Kind::ToolTip: {
             auto* widget = qobject_cast<QWidget*>(o);
-            EXPECT_EQ(widget ? widget->toolTip() : QString(), text);
+            EXPECT_EQ((widget ? widget->toolTip() : QString()).toStdString(), text.toStdString());
             break;
         }
         case Kind::Tab: {
             auto* tabs = qobject_cast<QTabWidget*>(o);
-            EXPECT_EQ(tabs ? tabs->tabText(c.index) : QString(), text);
+            EXPECT_EQ((tabs ? tabs->tabText(c.index) : QString()).toStdString(),
+                      text.toStdString());
             break;
         }
         case Kind::Inside: {

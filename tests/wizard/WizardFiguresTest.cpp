@@ -91,16 +91,17 @@ TEST_F(WizardFigureFaults, EachFigureWhoseQueryFailsStopsTheRunBeforeTheWriterDi
         for (const auto& s : watched->shown())
             texts << s.text;
         const QString all = texts.join(QStringLiteral(" | "));
-        ASSERT_GE(watched->shown().size(), 1) << all.toStdString();
-        EXPECT_TRUE(watched->shown().at(0).text.startsWith(kUnencodable)) << all.toStdString();
+        // Every row is checked, also after a row that failed.
+        EXPECT_TRUE(all.startsWith(kUnencodable)) << all.toStdString();
         if (column.isEmpty()) {
             // The figures are read and the writer dialog comes next.
             EXPECT_EQ(manInfo->calls.size(), 1) << all.toStdString();
             EXPECT_FALSE(all.contains(QStringLiteral("차등수가 계산"))) << all.toStdString();
         } else {
-            ASSERT_TRUE(faulted);
-            ASSERT_EQ(watched->shown().size(), 2) << all.toStdString();
-            const auto& told = watched->shown().at(1);
+            EXPECT_TRUE(faulted);
+            EXPECT_EQ(watched->shown().size(), 2) << all.toStdString();
+            const FakeMessageService::Shown told =
+                watched->shown().size() == 2 ? watched->shown().at(1) : FakeMessageService::Shown{};
             EXPECT_EQ(told.title, kRunTitle);
             EXPECT_TRUE(told.text.startsWith(QStringLiteral("차등수가 계산에 필요한")))
                 << told.text.toStdString();
