@@ -17,12 +17,13 @@ namespace {
 
 using Action = SamFileSet::StepAction;
 
-// Every entry of a folder that is not hidden, with its bytes (a link read as what it leads to).
-std::map<QString, QByteArray> visible(const QString& folder) {
-    std::map<QString, QByteArray> out;
+// Every entry of a folder that is not hidden, with its bytes (a link shown as one).
+std::map<std::string, std::string> visible(const QString& folder) {
+    std::map<std::string, std::string> out;
     for (const QFileInfo& e :
          QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
-        out[e.fileName()] = e.isSymLink() ? QByteArray("<link>") : readFile(e.filePath());
+        out[e.fileName().toStdString()] =
+            e.isSymLink() ? std::string("<link>") : readFile(e.filePath()).toStdString();
     return out;
 }
 
