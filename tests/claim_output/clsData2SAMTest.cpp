@@ -293,7 +293,8 @@ TEST_F(ConvertFixture, AnObjectAtTheClaimFilesNameIsNeverFollowed) {
             if (replaced) {
                 EXPECT_EQ(GuardedFolder::KindAt(at), GuardedFolder::Kind::File);
                 EXPECT_EQ(readFile(at), QByteArray("A x       12\r\n"));
-                EXPECT_EQ(QFileInfo(at).permissions().toInt() & 0x0077, 0) << "readable by the user alone";
+                EXPECT_EQ(QFileInfo(at).permissions().toInt() & 0x0077, 0)
+                    << "readable by the user alone";
             } else {
                 EXPECT_TRUE(c.DSW_LastError().contains(at)) << c.DSW_LastError().toStdString();
                 EXPECT_EQ(GuardedFolder::KindAt(at), kind) << "the object stays as it stood";
