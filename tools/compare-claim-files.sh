@@ -8,8 +8,8 @@
 #   1. exports the revision into a scratch folder and builds it there (Release, Ninja, tests off,
 #      the timed tools on; through ccache when ccache is installed and CCACHE_DIR or
 #      CCACHE_BASEDIR is set, so that a second build of unchanged sources is mostly cache hits);
-#   2. makes the 300-patient sample clinic (edi060-sample, month 2005-03, seed 1) with its
-#      MAININIT.INI;
+#   2. makes the sample clinic (edi060-sample, month 2005-03, seed 1, 300 patients unless PATIENTS
+#      says otherwise) with its MAININIT.INI;
 #   3. runs edi060-stage --files for March 2005 twice on that clinic, health insurance (--insu 0)
 #      and then medical aid (--insu 1), so each side writes claim serials 1 and 2.
 # Then it compares the five claim files of each insurance kind with cmp, one line per file:
@@ -28,7 +28,8 @@
 # The scratch folder lies under build/ (so ccache's base directory covers it) and is removed at the
 # end; when something differs, the claim files and run logs are kept and their folder is printed.
 # Environment: JOBS (build jobs, default 3), CLAIM_TODAY (the fixed date, default 2005-04-10),
-# KEEP_SCRATCH=1 keeps the whole scratch folder.
+# PATIENTS (the sample clinic's patients, default 300; the README's figures are taken at 5000 and
+# 10000), KEEP_SCRATCH=1 keeps the whole scratch folder.
 #
 # Not part of CTest: it builds the programs twice, too slow for the test command. Run it before
 # and after a change that must not alter the claim files, e.g. against the last commit:
@@ -47,7 +48,8 @@ jobs=${JOBS:-3}
 today=${CLAIM_TODAY:-2005-04-10}
 year=2005
 month=3
-patients=300
+patients=${PATIENTS:-300}
+[[ $patients =~ ^[1-9][0-9]*$ ]] || { echo "compare-claim-files: PATIENTS is a count, not $patients" >&2; exit 2; }
 seed=1
 files=(H010 K020.1 K020.2 K020.3 K020.4)
 

@@ -475,7 +475,7 @@ bool SamFileSet::WriteSet(const QString& strDataBase, const QString& strDictiona
             return fail(f.file, QString());
         clsData2SAM converter;
         converter.DSP_SetDataBase(strDataBase);
-        converter.DSP_SetSamFile(newFolder.anchored(f.file));
+        converter.DSP_SetSamFile(newFolder, f.file);
         converter.DSP_SetDictionary(strDictionary);
         converter.DSP_SetTableName(f.table);
         converter.DSP_SetOrder(f.order);

@@ -2,12 +2,12 @@
 
 #include "platform/Cp949.h"
 #include "platform/FileCause.h"
+#include "platform/GuardedFolder.h"
 #include "platform/SqlUtil.h"
 #include "platform/TextUtil.h"
 
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -131,6 +131,13 @@ bool clsData2SAM::DSP_SetTableName(const QString& strNewTableName) {
 
 bool clsData2SAM::DSP_SetSamFile(const QString& strNewSamFile) {
     m_strSamFile = strNewSamFile;
+    m_samFolder = nullptr;
+    return true;
+}
+
+bool clsData2SAM::DSP_SetSamFile(const GuardedFolder& folder, const QString& strName) {
+    m_strSamFile = strName;
+    m_samFolder = &folder;
     return true;
 }
 
@@ -226,7 +233,7 @@ bool clsData2SAM::DSW_Convert() {
         m_strLastError = QStringLiteral("청구 데이터베이스 %1이(가) 없습니다").arg(m_strDataBase);
         return false;
     }
-    if (m_strSamFile.isEmpty()) {
+    if (m_strSamFile.isEmpty() || (!m_samFolder && QFileInfo(m_strSamFile).fileName().isEmpty())) {
         m_strLastError = QStringLiteral("청구 파일의 이름이 없습니다");
         return false;
     }
@@ -250,30 +257,39 @@ bool clsData2SAM::DSW_Convert() {
                        .arg(SqlUtil::quoteName(m_strTableName), order.join(QLatin1String(", "))))) {
             m_strLastError = QStringLiteral("%1 표: %2").arg(m_strTableName, q.lastError().text());
         } else {
-            QSaveFile file(m_strSamFile);
-            // A claim file holds resident registration numbers: readable by the user alone, also
-            // where an earlier file of that name was readable by others. Unbuffered, written in
-            // large pieces: a write the disk takes only in part is then followed by one that the
-            // system refuses with its reason (a full disk), which a buffered flush would turn
-            // into an unknown error.
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-                !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-                m_strLastError = FileCause::OfText(file.errorString(), m_strSamFile);
-                if (file.isOpen())
-                    file.cancelWriting();
-            } else {
+            // The folder given by path is opened here; its last name is guarded like a held
+            // folder's.
+            GuardedFolder byPath;
+            const GuardedFolder* folder = m_samFolder;
+            QString name = m_strSamFile;
+            if (!folder) {
+                const QFileInfo info(m_strSamFile);
+                byPath = GuardedFolder::Open(info.path(), &m_strLastError);
+                name = info.fileName();
+                folder = &byPath;
+            }
+            // A claim file holds resident registration numbers: made readable by the user alone,
+            // also where an earlier file of that name was readable by others. Written unbuffered,
+            // in large pieces: a write the disk takes only in part is followed by one that the
+            // system refuses with its reason (a full disk), which is what the clerk is told.
+            const int fd = m_strLastError.isEmpty() ? folder->OpenPart(name, &m_strLastError) : -1;
+            if (fd >= 0) {
                 QList<int> index;
                 const QSqlRecord record = q.record();
                 for (const Entry& e : entries)
                     index << columnIndex(record, e.name);
                 ok = true;
+                constexpr qsizetype kPiece = 256 * 1024;
+                // Both buffers are emptied with resize(0), which keeps what they hold allocated
+                // (clear() would free it): a piece is not grown again from nothing for every
+                // 256 KiB of the file, nor the line for every row.
                 QByteArray line;
                 QByteArray pending;
-                constexpr qsizetype kPiece = 256 * 1024;
+                pending.reserve(kPiece + 4096);
                 int row = 0;
                 while (ok && q.next()) {
                     ++row;
-                    line.clear();
+                    line.resize(0);
                     for (qsizetype i = 0; i < entries.size(); ++i) {
                         const Entry& e = entries.at(i);
                         if (index.at(i) < 0) {
@@ -299,28 +315,23 @@ bool clsData2SAM::DSW_Convert() {
                     line += "\r\n";
                     pending += line;
                     if (pending.size() >= kPiece) {
-                        if (!FileCause::WriteAll(file, pending)) {
-                            m_strLastError = FileCause::OfText(file.errorString(), m_strSamFile);
-                            ok = false;
-                        }
-                        pending.clear();
+                        ok = folder->WritePart(fd, name, pending.constData(), pending.size(),
+                                               &m_strLastError);
+                        pending.resize(0);
                     }
                 }
-                if (ok && !FileCause::WriteAll(file, pending)) {
-                    m_strLastError = FileCause::OfText(file.errorString(), m_strSamFile);
-                    ok = false;
-                }
+                if (ok)
+                    ok = folder->WritePart(fd, name, pending.constData(), pending.size(),
+                                           &m_strLastError);
                 if (ok && q.lastError().isValid()) {
                     m_strLastError =
                         QStringLiteral("%1 표: %2").arg(m_strTableName, q.lastError().text());
                     ok = false;
                 }
-                if (ok && !file.commit()) {
-                    m_strLastError = FileCause::OfText(file.errorString(), m_strSamFile);
-                    ok = false;
-                }
-                if (!ok)
-                    file.cancelWriting();
+                if (ok)
+                    ok = folder->PublishPart(fd, name, &m_strLastError);
+                else
+                    folder->DropPart(fd, name);
             }
         }
     }

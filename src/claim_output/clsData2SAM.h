@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+class GuardedFolder;
+
 // Writes one table of a claim database as one fixed-width claim file (SAM file): one record line
 // per row, its fields laid out by the table of the same name in the claim-file dictionary
 // EDIDICT060.MDB (FD_Name, FD_Type, FD_Length in FD_Order order). The file is cp949 text, every
@@ -18,16 +20,25 @@ public:
     bool DSP_SetDataBase(const QString& strNewDataBase);
     // The data table, which is also the name of the dictionary table.
     bool DSP_SetTableName(const QString& strNewTableName);
+    // The claim file by its path: its folder is opened by path when converting (links in the
+    // folder's path followed), its own name guarded as below.
     bool DSP_SetSamFile(const QString& strNewSamFile);
+    // The claim file as the name strName in a folder held open, which must stay open until the
+    // conversion returns: the file is written through that folder's descriptor, wherever its path
+    // leads meanwhile.
+    bool DSP_SetSamFile(const GuardedFolder& folder, const QString& strName);
     // Stores the path when a file of that path exists; otherwise false and nothing stored.
     bool DSP_SetDictionary(const QString& strNewDictionary);
     // The sort columns, replacing earlier ones.
     bool DSP_SetOrder(const QVariantList& strNewOrder);
     bool DSP_SetOrder(const QStringList& strNewOrder);
 
-    // Writes the claim file: true when every row of the table was written. The file is written
-    // under a temporary name beside the target and moved over it only on success, so a failed
-    // conversion leaves whatever stood under the target's name untouched.
+    // Writes the claim file: true when every row of the table was written. The file is made
+    // afresh, readable by the user alone, under a hidden part name beside the target (never
+    // through a link) and renamed over the target only when whole and synced, so a failed
+    // conversion leaves whatever stood under the target's name untouched, and a link at the
+    // target's name is replaced as itself, never followed. A folder, FIFO or device there is a
+    // stranger's: the conversion fails naming it.
     bool DSW_Convert();
 
     // Why the latest DSW_Convert returned false: the table, the row or field where it stopped and
@@ -56,6 +67,7 @@ private:
     QString m_strDataBase;
     QString m_strTableName;
     QString m_strSamFile;
+    const GuardedFolder* m_samFolder = nullptr; // the held folder of m_strSamFile, when set so
     QString m_strDictionary;
     QStringList m_astrOrder;
     QString m_strLastError;

@@ -43,6 +43,11 @@ QString descriptorPath(int fd) {
     return QStringLiteral("/proc/self/fd/%1").arg(fd);
 }
 
+// The name a file is written under until it is whole.
+QString partName(const QString& name) {
+    return QLatin1Char('.') + name + QStringLiteral(".part");
+}
+
 GuardedFolder::Kind kindOfMode(mode_t mode) {
     if (S_ISREG(mode))
         return GuardedFolder::Kind::File;
@@ -271,39 +276,70 @@ bool GuardedFolder::Move(const QString& name, const GuardedFolder& to, const QSt
 }
 
 bool GuardedFolder::WriteFile(const QString& name, const QByteArray& bytes, QString* cause) const {
-    if (!isOpen())
-        return fail(EBADF, name, cause);
+    const int fd = OpenPart(name, cause);
+    if (fd < 0)
+        return false;
+    if (!WritePart(fd, name, bytes.constData(), bytes.size(), cause)) {
+        DropPart(fd, name);
+        return false;
+    }
+    return PublishPart(fd, name, cause);
+}
+
+int GuardedFolder::OpenPart(const QString& name, QString* cause) const {
+    if (!isOpen()) {
+        fail(EBADF, name, cause);
+        return -1;
+    }
     const Kind there = kindOf(name);
     if (there != Kind::None && there != Kind::File && there != Kind::Link) {
         setCause(cause, strangerAt(name));
-        return false;
+        return -1;
     }
-    const QString part = QLatin1Char('.') + name + QStringLiteral(".part");
+    const QString part = partName(name);
     // A part file left by a killed run is the module's own; anything else there is not.
     if (!RemoveFile(part, cause, true))
-        return false;
+        return -1;
     const int fd = ::openat(m_fd, native(part).constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnlyFile);
-    if (fd < 0)
-        return fail(errno, name, cause);
-    int err = 0;
-    if (::fchmod(fd, kOwnerOnlyFile) != 0)
-        err = errno;
-    qsizetype put = 0;
-    while (!err && put < bytes.size()) {
-        const ssize_t n =
-            ::write(fd, bytes.constData() + put, static_cast<size_t>(bytes.size() - put));
-        if (n < 0) {
-            if (errno != EINTR)
-                err = errno;
-            continue;
-        }
-        put += n;
+    if (fd < 0) {
+        fail(errno, name, cause);
+        return -1;
     }
-    if (!err && ::fsync(fd) != 0)
+    // The mode given to openat is narrowed by the umask only; a wider one is never asked for.
+    if (::fchmod(fd, kOwnerOnlyFile) != 0) {
+        const int err = errno;
+        DropPart(fd, name);
+        fail(err, name, cause);
+        return -1;
+    }
+    return fd;
+}
+
+bool GuardedFolder::WritePart(int fd, const QString& name, const char* data, qsizetype size,
+                              QString* cause) const {
+    while (size > 0) {
+        // After a short write (a nearly full disk takes what still fits and reports nothing) the
+        // next one is refused with the system's reason.
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : EIO, name, cause);
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool GuardedFolder::PublishPart(int fd, const QString& name, QString* cause) const {
+    const QString part = partName(name);
+    int err = 0;
+    if (::fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && !err)
         err = errno;
+    // renameat replaces a link at name as itself, never what it leads to.
     if (!err && ::renameat(m_fd, native(part).constData(), m_fd, native(name).constData()) != 0)
         err = errno;
     if (err) {
@@ -312,6 +348,13 @@ bool GuardedFolder::WriteFile(const QString& name, const QByteArray& bytes, QStr
     }
     Sync();
     return true;
+}
+
+void GuardedFolder::DropPart(int fd, const QString& name) const {
+    if (fd >= 0)
+        ::close(fd);
+    if (isOpen())
+        ::unlinkat(m_fd, native(partName(name)).constData(), 0);
 }
 
 int GuardedFolder::openOwnFile(const QString& name, bool mustBeMine, QString* cause) const {

@@ -52,7 +52,7 @@ public:
     QString pathOf(const QString& name) const;
 
     // A path that reaches name through the held descriptor, for writers that only take a path
-    // (QLockFile, QSaveFile, the claim-file writer): what they write lands in this very folder
+    // (QLockFile, QSaveFile, MEDLOG.ENC's writer): what they write lands in this very folder
     // even when its path is changed meanwhile. The plain path where the system offers no such path.
     QString anchored(const QString& name) const;
     // text with every anchored path written as the folder's own path, for the clerk's eyes.
@@ -78,6 +78,17 @@ public:
     // ".<name>.part" (created afresh, never through a link) and renamed over name, so a reader
     // sees the earlier file or the whole new one, and a link at name is replaced, not followed.
     bool WriteFile(const QString& name, const QByteArray& bytes, QString* cause = nullptr) const;
+    // WriteFile in pieces, for a writer that streams a large file: OpenPart makes ".<name>.part"
+    // afresh (owner-only, never through a link; a stranger's object at name refuses) and gives its
+    // descriptor, -1 with the cause otherwise; WritePart writes all of a piece, a short write
+    // followed by the system's refusal (a full disk told as one); PublishPart syncs and closes the
+    // part and renames it over name; DropPart closes and removes it. Every failure names the path
+    // of name and removes the part.
+    int OpenPart(const QString& name, QString* cause = nullptr) const;
+    bool WritePart(int fd, const QString& name, const char* data, qsizetype size,
+                   QString* cause = nullptr) const;
+    bool PublishPart(int fd, const QString& name, QString* cause = nullptr) const;
+    void DropPart(int fd, const QString& name) const;
     // The bytes of the regular file name; never read through a link.
     bool ReadFile(const QString& name, QByteArray& bytes, QString* cause = nullptr) const;
     // Makes the regular file name readable by the user alone; never through a link, never on a

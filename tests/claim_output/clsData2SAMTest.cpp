@@ -1,5 +1,8 @@
 #include "claim_output/clsData2SAM.h"
 #include "ClaimOutputFixture.h"
+#include "platform/GuardedFolder.h"
+#include "support/PlantedObjects.h"
+#include "support/SmallDisk.h"
 
 #include <QTemporaryDir>
 
@@ -254,4 +257,107 @@ TEST_F(ConvertFixture, AFailedConversionSaysWhereItStopped) {
     c.DSP_SetTableName("NoSuchTable");
     EXPECT_FALSE(c.DSW_Convert());
     EXPECT_TRUE(c.DSW_LastError().contains("NoSuchTable")) << c.DSW_LastError().toStdString();
+}
+
+// ---- Where the claim file lands ----
+
+// A link at the claim file's name, which anyone who may write the folder can plant, is replaced
+// as itself: what it leads to is never written. A folder or a FIFO there is a stranger's: the
+// conversion fails naming it and leaves it. The same whether the file is given by its path or as
+// a name in a folder held open.
+TEST_F(ConvertFixture, AnObjectAtTheClaimFilesNameIsNeverFollowed) {
+    {
+        Db data(dataPath);
+        data.exec("INSERT INTO T VALUES ('A', '1', 'x', 12)");
+    }
+    int n = 0;
+    for (const bool held : {false, true}) {
+        for (const planted::Object object : planted::kObjects) {
+            SCOPED_TRACE(std::string(held ? "held folder: " : "path: ") + planted::nameOf(object));
+            const QString folder = dir.filePath(QStringLiteral("place%1").arg(n++));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString at = QDir(folder).filePath("OUT");
+            const planted::Victim victim;
+            ASSERT_TRUE(planted::plant(object, at, false, victim));
+            const auto victimBefore = victim.state();
+            const GuardedFolder::Kind kind = GuardedFolder::KindAt(at);
+
+            const GuardedFolder heldFolder = GuardedFolder::Open(folder);
+            clsData2SAM c = converter();
+            if (held)
+                c.DSP_SetSamFile(heldFolder, "OUT");
+            else
+                c.DSP_SetSamFile(at);
+            const bool replaced = planted::isLink(object);
+            EXPECT_EQ(c.DSW_Convert(), replaced) << c.DSW_LastError().toStdString();
+            if (replaced) {
+                EXPECT_EQ(GuardedFolder::KindAt(at), GuardedFolder::Kind::File);
+                EXPECT_EQ(readFile(at), QByteArray("A x       12\r\n"));
+                EXPECT_EQ(QFileInfo(at).permissions().toInt() & 0x0077, 0)
+                    << "readable by the user alone";
+            } else {
+                EXPECT_TRUE(c.DSW_LastError().contains(at)) << c.DSW_LastError().toStdString();
+                EXPECT_EQ(GuardedFolder::KindAt(at), kind) << "the object stays as it stood";
+            }
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                             QDir::Hidden | QDir::System),
+                      QStringList{"OUT"})
+                << "no part file is left";
+            EXPECT_EQ(victim.state(), victimBefore) << "what a link leads to is never touched";
+        }
+    }
+}
+
+// The held folder is the one written into, wherever its path leads meanwhile: once the folder is
+// moved away and a link to a neighbour's folder is put at its path, the file still lands in it.
+TEST_F(ConvertFixture, TheHeldFolderIsWrittenIntoWhereverItsPathLeads) {
+    {
+        Db data(dataPath);
+        data.exec("INSERT INTO T VALUES ('A', '1', 'x', 12)");
+    }
+    const QString folder = dir.filePath("GEN_IN");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const GuardedFolder held = GuardedFolder::Open(folder);
+    ASSERT_TRUE(held.isOpen());
+    ASSERT_TRUE(QDir().rename(folder, dir.filePath("moved")));
+    const planted::Victim victim;
+    ASSERT_TRUE(planted::plant(planted::Object::LinkToFolder, folder, true, victim));
+    const auto victimBefore = victim.state();
+
+    clsData2SAM c = converter();
+    c.DSP_SetSamFile(held, "OUT");
+    ASSERT_TRUE(c.DSW_Convert()) << c.DSW_LastError().toStdString();
+    EXPECT_EQ(readFile(dir.filePath("moved/OUT")), QByteArray("A x       12\r\n"));
+    EXPECT_EQ(victim.state(), victimBefore);
+}
+
+// A claim file that the disk takes only in part, wherever the part ends (within the first piece,
+// or after a piece went through), is told as a full disk with its path, and nothing of it is left:
+// the earlier file stands as it was and no part file remains.
+TEST_F(ConvertFixture, AClaimFileTheDiskTakesOnlyInPartIsToldAsAFullDisk) {
+    {
+        // 40,000 lines of 14 bytes: more than the small disk holds, more than one piece.
+        Db data(dataPath);
+        data.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                  "WHERE i < 40000) INSERT INTO T SELECT 'A', '1', 'x', i % 1000 FROM n");
+    }
+    for (const qint64 left : {qint64(0), qint64(12 * 1024), qint64(300 * 1024)}) {
+        SCOPED_TRACE(left);
+        SmallDisk disk(512 * 1024);
+        if (!disk.mounted())
+            GTEST_SKIP() << "no small file system can be mounted here";
+        const QString path = disk.file("OUT");
+        writeFile(path, "earlier run\r\n");
+        disk.fill(left);
+        clsData2SAM c = converter();
+        c.DSP_SetSamFile(path);
+        EXPECT_FALSE(c.DSW_Convert());
+        const QString error = c.DSW_LastError();
+        EXPECT_TRUE(error.contains(QStringLiteral("디스크 공간이 부족합니다")))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("알 수 없는"))) << error.toStdString();
+        EXPECT_EQ(readFile(path), QByteArray("earlier run\r\n"));
+        EXPECT_FALSE(QFileInfo::exists(disk.file(".OUT.part")));
+    }
 }
