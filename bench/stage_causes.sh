@@ -137,7 +137,7 @@ for file in EDISTRCT060.MDB EDIDICT060.MDB; do
     fresh
     before=$(sha256sum <"$case_home/$file")
     hold "$case_home/$file"
-    check_run "$file held by another program" 2 "$case_home/$file을(를) 다른 프로그램이 사용하고 있습니다"
+    check_run "$file held by another program" 2 "$case_home/$file 파일을 다른 프로그램이 사용하고 있습니다"
     kill "${holders[-1]}" 2>/dev/null
     wait "${holders[-1]}" 2>/dev/null
     [[ $(sha256sum <"$case_home/$file") == "$before" ]] || fail "$file was changed"

@@ -73,7 +73,7 @@ const char* const kClaimTables[] = {"K010",    "K0201",  "K0202",   "K0203",    
 bool isWholeClaimDatabase(QSqlDatabase db, QString& cause) {
     // A file another program holds locked is sound; it is told as in use, not as damaged.
     auto failed = [&](const QSqlError& error) {
-        cause = SqlUtil::isBusy(error) ? FileCause::InUse(db.databaseName(), error.text().trimmed())
+        cause = SqlUtil::isBusy(error) ? FileCause::InUse(db.databaseName(), SqlUtil::driverText(error))
                                        : SqlUtil::cause(db, error);
         return false;
     };
@@ -148,8 +148,16 @@ bool clsEDITemp060::EW_CopyEDITempDataBase() {
         return EW_Fail(step, templateName + QStringLiteral(": ") +
                                  FileCause::OfText(source.errorString(), templatePath));
     // Made afresh, readable by the user alone, and renamed into place.
+    SqlUtil::forgetMade(m_strTempDataBaseFileName);
     if (!folder.WriteFile(targetName, content, &cause))
         return EW_Fail(step, targetName + QStringLiteral(": ") + cause);
+    // From here on only this very file is opened under the name (SqlUtil::openSqlite).
+    SqlUtil::FileIdentity made;
+    if (!folder.fileIdentity(targetName, made.device, made.inode))
+        return EW_Fail(step, targetName + QStringLiteral(": ") +
+                                 FileCause::Replaced(m_strTempDataBaseFileName,
+                                                     FileCause::KindAt(m_strTempDataBaseFileName)));
+    SqlUtil::rememberMade(m_strTempDataBaseFileName, made);
     m_bTempCopyFailed = false;
     return true;
 }
