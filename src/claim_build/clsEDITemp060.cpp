@@ -131,6 +131,10 @@ bool clsEDITemp060::EW_CopyEDITempDataBase() {
     const GuardedFolder folder = GuardedFolder::Open(target.path(), &cause);
     if (!folder.isOpen())
         return EW_Fail(step, targetName + QStringLiteral(": ") + cause);
+    // A FIFO, device or folder at the database or a journal is looked at before anything is
+    // removed: the old database stays as it was.
+    if (!SqlUtil::checkPlace(m_strTempDataBaseFileName, &cause))
+        return EW_Fail(step, targetName + QStringLiteral(": ") + cause);
     // The old database goes with its journal files: a journal left beside a fresh copy would be
     // rolled back into it on the first open. A link at one of these names is removed as itself.
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {

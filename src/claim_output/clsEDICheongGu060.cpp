@@ -514,8 +514,8 @@ bool clsEDICheongGu060::EC_PublishDataBase() {
         const QString journal = m_strDataBaseFileName + QLatin1String(suffix);
         QString cause;
         if (!GuardedFolder::RemoveFileAt(journal, &cause, true))
-            return Fail(step, QStringLiteral("%1을(를) 지울 수 없습니다: %2")
-                                  .arg(QFileInfo(journal).fileName(), cause));
+            return Fail(step, QStringLiteral("청구 데이터베이스의 지난 기록 파일을 지울 수 없습니다: %1")
+                                  .arg(cause));
     }
     // The file made is what takes the claim's name: not one swapped in at the working name.
     QString cause;
