@@ -133,5 +133,5 @@ bool ComponentHome::CheckClaimFolders(const QString& dataFolder, QString* cause)
 
 bool ComponentHome::IsFolderCause(const QString& text) {
     return text.contains(QString::fromUtf8(kOthersWriteWords)) ||
-           (FileCause::HasWords(text) && text.contains(QLatin1String("데이터베이스를 열지 않았습니다")));
+           (FileCause::HasWords(text) && text.contains(QStringLiteral("데이터베이스를 열지 않았습니다")));
 }
