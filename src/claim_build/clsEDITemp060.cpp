@@ -132,9 +132,15 @@ bool clsEDITemp060::EW_CopyEDITempDataBase() {
     if (!folder.isOpen())
         return EW_Fail(step, targetName + QStringLiteral(": ") + cause);
     // A FIFO, device or folder at the database or a journal is looked at before anything is
-    // removed: the old database stays as it was.
-    if (!SqlUtil::checkPlace(m_strTempDataBaseFileName, &cause))
-        return EW_Fail(step, targetName + QStringLiteral(": ") + cause);
+    // removed: the old database stays as it was. A link is the module's to replace (below).
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QString name = targetName + QLatin1String(suffix);
+        const GuardedFolder::Kind kind = folder.kindOf(name);
+        if (kind == GuardedFolder::Kind::Folder || kind == GuardedFolder::Kind::Other)
+            return EW_Fail(step, targetName + QStringLiteral(": ") +
+                                     FileCause::NotAFile(folder.pathOf(name),
+                                                         FileCause::KindAt(folder.pathOf(name))));
+    }
     // The old database goes with its journal files: a journal left beside a fresh copy would be
     // rolled back into it on the first open. A link at one of these names is removed as itself.
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
