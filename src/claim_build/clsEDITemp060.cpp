@@ -73,8 +73,9 @@ const char* const kClaimTables[] = {"K010",    "K0201",  "K0202",   "K0203",    
 bool isWholeClaimDatabase(QSqlDatabase db, QString& cause) {
     // A file another program holds locked is sound; it is told as in use, not as damaged.
     auto failed = [&](const QSqlError& error) {
-        cause = SqlUtil::isBusy(error) ? FileCause::InUse(db.databaseName(), SqlUtil::driverText(error))
-                                       : SqlUtil::cause(db, error);
+        cause = SqlUtil::isBusy(error)
+                    ? FileCause::InUse(db.databaseName(), SqlUtil::driverText(error))
+                    : SqlUtil::cause(db, error);
         return false;
     };
     QSqlQuery check(db);

@@ -237,8 +237,8 @@ bool clsEDICheongGu060::EC_CreateEDIDataBase() {
     // From here on only this very file is opened or published under its names.
     SqlUtil::FileIdentity made;
     if (!folder.fileIdentity(working.fileName(), made.device, made.inode))
-        return Fail(step, FileCause::Replaced(working.filePath(),
-                                              FileCause::KindAt(working.filePath())));
+        return Fail(step,
+                    FileCause::Replaced(working.filePath(), FileCause::KindAt(working.filePath())));
     SqlUtil::rememberMade(working.filePath(), made);
     return true;
 }
@@ -514,8 +514,9 @@ bool clsEDICheongGu060::EC_PublishDataBase() {
         const QString journal = m_strDataBaseFileName + QLatin1String(suffix);
         QString cause;
         if (!GuardedFolder::RemoveFileAt(journal, &cause, true))
-            return Fail(step, QStringLiteral("청구 데이터베이스의 지난 기록 파일을 지울 수 없습니다: %1")
-                                  .arg(cause));
+            return Fail(step,
+                        QStringLiteral("청구 데이터베이스의 지난 기록 파일을 지울 수 없습니다: %1")
+                            .arg(cause));
     }
     // The file made is what takes the claim's name: not one swapped in at the working name.
     QString cause;

@@ -84,7 +84,8 @@ bool BundledDatabases::createAtomically(const QString& targetPath,
         const QString told = FileCause::HasWords(cause) || cause.contains(folder)
                                  ? cause
                                  : FileCause::OfText(cause, folder);
-        setError(error, QStringLiteral("%1 파일을 만들 수 없습니다. %2").arg(target.fileName(), told));
+        setError(error,
+                 QStringLiteral("%1 파일을 만들 수 없습니다. %2").arg(target.fileName(), told));
     };
     errno = 0;
     if (!QDir().mkpath(folder)) {
@@ -242,9 +243,8 @@ bool BundledDatabases::hasStructure(const QString& path, const Structure& expect
     QString openError;
     QSqlDatabase db = SqlUtil::openSqlite(path, &openError, true);
     if (!db.isValid())
-        return fail(Verdict::Unreadable, FileCause::HasWords(openError)
-                                             ? openError
-                                             : unreadableCause(path, openError));
+        return fail(Verdict::Unreadable,
+                    FileCause::HasWords(openError) ? openError : unreadableCause(path, openError));
     bool ok = true;
     {
         // A truncated file can still show its schema; SQLite's own check reads every page.
@@ -260,8 +260,9 @@ bool BundledDatabases::hasStructure(const QString& path, const Structure& expect
             const QSqlError error = check.lastError();
             const Verdict v = verdictOf(error);
             // In use: the driver's words alone, the caller names the file once.
-            ok = fail(v, v == Verdict::Unreadable ? unreadableCause(path, SqlUtil::driverText(error))
-                                                  : SqlUtil::driverText(error));
+            ok =
+                fail(v, v == Verdict::Unreadable ? unreadableCause(path, SqlUtil::driverText(error))
+                                                 : SqlUtil::driverText(error));
         } else if (result != QLatin1String("ok")) {
             ok = fail(Verdict::Damaged, result);
         } else if (!readStructure(db, have, &readError)) {

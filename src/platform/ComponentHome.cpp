@@ -39,7 +39,8 @@ bool ComponentHome::makePrivateFolder(const QString& path) {
 
 namespace {
 
-const char* const kOthersWriteWords = "다른 계정도 쓸 수 있는 폴더여서 청구 작업을 시작하지 않았습니다";
+const char* const kOthersWriteWords =
+    "다른 계정도 쓸 수 있는 폴더여서 청구 작업을 시작하지 않았습니다";
 
 // "drwxrwxr-x", as ls shows a mode.
 QString modeText(mode_t mode) {
@@ -124,7 +125,8 @@ bool ComponentHome::CheckClaimFolders(const QString& dataFolder, QString* cause)
         const GuardedFolder::Kind kind = data.kindOf(name);
         if (kind == GuardedFolder::Kind::Folder || kind == GuardedFolder::Kind::Other) {
             if (cause)
-                *cause = FileCause::NotAFile(data.pathOf(name), FileCause::KindAt(data.pathOf(name)));
+                *cause =
+                    FileCause::NotAFile(data.pathOf(name), FileCause::KindAt(data.pathOf(name)));
             return false;
         }
     }
@@ -133,5 +135,6 @@ bool ComponentHome::CheckClaimFolders(const QString& dataFolder, QString* cause)
 
 bool ComponentHome::IsFolderCause(const QString& text) {
     return text.contains(QString::fromUtf8(kOthersWriteWords)) ||
-           (FileCause::HasWords(text) && text.contains(QStringLiteral("데이터베이스를 열지 않았습니다")));
+           (FileCause::HasWords(text) &&
+            text.contains(QStringLiteral("데이터베이스를 열지 않았습니다")));
 }

@@ -186,7 +186,8 @@ QString FileCause::StaleJournal(const QString& journalPath, const QString& syste
 QString FileCause::Replaced(const QString& path, const QString& what) {
     return QStringLiteral("%1 파일이 %2(지금은 %3). 다른 계정이 바꿔 놓았을 수 있어 쓰지 "
                           "않았습니다. 폴더를 이 계정만 쓸 수 있는지 확인하십시오")
-        .arg(path, QString::fromUtf8(kReplacedWords), what.isEmpty() ? QStringLiteral("없음") : what);
+        .arg(path, QString::fromUtf8(kReplacedWords),
+             what.isEmpty() ? QStringLiteral("없음") : what);
 }
 
 bool FileCause::WriteAll(QIODevice& device, const QByteArray& bytes) {

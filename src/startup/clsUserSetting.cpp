@@ -71,8 +71,8 @@ std::unique_ptr<QSettings> openStore() {
         struct stat st {};
         const QByteArray native = QFile::encodeName(place);
         // The store may be a link the user made; the lock file is never followed.
-        const int rc = place == path ? ::stat(native.constData(), &st)
-                                     : ::lstat(native.constData(), &st);
+        const int rc =
+            place == path ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st);
         if (rc == 0 && !S_ISREG(st.st_mode))
             throw FileError(QStringLiteral("%1 자리에 일반 파일이 아닌 것(%2)이 있어 설정 파일을 "
                                            "읽거나 쓰지 않았습니다. 그것을 치운 후 다시 "

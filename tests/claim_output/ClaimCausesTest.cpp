@@ -117,9 +117,10 @@ TEST_P(HistoryCauses, EachFailureNamesTheHistoryAndTheDriversText) {
     if (c.readFails) {
         EXPECT_EQ(serial, 77);
         // A history another program writes is told in the clerk's words with its whole path.
-        const QString start = c.fault == HistoryFault::Locked
-                                  ? path + QStringLiteral(" 파일을 다른 프로그램이 사용하고 있습니다")
-                                  : QStringLiteral("edihistory.db: ");
+        const QString start =
+            c.fault == HistoryFault::Locked
+                ? path + QStringLiteral(" 파일을 다른 프로그램이 사용하고 있습니다")
+                : QStringLiteral("edihistory.db: ");
         EXPECT_TRUE(history.EH_LastError().startsWith(start))
             << history.EH_LastError().toStdString();
     }

@@ -16,18 +16,18 @@ namespace {
 
 enum class Database { Template, Dictionary, Clinic };
 enum class Fault {
-    InUse,         // another program's write transaction holds it
-    FullFolder,    // made anew in a component folder on a full disk
+    InUse,          // another program's write transaction holds it
+    FullFolder,     // made anew in a component folder on a full disk
     ReadOnlyFolder, // made anew in a component folder nobody may change
-    StaleJournal,  // a journal an interrupted write left beside it
+    StaleJournal,   // a journal an interrupted write left beside it
 };
 
 struct CauseCase {
     const char* name;
     Database database;
     Fault fault;
-    const char* words;    // the clerk's words the cause must hold
-    const char* named;    // the path named, below the component folder ("" for the folder)
+    const char* words; // the clerk's words the cause must hold
+    const char* named; // the path named, below the component folder ("" for the folder)
 };
 
 const CauseCase kCauseCases[] = {
@@ -38,8 +38,8 @@ const CauseCase kCauseCases[] = {
     {"ClinicInUse", Database::Clinic, Fault::InUse, "다른 프로그램이 사용하고 있습니다",
      "master.db"},
     {"TemplateOnAFullDisk", Database::Template, Fault::FullFolder, "디스크 공간이 부족합니다", ""},
-    {"DictionaryOnAFullDisk", Database::Dictionary, Fault::FullFolder,
-     "디스크 공간이 부족합니다", ""},
+    {"DictionaryOnAFullDisk", Database::Dictionary, Fault::FullFolder, "디스크 공간이 부족합니다",
+     ""},
     {"TemplateInAReadOnlyFolder", Database::Template, Fault::ReadOnlyFolder,
      "쓰기 또는 읽기 권한이 없습니다", ""},
     {"DictionaryInAReadOnlyFolder", Database::Dictionary, Fault::ReadOnlyFolder,
@@ -164,8 +164,8 @@ TEST_P(DatabaseCauses, TheClerkIsToldInHerWordsWithThePathOnce) {
         break;
     }
     const QString named = *c.named ? ComponentHome::path(QLatin1String(c.named)) : folder;
-    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
-                                                      QDir::NoDotAndDotDot);
+    const QStringList before =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     QString cause;
     EXPECT_FALSE(use(c.database, cause));
@@ -173,8 +173,8 @@ TEST_P(DatabaseCauses, TheClerkIsToldInHerWordsWithThePathOnce) {
         SqlUtil::exec(holder, QStringLiteral("ROLLBACK"));
         SqlUtil::closeAndRemove(holder);
     }
-    const QStringList after = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
-                                                     QDir::NoDotAndDotDot);
+    const QStringList after =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     readOnly.reset();
 
     EXPECT_TRUE(cause.contains(QString::fromUtf8(c.words))) << cause.toStdString();

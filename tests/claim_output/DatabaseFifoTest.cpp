@@ -126,10 +126,10 @@ protected:
             const QString out = home.file(QStringLiteral("out"));
             QDir().mkpath(out);
             QString failed;
-            const bool ok = SamFileSet::WriteSet(
-                home.file(QString::fromLatin1(kClaim)),
-                home.file(QString::fromLatin1(SamDictionary::kDictionaryFile)), out, {}, {},
-                &failed, &cause);
+            const bool ok =
+                SamFileSet::WriteSet(home.file(QString::fromLatin1(kClaim)),
+                                     home.file(QString::fromLatin1(SamDictionary::kDictionaryFile)),
+                                     out, {}, {}, &failed, &cause);
             QDir(out).removeRecursively();
             return ok;
         }
@@ -144,7 +144,8 @@ protected:
             return cause.isEmpty();
         }
         case Opener::Clinic: {
-            const QString file = QString::fromLatin1(GetParam().place).section(QLatin1Char('-'), 0, 0);
+            const QString file =
+                QString::fromLatin1(GetParam().place).section(QLatin1Char('-'), 0, 0);
             QSqlDatabase db = SqlUtil::openSqlite(home.file(file), &cause);
             const bool ok = db.isValid();
             SqlUtil::closeAndRemove(db);

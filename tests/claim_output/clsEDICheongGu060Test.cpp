@@ -679,21 +679,21 @@ TEST_F(CopyFixture, ADatabaseSwappedForALinkAfterTheModuleMadeItIsNeverUsed) {
                                           "('00001', 1), ('00002', 1)"));
                 if (c.when == Swapped::TemporaryBeforeTheCopy)
                     swap(builder.EP_GetTempDataBaseFileName());
-                made = writer.EC_SetDataBaseFileName() && writer.EC_CreateEDIDataBase() &&
-                       writer.EC_CreateConnect() && writer.EC_CopyTemp2CheongGu(builder.m_cnEDI) &&
-                       writer.EC_MakeK010() &&
-                       writer.EC_RefillWriteInfo(12, "12345678", "김원장", "김원장",
-                                                 "650101-1234567", QDate(2004, 12, 5), 22, 1, 1.0,
-                                                 0, "", "", "") &&
-                       writer.EC_PublishDataBase();
+                made =
+                    writer.EC_SetDataBaseFileName() && writer.EC_CreateEDIDataBase() &&
+                    writer.EC_CreateConnect() && writer.EC_CopyTemp2CheongGu(builder.m_cnEDI) &&
+                    writer.EC_MakeK010() &&
+                    writer.EC_RefillWriteInfo(12, "12345678", "김원장", "김원장", "650101-1234567",
+                                              QDate(2004, 12, 5), 22, 1, 1.0, 0, "", "", "") &&
+                    writer.EC_PublishDataBase();
                 cause = writer.EC_LastError();
             }
             builder.EW_CloseConnect();
         }
         if (made) {
             QString failed;
-            made = SamFileSet::WriteSet(claim, home.file(SamDictionary::kDictionaryFile), input,
-                                        {}, {}, &failed, &cause);
+            made = SamFileSet::WriteSet(claim, home.file(SamDictionary::kDictionaryFile), input, {},
+                                        {}, &failed, &cause);
         }
 
         EXPECT_EQ(readFile(earlier), earlierBefore);
@@ -710,11 +710,12 @@ TEST_F(CopyFixture, ADatabaseSwappedForALinkAfterTheModuleMadeItIsNeverUsed) {
         }
         EXPECT_FALSE(made);
         EXPECT_TRUE(handed.isEmpty()) << handed.join(' ').toStdString();
-        EXPECT_TRUE(cause.contains(QStringLiteral("모듈이 만든 파일과 다릅니다"))) << cause.toStdString();
+        EXPECT_TRUE(cause.contains(QStringLiteral("모듈이 만든 파일과 다릅니다")))
+            << cause.toStdString();
         EXPECT_TRUE(FileCause::IsPlaceProblem(cause));
         // The link itself is still there, never written through.
-        EXPECT_TRUE(QFileInfo(folder + '/' + (swappedName.isEmpty() ? QStringLiteral("EDITEMP.MDB")
-                                                                      : swappedName))
+        EXPECT_TRUE(QFileInfo(folder + '/' +
+                              (swappedName.isEmpty() ? QStringLiteral("EDITEMP.MDB") : swappedName))
                         .isSymLink() ||
                     c.when == Swapped::WorkingAtItsMaking);
     }

@@ -1,7 +1,7 @@
 // What a claim run asks of its folders: the component folder and EDI_DATA_060 (the folders an
 // administrator's links lead to) may be written by no account but the clerk's and root.
-#include "claim_build/ClaimWorkLock.h"
 #include "platform/ComponentHome.h"
+#include "claim_build/ClaimWorkLock.h"
 #include "platform/FileCause.h"
 #include "support/TestSupport.h"
 
@@ -86,7 +86,8 @@ TEST_P(ClaimFolders, AFolderOthersCanWriteIsRefusedNamingItAndItsPermissions) {
     EXPECT_EQ(cause.count(data), 1) << cause.toStdString();
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
-    EXPECT_TRUE(cause.contains(QStringLiteral("다른 계정도 쓸 수 있는 폴더"))) << cause.toStdString();
+    EXPECT_TRUE(cause.contains(QStringLiteral("다른 계정도 쓸 수 있는 폴더")))
+        << cause.toStdString();
     EXPECT_TRUE(cause.endsWith(QLatin1Char(')')));
     EXPECT_FALSE(cause.contains(QStringLiteral("이(가)")));
 

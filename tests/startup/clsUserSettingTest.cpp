@@ -308,7 +308,7 @@ TEST_F(UserSettingTest, WhatIsNoFileAtTheStoreIsRefusedAtOnceAndNamed) {
 
 TEST(UserSettingStore, TheDefaultStoreIsNamedWhereThePlatformKeepsIt) {
     clsUserSetting::setStoreFile(QString());
-    const QSettings native(QSettings::NativeFormat, QSettings::UserScope,
-                           QStringLiteral("Velmora"), QStringLiteral("Velmora"));
+    const QSettings native(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmora"),
+                           QStringLiteral("Velmora"));
     EXPECT_EQ(clsUserSetting::storeFile(), native.fileName());
 }
