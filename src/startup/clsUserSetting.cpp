@@ -64,21 +64,9 @@ QString storePath() {
 }
 
 std::unique_ptr<QSettings> openStore() {
-    // A FIFO or device at the store or at its lock file would keep the read waiting for ever;
-    // a folder there is no store either. Named, and nothing is read or written.
-    const QString path = storePath();
-    for (const QString& place : {path, path + QStringLiteral(".lock")}) {
-        struct stat st {};
-        const QByteArray native = QFile::encodeName(place);
-        // The store may be a link the user made; the lock file is never followed.
-        const int rc =
-            place == path ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st);
-        if (rc == 0 && !S_ISREG(st.st_mode))
-            throw FileError(QStringLiteral("%1 자리에 일반 파일이 아닌 것(%2)이 있어 설정 파일을 "
-                                           "읽거나 쓰지 않았습니다. 그것을 치운 후 다시 "
-                                           "시도하십시오")
-                                .arg(place, FileCause::KindOfMode(st.st_mode)));
-    }
+    QString cause;
+    if (!clsUserSetting::storeIsUsable(&cause))
+        throw FileError(cause);
     const QString& file = storeOverride();
     if (!file.isEmpty())
         return std::make_unique<QSettings>(file, QSettings::IniFormat);
@@ -421,6 +409,27 @@ QString clsUserSetting::sectionName(Section s) {
 
 void clsUserSetting::setStoreFile(const QString& path) {
     storeOverride() = path;
+}
+
+bool clsUserSetting::storeIsUsable(QString* cause) {
+    // A FIFO or device at the store or at its lock file would keep the read waiting for ever;
+    // a folder there is no store either.
+    const QString path = storePath();
+    for (const QString& place : {path, path + QStringLiteral(".lock")}) {
+        struct stat st {};
+        const QByteArray native = QFile::encodeName(place);
+        // The store may be a link the user made; the lock file is never followed.
+        const int rc =
+            place == path ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st);
+        if (rc == 0 && !S_ISREG(st.st_mode)) {
+            if (cause)
+                *cause = QStringLiteral("%1 자리에 일반 파일이 아닌 것(%2)이 있어 설정 파일을 "
+                                        "읽거나 쓰지 않았습니다. 그것을 치운 후 다시 시도하십시오")
+                             .arg(place, FileCause::KindOfMode(st.st_mode));
+            return false;
+        }
+    }
+    return true;
 }
 
 QString clsUserSetting::storeFile() {

@@ -300,6 +300,10 @@ TEST_F(UserSettingTest, WhatIsNoFileAtTheStoreIsRefusedAtOnceAndNamed) {
         }
         EXPECT_EQ(told.count(place), 1) << told.toStdString();
         EXPECT_TRUE(told.contains(QStringLiteral("일반 파일이 아닌 것"))) << told.toStdString();
+        // The same look for whoever else reads the store.
+        QString cause;
+        EXPECT_FALSE(clsUserSetting::storeIsUsable(&cause));
+        EXPECT_EQ(cause, told);
         watch.reset();
         QFile::remove(place);
         QDir().rmdir(place);
