@@ -11,6 +11,10 @@
 #     folder, a FIFO or a link at EDITEMP.LCK (exit 2);
 #   - the template EDISTRCT060.MDB and the dictionary EDIDICT060.MDB held by another program's
 #     write transaction (exit 2, "in use", not set aside);
+#   - a FIFO at the journal of the template, the dictionary, EDITEMP.MDB or a claim database's
+#     working file or of master.db (exit 2), named and left standing;
+#   - EDI_DATA_060 an administrator's link to a folder other accounts can write (exit 2, the
+#     folder and its permissions named, the permissions left as they were);
 #   - the claim history read-only or damaged (exit 1, naming edihistory.db and the driver's text);
 #   - a full disk under the output folder (exit 1, "디스크 공간이 부족합니다"; the history row and
 #     the claim database written before the hand-over stay, as the run's order has it).
@@ -137,11 +141,39 @@ for file in EDISTRCT060.MDB EDIDICT060.MDB; do
     fresh
     before=$(sha256sum <"$case_home/$file")
     hold "$case_home/$file"
-    check_run "$file held by another program" 2 "$case_home/$file을(를) 다른 프로그램이 사용하고 있습니다"
+    check_run "$file held by another program" 2 "$case_home/$file 파일을 다른 프로그램이 사용하고 있습니다"
     kill "${holders[-1]}" 2>/dev/null
     wait "${holders[-1]}" 2>/dev/null
     [[ $(sha256sum <"$case_home/$file") == "$before" ]] || fail "$file was changed"
 done
+
+# ---- What is no file where a database or its journal belongs ----
+
+# A FIFO beside a database keeps SQLite's first read waiting for ever: each is refused at once,
+# named, and left standing, with nothing recorded.
+for place in EDISTRCT060.MDB-journal EDIDICT060.MDB-journal EDI_DATA_060/EDITEMP.MDB-journal \
+    EDI_DATA_060/EDITEMP.MDB-wal EDI_DATA_060/.2005030002BOHUMWON.MDB.making-journal; do
+    fresh
+    mkfifo "$case_home/$place"
+    check_run "a FIFO at $place" 2 "$case_home/$place 자리에 일반 파일이 아닌 것(FIFO)"
+    [[ -p $case_home/$place ]] || fail "the FIFO at $place was changed"
+done
+
+fresh
+mkfifo "$case_clinic/master.db-journal"
+check_run "a FIFO at master.db-journal" 2 "$case_clinic/master.db-journal 자리에 일반 파일이 아닌 것(FIFO)"
+[[ -p $case_clinic/master.db-journal ]] || fail "the FIFO at master.db-journal was changed"
+
+# ---- A folder other accounts can write ----
+
+# A real folder of the clerk's is made hers alone; a link an administrator made is used as it
+# stands, and a folder it leads to that others can write stops the run.
+fresh
+mv "$case_home/EDI_DATA_060" "$case_home/shared"
+chmod 0777 "$case_home/shared"
+ln -s "$case_home/shared" "$case_home/EDI_DATA_060"
+check_run "EDI_DATA_060 a link to a folder written by others" 2 "다른 계정도 쓸 수 있는 폴더여서 청구 작업을 시작하지 않았습니다. 이 계정과 root만 쓸 수 있게 폴더의 권한을 고치십시오: $case_home/EDI_DATA_060 (drwxrwxrwx"
+[[ $(stat -c %a "$case_home/shared") == 777 ]] || fail "the folder's permissions were changed"
 
 # ---- The claim history ----
 

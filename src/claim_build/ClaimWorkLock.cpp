@@ -28,6 +28,11 @@ ClaimWorkLock::ClaimWorkLock(const QString& strFolder)
 ClaimWorkLock::~ClaimWorkLock() = default;
 
 bool ClaimWorkLock::TryLock() {
+    // Folders other accounts can write, or a FIFO where a database belongs, stop every run first.
+    if (!ComponentHome::CheckClaimFolders(m_strFolder, &m_strCause)) {
+        m_bHeldElsewhere = false;
+        return false;
+    }
     m_bHeldElsewhere = false;
     m_strCause.clear();
     if (m_lock->isLocked())
@@ -118,6 +123,8 @@ QString ClaimWorkLock::FilePath() const {
 QStringList ClaimWorkLock::RefusalMessage() const {
     if (m_bHeldElsewhere || m_strCause.isEmpty())
         return {BusyMessage()};
+    if (ComponentHome::IsFolderCause(m_strCause))
+        return {m_strCause};
     return {
         QStringLiteral("보험 청구 작업의 잠금 파일(EDITEMP.LCK)을 만들 수 없어 작업을 시작할 수 "
                        "없습니다."),

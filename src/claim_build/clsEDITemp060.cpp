@@ -73,8 +73,9 @@ const char* const kClaimTables[] = {"K010",    "K0201",  "K0202",   "K0203",    
 bool isWholeClaimDatabase(QSqlDatabase db, QString& cause) {
     // A file another program holds locked is sound; it is told as in use, not as damaged.
     auto failed = [&](const QSqlError& error) {
-        cause = SqlUtil::isBusy(error) ? FileCause::InUse(db.databaseName(), error.text().trimmed())
-                                       : SqlUtil::cause(db, error);
+        cause = SqlUtil::isBusy(error)
+                    ? FileCause::InUse(db.databaseName(), SqlUtil::driverText(error))
+                    : SqlUtil::cause(db, error);
         return false;
     };
     QSqlQuery check(db);
@@ -131,6 +132,16 @@ bool clsEDITemp060::EW_CopyEDITempDataBase() {
     const GuardedFolder folder = GuardedFolder::Open(target.path(), &cause);
     if (!folder.isOpen())
         return EW_Fail(step, targetName + QStringLiteral(": ") + cause);
+    // A FIFO, device or folder at the database or a journal is looked at before anything is
+    // removed: the old database stays as it was. A link is the module's to replace (below).
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QString name = targetName + QLatin1String(suffix);
+        const GuardedFolder::Kind kind = folder.kindOf(name);
+        if (kind == GuardedFolder::Kind::Folder || kind == GuardedFolder::Kind::Other)
+            return EW_Fail(step, targetName + QStringLiteral(": ") +
+                                     FileCause::NotAFile(folder.pathOf(name),
+                                                         FileCause::KindAt(folder.pathOf(name))));
+    }
     // The old database goes with its journal files: a journal left beside a fresh copy would be
     // rolled back into it on the first open. A link at one of these names is removed as itself.
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
@@ -148,8 +159,16 @@ bool clsEDITemp060::EW_CopyEDITempDataBase() {
         return EW_Fail(step, templateName + QStringLiteral(": ") +
                                  FileCause::OfText(source.errorString(), templatePath));
     // Made afresh, readable by the user alone, and renamed into place.
+    SqlUtil::forgetMade(m_strTempDataBaseFileName);
     if (!folder.WriteFile(targetName, content, &cause))
         return EW_Fail(step, targetName + QStringLiteral(": ") + cause);
+    // From here on only this very file is opened under the name (SqlUtil::openSqlite).
+    SqlUtil::FileIdentity made;
+    if (!folder.fileIdentity(targetName, made.device, made.inode))
+        return EW_Fail(step, targetName + QStringLiteral(": ") +
+                                 FileCause::Replaced(m_strTempDataBaseFileName,
+                                                     FileCause::KindAt(m_strTempDataBaseFileName)));
+    SqlUtil::rememberMade(m_strTempDataBaseFileName, made);
     m_bTempCopyFailed = false;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/BundledDatabases.h"
 #include "platform/ComponentHome.h"
+#include "platform/FileCause.h"
 #include "platform/SqlUtil.h"
 
 #include <QFile>
@@ -17,41 +18,49 @@ void setError(QString* error, const QString& text) {
         *error = text;
 }
 
+// Runs one statement; false with the driver's own words (no Qt text, no statement) in error.
+bool run(QSqlDatabase db, const QString& sql, const QVariantList& binds, QString* error) {
+    QSqlQuery q(db);
+    bool ok = q.prepare(sql);
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+    ok = ok && q.exec();
+    if (!ok)
+        setError(error, SqlUtil::driverText(q.lastError()));
+    return ok;
+}
+
 // Fills the dictionary tables on an open, empty database.
 bool fill(QSqlDatabase db, const QList<SamDictionary::Field>& fields, QString* error) {
     if (!db.transaction()) {
-        setError(error, db.lastError().text());
+        setError(error, SqlUtil::driverText(db.lastError()));
         return false;
     }
     QSet<QString> made;
     for (const SamDictionary::Field& f : fields) {
         const QString table = SqlUtil::quoteName(f.table);
         if (!made.contains(f.table.toUpper())) {
-            QString e;
-            if (!SqlUtil::exec(db,
-                               QStringLiteral("CREATE TABLE %1 (FD_Order INTEGER NOT NULL, "
-                                              "FD_Name TEXT, FD_Type TEXT, FD_Length INTEGER)")
-                                   .arg(table),
-                               {}, &e)) {
-                setError(error, e);
+            if (!run(db,
+                     QStringLiteral("CREATE TABLE %1 (FD_Order INTEGER NOT NULL, "
+                                    "FD_Name TEXT, FD_Type TEXT, FD_Length INTEGER)")
+                         .arg(table),
+                     {}, error)) {
                 db.rollback();
                 return false;
             }
             made.insert(f.table.toUpper());
         }
-        QString e;
-        if (!SqlUtil::exec(db,
-                           QStringLiteral("INSERT INTO %1 (FD_Order, FD_Name, FD_Type, FD_Length) "
-                                          "VALUES (?, ?, ?, ?)")
-                               .arg(table),
-                           {f.order, f.name, f.type, f.length}, &e)) {
-            setError(error, e);
+        if (!run(db,
+                 QStringLiteral("INSERT INTO %1 (FD_Order, FD_Name, FD_Type, FD_Length) "
+                                "VALUES (?, ?, ?, ?)")
+                     .arg(table),
+                 {f.order, f.name, f.type, f.length}, error)) {
             db.rollback();
             return false;
         }
     }
     if (!db.commit()) {
-        setError(error, db.lastError().text());
+        setError(error, SqlUtil::driverText(db.lastError()));
         db.rollback();
         return false;
     }
@@ -130,7 +139,9 @@ bool SamDictionary::createFromLayouts(const QString& csv, const QString& targetP
 bool SamDictionary::create(const QString& targetPath, QString* error) {
     const QString csv = bundledLayouts();
     if (csv.isEmpty()) {
-        setError(error, QStringLiteral("The bundled claim-file layouts are missing"));
+        setError(error, QStringLiteral("%1 파일을 만들 수 없습니다. 프로그램을 다시 설치하십시오 "
+                                       "(the bundled claim-file layouts are missing)")
+                            .arg(QFileInfo(targetPath).fileName()));
         return false;
     }
     return createFromLayouts(csv, targetPath, error);
@@ -162,7 +173,9 @@ bool SamDictionary::isSound(const QString& path, QString* why, BundledDatabases:
     QSqlDatabase db = SqlUtil::openSqlite(path, &openError, true);
     bool ok = db.isValid();
     if (!ok) {
-        setError(why, openError);
+        setError(why, FileCause::HasWords(openError)
+                          ? openError
+                          : BundledDatabases::unreadableCause(path, openError));
         if (verdict)
             *verdict = Verdict::Unreadable;
     }
@@ -174,9 +187,12 @@ bool SamDictionary::isSound(const QString& path, QString* why, BundledDatabases:
             q.next();
         if (!okCount) {
             // A count that cannot be read says nothing about the fields.
-            setError(why, q.lastError().text().trimmed());
+            const Verdict v = BundledDatabases::verdictOf(q.lastError());
+            const QString text = SqlUtil::driverText(q.lastError());
+            setError(why, v == Verdict::Unreadable ? BundledDatabases::unreadableCause(path, text)
+                                                   : text);
             if (verdict)
-                *verdict = BundledDatabases::verdictOf(q.lastError());
+                *verdict = v;
             ok = false;
         } else if (SqlUtil::number(q.value(0)) == 0) {
             setError(why, QStringLiteral("table %1 holds no field").arg(it.key()));

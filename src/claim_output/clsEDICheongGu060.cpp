@@ -89,12 +89,16 @@ bool clsEDICheongGu060::Fail(const char* strStep, const QString& strCause) {
     return false;
 }
 
-void clsEDICheongGu060::RemoveWorkingFile() {
+bool clsEDICheongGu060::RemoveWorkingFile(QString* cause) {
     // Only the module's own names, each a file or a link removed as itself; never through a link.
     const QString working = WorkingFileName(m_strDataBaseFileName);
-    GuardedFolder::RemoveFileAt(working, nullptr, true);
+    SqlUtil::forgetMade(working);
+    bool ok = GuardedFolder::RemoveFileAt(working, cause, true);
     for (const char* suffix : kJournalSuffixes)
-        GuardedFolder::RemoveFileAt(working + QLatin1String(suffix), nullptr, true);
+        ok = GuardedFolder::RemoveFileAt(working + QLatin1String(suffix), ok ? cause : nullptr,
+                                         true) &&
+             ok;
+    return ok;
 }
 
 QString clsEDICheongGu060::WorkingFileName(const QString& path) {
@@ -219,16 +223,23 @@ bool clsEDICheongGu060::EC_CreateEDIDataBase() {
                               .arg(QLatin1String(kTemplateFile), source.errorString()));
 
     // Any journal beside the working name belongs to an earlier file: it would be rolled into
-    // the fresh copy when that is first opened.
-    RemoveWorkingFile();
-    const QFileInfo working(WorkingFileName(m_strDataBaseFileName));
+    // the fresh copy when that is first opened. A FIFO or folder there stays, and stops the run.
     QString cause;
+    if (!RemoveWorkingFile(&cause))
+        return Fail(step, cause);
+    const QFileInfo working(WorkingFileName(m_strDataBaseFileName));
     const GuardedFolder folder = GuardedFolder::Open(working.path(), &cause);
     // Written afresh (never through a link), readable by the user alone: the claim database holds
     // resident registration numbers. A full disk or a folder that cannot be written is told in
     // the clerk's words with the path.
     if (!folder.isOpen() || !folder.WriteFile(working.fileName(), content, &cause))
         return Fail(step, cause);
+    // From here on only this very file is opened or published under its names.
+    SqlUtil::FileIdentity made;
+    if (!folder.fileIdentity(working.fileName(), made.device, made.inode))
+        return Fail(step,
+                    FileCause::Replaced(working.filePath(), FileCause::KindAt(working.filePath())));
+    SqlUtil::rememberMade(working.filePath(), made);
     return true;
 }
 
@@ -242,6 +253,13 @@ bool clsEDICheongGu060::EC_CopyTemp2CheongGu(QSqlDatabase cnTemp) {
     const QString tempPath = cnTemp.databaseName();
     if (tempPath.isEmpty() || !QFileInfo(tempPath).isFile())
         return Fail(step, QStringLiteral("임시 청구 데이터베이스 파일이 없습니다"));
+    // The temporary claim database is attached again by its name: it must still be the file
+    // the build made, with no FIFO at its journals.
+    {
+        QString cause;
+        if (!SqlUtil::checkPlace(tempPath, &cause) || !SqlUtil::checkMade(tempPath, &cause))
+            return Fail(step, cause);
+    }
     if (QFileInfo(tempPath).canonicalFilePath() ==
         QFileInfo(m_cnCheongGu.databaseName()).canonicalFilePath())
         return Fail(step, QStringLiteral("임시 청구 데이터베이스와 청구 데이터베이스가 같은 "
@@ -496,15 +514,32 @@ bool clsEDICheongGu060::EC_PublishDataBase() {
         const QString journal = m_strDataBaseFileName + QLatin1String(suffix);
         QString cause;
         if (!GuardedFolder::RemoveFileAt(journal, &cause, true))
-            return Fail(step, QStringLiteral("%1을(를) 지울 수 없습니다: %2")
-                                  .arg(QFileInfo(journal).fileName(), cause));
+            return Fail(step,
+                        QStringLiteral("청구 데이터베이스의 지난 기록 파일을 지울 수 없습니다: %1")
+                            .arg(cause));
     }
+    // The file made is what takes the claim's name: not one swapped in at the working name.
+    QString cause;
+    SqlUtil::FileIdentity made;
+    if (!SqlUtil::madeIdentity(working, made) || !SqlUtil::checkMade(working, &cause))
+        return Fail(step, cause.isEmpty() ? FileCause::Replaced(working, FileCause::KindAt(working))
+                                          : cause);
     // A link at the claim database's name is replaced as itself; a folder or another stranger's
     // object there stays and stops the run.
-    QString cause;
-    if (!GuardedFolder::MoveAt(working, m_strDataBaseFileName, &cause))
+    const QFileInfo target(m_strDataBaseFileName);
+    const GuardedFolder folder = GuardedFolder::Open(target.path(), &cause);
+    if (!folder.isOpen() ||
+        !folder.Move(QFileInfo(working).fileName(), folder, target.fileName(), &cause))
         return Fail(step, cause);
-    BundledDatabases::syncFolder(QFileInfo(m_strDataBaseFileName).path());
+    SqlUtil::forgetMade(working);
+    folder.Sync();
+    SqlUtil::FileIdentity published;
+    if (!folder.fileIdentity(target.fileName(), published.device, published.inode) ||
+        !(published == made))
+        return Fail(step, FileCause::Replaced(m_strDataBaseFileName,
+                                              FileCause::KindAt(m_strDataBaseFileName)));
     m_bPublished = true;
+    // The claim files are written from this very file (SqlUtil::openSqlite holds to it).
+    SqlUtil::rememberMade(m_strDataBaseFileName, made);
     return true;
 }

@@ -104,7 +104,9 @@ private:
     bool CopyTables();
     // Records why strStep failed on the claim database's file and returns false.
     bool Fail(const char* strStep, const QString& strCause);
-    void RemoveWorkingFile();
+    // Removes the working file and its journals; false, with the cause, when something that is
+    // not the module's to remove (a FIFO, a folder) stands at one of those names.
+    bool RemoveWorkingFile(QString* cause = nullptr);
 
     QString m_strLastError;
     bool m_bPublished = false;

@@ -53,15 +53,18 @@ bool BundledDatabases::createFromScript(const QString& scriptName, const QString
                                         QString* error) {
     const QString text = script(scriptName);
     if (text.isEmpty()) {
-        setError(error, QStringLiteral("No bundled script named %1").arg(scriptName));
+        setError(error, QStringLiteral("%1 파일을 만들 수 없습니다. 프로그램을 다시 설치하십시오 "
+                                       "(no bundled script %2)")
+                            .arg(QFileInfo(targetPath).fileName(), scriptName));
         return false;
     }
     return createAtomically(
         targetPath,
         [&](QSqlDatabase db, QString* fillError) {
-            QString runError;
-            if (!SqlUtil::runScript(db, text, &runError)) {
-                setError(fillError, QStringLiteral("%1: %2").arg(scriptName, runError));
+            // The driver's words of the step that failed; never the script's text.
+            QSqlError failure;
+            if (!SqlUtil::runScript(db, text, nullptr, &failure)) {
+                setError(fillError, SqlUtil::driverText(failure));
                 return false;
             }
             return true;
@@ -75,8 +78,18 @@ bool BundledDatabases::createAtomically(const QString& targetPath,
                                         std::optional<QFileDevice::Permissions> permissions) {
     const QFileInfo target(targetPath);
     const QString folder = target.absolutePath();
+    // What went wrong, in the clerk's words with the folder's path once and the system's or the
+    // driver's text last.
+    const auto failMaking = [&](const QString& cause) {
+        const QString told = FileCause::HasWords(cause) || cause.contains(folder)
+                                 ? cause
+                                 : FileCause::OfText(cause, folder);
+        setError(error,
+                 QStringLiteral("%1 파일을 만들 수 없습니다. %2").arg(target.fileName(), told));
+    };
+    errno = 0;
     if (!QDir().mkpath(folder)) {
-        setError(error, QStringLiteral("Cannot create the folder %1").arg(folder));
+        failMaking(FileCause::OfErrno(errno ? errno : EACCES, folder));
         return false;
     }
 
@@ -87,8 +100,7 @@ bool BundledDatabases::createAtomically(const QString& targetPath,
                                QStringLiteral(".XXXXXX.part"));
         reserve.setAutoRemove(false);
         if (!reserve.open()) {
-            setError(error, QStringLiteral("Cannot create a file in %1: %2")
-                                .arg(folder, reserve.errorString()));
+            failMaking(FileCause::OfText(reserve.errorString(), folder));
             return false;
         }
         partPath = reserve.fileName();
@@ -98,10 +110,14 @@ bool BundledDatabases::createAtomically(const QString& targetPath,
     {
         QString openError;
         QSqlDatabase db = SqlUtil::openSqlite(partPath, &openError);
-        if (!db.isValid() || !db.isOpen())
-            setError(error, QStringLiteral("Cannot open %1: %2").arg(partPath, openError));
-        else
-            ok = fill(db, error);
+        if (!db.isValid() || !db.isOpen()) {
+            failMaking(openError);
+        } else {
+            QString fillError;
+            ok = fill(db, &fillError);
+            if (!ok)
+                failMaking(fillError.isEmpty() ? QStringLiteral("알 수 없는 오류") : fillError);
+        }
         SqlUtil::closeAndRemove(db);
     }
     // The permissions go on the part file, which is the module's own, before it takes the
@@ -109,7 +125,7 @@ bool BundledDatabases::createAtomically(const QString& targetPath,
     if (ok && permissions) {
         QString cause;
         if (!GuardedFolder::SetFileModeAt(partPath, modeOf(*permissions), &cause)) {
-            setError(error, cause);
+            failMaking(cause);
             ok = false;
         }
     }
@@ -118,8 +134,7 @@ bool BundledDatabases::createAtomically(const QString& targetPath,
         // A link at the target's name is replaced as itself; a folder there stays.
         QString cause;
         if (!GuardedFolder::MoveAt(partPath, targetPath, &cause)) {
-            setError(error,
-                     QStringLiteral("Cannot rename %1 to %2: %3").arg(partPath, targetPath, cause));
+            failMaking(cause);
             ok = false;
         } else {
             syncFolder(folder);
@@ -185,6 +200,17 @@ const BundledDatabases::Structure& BundledDatabases::scriptStructure(const QStri
     return *it;
 }
 
+QString BundledDatabases::unreadableCause(const QString& path, const QString& driverText) {
+    // A journal an interrupted write left beside the file is what SQLite stumbles over (it must
+    // roll it back first): that journal is named, not only the database.
+    for (const char* suffix : {"-journal", "-wal"}) {
+        const QFileInfo journal(path + QLatin1String(suffix));
+        if (journal.isFile() && !journal.isSymLink() && journal.size() > 0)
+            return FileCause::StaleJournal(journal.filePath(), driverText);
+    }
+    return FileCause::OfText(driverText, path);
+}
+
 BundledDatabases::Verdict BundledDatabases::verdictOf(const QSqlError& error) {
     if (SqlUtil::isBusy(error))
         return Verdict::InUse;
@@ -217,7 +243,8 @@ bool BundledDatabases::hasStructure(const QString& path, const Structure& expect
     QString openError;
     QSqlDatabase db = SqlUtil::openSqlite(path, &openError, true);
     if (!db.isValid())
-        return fail(Verdict::Unreadable, FileCause::OfText(openError, path));
+        return fail(Verdict::Unreadable,
+                    FileCause::HasWords(openError) ? openError : unreadableCause(path, openError));
     bool ok = true;
     {
         // A truncated file can still show its schema; SQLite's own check reads every page.
@@ -232,13 +259,15 @@ bool BundledDatabases::hasStructure(const QString& path, const Structure& expect
         if (!okCheck) {
             const QSqlError error = check.lastError();
             const Verdict v = verdictOf(error);
-            ok = fail(v, v == Verdict::Damaged ? error.text().trimmed()
-                                               : FileCause::OfText(error.text().trimmed(), path));
+            // In use: the driver's words alone, the caller names the file once.
+            ok =
+                fail(v, v == Verdict::Unreadable ? unreadableCause(path, SqlUtil::driverText(error))
+                                                 : SqlUtil::driverText(error));
         } else if (result != QLatin1String("ok")) {
             ok = fail(Verdict::Damaged, result);
         } else if (!readStructure(db, have, &readError)) {
             // The pages read well a moment ago: whatever stops the schema now is no damage.
-            ok = fail(Verdict::Unreadable, FileCause::OfText(readError, path));
+            ok = fail(Verdict::Unreadable, unreadableCause(path, readError));
         } else {
             for (auto it = expected.cbegin(); ok && it != expected.cend(); ++it) {
                 if (!have.contains(it.key())) {

@@ -67,6 +67,10 @@ public:
     // Damaged for a file SQLite finds malformed or not a database, Unreadable for the rest.
     static Verdict verdictOf(const QSqlError& error);
 
+    // Why a bundled database at path cannot be read, from the driver's words: a journal that an
+    // interrupted write left beside it is named (FileCause::StaleJournal), else the database.
+    static QString unreadableCause(const QString& path, const QString& driverText);
+
     // Installs a bundled database at path: create(path, error) makes it when it is missing; when it
     // is there but check(path, why) finds it Damaged, the file (and any journal beside it) is
     // renamed to "<name>.damaged-YYYYMMDD-HHMMSS" so nothing is lost, the database is made anew

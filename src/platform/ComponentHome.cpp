@@ -1,9 +1,16 @@
 #include "ComponentHome.h"
 
+#include "FileCause.h"
 #include "GuardedFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString ComponentHome::folder() {
     const QByteArray env = qgetenv("EDI060_HOME");
@@ -28,4 +35,106 @@ bool ComponentHome::makePrivateFolder(const QString& path) {
     // Claim data holds resident registration numbers: owner access only, but never through an
     // administrator's link nor on another account's folder (GuardedFolder::OpenData).
     return GuardedFolder::OpenData(path).isOpen();
+}
+
+namespace {
+
+const char* const kOthersWriteWords =
+    "다른 계정도 쓸 수 있는 폴더여서 청구 작업을 시작하지 않았습니다";
+
+// "drwxrwxr-x", as ls shows a mode.
+QString modeText(mode_t mode) {
+    QString text = S_ISDIR(mode) ? QStringLiteral("d") : QStringLiteral("-");
+    const char* letters = "rwxrwxrwx";
+    for (int bit = 0; bit < 9; ++bit)
+        text += (mode & (0400 >> bit)) ? QLatin1Char(letters[bit]) : QLatin1Char('-');
+    if (mode & S_ISVTX)
+        text[9] = (mode & S_IXOTH) ? QLatin1Char('t') : QLatin1Char('T');
+    return text;
+}
+
+QString userName(uid_t uid) {
+    const passwd* pw = ::getpwuid(uid);
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
+}
+
+QString groupName(gid_t gid) {
+    const group* gr = ::getgrgid(gid);
+    return gr ? QString::fromLocal8Bit(gr->gr_name) : QString::number(gid);
+}
+
+// Whether no account but uid belongs to the group gid: none lists it among its members, none
+// has it as its own group.
+bool groupHoldsOnly(gid_t gid, uid_t uid) {
+    const group* gr = ::getgrgid(gid);
+    if (gr) {
+        for (char** member = gr->gr_mem; member && *member; ++member) {
+            const passwd* pw = ::getpwnam(*member);
+            if (!pw || pw->pw_uid != uid)
+                return false;
+        }
+    }
+    bool only = true;
+    ::setpwent();
+    while (const passwd* pw = ::getpwent()) {
+        if (pw->pw_gid == gid && pw->pw_uid != uid) {
+            only = false;
+            break;
+        }
+    }
+    ::endpwent();
+    return only;
+}
+
+} // namespace
+
+bool ComponentHome::CheckFolderPermissions(const QString& folder, QString* cause) {
+    struct stat st {};
+    // A link an administrator made is followed: what counts is the folder it leads to.
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return true; // missing or no folder: the run's own steps tell of that
+    const uid_t clerk = ::geteuid();
+    const bool ownerIsOurs = st.st_uid == clerk || st.st_uid == 0;
+    const bool othersWrite = (st.st_mode & S_IWOTH) != 0;
+    const bool groupWrites = (st.st_mode & S_IWGRP) != 0 && !groupHoldsOnly(st.st_gid, clerk);
+    if (ownerIsOurs && !othersWrite && !groupWrites)
+        return true;
+    if (cause)
+        *cause = QStringLiteral("%1. 이 계정과 root만 쓸 수 있게 폴더의 권한을 고치십시오: %2 "
+                                "(%3 %4 %5)")
+                     .arg(QString::fromUtf8(kOthersWriteWords), folder, modeText(st.st_mode),
+                          userName(st.st_uid), groupName(st.st_gid));
+    return false;
+}
+
+bool ComponentHome::CheckClaimFolders(const QString& dataFolder, QString* cause) {
+    if (!CheckFolderPermissions(ComponentHome::folder(), cause) ||
+        !CheckFolderPermissions(dataFolder, cause))
+        return false;
+    // The databases of a run and their journals: the temporary claim database and the working
+    // files of claim databases (".<name>.MDB.making").
+    const GuardedFolder data = GuardedFolder::Open(dataFolder);
+    if (!data.isOpen())
+        return true;
+    for (const QString& name : data.names()) {
+        const bool temp = name.startsWith(QLatin1String("EDITEMP.MDB"), Qt::CaseInsensitive);
+        const bool working = name.startsWith(QLatin1Char('.')) &&
+                             name.contains(QLatin1String(".MDB.making"), Qt::CaseInsensitive);
+        if (!temp && !working)
+            continue;
+        const GuardedFolder::Kind kind = data.kindOf(name);
+        if (kind == GuardedFolder::Kind::Folder || kind == GuardedFolder::Kind::Other) {
+            if (cause)
+                *cause =
+                    FileCause::NotAFile(data.pathOf(name), FileCause::KindAt(data.pathOf(name)));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ComponentHome::IsFolderCause(const QString& text) {
+    return text.contains(QString::fromUtf8(kOthersWriteWords)) ||
+           (FileCause::HasWords(text) &&
+            text.contains(QStringLiteral("데이터베이스를 열지 않았습니다")));
 }

@@ -21,4 +21,19 @@ public:
     // running user's: a link an administrator made to a folder elsewhere, or another account's
     // folder, is used as it stands.
     static bool makePrivateFolder(const QString& path);
+
+    // What a claim run asks of its folders, looked at before it records or writes anything:
+    // the component folder and the claim-data folder dataFolder (the folders an administrator's
+    // links lead to, when they are links) may be written by no account but the running user's
+    // and root: owned by one of them, not writable by others, and group-writable only when the
+    // group holds the running user alone. And nothing but a regular file stands where a database
+    // of the run or one of its journals belongs in dataFolder (EDITEMP.MDB, the working files of
+    // the claim databases): a FIFO there would keep the run waiting for ever. A folder that does
+    // not exist yet passes (it is made private). False with the cause in the clerk's words,
+    // naming the folder and its permissions, or the path of what stands there.
+    static bool CheckClaimFolders(const QString& dataFolder, QString* cause = nullptr);
+    // The same look at one folder's permissions.
+    static bool CheckFolderPermissions(const QString& folder, QString* cause = nullptr);
+    // Whether a cause is one of CheckClaimFolders's.
+    static bool IsFolderCause(const QString& text);
 };

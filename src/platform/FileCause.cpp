@@ -64,6 +64,9 @@ const struct {
 
 const char* const kStrangerWords = "모듈이 만들지 않은";
 const char* const kInUseWords = "다른 프로그램이 사용하고 있습니다";
+const char* const kNotAFileWords = "일반 파일이 아닌 것";
+const char* const kReplacedWords = "모듈이 만든 파일과 다릅니다";
+const char* const kStaleJournalWords = "끝나지 않은 기록 파일이 남아 있어";
 
 } // namespace
 
@@ -106,6 +109,10 @@ QString FileCause::OfText(const QString& systemText_, const QString& path) {
 bool FileCause::HasWords(const QString& text) {
     if (text.contains(QString::fromUtf8(kStrangerWords)) ||
         text.contains(QString::fromUtf8(kInUseWords)))
+        return true;
+    if (text.contains(QString::fromUtf8(kNotAFileWords)) ||
+        text.contains(QString::fromUtf8(kReplacedWords)) ||
+        text.contains(QString::fromUtf8(kStaleJournalWords)))
         return true;
     for (int errnum : {ENOSPC, EACCES, EROFS, ENOENT, ENOTDIR, EISDIR, ELOOP, EIO}) {
         if (text.contains(wordsFor(errnum)))
@@ -154,11 +161,33 @@ QString FileCause::Stranger(const QString& path, const QString& kind) {
 }
 
 QString FileCause::InUse(const QString& path, const QString& systemText_) {
-    QString text = QStringLiteral("%1을(를) %2. 잠시 후에 다시 시도하십시오")
+    // "파일을" carries the particle, whatever letter the path ends in.
+    QString text = QStringLiteral("%1 파일을 %2. 잠시 후에 다시 시도하십시오")
                        .arg(path, QString::fromUtf8(kInUseWords));
     if (!systemText_.isEmpty())
         text += QStringLiteral(" (%1)").arg(systemText_);
     return text;
+}
+
+QString FileCause::NotAFile(const QString& path, const QString& kind) {
+    return QStringLiteral("%1 자리에 %2(%3)이 있어 데이터베이스를 열지 않았습니다. 그것을 치운 후 "
+                          "다시 시도하십시오")
+        .arg(path, QString::fromUtf8(kNotAFileWords), kind);
+}
+
+QString FileCause::StaleJournal(const QString& journalPath, const QString& systemText_) {
+    QString text = QStringLiteral("%1 데이터베이스를 읽을 수 없습니다. 관리자에게 알리십시오: %2")
+                       .arg(QString::fromUtf8(kStaleJournalWords), journalPath);
+    if (!systemText_.isEmpty())
+        text += QStringLiteral(" (%1)").arg(systemText_);
+    return text;
+}
+
+QString FileCause::Replaced(const QString& path, const QString& what) {
+    return QStringLiteral("%1 파일이 %2(지금은 %3). 다른 계정이 바꿔 놓았을 수 있어 쓰지 "
+                          "않았습니다. 폴더를 이 계정만 쓸 수 있는지 확인하십시오")
+        .arg(path, QString::fromUtf8(kReplacedWords),
+             what.isEmpty() ? QStringLiteral("없음") : what);
 }
 
 bool FileCause::WriteAll(QIODevice& device, const QByteArray& bytes) {

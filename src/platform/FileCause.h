@@ -46,10 +46,24 @@ public:
     // The kind KindAt names, for a file mode as stat gives it.
     static QString KindOfMode(unsigned int mode);
 
-    // "PATH을(를) 다른 프로그램이 사용하고 있습니다. 잠시 후에 다시 시도하십시오 (TEXT)" for a
+    // "PATH 파일을 다른 프로그램이 사용하고 있습니다. 잠시 후에 다시 시도하십시오 (TEXT)" for a
     // file that another program holds locked for the moment (a database in the middle of its
     // own write): nothing is wrong with it, and waiting is what helps.
     static QString InUse(const QString& path, const QString& systemText);
+
+    // "PATH 자리에 일반 파일이 아닌 것(FIFO)이 있어 데이터베이스를 열지 않았습니다. ..." for a
+    // FIFO, device, folder or socket (kind as KindOfMode names it) where a database or one of its
+    // journals belongs: opening it would wait for ever or read what is no database.
+    static QString NotAFile(const QString& path, const QString& kind);
+
+    // "끝나지 않은 기록 파일이 남아 있어 데이터베이스를 읽을 수 없습니다: JOURNAL (TEXT)" for a
+    // database that cannot be read because of the journal an interrupted write left beside it.
+    static QString StaleJournal(const QString& journalPath, const QString& systemText);
+
+    // "PATH 파일이 모듈이 만든 파일과 다릅니다. ..." for a database the module made that was
+    // replaced (by a link or another file) before the module used it again. what names what
+    // stands there now (a kind as KindOfMode names it).
+    static QString Replaced(const QString& path, const QString& what);
 
     // Writes all of bytes to device, also when the system takes them in parts (a nearly full disk
     // takes what still fits and reports nothing). False when it refuses the rest; the device's

@@ -217,6 +217,16 @@ QString GuardedFolder::strangerAt(const QString& name) const {
     return FileCause::Stranger(pathOf(name));
 }
 
+bool GuardedFolder::fileIdentity(const QString& name, quint64& device, quint64& inode) const {
+    struct stat st {};
+    if (!isOpen() || ::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode))
+        return false;
+    device = static_cast<quint64>(st.st_dev);
+    inode = static_cast<quint64>(st.st_ino);
+    return true;
+}
+
 bool GuardedFolder::fail(int errnum, const QString& name, QString* cause) const {
     setCause(cause, FileCause::OfErrno(errnum, pathOf(name)));
     return false;

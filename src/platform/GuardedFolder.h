@@ -113,6 +113,10 @@ public:
     // The name of a stranger's object at name, as the clerk is told it.
     QString strangerAt(const QString& name) const;
 
+    // The device and inode of the regular file name (never through a link), so that a database
+    // made here can be told from one swapped in at its name later. False for anything else.
+    bool fileIdentity(const QString& name, quint64& device, quint64& inode) const;
+
 private:
     GuardedFolder(int fd, const QString& path);
     bool fail(int errnum, const QString& name, QString* cause) const;

@@ -3,9 +3,19 @@
 #include "FileCause.h"
 
 #include <QAtomicInteger>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlField>
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -15,9 +25,179 @@ bool usable(const QSqlDatabase& db) {
 
 const QString kNotOpen = QStringLiteral("데이터베이스가 열려 있지 않습니다.");
 
+void setText(QString* out, const QString& text) {
+    if (out)
+        *out = text;
+}
+
+// The journals SQLite looks for beside a database: a hot one is read before anything else.
+const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// What stands at path, for the rule "a regular file or nothing"; "" when that holds, else the
+// kind (a link counts as itself unless follow).
+QString wrongKindAt(const QString& path, bool follow) {
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    const int rc = follow ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st);
+    if (rc != 0)
+        return QString(); // nothing there (or a link to nothing, which SQLite would create)
+    return S_ISREG(st.st_mode) ? QString() : FileCause::KindOfMode(st.st_mode);
+}
+
+// The databases the module made in this process, by their cleaned absolute path.
+struct MadeFiles {
+    QMutex lock;
+    QHash<QString, SqlUtil::FileIdentity> files;
+    std::function<void(const QString&)> hook;
+};
+
+MadeFiles& madeFiles() {
+    static MadeFiles made;
+    return made;
+}
+
+QString madeKey(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool rememberedIdentity(const QString& path, SqlUtil::FileIdentity& id) {
+    MadeFiles& made = madeFiles();
+    QMutexLocker guard(&made.lock);
+    const auto it = made.files.constFind(madeKey(path));
+    if (it == made.files.cend())
+        return false;
+    id = *it;
+    return true;
+}
+
+// The descriptors the process holds now.
+std::set<int> openDescriptors() {
+    std::set<int> fds;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return fds;
+    const int own = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(e->d_name, &end, 10);
+        if (end != e->d_name && *end == '\0' && fd != own)
+            fds.insert(static_cast<int>(fd));
+    }
+    ::closedir(dir);
+    return fds;
+}
+
+bool isIdentity(int fd, const SqlUtil::FileIdentity& id) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+           static_cast<quint64>(st.st_dev) == id.device &&
+           static_cast<quint64>(st.st_ino) == id.inode;
+}
+
+// Whether the descriptor SQLite opened for a made database is that file: one of the descriptors
+// the open added is it (or, when SQLite reused one it already held for the file, one held now).
+// A name swapped and swapped back around the open would leave SQLite on another file.
+bool openedTheMadeFile(const std::set<int>& before, const SqlUtil::FileIdentity& id) {
+    if (!QFileInfo(QStringLiteral("/proc/self/fd")).isDir())
+        return true; // no way to look: the checks of the name before and after stand alone
+    const std::set<int> after = openDescriptors();
+    bool added = false;
+    for (int fd : after) {
+        if (before.count(fd))
+            continue;
+        added = true;
+        if (isIdentity(fd, id))
+            return true;
+    }
+    if (added)
+        return false;
+    for (int fd : after)
+        if (isIdentity(fd, id))
+            return true;
+    return false;
+}
+
 } // namespace
 
+bool SqlUtil::checkPlace(const QString& path, QString* cause) {
+    if (path.isEmpty() || path == QLatin1String(":memory:") ||
+        path.startsWith(QLatin1String("file:")))
+        return true;
+    if (const QString kind = wrongKindAt(path, true); !kind.isEmpty()) {
+        setText(cause, FileCause::NotAFile(path, kind));
+        return false;
+    }
+    // SQLite keeps the journals beside the file a link leads to.
+    QStringList bases{path};
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (!target.isEmpty() && target != QFileInfo(path).absoluteFilePath())
+        bases << target;
+    for (const QString& base : bases) {
+        for (const char* suffix : kJournalSuffixes) {
+            const QString journal = base + QLatin1String(suffix);
+            if (const QString kind = wrongKindAt(journal, false); !kind.isEmpty()) {
+                setText(cause, FileCause::NotAFile(journal, kind));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void SqlUtil::rememberMade(const QString& path, const FileIdentity& id) {
+    std::function<void(const QString&)> hook;
+    {
+        MadeFiles& made = madeFiles();
+        QMutexLocker guard(&made.lock);
+        made.files.insert(madeKey(path), id);
+        hook = made.hook;
+    }
+    if (hook)
+        hook(path);
+}
+
+void SqlUtil::forgetMade(const QString& path) {
+    MadeFiles& made = madeFiles();
+    QMutexLocker guard(&made.lock);
+    made.files.remove(madeKey(path));
+}
+
+bool SqlUtil::madeIdentity(const QString& path, FileIdentity& id) {
+    return rememberedIdentity(path, id);
+}
+
+bool SqlUtil::isMade(const QString& path) {
+    FileIdentity id;
+    return rememberedIdentity(path, id);
+}
+
+bool SqlUtil::checkMade(const QString& path, QString* cause) {
+    FileIdentity id;
+    if (!rememberedIdentity(path, id))
+        return true;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<quint64>(st.st_dev) == id.device && static_cast<quint64>(st.st_ino) == id.inode)
+        return true;
+    setText(cause, FileCause::Replaced(path, FileCause::KindAt(path)));
+    return false;
+}
+
+void SqlUtil::setMadeHook(std::function<void(const QString& path)> hook) {
+    MadeFiles& made = madeFiles();
+    QMutexLocker guard(&made.lock);
+    made.hook = std::move(hook);
+}
+
 QSqlDatabase SqlUtil::openSqlite(const QString& path, QString* error, bool readOnly) {
+    // A FIFO at a journal would keep SQLite's first read waiting for ever.
+    if (!checkPlace(path, error))
+        return QSqlDatabase();
+    FileIdentity made;
+    const bool isMadeFile = rememberedIdentity(path, made);
+    if (isMadeFile && !checkMade(path, error))
+        return QSqlDatabase();
+    const std::set<int> before = isMadeFile ? openDescriptors() : std::set<int>();
     static QAtomicInteger<quint64> counter;
     const QString name = QStringLiteral("edi060-%1").arg(counter.fetchAndAddRelaxed(1));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -31,6 +211,12 @@ QSqlDatabase SqlUtil::openSqlite(const QString& path, QString* error, bool readO
             *error = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
+        return QSqlDatabase();
+    }
+    // SQLite opened the file by its name: it must be the file made, not one swapped in.
+    if (isMadeFile && (!checkMade(path) || !openedTheMadeFile(before, made))) {
+        setText(error, FileCause::Replaced(path, FileCause::KindAt(path)));
+        closeAndRemove(db);
         return QSqlDatabase();
     }
     return db;
@@ -120,8 +306,16 @@ QString SqlUtil::cause(const QSqlDatabase& db, const QString& text) {
     return file.isEmpty() ? text : file + QStringLiteral(": ") + text;
 }
 
+QString SqlUtil::driverText(const QSqlError& error) {
+    const QString own = error.databaseText().trimmed();
+    return own.isEmpty() ? error.text().trimmed() : own;
+}
+
 QString SqlUtil::cause(const QSqlDatabase& db, const QSqlError& error) {
     const QString text = error.text().trimmed();
+    // Nothing is wrong with a file another program is writing: the clerk waits and tries again.
+    if (isBusy(error) && !db.databaseName().isEmpty())
+        return FileCause::InUse(db.databaseName(), driverText(error));
     // A full disk, a file that may not be written or cannot be opened: the clerk's words with
     // the whole path, since the clerk or the technician must find the place.
     const int code = resultCode(error);
@@ -201,7 +395,8 @@ QVariant SqlUtil::scalar(QSqlDatabase db, const QString& sql, const QVariantList
     return q.value(0);
 }
 
-bool SqlUtil::runScript(QSqlDatabase db, const QString& script, QString* error) {
+bool SqlUtil::runScript(QSqlDatabase db, const QString& script, QString* error,
+                        QSqlError* failure) {
     QStringList statements;
     QString current;
     const QStringList lines = script.split(QLatin1Char('\n'));
@@ -220,6 +415,8 @@ bool SqlUtil::runScript(QSqlDatabase db, const QString& script, QString* error) 
     if (!db.transaction()) {
         if (error)
             *error = db.lastError().text();
+        if (failure)
+            *failure = db.lastError();
         return false;
     }
     for (const QString& st : statements) {
@@ -227,6 +424,8 @@ bool SqlUtil::runScript(QSqlDatabase db, const QString& script, QString* error) 
         if (!q.exec(st)) {
             if (error)
                 *error = q.lastError().text() + QStringLiteral(" in: ") + st.left(200);
+            if (failure)
+                *failure = q.lastError();
             db.rollback();
             return false;
         }
@@ -234,6 +433,8 @@ bool SqlUtil::runScript(QSqlDatabase db, const QString& script, QString* error) 
     if (!db.commit()) {
         if (error)
             *error = db.lastError().text();
+        if (failure)
+            *failure = db.lastError();
         db.rollback();
         return false;
     }

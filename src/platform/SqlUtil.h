@@ -11,13 +11,50 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+
 // Helpers over QtSql shared by the whole module.
 class SqlUtil {
 public:
     // Opens (or creates) an SQLite file under a fresh connection name. Foreign keys stay off, as
     // the clinic databases never declared them. An invalid handle and the reason on failure.
+    // Every open is looked at first (checkPlace): a FIFO, device, folder or socket at the
+    // database or at one of its journals is refused, named, and never opened. A database the
+    // module made (rememberMade) must still be that very file (checkMade), before and after
+    // SQLite opens it.
     static QSqlDatabase openSqlite(const QString& path, QString* error = nullptr,
                                    bool readOnly = false);
+
+    // Whether SQLite may open the database at path without waiting for ever or reading what is
+    // no database: the database (a link an administrator made is followed) and its journals
+    // "-journal", "-wal", "-shm" (beside the path and beside the file a link leads to, never
+    // followed) are each a regular file or nothing. False, with the cause in the clerk's words
+    // naming the path of what stands there (FileCause::NotAFile). ":memory:" and "" pass. Hosts
+    // call this before they open their own databases.
+    static bool checkPlace(const QString& path, QString* cause = nullptr);
+
+    // The file identity of a database as the module made it.
+    struct FileIdentity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    // Remembers that the module made the database at path and that it is the file of identity
+    // id (taken through the folder it was made in). From then on every open of path by
+    // openSqlite, and checkMade, refuses anything else at that name: a link, another file, a
+    // folder. Then runs the hook of the moment after making, when one is set.
+    static void rememberMade(const QString& path, const FileIdentity& id);
+    // Forgets path (the module removed it, or let it go).
+    static void forgetMade(const QString& path);
+    // Whether path is a database the module remembers making, and its identity as made.
+    static bool isMade(const QString& path);
+    static bool madeIdentity(const QString& path, FileIdentity& id);
+    // For a remembered path: whether the very file made stands at the name (not followed); true
+    // for a path not remembered. False with the cause in the clerk's words (FileCause::Replaced).
+    static bool checkMade(const QString& path, QString* cause = nullptr);
+    // Runs after each rememberMade with the path made (tests use it to act at that moment);
+    // nullptr removes it.
+    static void setMadeHook(std::function<void(const QString& path)> hook);
 
     // Closes the connection and removes its name from QtSql's registry.
     static void closeAndRemove(QSqlDatabase& db);
@@ -44,13 +81,18 @@ public:
     // locked file can be told from a damaged one.
     static QString cause(const QSqlDatabase& db, const QString& text);
     // The driver's own words ("unknown error" when it gave none). A write refused by a full disk
-    // (SQLITE_FULL) is told as such, with the database's path (FileCause::OfText).
+    // (SQLITE_FULL) is told as such, with the database's path (FileCause::OfText); a database
+    // another program holds locked as in use (FileCause::InUse), with its path.
     static QString cause(const QSqlDatabase& db, const QSqlError& error);
     // The cause of a failed query on db.
     static QString cause(const QSqlDatabase& db, const QSqlQuery& query);
     // The cause of a failed transaction (begin, commit) on db: the connection's last error, or
     // that it is not open.
     static QString cause(const QSqlDatabase& db);
+
+    // SQLite's own words of a driver error ("database is locked"), without the Qt driver's text
+    // that follows them in QSqlError::text(); that text when the database gave none.
+    static QString driverText(const QSqlError& error);
 
     // Whether the driver refused because another connection holds the database locked for the
     // moment (SQLITE_BUSY, SQLITE_LOCKED): the file is sound, and a later try may succeed.
@@ -75,7 +117,9 @@ public:
 
     // Runs a script of statements separated by ';' at the end of a line ("--" comment lines are
     // skipped) inside one transaction.
-    static bool runScript(QSqlDatabase db, const QString& script, QString* error = nullptr);
+    // failure, when given, receives the driver's error of the step that failed.
+    static bool runScript(QSqlDatabase db, const QString& script, QString* error = nullptr,
+                          QSqlError* failure = nullptr);
 
     // Field of the current row by column name, without regard to case; invalid when missing.
     static QVariant field(const QSqlQuery& query, const QString& name);

@@ -1,6 +1,7 @@
 #include "clsUserSetting.h"
 
 #include "platform/EdiError.h"
+#include "platform/FileCause.h"
 #include "platform/Services.h"
 
 #include <QDate>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTime>
 
 #include <array>
@@ -51,7 +53,20 @@ QString& keyOverride() {
     return path;
 }
 
+// The file of the store: the override, else where the platform's per-user store of the
+// application keeps it (QSettings reads it as soon as it is made, so it is named first).
+QString storePath() {
+    const QString& file = storeOverride();
+    if (!file.isEmpty())
+        return file;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/%1/%1.conf").arg(kApplication);
+}
+
 std::unique_ptr<QSettings> openStore() {
+    QString cause;
+    if (!clsUserSetting::storeIsUsable(&cause))
+        throw FileError(cause);
     const QString& file = storeOverride();
     if (!file.isEmpty())
         return std::make_unique<QSettings>(file, QSettings::IniFormat);
@@ -251,7 +266,8 @@ void ensureSodium() {
 // Reads the key file; false when it is missing or not a key.
 bool readKey(const QString& path, Key& key) {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Not blocking: a FIFO at the key's name must not keep the read waiting.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st {};
@@ -395,8 +411,30 @@ void clsUserSetting::setStoreFile(const QString& path) {
     storeOverride() = path;
 }
 
+bool clsUserSetting::storeIsUsable(QString* cause) {
+    // A FIFO or device at the store or at its lock file would keep the read waiting for ever;
+    // a folder there is no store either.
+    const QString path = storePath();
+    for (const QString& place : {path, path + QStringLiteral(".lock")}) {
+        struct stat st {};
+        const QByteArray native = QFile::encodeName(place);
+        // The store may be a link the user made; the lock file is never followed.
+        const int rc =
+            place == path ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st);
+        if (rc == 0 && !S_ISREG(st.st_mode)) {
+            if (cause)
+                *cause = QStringLiteral("%1 자리에 일반 파일이 아닌 것(%2)이 있어 설정 파일을 "
+                                        "읽거나 쓰지 않았습니다. 그것을 치운 후 다시 시도하십시오")
+                             .arg(place, FileCause::KindOfMode(st.st_mode));
+            return false;
+        }
+    }
+    return true;
+}
+
 QString clsUserSetting::storeFile() {
-    return openStore()->fileName();
+    // Named without reading it: a FIFO there must not keep anyone waiting.
+    return storePath();
 }
 
 void clsUserSetting::setKeyFile(const QString& path) {

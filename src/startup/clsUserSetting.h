@@ -161,6 +161,11 @@ public:
     // switches to an INI file of that path (tests), an empty path switches back.
     static void setStoreFile(const QString& path);
     static QString storeFile();
+    // Whether the store can be read without waiting: nothing but a regular file (or nothing)
+    // stands at storeFile() and at its lock file. False, with the cause in the clerk's words
+    // naming the path, otherwise; every read and write of the settings then raises FileError
+    // with that cause, and whoever else reads the store asks here first.
+    static bool storeIsUsable(QString* cause = nullptr);
 
     // The per-user key that protects NhicPassWord: a file readable by the user alone, next to the
     // store unless set here (an empty path switches back).

@@ -42,7 +42,7 @@ TEST_F(StagingFixture, ATemplateHeldByAnotherProgramIsToldAsInUse) {
     builder->EP_SetTempDataBaseFileName();
     EXPECT_FALSE(builder->EW_CopyEDITempDataBase());
     const QString cause = builder->EW_LastFailure().strCause;
-    EXPECT_TRUE(cause.contains(path + QStringLiteral("을(를) 다른 프로그램이 사용하고 있습니다. "
+    EXPECT_TRUE(cause.contains(path + QStringLiteral(" 파일을 다른 프로그램이 사용하고 있습니다. "
                                                      "잠시 후에 다시 시도하십시오")))
         << cause.toStdString();
     EXPECT_TRUE(cause.contains(QStringLiteral("database is locked")));

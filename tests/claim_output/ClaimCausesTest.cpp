@@ -116,7 +116,12 @@ TEST_P(HistoryCauses, EachFailureNamesTheHistoryAndTheDriversText) {
     EXPECT_EQ(history.EH_GetNextSerialKey(2005, 3, serial), !c.readFails);
     if (c.readFails) {
         EXPECT_EQ(serial, 77);
-        EXPECT_TRUE(history.EH_LastError().startsWith(QStringLiteral("edihistory.db: ")))
+        // A history another program writes is told in the clerk's words with its whole path.
+        const QString start =
+            c.fault == HistoryFault::Locked
+                ? path + QStringLiteral(" 파일을 다른 프로그램이 사용하고 있습니다")
+                : QStringLiteral("edihistory.db: ");
+        EXPECT_TRUE(history.EH_LastError().startsWith(start))
             << history.EH_LastError().toStdString();
     }
     EXPECT_FALSE(history.EH_AppendHistory(2005, 3, 0, 0, 1));

@@ -1,6 +1,9 @@
 #include "claim_output/clsEDICheongGu060.h"
 #include "ClaimOutputFixture.h"
+#include "claim_build/clsEDITemp060.h"
+#include "claim_output/SamFileSet.h"
 #include "claim_output/clsExtractEDIInformation.h"
+#include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
 #include "support/PlantedObjects.h"
 
@@ -557,4 +560,163 @@ TEST_F(CopyFixture, MoreStatementsThanFiveDigitsCanNumberAreRefused) {
     ASSERT_TRUE(writer.EC_CopyTemp2CheongGu(temp->db())) << writer.EC_LastError().toStdString();
     EXPECT_EQ(count(writer, "K0201"), 99999);
     EXPECT_EQ(column(writer, "SELECT MAX(명세서일련번호) FROM K0201"), QStringList{"99999"});
+}
+
+// ---- A database swapped for a link after the module made it ----
+
+namespace {
+
+// The moment another account swaps a link in, and at which name.
+enum class Swapped {
+    Nothing,                // the run as it should be: a whole set of the new claim
+    TemporaryAtItsMaking,   // EDITEMP.MDB, right after the build made it
+    TemporaryBeforeTheCopy, // EDITEMP.MDB, before the claim-file run reads it again by name
+    WorkingAtItsMaking,     // the claim database's working file, right after it was made
+    PublishedAtItsPublish,  // the claim database, right after it took its name
+};
+enum class LinkTo { EarlierClaim, OutsideFile };
+
+struct SwapCase {
+    const char* name;
+    Swapped when;
+    LinkTo to;
+};
+
+const SwapCase kSwapCases[] = {
+    {"nothing swapped", Swapped::Nothing, LinkTo::EarlierClaim},
+    {"EDITEMP.MDB at its making, to the earlier claim", Swapped::TemporaryAtItsMaking,
+     LinkTo::EarlierClaim},
+    {"EDITEMP.MDB at its making, to a file elsewhere", Swapped::TemporaryAtItsMaking,
+     LinkTo::OutsideFile},
+    {"EDITEMP.MDB before the copy, to the earlier claim", Swapped::TemporaryBeforeTheCopy,
+     LinkTo::EarlierClaim},
+    {"working file at its making, to the earlier claim", Swapped::WorkingAtItsMaking,
+     LinkTo::EarlierClaim},
+    {"working file at its making, to a file elsewhere", Swapped::WorkingAtItsMaking,
+     LinkTo::OutsideFile},
+    {"claim database at its publish, to the earlier claim", Swapped::PublishedAtItsPublish,
+     LinkTo::EarlierClaim},
+    {"claim database at its publish, to a file elsewhere", Swapped::PublishedAtItsPublish,
+     LinkTo::OutsideFile},
+};
+
+const QStringList kClaimFiles = {"H010", "K020.1", "K020.2", "K020.3", "K020.4"};
+
+// Removes the made-file hook whatever the test's end.
+struct MadeHook {
+    explicit MadeHook(std::function<void(const QString&)> hook) {
+        SqlUtil::setMadeHook(std::move(hook));
+    }
+    ~MadeHook() { SqlUtil::setMadeHook(nullptr); }
+};
+
+} // namespace
+
+TEST_F(CopyFixture, ADatabaseSwappedForALinkAfterTheModuleMadeItIsNeverUsed) {
+    QString error;
+    ASSERT_TRUE(SamDictionary::create(home.file(SamDictionary::kDictionaryFile), &error))
+        << error.toStdString();
+    const QString folder = home.file("EDI_DATA_060");
+    const QString earlier = folder + "/2004100003BOHUMWON.MDB";
+    const QString outside = home.file("outside.db");
+    const QString claim = folder + "/2004110012BOHUMWON.MDB";
+    const QString input = home.file("ktedi-input");
+    for (const SwapCase& c : kSwapCases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& path : {earlier, outside, claim})
+            QFile::remove(path);
+        QDir(input).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(input));
+        // The earlier claim holds 46 statements; the file elsewhere is a clerk's database.
+        makeFromTemplate(earlier);
+        makeFromTemplate(outside);
+        {
+            Db e(earlier);
+            for (int i = 1; i <= 46; ++i)
+                e.exec(QStringLiteral("INSERT INTO K0201 (명세서일련번호, EDI_Select) VALUES "
+                                      "('%1', 1)")
+                           .arg(i, 5, 10, QLatin1Char('0')));
+        }
+        const QByteArray earlierBefore = readFile(earlier);
+        const QByteArray outsideBefore = readFile(outside);
+        const QString target = c.to == LinkTo::EarlierClaim ? earlier : outside;
+        const auto swap = [&target](const QString& path) {
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::link(target, path));
+        };
+        QString swappedName;
+        switch (c.when) {
+        case Swapped::TemporaryAtItsMaking:
+            swappedName = "EDITEMP.MDB";
+            break;
+        case Swapped::WorkingAtItsMaking:
+            swappedName = ".2004110012BOHUMWON.MDB.making";
+            break;
+        case Swapped::PublishedAtItsPublish:
+            swappedName = "2004110012BOHUMWON.MDB";
+            break;
+        default:
+            break;
+        }
+        MadeHook hook([&](const QString& path) {
+            if (!swappedName.isEmpty() && QFileInfo(path).fileName() == swappedName)
+                swap(path);
+        });
+
+        // The build's copy of the template with two selected statements, then the claim-file run.
+        QString cause;
+        bool made = false;
+        {
+            clsEDITemp060 builder;
+            builder.EP_SetTempDataBaseFileName();
+            clsEDICheongGu060 writer;
+            writer.EC_SetYearMonthSerial(2004, 11, 12, 0, 0);
+            if (!builder.EW_CopyEDITempDataBase() || !builder.EW_CreateConnect()) {
+                cause = builder.EW_LastFailure().strCause;
+            } else {
+                ASSERT_TRUE(SqlUtil::exec(builder.m_cnEDI,
+                                          "INSERT INTO K0201 (명세서일련번호, EDI_Select) VALUES "
+                                          "('00001', 1), ('00002', 1)"));
+                if (c.when == Swapped::TemporaryBeforeTheCopy)
+                    swap(builder.EP_GetTempDataBaseFileName());
+                made =
+                    writer.EC_SetDataBaseFileName() && writer.EC_CreateEDIDataBase() &&
+                    writer.EC_CreateConnect() && writer.EC_CopyTemp2CheongGu(builder.m_cnEDI) &&
+                    writer.EC_MakeK010() &&
+                    writer.EC_RefillWriteInfo(12, "12345678", "김원장", "김원장", "650101-1234567",
+                                              QDate(2004, 12, 5), 22, 1, 1.0, 0, "", "", "") &&
+                    writer.EC_PublishDataBase();
+                cause = writer.EC_LastError();
+            }
+            builder.EW_CloseConnect();
+        }
+        if (made) {
+            QString failed;
+            made = SamFileSet::WriteSet(claim, home.file(SamDictionary::kDictionaryFile), input, {},
+                                        {}, &failed, &cause);
+        }
+
+        EXPECT_EQ(readFile(earlier), earlierBefore);
+        EXPECT_EQ(readFile(outside), outsideBefore);
+        QStringList handed = QDir(input).entryList(QDir::Files);
+        if (c.when == Swapped::Nothing) {
+            // The whole set of the new claim: its two statements, under its claim number.
+            ASSERT_TRUE(made) << cause.toStdString();
+            EXPECT_EQ(handed, kClaimFiles);
+            Db published(claim);
+            EXPECT_EQ(published.scalar("SELECT COUNT(*) FROM K0201").toInt(), 2);
+            EXPECT_EQ(published.scalar("SELECT 청구번호 FROM K010").toString(), "2004110012");
+            continue;
+        }
+        EXPECT_FALSE(made);
+        EXPECT_TRUE(handed.isEmpty()) << handed.join(' ').toStdString();
+        EXPECT_TRUE(cause.contains(QStringLiteral("모듈이 만든 파일과 다릅니다")))
+            << cause.toStdString();
+        EXPECT_TRUE(FileCause::IsPlaceProblem(cause));
+        // The link itself is still there, never written through.
+        EXPECT_TRUE(QFileInfo(folder + '/' +
+                              (swappedName.isEmpty() ? QStringLiteral("EDITEMP.MDB") : swappedName))
+                        .isSymLink() ||
+                    c.when == Swapped::WorkingAtItsMaking);
+    }
 }

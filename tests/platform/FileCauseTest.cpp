@@ -48,7 +48,7 @@ TEST(FileCause, TheClerksWordsComeFirstThenThePathAndTheSystemsText) {
               QStringLiteral("디스크 공간이 부족합니다: /x (No space left on device)"));
     const QString inUse =
         FileCause::InUse(QStringLiteral("/x/EDIDICT060.MDB"), QStringLiteral("database is locked"));
-    EXPECT_EQ(inUse, QStringLiteral("/x/EDIDICT060.MDB을(를) 다른 프로그램이 사용하고 있습니다. "
+    EXPECT_EQ(inUse, QStringLiteral("/x/EDIDICT060.MDB 파일을 다른 프로그램이 사용하고 있습니다. "
                                     "잠시 후에 다시 시도하십시오 (database is locked)"));
     EXPECT_TRUE(FileCause::IsPlaceProblem(inUse));
 }

@@ -209,8 +209,11 @@ TEST(clsInsuPxData, AReaderThatFoundTheScheduleLockedDoesNotAskAgain) {
         EXPECT_EQ(codes, QString());
         EXPECT_TRUE(points.failure().contains(QStringLiteral("database is locked")))
             << points.failure().toStdString();
-        EXPECT_TRUE(points.failure().startsWith(QStringLiteral("test.db: ")))
-            << points.failure().toStdString();
+        // In the clerk's words, the whole path once, the driver's words last.
+        EXPECT_EQ(points.failure(),
+                  file.path() + QStringLiteral(" 파일을 다른 프로그램이 사용하고 "
+                                               "있습니다. 잠시 후에 다시 "
+                                               "시도하십시오 (database is locked)"));
 
         // Once the lock is gone the same reader still answers with it, without asking the database
         // again; a reader of a new step reads the schedule.

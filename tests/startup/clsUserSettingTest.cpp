@@ -1,7 +1,9 @@
 #include "startup/clsUserSetting.h"
 #include "platform/EdiError.h"
+#include "support/FifoWatch.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -248,4 +250,69 @@ TEST_F(UserSettingTest, UnrecoverablePasswordReadsEmpty) {
     QFile::remove(clsUserSetting::keyFile());
     put(kPassword, stored);
     EXPECT_EQ(settings.NhicPassWord(), QString());
+}
+
+// ---- What is no file where the store is kept ----
+
+namespace {
+
+enum class Planted { FifoAtTheStore, FifoAtItsLock, FolderAtTheStore };
+
+struct StorePlaceCase {
+    const char* name;
+    Planted planted;
+    bool write;
+};
+
+const StorePlaceCase kStorePlaceCases[] = {
+    {"a FIFO at the store, read", Planted::FifoAtTheStore, false},
+    {"a FIFO at the store, written", Planted::FifoAtTheStore, true},
+    {"a FIFO at its lock file, read", Planted::FifoAtItsLock, false},
+    {"a FIFO at its lock file, written", Planted::FifoAtItsLock, true},
+    {"a folder at the store, written", Planted::FolderAtTheStore, true},
+};
+
+} // namespace
+
+TEST_F(UserSettingTest, WhatIsNoFileAtTheStoreIsRefusedAtOnceAndNamed) {
+    for (const StorePlaceCase& c : kStorePlaceCases) {
+        SCOPED_TRACE(c.name);
+        const QString store = clsUserSetting::storeFile();
+        const QString place =
+            c.planted == Planted::FifoAtItsLock ? store + QStringLiteral(".lock") : store;
+        std::optional<FifoWatch> watch;
+        if (c.planted == Planted::FolderAtTheStore)
+            ASSERT_TRUE(QDir().mkdir(place));
+        else
+            watch.emplace(place);
+        QString told;
+        try {
+            if (c.write)
+                settings.setDefaultEDISusin(1);
+            else
+                (void)settings.DefaultEDISusin();
+        } catch (const FileError& e) {
+            told = e.description();
+        }
+        if (watch) {
+            EXPECT_FALSE(watch->released()) << "the store waited on the FIFO";
+            EXPECT_TRUE(watch->standing());
+        }
+        EXPECT_EQ(told.count(place), 1) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("일반 파일이 아닌 것"))) << told.toStdString();
+        // The same look for whoever else reads the store.
+        QString cause;
+        EXPECT_FALSE(clsUserSetting::storeIsUsable(&cause));
+        EXPECT_EQ(cause, told);
+        watch.reset();
+        QFile::remove(place);
+        QDir().rmdir(place);
+    }
+}
+
+TEST(UserSettingStore, TheDefaultStoreIsNamedWhereThePlatformKeepsIt) {
+    clsUserSetting::setStoreFile(QString());
+    const QSettings native(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmora"),
+                           QStringLiteral("Velmora"));
+    EXPECT_EQ(clsUserSetting::storeFile(), native.fileName());
 }

@@ -1,0 +1,149 @@
+// What a claim run asks of its folders: the component folder and EDI_DATA_060 (the folders an
+// administrator's links lead to) may be written by no account but the clerk's and root.
+#include "platform/ComponentHome.h"
+#include "claim_build/ClaimWorkLock.h"
+#include "platform/FileCause.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Who may write the claim-data folder, as the table sets it up.
+struct FolderCase {
+    const char* name;
+    mode_t mode;
+    const char* owner; // account name; "" for the clerk
+    const char* group; // group name; "" for the clerk's own group
+    bool throughLink;  // EDI_DATA_060 is an administrator's link to the folder
+    bool refused;
+};
+
+const FolderCase kFolderCases[] = {
+    {"the clerk's alone", 0700, "", "", false, false},
+    {"readable by all, written by the clerk", 0755, "", "", false, false},
+    {"the clerk's alone, through a link", 0700, "", "", true, false},
+    {"written by the clerk's own group", 0770, "", "", false, false},
+    {"written by others", 0707, "", "", false, true},
+    {"written by others, through a link", 0777, "", "", true, true},
+    {"written by all, sticky", 01777, "", "", false, true},
+    {"written by a group another account has as its own", 0770, "", "daemon", false, true},
+    {"another account's", 0700, "daemon", "", false, true},
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClaimFolders : public ::testing::TestWithParam<FolderCase> {
+protected:
+    TempHome home;
+};
+
+} // namespace
+
+TEST_P(ClaimFolders, AFolderOthersCanWriteIsRefusedNamingItAndItsPermissions) {
+    const FolderCase& c = GetParam();
+    if (::geteuid() != 0 && (*c.owner || *c.group))
+        GTEST_SKIP() << "giving a folder to another account needs the superuser";
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    if (*c.owner) {
+        const passwd* pw = ::getpwnam(c.owner);
+        if (!pw)
+            GTEST_SKIP() << "no account " << c.owner << " here";
+        uid = pw->pw_uid;
+    }
+    if (*c.group) {
+        const group* gr = ::getgrnam(c.group);
+        if (!gr)
+            GTEST_SKIP() << "no group " << c.group << " here";
+        gid = gr->gr_gid;
+    }
+    const QString data = home.file(QStringLiteral("EDI_DATA_060"));
+    const QString real = c.throughLink ? home.file(QStringLiteral("shared")) : data;
+    ASSERT_TRUE(QDir().mkdir(real));
+    if (c.throughLink)
+        ASSERT_TRUE(QFile::link(real, data));
+    ASSERT_EQ(::chown(QFile::encodeName(real).constData(), uid, gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), c.mode), 0);
+
+    QString cause;
+    EXPECT_EQ(ComponentHome::CheckClaimFolders(data, &cause), !c.refused) << cause.toStdString();
+    if (!c.refused) {
+        EXPECT_TRUE(cause.isEmpty());
+        return;
+    }
+    // The folder as the clerk knows it, once, and its permissions as ls shows them.
+    EXPECT_EQ(cause.count(data), 1) << cause.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_TRUE(cause.contains(QStringLiteral("다른 계정도 쓸 수 있는 폴더")))
+        << cause.toStdString();
+    EXPECT_TRUE(cause.endsWith(QLatin1Char(')')));
+    EXPECT_FALSE(cause.contains(QStringLiteral("이(가)")));
+
+    // Every claim run stops there, before its lock file or anything else is made; the folder's
+    // permissions are left as the administrator set them.
+    ClaimWorkLock lock(data);
+    EXPECT_FALSE(lock.TryLock());
+    EXPECT_FALSE(lock.HeldElsewhere());
+    EXPECT_EQ(lock.RefusalMessage(), QStringList{cause});
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/EDITEMP.LCK")));
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOwnerAndMode, ClaimFolders, ::testing::ValuesIn(kFolderCases));
+
+TEST(ClaimFolders, AComponentFolderOthersCanWriteIsRefusedToo) {
+    TempHome home;
+    const QString data = home.file(QStringLiteral("EDI_DATA_060"));
+    ASSERT_TRUE(ComponentHome::makePrivateFolder(data));
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 0777), 0);
+    QString cause;
+    EXPECT_FALSE(ComponentHome::CheckClaimFolders(data, &cause));
+    EXPECT_TRUE(cause.contains(QStringLiteral(": ") + home.path() + QStringLiteral(" (drwxrwxrwx")))
+        << cause.toStdString();
+    ::chmod(QFile::encodeName(home.path()).constData(), 0700);
+    EXPECT_TRUE(ComponentHome::CheckClaimFolders(data, &cause)) << cause.toStdString();
+}
+
+TEST(ClaimFolders, WhatIsNoFileWhereADatabaseOfTheRunBelongsIsRefusedAtTheStart) {
+    // A link there is the module's to replace; a folder, FIFO or device is not.
+    const struct {
+        const char* name;
+        bool folder;
+    } places[] = {{"EDITEMP.MDB", true},
+                  {"EDITEMP.MDB-wal", true},
+                  {".2004110012BOHUMWON.MDB.making", true},
+                  {".2004110012BOHUMWON.MDB.making-shm", false}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        TempHome home;
+        const QString data = home.file(QStringLiteral("EDI_DATA_060"));
+        ASSERT_TRUE(ComponentHome::makePrivateFolder(data));
+        const QString path = data + QLatin1Char('/') + QLatin1String(place.name);
+        if (place.folder)
+            ASSERT_TRUE(QDir().mkdir(path));
+        else
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QString cause;
+        EXPECT_FALSE(ComponentHome::CheckClaimFolders(data, &cause));
+        EXPECT_EQ(cause.count(path), 1) << cause.toStdString();
+        EXPECT_TRUE(FileCause::IsPlaceProblem(cause));
+        ClaimWorkLock lock(data);
+        EXPECT_FALSE(lock.TryLock());
+        EXPECT_EQ(lock.RefusalMessage(), QStringList{cause});
+        EXPECT_EQ(FileCause::KindAt(path),
+                  place.folder ? QStringLiteral("폴더") : QStringLiteral("FIFO"));
+    }
+}
