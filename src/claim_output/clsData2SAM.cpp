@@ -79,7 +79,7 @@ bool readFieldList(const QString& dictionary, const QString& table, QList<Entry>
         // A dictionary another program holds locked is sound; waiting a moment helps.
         if (!ok)
             error = SqlUtil::isBusy(q.lastError())
-                        ? FileCause::InUse(dictionary, q.lastError().text().trimmed())
+                        ? FileCause::InUse(dictionary, SqlUtil::driverText(q.lastError()))
                         : QStringLiteral("사전의 %1 표: %2").arg(table, q.lastError().text());
         while (ok && q.next()) {
             Entry e;

@@ -14,7 +14,11 @@ namespace {
 const QString kSettingKey = QStringLiteral("Velmora/KTEDI 설치 폴더");
 
 // The same per-user store as clsUserSetting (its INI file when tests set one).
+// The settings store, or none when something that is no file stands at it (a FIFO would keep
+// the read waiting for ever); the client's folder then comes from the other places.
 std::unique_ptr<QSettings> openStore() {
+    if (!clsUserSetting::storeIsUsable())
+        return nullptr;
     const QString file = clsUserSetting::storeFile();
     if (!file.isEmpty())
         return std::make_unique<QSettings>(file, QSettings::IniFormat);
@@ -41,11 +45,13 @@ QString clsKTEDIClient::Root() {
 
 QString clsKTEDIClient::UserSettingRoot() {
     auto store = openStore();
-    return store->value(kSettingKey).toString();
+    return store ? store->value(kSettingKey).toString() : QString();
 }
 
 void clsKTEDIClient::SetUserSettingRoot(const QString& strRoot) {
     auto store = openStore();
+    if (!store)
+        return;
     store->setValue(kSettingKey, strRoot);
     store->sync();
 }

@@ -71,8 +71,9 @@ TEST_P(ClaimFolders, AFolderOthersCanWriteIsRefusedNamingItAndItsPermissions) {
     const QString data = home.file(QStringLiteral("EDI_DATA_060"));
     const QString real = c.throughLink ? home.file(QStringLiteral("shared")) : data;
     ASSERT_TRUE(QDir().mkdir(real));
-    if (c.throughLink)
+    if (c.throughLink) {
         ASSERT_TRUE(QFile::link(real, data));
+    }
     ASSERT_EQ(::chown(QFile::encodeName(real).constData(), uid, gid), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), c.mode), 0);
 

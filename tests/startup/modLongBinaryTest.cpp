@@ -404,8 +404,9 @@ TEST_F(LongBinaryTest, ClearingTheTemporaryFolderNeverReachesThroughALink) {
 
         // Every file of the neighbour's folder is there, with its bytes and modes.
         EXPECT_EQ(stateText(victim.state()), before);
-        if (c.save)
+        if (c.save) {
             EXPECT_EQ(rs.value(0).toByteArray(), c.result == 0 ? control.content : old);
+        }
         if (c.plant == Plant::LinksInside) {
             // The transfer's folder went with its names, the links among them.
             EXPECT_FALSE(QFileInfo::exists(folder));
