@@ -8,9 +8,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -409,6 +414,78 @@ bool GuardedFolder::ProbeWritable(QString* cause) const {
         return false;
     }
     return true;
+}
+
+bool GuardedFolder::RemovalAllowed(QString* cause) const {
+    if (!isOpen())
+        return fail(EBADF, QString(), cause);
+    int flags = 0;
+    if (::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) != 0)
+        return true; // no attributes on this file system
+    if (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) {
+        setCause(cause,
+                 QStringLiteral("파일을 지울 수 없는 폴더입니다(%1 속성). 병원 전산 담당자가 이 "
+                                "폴더의 속성을 확인하십시오: %2 (%3)")
+                     .arg(flags & FS_IMMUTABLE_FL ? QStringLiteral("변경 불가")
+                                                  : QStringLiteral("추가 전용"),
+                          m_path, QString::fromLocal8Bit(std::strerror(EPERM))));
+        return false;
+    }
+    return true;
+}
+
+bool GuardedFolder::ProbeBlock(const QString& name, qint64 bytes, QString* cause) const {
+    if (!isOpen())
+        return fail(EBADF, name, cause);
+    const int fd = ::openat(m_fd, native(name).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnlyFile);
+    if (fd < 0)
+        return fail(errno, name, cause);
+    const QByteArray block(static_cast<qsizetype>(bytes), '\0');
+    int err = 0;
+    qsizetype put = 0;
+    while (!err && put < block.size()) {
+        const ssize_t n =
+            ::write(fd, block.constData() + put, static_cast<size_t>(block.size() - put));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            err = n < 0 ? errno : ENOSPC;
+        else
+            put += n;
+    }
+    if (!err && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && !err)
+        err = errno;
+    if (::unlinkat(m_fd, native(name).constData(), 0) != 0 && !err)
+        err = errno;
+    return err ? fail(err, name, cause) : true;
+}
+
+qint64 GuardedFolder::FreeBytes() const {
+    struct statvfs vfs {};
+    if (!isOpen() || ::fstatvfs(m_fd, &vfs) != 0)
+        return -1;
+    return static_cast<qint64>(vfs.f_bavail) * static_cast<qint64>(vfs.f_frsize);
+}
+
+QString GuardedFolder::OwnerOf(const QString& name) const {
+    struct stat st {};
+    if (!isOpen() || ::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return QString();
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(st.st_uid, &pw, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(st.st_uid);
+}
+
+bool GuardedFolder::IsMine(const QString& name) const {
+    struct stat st {};
+    return isOpen() && ::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           st.st_uid == ::geteuid();
 }
 
 bool GuardedFolder::RemoveFileAt(const QString& path, QString* cause, bool replaceLink) {
