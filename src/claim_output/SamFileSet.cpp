@@ -450,6 +450,7 @@ void SamFileSet::HandOver::Release() {
 bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strDataFolder,
                                 QString* strCause) {
     Release();
+    m_strFailedFile = Files().first().file;
     auto held = std::make_unique<Held>();
     auto fail = [&](const QString& cause) {
         if (strCause)
@@ -515,10 +516,10 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
         return fail(held->recovered);
     clearDeadProbes(input);
 
-    QStringList places;
-    if (const QString stranger = strangerInHandOver(input, staging, setNames());
+    if (const QString stranger = strangerInHandOver(input, staging, setNames(), &m_strFailedFile);
         !stranger.isEmpty())
         return fail(stranger);
+    m_strFailedFile = Files().first().file;
     // What a writer leaves beside its file, and what stays in "new/" and "old/" after the
     // clearing, can only be a stranger's.
     for (const QString& n : {QStringLiteral(".journal.part"), QStringLiteral("lock.rmlock")})
@@ -554,6 +555,7 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
         const Kind kind = input.kindOf(n);
         if (kind != Kind::File && kind != Kind::Link)
             continue;
+        m_strFailedFile = n;
         if (!input.Move(n, staging, movedAsideName(n), &cause))
             return fail(QStringLiteral("KTEDI 입력 폴더의 이전 청구 파일을 옮겨 둘 수 없습니다. "
                                        "병원 전산 담당자가 이 파일의 속성과 소유자(%1)를 "
@@ -563,6 +565,7 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
             return fail(stuckMessage(cause));
     }
     input.Sync();
+    m_strFailedFile = Files().first().file;
 
     // EDI_DATA_060, where the claim database is made and renamed.
     if (!strDataFolder.isEmpty()) {
@@ -663,7 +666,7 @@ bool SamFileSet::WriteSet(const QString& strDataBase, const QString& strDictiona
     QString cause;
     if (!handOver.Take(strFolder, QString(), &cause)) {
         if (strFailedFile)
-            *strFailedFile = Files().first().file;
+            *strFailedFile = handOver.FailedFile();
         if (strCause)
             *strCause = cause;
         return false;

@@ -48,6 +48,9 @@ public:
         bool Take(const QString& strFolder, const QString& strDataFolder,
                   QString* strCause = nullptr);
         bool IsTaken() const;
+        // After a failed Take: the claim file whose name it stopped at ("H010" when it stopped
+        // at no one file's name).
+        const QString& FailedFile() const { return m_strFailedFile; }
         // What Take found and did about a hand-over a killed run left; empty when nothing.
         QString Recovered() const;
         // No stranger's object (a folder, FIFO, device) at a name the claim database strDataBase
@@ -70,6 +73,7 @@ public:
     private:
         struct Held;
         std::unique_ptr<Held> m;
+        QString m_strFailedFile;
     };
 
     // The size of the set the selected statements of cn (the temporary claim database) make:

@@ -422,13 +422,11 @@ bool GuardedFolder::RemovalAllowed(QString* cause) const {
     int flags = 0;
     if (::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) != 0)
         return true; // no attributes on this file system
-    if (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) {
-        setCause(cause,
-                 QStringLiteral("파일을 지울 수 없는 폴더입니다(%1 속성). 병원 전산 담당자가 이 "
-                                "폴더의 속성을 확인하십시오: %2 (%3)")
-                     .arg(flags & FS_IMMUTABLE_FL ? QStringLiteral("변경 불가")
-                                                  : QStringLiteral("추가 전용"),
-                          m_path, QString::fromLocal8Bit(std::strerror(EPERM))));
+    // An immutable folder refuses the file being made already, with the system's own cause.
+    if (flags & FS_APPEND_FL) {
+        setCause(cause, QStringLiteral("파일을 지울 수 없는 폴더입니다(추가 전용 속성). 병원 전산 "
+                                       "담당자가 이 폴더의 속성을 확인하십시오: %1 (%2)")
+                            .arg(m_path, QString::fromLocal8Bit(std::strerror(EPERM))));
         return false;
     }
     return true;

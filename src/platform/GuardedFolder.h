@@ -92,7 +92,7 @@ public:
     bool ProbeWritable(QString* cause = nullptr) const;
 
     // Whether files made here can be removed again: false, with the cause, for a folder with the
-    // append-only or immutable attribute (which stops the superuser too). True when the file
+    // append-only attribute (which stops the superuser too). True when the file
     // system keeps no such attributes.
     bool RemovalAllowed(QString* cause = nullptr) const;
     // Writes a block of bytes zero bytes into the new file name, synced, and removes it again:

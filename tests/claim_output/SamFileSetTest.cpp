@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -437,8 +438,11 @@ TEST_F(HandOverFixture, TheCheckBeforeRecordingNamesWhatTheHandOverLacks) {
             named = data;
             break;
         }
-        if (unwritable && !unwritable->holds())
-            GTEST_SKIP() << "no folder can be made unwritable here";
+        if (unwritable && !unwritable->holds()) {
+            // Only this row needs a folder that root cannot write.
+            std::printf("[ SKIPPED  ] row \"%s\": no folder can be made unwritable here\n", c.name);
+            continue;
+        }
         QString cause;
         EXPECT_FALSE(SamFileSet::CheckHandOver(folder, data, &cause));
         EXPECT_TRUE(cause.contains(named)) << cause.toStdString();
