@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSet>
+#include <QSysInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -373,32 +374,19 @@ QString otherAccountsFolder(const GuardedFolder& input, const QString& owner) {
         .arg(owner, input.pathOf(QString::fromLatin1(SamFileSet::kStagingFolder)));
 }
 
-// The name under which Take moves an earlier claim file aside for a moment, to try that it can be
-// moved at all. Never one of the names clearStaging removes: a kill in between leaves the file
-// there, and the next run puts it back first (returnMovedAside).
-QString movedAsideName(const QString& n) {
-    return QStringLiteral("moving-") + n;
-}
-
-// An earlier claim file a killed Take left moved aside goes back into its place. False, with the
-// cause, when it cannot.
-bool returnMovedAside(const GuardedFolder& input, const GuardedFolder& staging, QString* cause) {
-    for (const QString& n : setNames()) {
-        const QString aside = movedAsideName(n);
-        if (staging.kindOf(aside) != Kind::File && staging.kindOf(aside) != Kind::Link)
-            continue;
-        if (input.has(n)) {
-            if (cause)
-                *cause = QStringLiteral("이전 청구 파일과 같은 이름의 파일이 입력 폴더에도 "
-                                        "있습니다: %1")
-                             .arg(staging.pathOf(aside));
-            return false;
-        }
-        if (!staging.Move(aside, input, n, cause))
-            return false;
-    }
-    input.Sync();
-    return true;
+// The file QLockFile makes beside a lock while it removes a stale one ("lock.rmlock"), left by a
+// process killed at that moment.
+void clearDeadRemovalLock(const GuardedFolder& staging) {
+    const QString rmlock = name(kLock) + QStringLiteral(".rmlock");
+    if (staging.kindOf(rmlock) != Kind::File)
+        return;
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (QLockFile(staging.anchored(rmlock)).getLockInfo(&pid, &host, &app) && pid > 0 &&
+        host == QSysInfo::machineHostName() && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
+        errno == ESRCH)
+        staging.RemoveFile(rmlock);
 }
 
 QString probeName() {
@@ -505,11 +493,14 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
     const GuardedFolder& staging = held->staging;
 
     // A killed run's hand-over, completed or undone under the lock.
+    // A probe a killed run left says nothing of a hand-over: it goes first, with the folder it
+    // leaves empty, and the lock-removal lock of a QLockFile killed while it took a stale lock.
     clearDeadProbes(staging);
-    for (const char* sub : {kNew, kOld})
+    for (const char* sub : {kNew, kOld}) {
         clearDeadProbes(staging.Own(name(sub), nullptr, false));
-    if (!returnMovedAside(input, staging, &cause))
-        return fail(stuckMessage(cause));
+        staging.RemoveFolder(name(sub));
+    }
+    clearDeadRemovalLock(staging);
     bool pending = false;
     held->recovered = recoverLocked(input, staging, pending);
     if (pending)
@@ -550,21 +541,25 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
     }
     staging.RemoveFolder(name(kNew));
     staging.RemoveFolder(name(kOld));
-    // Every earlier claim file moved aside and back, as the hand-over will move it.
+    // Every earlier claim file can be moved aside as the hand-over will move it. The file itself
+    // stays where it is (the EDI client may read the folder at any moment): a second name of it
+    // is made beside it, which a file that may not change refuses, and that name is moved into
+    // the hidden folder, which another account's file in a shared folder refuses, and removed.
     for (const QString& n : setNames()) {
         const Kind kind = input.kindOf(n);
         if (kind != Kind::File && kind != Kind::Link)
             continue;
         m_strFailedFile = n;
-        if (!input.Move(n, staging, movedAsideName(n), &cause))
+        const QString probe = probeName() + QLatin1Char('-') + n;
+        if (!input.HardLink(n, probe, &cause) || !input.Move(probe, staging, probe, &cause)) {
+            input.RemoveFile(probe, nullptr, true);
             return fail(QStringLiteral("KTEDI 입력 폴더의 이전 청구 파일을 옮겨 둘 수 없습니다. "
                                        "병원 전산 담당자가 이 파일의 속성과 소유자(%1)를 "
                                        "확인하십시오. %2")
-                            .arg(input.OwnerOf(n), cause));
-        if (!staging.Move(movedAsideName(n), input, n, &cause))
-            return fail(stuckMessage(cause));
+                            .arg(input.OwnerOf(n), input.shown(cause).replace(input.pathOf(probe), input.pathOf(n))));
+        }
+        staging.RemoveFile(probe, nullptr, true);
     }
-    input.Sync();
     m_strFailedFile = Files().first().file;
 
     // EDI_DATA_060, where the claim database is made and renamed.
@@ -816,13 +811,8 @@ QString SamFileSet::RecoverHandOver(const QString& strFolder) {
     if (!ClaimWorkLock::TakeLockFile(*lock, staging.path(), lockFile, busy, cause))
         return {};
     clearDeadProbes(staging);
-    QString told;
-    if (!returnMovedAside(input, staging, &cause)) {
-        told = stuckMessage(cause);
-    } else {
-        bool pending = false;
-        told = recoverLocked(input, staging, pending);
-    }
+    bool pending = false;
+    const QString told = recoverLocked(input, staging, pending);
     lock->unlock();
     staging = GuardedFolder();
     input.RemoveFolder(QString::fromLatin1(kStagingFolder));

@@ -458,7 +458,23 @@ bool GuardedFolder::ProbeBlock(const QString& name, qint64 bytes, QString* cause
         err = errno;
     if (::unlinkat(m_fd, native(name).constData(), 0) != 0 && !err)
         err = errno;
-    return err ? fail(err, name, cause) : true;
+    // The folder is what the clerk's technician looks at, not the probe's name.
+    if (err)
+        setCause(cause, FileCause::OfErrno(err, m_path));
+    return !err;
+}
+
+bool GuardedFolder::HardLink(const QString& name, const QString& toName, QString* cause) const {
+    if (!isOpen())
+        return fail(EBADF, name, cause);
+    const Kind from = kindOf(name);
+    if (from != Kind::File && from != Kind::Link) {
+        setCause(cause, strangerAt(name));
+        return false;
+    }
+    if (::linkat(m_fd, native(name).constData(), m_fd, native(toName).constData(), 0) != 0)
+        return fail(errno, name, cause);
+    return true;
 }
 
 qint64 GuardedFolder::FreeBytes() const {

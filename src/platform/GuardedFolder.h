@@ -100,6 +100,10 @@ public:
     // up) is tried, not looked at. False, with the cause, when any of it is refused; the file is
     // removed then too where the folder allows it.
     bool ProbeBlock(const QString& name, qint64 bytes, QString* cause = nullptr) const;
+    // Makes toName in this folder a second name of the file (or link) name, as a hard link: the
+    // system refuses it for a file that may not change (immutable, append-only) and for another
+    // account's file it protects. Nothing is followed.
+    bool HardLink(const QString& name, const QString& toName, QString* cause = nullptr) const;
     // The bytes an unprivileged writer can still put on this folder's disk; -1 when unknown.
     qint64 FreeBytes() const;
     // The account that owns what stands at name (its login name, or its number when the system

@@ -860,12 +860,12 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
         // Only a file is removed there, never through a link nor a stranger's object.
         if (!strDataBase.isEmpty())
             GuardedFolder::RemoveFileAt(strDataBase);
-        QStringList lines{QStringLiteral("청구용 데이터베이스를 만드는 도중 오류가 발생했습니다."),
-                          RecordedButNotHandedOver(run.intYear, run.intMonth, run.lngSerial)};
+        QStringList lines{QStringLiteral("청구용 데이터베이스를 만드는 도중 오류가 발생했습니다.")};
         // A full disk or a refused write is the clinic's to mend, not the maker's.
         if (!FileCause::IsPlaceProblem(strCause))
             lines << kAskTheMaker;
-        lines << DetailLine(QStringLiteral("오류 단계"), m_lblCurrentWorking->text(), strCause);
+        lines << DetailLine(QStringLiteral("오류 단계"), m_lblCurrentWorking->text(), strCause)
+              << RecordedButNotHandedOver(run.intYear, run.intMonth, run.lngSerial);
         notice(kRunTitle, lines);
         return false;
     }
@@ -887,8 +887,7 @@ bool frmEDIWork060::WriteClaimFiles(ClaimFileRun& run) {
     if (!strFailedFile.isEmpty())
         SetCurrentWorking(FileLabel(strFailedFile));
     QStringList lines{
-        QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다."),
-        RecordedButNotHandedOver(run.intYear, run.intMonth, run.lngSerial)};
+        QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다.")};
     if (!FileCause::IsPlaceProblem(strCause))
         lines << kAskTheMaker;
     // The file once: a cause that begins with it, or names its path, says it already.
@@ -896,7 +895,8 @@ bool frmEDIWork060::WriteClaimFiles(ClaimFileRun& run) {
     const QString strWhy = strCause.startsWith(strPrefix) ? strCause.mid(strPrefix.size()) : strCause;
     lines << (strWhy.contains(strFailedFile) ? QStringLiteral("원인: ") + strWhy
                                              : DetailLine(QStringLiteral("오류 파일"),
-                                                          strFailedFile, strWhy));
+                                                          strFailedFile, strWhy))
+          << RecordedButNotHandedOver(run.intYear, run.intMonth, run.lngSerial);
     notice(kRunTitle, lines);
     return false;
 }

@@ -258,6 +258,8 @@ TEST_F(WizardCauses, ASerialTakenMeanwhileAsksForAnotherTry) {
 
 // ---- A full disk ----
 
+// The hand-over tries the disk (a block written and removed, the set's size against the room
+// left) before the claim is recorded: a full one stops the run with nothing recorded.
 TEST_F(WizardCauses, AFullDiskUnderTheInputFolderIsToldAsAFullDisk) {
     SmallDisk disk(4 * 1024 * 1024);
     if (!disk.mounted())
@@ -269,9 +271,10 @@ TEST_F(WizardCauses, AFullDiskUnderTheInputFolderIsToldAsAFullDisk) {
     disk.fill(4096);
     press(QStringLiteral("cmdMakeSAMFile"));
     const QString text = services.messages().shown().last().text;
-    EXPECT_TRUE(text.startsWith(
-        QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다.")))
+    EXPECT_TRUE(text.startsWith(QStringLiteral("청구 파일을 KTEDI 입력 폴더로 넘길 수 없어 작업을 "
+                                               "중단합니다. 아무것도 기록하지 않았습니다.")))
         << text.toStdString();
+    EXPECT_TRUE(claimDatabases().isEmpty());
     EXPECT_TRUE(text.contains(QStringLiteral("디스크 공간이 부족합니다: ") + disk.path()))
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("알 수 없는 오류")));

@@ -283,7 +283,7 @@ TEST_F(HandOverPlaces, WhatTheHandOverNeedsIsTakenBeforeTheClaimIsRecorded) {
         FifoAtWorkingPart,
         InputFull,
         ProbeLeftByAKill,
-        EarlierFileLeftAside,
+        ProbeLeftInNew,
         OtherAccountsFolderWithFiles,
         OtherAccountsEmptyFolder,
     };
@@ -315,7 +315,7 @@ TEST_F(HandOverPlaces, WhatTheHandOverNeedsIsTakenBeforeTheClaimIsRecorded) {
          {"a FIFO at the working file's part file", true, "모듈이 만들지 않은 FIFO가"}},
         {Need::InputFull, {"an input folder that is full", true, "디스크 공간이 부족합니다"}},
         {Need::ProbeLeftByAKill, {"a probe a killed run left", false, ""}},
-        {Need::EarlierFileLeftAside, {"an earlier file a killed run moved aside", false, ""}},
+        {Need::ProbeLeftInNew, {"a probe a killed run left in new/", false, ""}},
         {Need::OtherAccountsFolderWithFiles,
          {"another account's hidden folder holding files", true, "다른 사용자 계정("}},
         {Need::OtherAccountsEmptyFolder, {"another account's empty hidden folder", false, ""}},
@@ -415,10 +415,10 @@ TEST_F(HandOverPlaces, WhatTheHandOverNeedsIsTakenBeforeTheClaimIsRecorded) {
             left = input(QStringLiteral(".edi060-probe-999999-0"));
             ASSERT_TRUE(planted::writeBytes(left, ""));
             break;
-        case Need::EarlierFileLeftAside:
-            ASSERT_TRUE(makeFolder(staging));
-            left = staging + QStringLiteral("/moving-K020.1");
-            ASSERT_TRUE(QFile::rename(input(QStringLiteral("K020.1")), left));
+        case Need::ProbeLeftInNew:
+            ASSERT_TRUE(makeFolder(staging) && makeFolder(staging + QStringLiteral("/new")));
+            left = staging + QStringLiteral("/new/.edi060-probe-999999");
+            ASSERT_TRUE(planted::writeBytes(left, QByteArray(4096, '\0')));
             break;
         case Need::OtherAccountsFolderWithFiles:
         case Need::OtherAccountsEmptyFolder:
