@@ -24,7 +24,11 @@
 #     holding files each stop the run naming the path once, with nothing recorded and the earlier
 #     set as it was, and the next run with the cause gone hands over a whole set; a lock file
 #     without a live holder (hand-over lock or EDITEMP.LCK), a probe a killed run left and another
-#     account's empty hidden folder never stop it. Rows that need root are skipped one by one.
+#     account's empty hidden folder never stop it. Rows that need root are skipped one by one;
+#   - the causes read as the clerk's words: an EDI_DATA_060 that keeps its files (append-only) is
+#     told so, without Qt's own complaint about its lock file, and a claim file that cannot be made
+#     after the history row names the recorded claim, says nothing was handed over and names the
+#     file once; no English before the system's text in brackets.
 # Exit 0 when every check held, 1 when one failed, 77 when sqlite3 is missing (skipped).
 set -uo pipefail
 
@@ -329,6 +333,62 @@ for need in other-computer-lock empty-lock garbled-lock gone-lock empty-worklock
     [[ -e $work/home/EDI_DATA_060/EDITEMP.LCK ]] && fail "$need: EDITEMP.LCK stays"
     ((failures == failed_before)) && echo "ok: $need (exit $rc)"
 done
+
+# ---- The causes in the clerk's words ----
+
+# Whether a cause holds English before its first bracket once names are taken out.
+english_before_system_text() { # text names...
+    local text=$1 n
+    shift
+    for n in "$@" KTEDI EDI_DATA_060 EDITEMP.LCK SAM; do text=${text//"$n"/}; done
+    text=$(sed -E 's/K0[0-9.]+//g' <<<"$text")
+    grep -qE '[A-Za-z]{2,}' <<<"${text%% (*}"
+}
+
+cp -a "$work/home" "$work/home-append"
+rm -f "$work/home-append/EDI_DATA_060/EDITEMP.LCK"
+if chattr +a "$work/home-append/EDI_DATA_060" 2>/dev/null; then
+    immutable+=("$work/home-append/EDI_DATA_060")
+    cp -a "$work/earlier" "$work/append"
+    rows_before=$(history_rows)
+    log=$(run_stage "$work/append" "$work/home-append")
+    rc=$?
+    said=$(grep -F "추가 전용" <<<"$log")
+    failed_before=$failures
+    ((rc == 2)) || fail "append-only EDI_DATA_060: exited $rc: $(tail -n 1 <<<"$log")"
+    [[ -n $said ]] || fail "append-only EDI_DATA_060: not told: $(tail -n 1 <<<"$log")"
+    grep -qiE "QLockFile|lock file" <<<"$log" && fail "append-only EDI_DATA_060: Qt's own text: $log"
+    english_before_system_text "${said#edi060-stage: }" "$work/home-append/EDI_DATA_060" &&
+        fail "append-only EDI_DATA_060: English before the system's text: $said"
+    [[ $(history_rows) == "$rows_before" ]] || fail "append-only EDI_DATA_060: a history row"
+    chattr -a "$work/home-append/EDI_DATA_060"
+    ((failures == failed_before)) && echo "ok: append-only EDI_DATA_060 (exit $rc)" &&
+        echo "   told: ${said#edi060-stage: }"
+else
+    echo "skipped: append-only EDI_DATA_060 (chattr +a is refused here)"
+fi
+
+# A claim file the dictionary cannot lay out: the claim is recorded, nothing handed over.
+cp -a "$work/home" "$work/home-dict"
+rm -f "$work/home-dict/EDI_DATA_060/EDITEMP.LCK"
+sqlite3 "$work/home-dict/EDIDICT060.MDB" "UPDATE K0203 SET FD_Name = 'NoColumn' WHERE FD_Order = 1" ||
+    fail "cannot spoil the dictionary"
+cp -a "$work/earlier" "$work/after-history"
+set_before=$(set_digest "$work/after-history")
+rows_before=$(history_rows)
+log=$(run_stage "$work/after-history" "$work/home-dict")
+rc=$?
+failed_before=$failures
+said=$(grep -F "step SamFileSet::WriteSet failed" <<<"$log")
+said=${said#edi060-stage: step SamFileSet::WriteSet failed: }
+((rc == 1)) || fail "after the history row: exited $rc: $(tail -n 1 <<<"$log")"
+[[ $(grep -o "K020.3" <<<"$said" | wc -l) == 1 ]] || fail "after the history row: K020.3 not named once: $said"
+grep -qF "청구 이력에는 이번 청구(청구번호 " <<<"$log" || fail "after the history row: the recorded claim is not named"
+grep -qF "아무것도 넘기지 않았습니다" <<<"$log" || fail "after the history row: not told that nothing was handed over"
+[[ $(history_rows) == $((rows_before + 1)) ]] || fail "after the history row: no history row"
+[[ $(set_digest "$work/after-history") == "$set_before" ]] || fail "after the history row: the earlier set changed"
+((failures == failed_before)) && echo "ok: a claim file that cannot be made after the history row (exit $rc)" &&
+    echo "   told: $said / $(grep -F "청구 이력에는" <<<"$log")"
 
 if ((failures)); then
     echo "$failures check(s) failed"
