@@ -320,7 +320,7 @@ int main(int argc, char** argv) {
     clsEDIHistory history;
     clsEDICheongGu060 writer;
     qint32 serial = 0;
-    int refusal = 0; // the exit code of a refusal, 0 for any other failure
+    int refusal = 0;       // the exit code of a refusal, 0 for any other failure
     bool recorded = false; // the history row stands
     if (parser.isSet(filesOpt)) {
         const QString filesDir = QDir(parser.value(filesOpt)).absolutePath();

@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QThread>
 #include <QSysInfo>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>

@@ -13,9 +13,9 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSet>
-#include <QSysInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <csignal>
@@ -556,7 +556,8 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
             return fail(QStringLiteral("KTEDI 입력 폴더의 이전 청구 파일을 옮겨 둘 수 없습니다. "
                                        "병원 전산 담당자가 이 파일의 속성과 소유자(%1)를 "
                                        "확인하십시오. %2")
-                            .arg(input.OwnerOf(n), input.shown(cause).replace(input.pathOf(probe), input.pathOf(n))));
+                            .arg(input.OwnerOf(n),
+                                 input.shown(cause).replace(input.pathOf(probe), input.pathOf(n))));
         }
         staging.RemoveFile(probe, nullptr, true);
     }
@@ -590,7 +591,8 @@ bool SamFileSet::HandOver::CheckClaimDataBase(const QString& strDataBase, QStrin
         return false;
     }
     const QString working = QFileInfo(clsEDICheongGu060::WorkingFileName(strDataBase)).fileName();
-    QStringList names{info.fileName(), working, QLatin1Char('.') + working + QStringLiteral(".part")};
+    QStringList names{info.fileName(), working,
+                      QLatin1Char('.') + working + QStringLiteral(".part")};
     for (const QString& base : {info.fileName(), working})
         for (const char* suffix : {"-journal", "-wal", "-shm"})
             names << base + QLatin1String(suffix);
@@ -931,9 +933,8 @@ bool SamFileSet::SetSize(QSqlDatabase cn, qint64& lngBytes, QString* strCause) {
         qint64 records = 1;
         if (f.table != QLatin1String("K010")) {
             QSqlQuery q(cn);
-            const QString where = f.table == QLatin1String("K0201")
-                                      ? QStringLiteral("EDI_Select<>0")
-                                      : selected;
+            const QString where =
+                f.table == QLatin1String("K0201") ? QStringLiteral("EDI_Select<>0") : selected;
             if (!SqlUtil::select(q, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
                                         .arg(SqlUtil::quoteName(f.table), where)) ||
                 !q.next())

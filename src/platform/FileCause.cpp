@@ -151,8 +151,8 @@ QString FileCause::WithSubjectParticle(const QString& word) {
     const QChar last = word.isEmpty() ? QChar() : word.back();
     // A Hangul syllable with a final consonant takes 이; a vowel ending, and a Latin word read
     // aloud (FIFO), takes 가.
-    const bool closed = last.unicode() >= 0xAC00 && last.unicode() <= 0xD7A3 &&
-                        (last.unicode() - 0xAC00) % 28 != 0;
+    const bool closed =
+        last.unicode() >= 0xAC00 && last.unicode() <= 0xD7A3 && (last.unicode() - 0xAC00) % 28 != 0;
     return word + (closed ? QStringLiteral("이") : QStringLiteral("가"));
 }
 

@@ -892,10 +892,11 @@ bool frmEDIWork060::WriteClaimFiles(ClaimFileRun& run) {
         lines << kAskTheMaker;
     // The file once: a cause that begins with it, or names its path, says it already.
     const QString strPrefix = strFailedFile + QStringLiteral(": ");
-    const QString strWhy = strCause.startsWith(strPrefix) ? strCause.mid(strPrefix.size()) : strCause;
-    lines << (strWhy.contains(strFailedFile) ? QStringLiteral("원인: ") + strWhy
-                                             : DetailLine(QStringLiteral("오류 파일"),
-                                                          strFailedFile, strWhy))
+    const QString strWhy =
+        strCause.startsWith(strPrefix) ? strCause.mid(strPrefix.size()) : strCause;
+    lines << (strWhy.contains(strFailedFile)
+                  ? QStringLiteral("원인: ") + strWhy
+                  : DetailLine(QStringLiteral("오류 파일"), strFailedFile, strWhy))
           << RecordedButNotHandedOver(run.intYear, run.intMonth, run.lngSerial);
     notice(kRunTitle, lines);
     return false;

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -378,7 +378,8 @@ TEST(WorkLock, AFolderThatKeepsItsFilesIsRefusedBeforeTheLockIsMade) {
         ClaimWorkLock lock(folder);
         EXPECT_FALSE(lock.TryLock());
         EXPECT_FALSE(lock.HeldElsewhere());
-        EXPECT_TRUE(lock.Cause().contains(QStringLiteral("추가 전용"))) << lock.Cause().toStdString();
+        EXPECT_TRUE(lock.Cause().contains(QStringLiteral("추가 전용")))
+            << lock.Cause().toStdString();
         EXPECT_EQ(lock.Cause().count(folder), 1) << lock.Cause().toStdString();
     }
     qInstallMessageHandler(previous);

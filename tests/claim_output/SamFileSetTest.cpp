@@ -550,7 +550,8 @@ TEST_F(HandOverFixture, TheSetsSizeIsKnownBeforeItIsWrittenAndTheRoomIsAskedFor)
     EXPECT_TRUE(handOver.CheckRoom(bytes, &cause)) << cause.toStdString();
     disk.fill(SamFileSet::HandOver::kRoomMargin + bytes / 2);
     EXPECT_FALSE(handOver.CheckRoom(bytes, &cause));
-    EXPECT_TRUE(cause.startsWith(QStringLiteral("디스크 공간이 부족합니다: "))) << cause.toStdString();
+    EXPECT_TRUE(cause.startsWith(QStringLiteral("디스크 공간이 부족합니다: ")))
+        << cause.toStdString();
     EXPECT_EQ(cause.count(input), 1) << cause.toStdString();
 }
 
@@ -560,12 +561,9 @@ TEST(SamFileSet, TheClaimDataBasesNamesAreFreeOfStrangers) {
     QTemporaryDir dir;
     const QString db = dir.filePath("2005030001BOHUMWON.MDB");
     const QString working = dir.filePath(".2005030001BOHUMWON.MDB.making");
-    const QStringList names = {db,
-                               db + "-journal",
-                               db + "-wal",
-                               working,
-                               working + "-journal",
-                               dir.filePath("..2005030001BOHUMWON.MDB.making.part")};
+    const QStringList names = {
+        db,      db + "-journal",      db + "-wal",
+        working, working + "-journal", dir.filePath("..2005030001BOHUMWON.MDB.making.part")};
     QString cause;
     EXPECT_TRUE(SamFileSet::HandOver::CheckClaimDataBase(db, &cause)) << cause.toStdString();
     for (const QString& at : names) {
@@ -596,7 +594,7 @@ TEST(SamFileSet, TheClaimDataBasesNamesAreFreeOfStrangers) {
 TEST_F(HandOverFixture, TakeTakesOverALockWithoutAHolderAndTellsAnotherComputers) {
     const struct {
         const char* name;
-        QByteArray lock;  // the lock file's bytes ("-" for none)
+        QByteArray lock; // the lock file's bytes ("-" for none)
         bool taken;
         const char* told; // what the cause says
     } cases[] = {
@@ -657,7 +655,8 @@ TEST_F(HandOverFixture, TakeTakesOverALockWithoutAHolderAndTellsAnotherComputers
     SamFileSet::HandOver handOver;
     QString cause;
     EXPECT_FALSE(handOver.Take(folder, QString(), &cause));
-    EXPECT_TRUE(cause.contains(QStringLiteral("다른 사용자 계정(") + QFileInfo(staging).owner() + ")"))
+    EXPECT_TRUE(
+        cause.contains(QStringLiteral("다른 사용자 계정(") + QFileInfo(staging).owner() + ")"))
         << cause.toStdString();
     EXPECT_EQ(cause.count(staging), 1) << cause.toStdString();
     QFile::remove(staging + "/journal");

@@ -18,8 +18,8 @@ public:
     ImmutablePath(const ImmutablePath&) = delete;
     ImmutablePath& operator=(const ImmutablePath&) = delete;
 
-    // Whether a write (for AppendOnly: a removal) really is refused now (the file system may not know the attribute); a
-    // test skips when it is not.
+    // Whether a write (for AppendOnly: a removal) really is refused now (the file system may not
+    // know the attribute); a test skips when it is not.
     bool holds() const { return m_holds; }
 
 private:

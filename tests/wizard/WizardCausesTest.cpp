@@ -421,8 +421,8 @@ TEST_F(WizardCauses, EachHandOverCauseIsToldInTheClerksWords) {
     const struct {
         Cause cause;
         const char* name;
-        bool recorded;          // the history row stands
-        QStringList says;       // what the sentence holds
+        bool recorded;    // the history row stands
+        QStringList says; // what the sentence holds
     } cases[] = {
         {Cause::LinkAtLock,
          "a link at the hand-over's lock",
@@ -469,13 +469,14 @@ TEST_F(WizardCauses, EachHandOverCauseIsToldInTheClerksWords) {
         }
         case Cause::AppendOnlyDataFolder:
             named = dataFolder();
-            appendOnly = std::make_unique<ImmutablePath>(dataFolder(),
-                                                         ImmutablePath::Attribute::AppendOnly);
+            appendOnly =
+                std::make_unique<ImmutablePath>(dataFolder(), ImmutablePath::Attribute::AppendOnly);
             break;
         case Cause::ConversionFails: {
             // The treatment lines' amounts do not fit their field: K020.3 cannot be made.
             QSqlDatabase temp = SqlUtil::openSqlite(dataFolder() + QStringLiteral("/EDITEMP.MDB"));
-            ASSERT_TRUE(SqlUtil::exec(temp, QStringLiteral("UPDATE K0203 SET 금액 = 123456789012")));
+            ASSERT_TRUE(
+                SqlUtil::exec(temp, QStringLiteral("UPDATE K0203 SET 금액 = 123456789012")));
             SqlUtil::closeAndRemove(temp);
             named = QStringLiteral("K020.3");
             break;
@@ -500,7 +501,8 @@ TEST_F(WizardCauses, EachHandOverCauseIsToldInTheClerksWords) {
         }
         qInstallMessageHandler(previous);
         // The differential-fee question comes before a run that reaches the history row.
-        ASSERT_EQ(services.messages().shown().size(), c.recorded ? 2 : 1) << allShown().toStdString();
+        ASSERT_EQ(services.messages().shown().size(), c.recorded ? 2 : 1)
+            << allShown().toStdString();
         const QString told = services.messages().shown().last().text;
         for (const QString& words : c.says)
             EXPECT_TRUE(told.contains(words)) << told.toStdString();

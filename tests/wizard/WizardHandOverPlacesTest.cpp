@@ -297,7 +297,8 @@ TEST_F(HandOverPlaces, WhatTheHandOverNeedsIsTakenBeforeTheClaimIsRecorded) {
         {Need::GarbledLock, {"a garbled lock file", false, ""}},
         {Need::GoneProcessLock, {"a lock whose process is gone", false, ""}},
         {Need::EarlierFileImmutable,
-         {"an earlier claim file that cannot be moved", true, "이전 청구 파일을 옮겨 둘 수 없습니다"}},
+         {"an earlier claim file that cannot be moved", true,
+          "이전 청구 파일을 옮겨 둘 수 없습니다"}},
         {Need::HiddenFolderImmutable, {"an immutable hidden folder", true, "권한이 없습니다"}},
         {Need::HiddenFolderAppendOnly, {"an append-only hidden folder", true, "추가 전용"}},
         {Need::NewImmutable, {"an immutable new/", true, "권한이 없습니다"}},
@@ -327,16 +328,15 @@ TEST_F(HandOverPlaces, WhatTheHandOverNeedsIsTakenBeforeTheClaimIsRecorded) {
         SCOPED_TRACE(c.name);
         qint32 serial = 0;
         ASSERT_TRUE(clsEDIHistory().EH_GetNextSerialKey(2005, 3, serial));
-        const QString claimDataBase =
-            dataFolder() + QLatin1Char('/') + clsEDICheongGu060::DataBaseFileName(2005, 3, serial, 0, 0);
+        const QString claimDataBase = dataFolder() + QLatin1Char('/') +
+                                      clsEDICheongGu060::DataBaseFileName(2005, 3, serial, 0, 0);
         const QString working = clsEDICheongGu060::WorkingFileName(claimDataBase);
         std::unique_ptr<ImmutablePath> attribute;
         std::unique_ptr<SmallDisk> disk;
         QString named; // the path the sentence names once
         QString left;  // what a killed run left, gone after the run
         auto makeFolder = [](const QString& path) {
-            return QDir().mkpath(path) &&
-                   ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
+            return QDir().mkpath(path) && ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
         };
         switch (need) {
         case Need::OtherComputersLock:
@@ -362,14 +362,15 @@ TEST_F(HandOverPlaces, WhatTheHandOverNeedsIsTakenBeforeTheClaimIsRecorded) {
         case Need::HiddenFolderAppendOnly:
             ASSERT_TRUE(makeFolder(staging));
             named = staging;
-            attribute = std::make_unique<ImmutablePath>(
-                staging, need == Need::HiddenFolderImmutable ? ImmutablePath::Attribute::Immutable
-                                                             : ImmutablePath::Attribute::AppendOnly);
+            attribute = std::make_unique<ImmutablePath>(staging,
+                                                        need == Need::HiddenFolderImmutable
+                                                            ? ImmutablePath::Attribute::Immutable
+                                                            : ImmutablePath::Attribute::AppendOnly);
             break;
         case Need::NewImmutable:
         case Need::OldAppendOnly:
-            named = staging + (need == Need::NewImmutable ? QStringLiteral("/new")
-                                                          : QStringLiteral("/old"));
+            named = staging +
+                    (need == Need::NewImmutable ? QStringLiteral("/new") : QStringLiteral("/old"));
             ASSERT_TRUE(makeFolder(staging) && makeFolder(named));
             attribute = std::make_unique<ImmutablePath>(
                 named, need == Need::NewImmutable ? ImmutablePath::Attribute::Immutable
@@ -424,8 +425,8 @@ TEST_F(HandOverPlaces, WhatTheHandOverNeedsIsTakenBeforeTheClaimIsRecorded) {
         case Need::OtherAccountsEmptyFolder:
             ASSERT_TRUE(makeFolder(staging));
             if (need == Need::OtherAccountsFolderWithFiles) {
-                ASSERT_TRUE(planted::writeBytes(staging + QStringLiteral("/journal"),
-                                                "commit\nH010\n"));
+                ASSERT_TRUE(
+                    planted::writeBytes(staging + QStringLiteral("/journal"), "commit\nH010\n"));
             }
             named = staging;
             if (::chown(QFile::encodeName(staging).constData(), 65534, 65534) != 0)
@@ -466,8 +467,7 @@ TEST_F(HandOverPlaces, WhatTheHandOverNeedsIsTakenBeforeTheClaimIsRecorded) {
                 QFile::remove(folder);
                 ASSERT_TRUE(QDir().rename(aside, folder));
             }
-            if (GuardedFolder::KindAt(named) == GuardedFolder::Kind::Folder &&
-                named != folder)
+            if (GuardedFolder::KindAt(named) == GuardedFolder::Kind::Folder && named != folder)
                 QDir(named).removeRecursively();
             else if (named != folder)
                 QFile::remove(named);
