@@ -520,23 +520,56 @@ TEST_F(HandOverFixture, TheSetsSizeIsKnownBeforeItIsWrittenAndTheRoomIsAskedFor)
         db.exec("INSERT INTO K0203 (청구번호, 명세서일련번호, 줄번호, 코드, 금액) VALUES "
                 "('2004110012', '00002', '0001', '10100', 10110)");
     }
-    Db db(database);
+    // The estimate of the selected statements, and the claim files a hand-over writes of them.
+    auto measure = [&](const QString& name, qint64& estimate, qint64& written) {
+        QString why;
+        {
+            Db db(database);
+            ASSERT_TRUE(SamFileSet::SetSize(db.db(), estimate, &why)) << why.toStdString();
+        }
+        // The files hold every statement of their database: a copy without the one not selected.
+        const QString copy = dir.filePath(name + ".MDB");
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(database, copy));
+        {
+            Db selected(copy);
+            selected.exec("DELETE FROM K0203 WHERE 명세서일련번호 IN (SELECT 명세서일련번호 FROM "
+                          "K0201 WHERE EDI_Select = 0)");
+            selected.exec("DELETE FROM K0201 WHERE EDI_Select = 0");
+        }
+        const QString folder = dir.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(SamFileSet::WriteSet(copy, dictionary, folder, {}, {}, nullptr, &why))
+            << why.toStdString();
+        written = 0;
+        for (const SamFileSet::ClaimFile& f : SamFileSet::Files())
+            written += QFileInfo(QDir(folder).filePath(f.file)).size();
+    };
     qint64 bytes = 0;
-    QString cause;
-    ASSERT_TRUE(SamFileSet::SetSize(db.db(), bytes, &cause)) << cause.toStdString();
-    {
-        Db selected(database);
-        selected.exec("DELETE FROM K0201 WHERE EDI_Select = 0");
-        selected.exec("DELETE FROM K0203 WHERE 명세서일련번호 = '00002'");
-    }
-    const QString folder = dir.filePath("sized");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(write(folder, nullptr, &cause, {})) << cause.toStdString();
     qint64 written = 0;
-    for (const SamFileSet::ClaimFile& f : SamFileSet::Files())
-        written += QFileInfo(QDir(folder).filePath(f.file)).size();
+    measure("sized1", bytes, written);
     EXPECT_GE(bytes, written);
     EXPECT_LE(bytes - written, 64) << "only MEDLOG.ENC beyond the claim files";
+    // One more selected statement with a record in each file: the estimate grows by exactly what
+    // the files grow by.
+    {
+        Db db(database);
+        db.exec("INSERT INTO K0201 (청구번호, 명세서일련번호, 수진자성명, EDI_Select) VALUES "
+                "('2004110012', '00003', '김길동', 1)");
+        db.exec("INSERT INTO K0202 (청구번호, 명세서일련번호, 상병분류기호) VALUES "
+                "('2004110012', '00003', 'M545')");
+        db.exec("INSERT INTO K0203 (청구번호, 명세서일련번호, 줄번호, 코드, 금액) VALUES "
+                "('2004110012', '00003', '0001', '10100', 10110), "
+                "('2004110012', '00003', '0002', '10100', 10110)");
+        db.exec("INSERT INTO K0204 (청구번호, 명세서일련번호, 줄번호, 특정내역구분, 특정내역) "
+                "VALUES ('2004110012', '00003', '    ', 'MT998', '야간')");
+    }
+    qint64 bytes2 = 0;
+    qint64 written2 = 0;
+    measure("sized2", bytes2, written2);
+    EXPECT_GT(written2, written);
+    EXPECT_EQ(bytes2 - bytes, written2 - written);
+    QString cause;
 
     SmallDisk disk(512 * 1024);
     if (!disk.mounted()) {
