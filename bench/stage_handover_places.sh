@@ -28,7 +28,10 @@
 #   - the causes read as the clerk's words: an EDI_DATA_060 that keeps its files (append-only) is
 #     told so, without Qt's own complaint about its lock file, and a claim file that cannot be made
 #     after the history row names the recorded claim, says nothing was handed over and names the
-#     file once; no English before the system's text in brackets.
+#     file once; no English before the system's text in brackets;
+#   - two component folders handing over into one input folder at the same moment: each run either
+#     hands over a whole set or is refused before it records anything (told as another hand-over at
+#     work), never recorded and then failed.
 # Exit 0 when every check held, 1 when one failed, 77 when sqlite3 is missing (skipped).
 set -uo pipefail
 
@@ -389,6 +392,49 @@ grep -qF "아무것도 넘기지 않았습니다" <<<"$log" || fail "after the h
 [[ $(set_digest "$work/after-history") == "$set_before" ]] || fail "after the history row: the earlier set changed"
 ((failures == failed_before)) && echo "ok: a claim file that cannot be made after the history row (exit $rc)" &&
     echo "   told: $said / $(grep -F "청구 이력에는" <<<"$log")"
+
+# ---- Two component folders, one input folder, at the same moment ----
+
+for side in a b; do
+    cp -a "$work/clinic" "$work/clinic-$side"
+    cp -a "$work/home" "$work/home-$side"
+    rm -f "$work/home-$side/EDI_DATA_060/EDITEMP.LCK"
+done
+side_rows() { # side
+    sqlite3 "$work/clinic-$1/edihistory.db" \
+        "SELECT COUNT(*) FROM EDIHistory WHERE YearNum=$year AND MonthNum=$month"
+}
+cp -a "$work/earlier" "$work/shared"
+failed_before=$failures
+refused=0
+for pair in 1 2 3 4 5; do
+    declare -A before=([a]=$(side_rows a) [b]=$(side_rows b))
+    for side in a b; do
+        "$stage" --clinic "$work/clinic-$side" --home "$work/home-$side" --year $year \
+            --month $month --files "$work/shared" >"$work/pair-$side.log" 2>&1 &
+        eval "pid_$side=\$!"
+    done
+    wait "$pid_a"; rc_a=$?
+    wait "$pid_b"; rc_b=$?
+    for side in a b; do
+        rc=rc_$side
+        added=$(($(side_rows $side) - before[$side]))
+        if ((${!rc} == 0)); then
+            ((added == 1)) || fail "pair $pair, side $side: handed over with $added history rows"
+        else
+            grep -qF "step CheckHandOver failed" "$work/pair-$side.log" ||
+                fail "pair $pair, side $side: failed after recording: $(tail -n 2 "$work/pair-$side.log")"
+            ((added == 0)) || fail "pair $pair, side $side: refused with a history row added"
+            refused=$((refused + 1))
+        fi
+    done
+    ((rc_a == 0 || rc_b == 0)) || fail "pair $pair: neither side handed over"
+    for f in "${set_names[@]:0:5}"; do
+        [[ -f $work/shared/$f ]] || fail "pair $pair: $f missing"
+    done
+done
+((failures == failed_before)) &&
+    echo "ok: two component folders handing over at the same moment ($refused of 10 runs refused before recording)"
 
 if ((failures)); then
     echo "$failures check(s) failed"
