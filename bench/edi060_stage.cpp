@@ -13,12 +13,15 @@
 // date), so that two runs on different days write the same bytes.
 //
 // The run stops at the first step that fails and exits with 1, naming the step and its cause; a
-// failed build writes no history row. With --files, what the hand-over needs (DIR a folder that
-// can be written, a hand-over state that is clean or can be recovered, no stranger's object in
-// the hand-over's places, EDI_DATA_060 a folder that can be written) is checked before the build,
-// and a failed check (step CheckHandOver) records nothing. It takes the claim work lock of --home's
-// EDI_DATA_060 and exits with 3 when another window or program holds it, with 2 (naming the
-// cause) when the lock file cannot be made there at all.
+// failed build writes no history row. With --files, the hand-over into DIR is taken before the
+// build and held to the end, as the wizard takes it (SamFileSet::HandOver: its lock, a killed
+// run's hand-over recovered, its folders and the earlier claim files tried for real, no stranger's
+// object in its places, EDI_DATA_060 a folder whose files can be made and removed); after the
+// serial, the claim database's names and the room for the set are looked at. Either failed check
+// (step CheckHandOver) records nothing. A failure after the history row says which claim was
+// recorded. It takes the claim work lock of --home's EDI_DATA_060 and exits with 3 when a live
+// window or program holds it, with 2 (naming the cause) when the lock file cannot be made there at
+// all or another computer holds it.
 //
 // With --files it refuses what the claim wizard refuses, before a history row, a claim database
 // or a claim file is made, with the wizard's words on the error stream:
