@@ -551,7 +551,8 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
             continue;
         m_strFailedFile = n;
         const QString probe = probeName() + QLatin1Char('-') + n;
-        if (!input.HardLink(n, probe, &cause) || !input.Move(probe, staging, probe, &cause)) {
+        if (!input.HardLink(n, probe, &cause) ||
+            (input.has(probe) && !input.Move(probe, staging, probe, &cause))) {
             input.RemoveFile(probe, nullptr, true);
             return fail(QStringLiteral("KTEDI 입력 폴더의 이전 청구 파일을 옮겨 둘 수 없습니다. "
                                        "병원 전산 담당자가 이 파일의 속성과 소유자(%1)를 "

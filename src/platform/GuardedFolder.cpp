@@ -472,9 +472,31 @@ bool GuardedFolder::HardLink(const QString& name, const QString& toName, QString
         setCause(cause, strangerAt(name));
         return false;
     }
-    if (::linkat(m_fd, native(name).constData(), m_fd, native(toName).constData(), 0) != 0)
-        return fail(errno, name, cause);
-    return true;
+    if (::linkat(m_fd, native(name).constData(), m_fd, native(toName).constData(), 0) == 0)
+        return true;
+    const int err = errno;
+    if (err != EPERM && err != EOPNOTSUPP && err != ENOTSUP && err != EMLINK)
+        return fail(err, name, cause);
+    // A disk without hard links (a shared disk of another system) refuses every one: there what
+    // the system would refuse is looked at instead, the file's attributes and, in a folder where
+    // only owners may remove (sticky), its owner.
+    struct stat st {};
+    struct stat folder {};
+    if (::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstat(m_fd, &folder) != 0)
+        return fail(err, name, cause);
+    bool refused = (folder.st_mode & S_ISVTX) && st.st_uid != ::geteuid() &&
+                   folder.st_uid != ::geteuid() && ::geteuid() != 0;
+    if (!refused && S_ISREG(st.st_mode)) {
+        const int fd = ::openat(m_fd, native(name).constData(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        int flags = 0;
+        refused = fd < 0 || (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                             (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)));
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return refused ? fail(err, name, cause) : true;
 }
 
 qint64 GuardedFolder::FreeBytes() const {

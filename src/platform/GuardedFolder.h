@@ -102,7 +102,8 @@ public:
     bool ProbeBlock(const QString& name, qint64 bytes, QString* cause = nullptr) const;
     // Makes toName in this folder a second name of the file (or link) name, as a hard link: the
     // system refuses it for a file that may not change (immutable, append-only) and for another
-    // account's file it protects. Nothing is followed.
+    // account's file it protects. Nothing is followed. On a disk without hard links it is true
+    // without a second name when the file's attributes and owner allow it to be moved.
     bool HardLink(const QString& name, const QString& toName, QString* cause = nullptr) const;
     // The bytes an unprivileged writer can still put on this folder's disk; -1 when unknown.
     qint64 FreeBytes() const;
