@@ -437,8 +437,10 @@ bool GuardedFolder::ProbeBlock(const QString& name, qint64 bytes, QString* cause
         return fail(EBADF, name, cause);
     const int fd = ::openat(m_fd, native(name).constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnlyFile);
-    if (fd < 0)
-        return fail(errno, name, cause);
+    if (fd < 0) {
+        setCause(cause, FileCause::OfErrno(errno, m_path));
+        return false;
+    }
     const QByteArray block(static_cast<qsizetype>(bytes), '\0');
     int err = 0;
     qsizetype put = 0;
