@@ -13,12 +13,15 @@
 // date), so that two runs on different days write the same bytes.
 //
 // The run stops at the first step that fails and exits with 1, naming the step and its cause; a
-// failed build writes no history row. With --files, what the hand-over needs (DIR a folder that
-// can be written, a hand-over state that is clean or can be recovered, no stranger's object in
-// the hand-over's places, EDI_DATA_060 a folder that can be written) is checked before the build,
-// and a failed check (step CheckHandOver) records nothing. It takes the claim work lock of --home's
-// EDI_DATA_060 and exits with 3 when another window or program holds it, with 2 (naming the
-// cause) when the lock file cannot be made there at all.
+// failed build writes no history row. With --files, the hand-over into DIR is taken before the
+// build and held to the end, as the wizard takes it (SamFileSet::HandOver: its lock, a killed
+// run's hand-over recovered, its folders and the earlier claim files tried for real, no stranger's
+// object in its places, EDI_DATA_060 a folder whose files can be made and removed); after the
+// serial, the claim database's names and the room for the set are looked at. Either failed check
+// (step CheckHandOver) records nothing. A failure after the history row says which claim was
+// recorded. It takes the claim work lock of --home's EDI_DATA_060 and exits with 3 when a live
+// window or program holds it, with 2 (naming the cause) when the lock file cannot be made there at
+// all or another computer holds it.
 //
 // With --files it refuses what the claim wizard refuses, before a history row, a claim database
 // or a claim file is made, with the wizard's words on the error stream:
@@ -212,16 +215,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "edi060-stage: %s\n", qPrintable(ClaimWorkLock::BusyMessage()));
         return 3;
     }
-    // What the hand-over needs is looked at before anything is recorded, as the window does
-    // (after the claim work lock, as there).
+    // The hand-over is taken before anything is recorded and held to the end, as the window
+    // does (after the claim work lock, as there).
+    SamFileSet::HandOver handOver;
     if (parser.isSet(filesOpt)) {
         const QString filesDir = QDir(parser.value(filesOpt)).absolutePath();
         QDir().mkpath(filesDir);
         QString why;
-        if (!SamFileSet::CheckHandOver(filesDir, dataFolder, &why)) {
+        if (!handOver.Take(filesDir, dataFolder, &why)) {
             std::fprintf(stderr, "edi060-stage: step CheckHandOver failed: %s\n", qPrintable(why));
             return 1;
         }
+        // A hand-over that a killed run left half done was made whole.
+        if (!handOver.Recovered().isEmpty())
+            std::fprintf(stderr, "edi060-stage: %s\n", qPrintable(handOver.Recovered()));
     }
 
     // master.db, insupx.db, insuuspx.db, edihistory.db: the host's four, in its order. Only the
@@ -316,7 +323,8 @@ int main(int argc, char** argv) {
     clsEDIHistory history;
     clsEDICheongGu060 writer;
     qint32 serial = 0;
-    int refusal = 0; // the exit code of a refusal, 0 for any other failure
+    int refusal = 0;       // the exit code of a refusal, 0 for any other failure
+    bool recorded = false; // the history row stands
     if (parser.isSet(filesOpt)) {
         const QString filesDir = QDir(parser.value(filesOpt)).absolutePath();
         if (!QDir().mkpath(filesDir))
@@ -353,6 +361,18 @@ int main(int argc, char** argv) {
                   return true;
               },
               QString()},
+             {QStringLiteral("CheckHandOver"),
+              [&] {
+                  // The claim database's names and the room for the set, known with the serial.
+                  qint64 setBytes = 0;
+                  return SamFileSet::HandOver::CheckClaimDataBase(
+                             ComponentHome::pathOf(dataFolder, clsEDICheongGu060::DataBaseFileName(
+                                                                   year, month, serial, insu, 0)),
+                             &cause) &&
+                         SamFileSet::SetSize(b.m_cnEDI, setBytes, &cause) &&
+                         handOver.CheckRoom(setBytes, &cause);
+              },
+              QString()},
              {QStringLiteral("clsManInfoEntry::Check"),
               [&] {
                   if (writerDataPasses(serial, cause))
@@ -363,8 +383,10 @@ int main(int argc, char** argv) {
               QString()},
              {QStringLiteral("EH_AppendHistory"),
               [&] {
-                  if (history.EH_AppendHistory(year, month, insu, 0, serial))
+                  if (history.EH_AppendHistory(year, month, insu, 0, serial)) {
+                      recorded = true;
                       return true;
+                  }
                   cause = history.EH_LastError();
                   return false;
               },
@@ -393,20 +415,14 @@ int main(int argc, char** argv) {
              {QStringLiteral("EC_PublishDataBase"), [&] { return writer.EC_PublishDataBase(); },
               QString()},
              {QStringLiteral("SamFileSet::WriteSet"),
-              [&writer, &cause, dictionary, filesDir] {
-                  // A hand-over that a killed run left half done is made whole first.
-                  const QString recovered = SamFileSet::RecoverHandOver(filesDir);
-                  if (!recovered.isEmpty())
-                      std::fprintf(stderr, "edi060-stage: %s\n", qPrintable(recovered));
+              [&writer, &cause, &handOver, dictionary] {
                   QString failedFile;
                   QString why;
-                  if (SamFileSet::WriteSet(writer.EC_GetDataBaseFileName(), dictionary, filesDir,
-                                           {}, {}, &failedFile, &why))
+                  if (handOver.WriteSet(writer.EC_GetDataBaseFileName(), dictionary, {}, {},
+                                        &failedFile, &why))
                       return true;
-                  // The cause names its file already, as a rule.
-                  cause = why.startsWith(failedFile + QLatin1Char(':'))
-                              ? why
-                              : failedFile + QStringLiteral(": ") + why;
+                  // The file once: most causes name it (or its path) already.
+                  cause = why.contains(failedFile) ? why : failedFile + QStringLiteral(": ") + why;
                   return false;
               },
               QString()}});
@@ -452,6 +468,11 @@ int main(int argc, char** argv) {
     if (!failedStep.isEmpty()) {
         std::fprintf(stderr, "edi060-stage: step %s failed%s\n", qPrintable(failedStep),
                      cause.isEmpty() ? "" : qPrintable(QStringLiteral(": ") + cause));
+        if (recorded)
+            tell({QStringLiteral("청구 이력에는 이번 청구(청구번호 %1)가 기록되었으나 청구 파일 "
+                                 "폴더에는 아무것도 넘기지 않았습니다. 그 폴더의 이전 청구 파일은 "
+                                 "그대로 있습니다.")
+                      .arg(clsEDICheongGu060::CheongGuNumber(year, month, serial))});
         return refusal != 0 ? refusal : 1;
     }
     return 0;

@@ -8,9 +8,14 @@
 #     schedule without InsuPoint.PointCode, a template that refuses the statement money and a
 #     claim work lock held by another program each make the run exit non-zero, naming the
 #     failing step (or the busy lock), with no claim file written and no history row added;
+#   - what a kill leaves behind never stops the next run: an empty or garbled EDITEMP.LCK or
+#     hand-over lock (a run killed just after making it), a probe file, are planted on purpose and
+#     the run hands over a whole set, leaving none of them;
 #   - a run killed at a random moment (KILLS times, default 24) never leaves a mixed set in the
 #     output folder: either none of the five claim files, or all five of one single claim (the
-#     claim numbers inside the files agree), and the next run succeeds with a whole set;
+#     claim numbers inside the files agree), and the next run succeeds with a whole set. Every
+#     outcome a kill can have is one the checks accept: where it lands decides only which whole
+#     set stands, never whether the script passes;
 #   - --today is the writing date of H010, and a --today that is no date is refused before
 #     anything is written.
 # Exit 0 when every check held, 1 when one failed, 77 when sqlite3 is missing (skipped).
@@ -74,14 +79,12 @@ run_whole() { # clinic out label [stage options]
     state=$(set_state "$2")
     [[ $state == "claim $made" ]] || fail "$3: after a whole run the folder holds '$state', not claim $made"
     local extra
-    # The hand-over keeps its hidden working folder; after a whole run it must be empty.
-    extra=$(cd "$2" && ls -A | grep -vxF -e H010 -e K020.1 -e K020.2 -e K020.3 -e K020.4 \
-        -e .edi060-handover)
+    # After a whole run only the set stands: the hidden working folder is gone with what a killed
+    # run left in it, and so are probes and the claim work lock.
+    extra=$(cd "$2" && ls -A | grep -vxF -e H010 -e K020.1 -e K020.2 -e K020.3 -e K020.4)
     [[ -z $extra ]] || fail "$3: left beside the claim files: $extra"
-    if [[ -d $2/.edi060-handover ]]; then
-        extra=$(ls -A "$2/.edi060-handover")
-        [[ -z $extra ]] || fail "$3: left in the hand-over folder: $extra"
-    fi
+    extra=$(cd "$work/home/EDI_DATA_060" && ls -A | grep -E '^(EDITEMP\.LCK|\.edi060-probe-)')
+    [[ -z $extra ]] || fail "$3: left in EDI_DATA_060: $extra"
 }
 
 # A run that must fail: non-zero exit naming what stopped it, nothing handed over, no history row.
@@ -181,6 +184,34 @@ else
 fi
 run_refused "$work/clinic" "$work/out-baddate" "--today not a date" "--today takes a date" \
     --today 2005-02-30
+
+# ---- What a kill leaves behind ----
+
+# Each one planted on purpose, so that no outcome depends on where a kill lands.
+run_whole "$work/clinic" "$work/out-left" "the set the planted leftovers start from"
+for left in empty-worklock garbled-worklock empty-handover-lock garbled-handover-lock \
+    dead-handover-lock probes; do
+    case $left in
+    empty-worklock) : >"$work/home/EDI_DATA_060/EDITEMP.LCK" ;;
+    garbled-worklock) printf '\001\002' >"$work/home/EDI_DATA_060/EDITEMP.LCK" ;;
+    *-handover-lock)
+        mkdir -m 700 -p "$work/out-left/.edi060-handover"
+        case $left in
+        empty*) : >"$work/out-left/.edi060-handover/lock" ;;
+        garbled*) printf 'not a holder' >"$work/out-left/.edi060-handover/lock" ;;
+        dead*) printf '999999\nedi060-stage\n%s\n' "$(hostname)" >"$work/out-left/.edi060-handover/lock" ;;
+        esac ;;
+    probes)
+        mkdir -m 700 -p "$work/out-left/.edi060-handover/new"
+        : >"$work/out-left/.edi060-probe-999999-0"
+        : >"$work/out-left/.edi060-handover/.edi060-probe-999999"
+        : >"$work/out-left/.edi060-handover/new/.edi060-probe-999999"
+        : >"$work/home/EDI_DATA_060/.edi060-probe-999999-0" ;;
+    esac
+    failed_before=$failures
+    run_whole "$work/clinic" "$work/out-left" "a run after $left"
+    ((failures == failed_before)) && echo "ok: $left left behind"
+done
 
 # ---- Kills ----
 

@@ -16,7 +16,22 @@
 #     earlier set unchanged, when the input folder cannot be written, a file stands in its place,
 #     it is missing and cannot be made, the hand-over journal cannot be read, or EDI_DATA_060 cannot
 #     be written (a folder is made unwritable with chattr +i, which stops the superuser too; a row
-#     is skipped where the file system refuses that).
+#     is skipped where the file system refuses that);
+#   - what the hand-over needs is taken before the claim is recorded: a hand-over lock another
+#     computer left, an earlier claim file that cannot be moved, a hidden folder, new/ or old/ that
+#     cannot be written (chattr +i, +a), a folder or FIFO at the journal's part file, at new/H010 or
+#     at the next claim database's names, a full input folder and another account's hidden folder
+#     holding files each stop the run naming the path once, with nothing recorded and the earlier
+#     set as it was, and the next run with the cause gone hands over a whole set; a lock file
+#     without a live holder (hand-over lock or EDITEMP.LCK), a probe a killed run left and another
+#     account's empty hidden folder never stop it. Rows that need root are skipped one by one;
+#   - the causes read as the clerk's words: an EDI_DATA_060 that keeps its files (append-only) is
+#     told so, without Qt's own complaint about its lock file, and a claim file that cannot be made
+#     after the history row names the recorded claim, says nothing was handed over and names the
+#     file once; no English before the system's text in brackets;
+#   - two component folders handing over into one input folder at the same moment: each run either
+#     hands over a whole set or is refused before it records anything (told as another hand-over at
+#     work), never recorded and then failed.
 # Exit 0 when every check held, 1 when one failed, 77 when sqlite3 is missing (skipped).
 set -uo pipefail
 
@@ -197,6 +212,229 @@ if make_unwritable "$work/home-readonly/EDI_DATA_060"; then
 else
     echo "skipped: EDI_DATA_060 read-only (chattr +i is refused here)"
 fi
+
+# ---- What the hand-over needs, taken before the claim is recorded ----
+
+next_database() { # the claim database the next run of the month makes
+    local serial
+    serial=$(sqlite3 "$work/clinic/edihistory.db" \
+        "SELECT COALESCE(MAX(SerialKey), 0) + 1 FROM EDIHistory WHERE YearNum=$year AND MonthNum=$month")
+    printf '%s/EDI_DATA_060/%04d%02d%04dBOHUMWON.MDB' "$work/home" $year $month "$serial"
+}
+
+# Plants the case's fault into the input folder out (or the component folder); prints the path the
+# output must name, or nothing for a case the run goes through. Exit 1 when this machine cannot
+# make the fault (the row is skipped).
+plant_need() { # case out
+    local h=$2/.edi060-handover db
+    case $1 in
+    other-computer-lock | empty-lock | garbled-lock | gone-lock)
+        mkdir -m 700 -p "$h"
+        case $1 in
+        other-computer-lock) printf '4321\nedi060\nreception-pc\n' >"$h/lock" && echo "$h/lock" ;;
+        empty-lock) : >"$h/lock" ;;
+        garbled-lock) printf '\001 garbled' >"$h/lock" ;;
+        gone-lock) printf '999999\nedi060\n%s\n' "$(hostname)" >"$h/lock" ;;
+        esac ;;
+    empty-worklock) : >"$work/home/EDI_DATA_060/EDITEMP.LCK" ;;
+    garbled-worklock) printf 'x\ny' >"$work/home/EDI_DATA_060/EDITEMP.LCK" ;;
+    immutable-earlier) chattr +i "$2/K020.3" 2>/dev/null || return 1
+        echo "$2/K020.3" ;;
+    immutable-hidden | appendonly-hidden)
+        mkdir -m 700 -p "$h"
+        chattr "$([[ $1 == immutable* ]] && echo +i || echo +a)" "$h" 2>/dev/null || return 1
+        echo "$h" ;;
+    immutable-new | appendonly-old)
+        local sub=$h/new
+        [[ $1 == appendonly-old ]] && sub=$h/old
+        mkdir -m 700 -p "$h" "$sub"
+        chattr "$([[ $1 == immutable* ]] && echo +i || echo +a)" "$sub" 2>/dev/null || return 1
+        echo "$sub" ;;
+    folder-journal-part) mkdir -m 700 -p "$h/.journal.part" && echo "$h/.journal.part" ;;
+    fifo-new-h010) mkdir -m 700 -p "$h/new" && mkfifo "$h/new/H010" && echo "$h/new/H010" ;;
+    folder-claimdb) db=$(next_database); mkdir "$db" && echo "$db" ;;
+    fifo-claimdb-journal) db=$(next_database); mkfifo "$db-journal" && echo "$db-journal" ;;
+    folder-working) db=$(next_database)
+        mkdir "$(dirname "$db")/.$(basename "$db").making" && echo "$(dirname "$db")/.$(basename "$db").making" ;;
+    fifo-working-part) db=$(next_database)
+        mkfifo "$(dirname "$db")/..$(basename "$db").making.part" &&
+            echo "$(dirname "$db")/..$(basename "$db").making.part" ;;
+    input-full)
+        mkdir -p "$work/small-$3"
+        mount -t tmpfs -o size=512k tmpfs "$work/small-$3" 2>/dev/null || return 1
+        cp -a "$2/." "$work/small-$3/" && rm -rf "$2" && ln -s "$work/small-$3" "$2"
+        # Hardly any room left: the set of the month does not fit.
+        dd if=/dev/zero of="$work/small-$3/.filler" bs=1k count=496 status=none 2>/dev/null
+        echo "$2" ;;
+    dead-probe) : >"$2/.edi060-probe-999999-0" ;;
+    other-account-files | other-account-empty)
+        mkdir -m 700 -p "$h"
+        [[ $1 == other-account-files ]] && printf 'commit\nH010\n' >"$h/journal"
+        chown 65534:65534 "$h" 2>/dev/null || return 1
+        [[ $1 == other-account-files ]] && echo "$h" ;;
+    esac
+    return 0
+}
+
+# Takes the case's fault away again.
+clear_need() { # case out named
+    case $1 in
+    immutable-earlier | immutable-hidden | appendonly-hidden | immutable-new | appendonly-old)
+        chattr -i -a "$3" ;;
+    input-full) rm -f "$(readlink "$2")/.filler" ;;
+    folder-claimdb | folder-working | folder-journal-part) rmdir "$3" ;;
+    fifo-* | other-computer-lock) rm -f "$3" ;;
+    other-account-files) rm -rf "$2/.edi060-handover" ;;
+    esac
+}
+
+n=0
+for need in other-computer-lock empty-lock garbled-lock gone-lock empty-worklock garbled-worklock \
+    immutable-earlier immutable-hidden appendonly-hidden immutable-new appendonly-old \
+    folder-journal-part fifo-new-h010 folder-claimdb fifo-claimdb-journal folder-working \
+    fifo-working-part input-full dead-probe other-account-files other-account-empty; do
+    n=$((n + 1))
+    out="$work/need$n"
+    cp -a "$work/earlier" "$out"
+    failed_before=$failures
+    if ! named=$(plant_need "$need" "$out" "$n"); then
+        echo "skipped: $need (this machine cannot make the fault)"
+        continue
+    fi
+    # plant_need ran in a subshell: what the clean-up at exit must undo is listed here.
+    [[ $need == input-full ]] && mounts+=("$work/small-$n")
+    [[ $need == immutable-* || $need == appendonly-* ]] && immutable+=("$named")
+    rows_before=$(history_rows)
+    dbs_before=$(claim_databases "$work/home")
+    set_before=$(set_digest "$out")
+    log=$(run_stage "$out")
+    rc=$?
+    if [[ -n $named ]]; then
+        ((rc != 0)) || fail "$need: exited 0"
+        grep -qF -- "step CheckHandOver failed" <<<"$log" || fail "$need: not stopped by the check: $(tail -n 1 <<<"$log")"
+        said=$(grep -F "step CheckHandOver failed" <<<"$log")
+        [[ $(grep -oF -- "$named" <<<"$said" | wc -l) == 1 ]] ||
+            fail "$need: the path is not named once: $said"
+        grep -qF -- "이(가)" <<<"$said" && fail "$need: a particle left as 이(가): $said"
+        grep -qF -- "다른 작업이" <<<"$said" && fail "$need: told as a job at work: $said"
+        [[ $(history_rows) == "$rows_before" ]] || fail "$need: a history row was added"
+        [[ $(claim_databases "$work/home") == "$dbs_before" ]] || fail "$need: a claim database was written"
+        [[ $(set_digest "$out") == "$set_before" ]] || fail "$need: the earlier set changed"
+        echo "   told: ${said#edi060-stage: step CheckHandOver failed: }"
+        clear_need "$need" "$out" "$named"
+        log=$(run_stage "$out")
+        rc=$?
+    fi
+    ((rc == 0)) || fail "$need: the run with the cause gone exited $rc: $(tail -n 1 <<<"$log")"
+    [[ $(history_rows) == $((rows_before + 1)) ]] || fail "$need: no history row after the run"
+    for f in "${set_names[@]:0:5}"; do
+        [[ -f $out/$f ]] || fail "$need: $f missing after the run"
+    done
+    [[ $(set_digest "$out") != "$set_before" ]] || fail "$need: the new set is not in place"
+    [[ -e $out/.edi060-handover ]] && fail "$need: the hidden folder stays: $(ls -A "$out/.edi060-handover")"
+    [[ -e $out/.edi060-probe-999999-0 ]] && fail "$need: the dead probe stays"
+    [[ -e $work/home/EDI_DATA_060/EDITEMP.LCK ]] && fail "$need: EDITEMP.LCK stays"
+    ((failures == failed_before)) && echo "ok: $need (exit $rc)"
+done
+
+# ---- The causes in the clerk's words ----
+
+# Whether a cause holds English before its first bracket once names are taken out.
+english_before_system_text() { # text names...
+    local text=$1 n
+    shift
+    for n in "$@" KTEDI EDI_DATA_060 EDITEMP.LCK SAM; do text=${text//"$n"/}; done
+    text=$(sed -E 's/K0[0-9.]+//g' <<<"$text")
+    grep -qE '[A-Za-z]{2,}' <<<"${text%% (*}"
+}
+
+cp -a "$work/home" "$work/home-append"
+rm -f "$work/home-append/EDI_DATA_060/EDITEMP.LCK"
+if chattr +a "$work/home-append/EDI_DATA_060" 2>/dev/null; then
+    immutable+=("$work/home-append/EDI_DATA_060")
+    cp -a "$work/earlier" "$work/append"
+    rows_before=$(history_rows)
+    log=$(run_stage "$work/append" "$work/home-append")
+    rc=$?
+    said=$(grep -F "추가 전용" <<<"$log")
+    failed_before=$failures
+    ((rc == 2)) || fail "append-only EDI_DATA_060: exited $rc: $(tail -n 1 <<<"$log")"
+    [[ -n $said ]] || fail "append-only EDI_DATA_060: not told: $(tail -n 1 <<<"$log")"
+    grep -qiE "QLockFile|lock file" <<<"$log" && fail "append-only EDI_DATA_060: Qt's own text: $log"
+    english_before_system_text "${said#edi060-stage: }" "$work/home-append/EDI_DATA_060" &&
+        fail "append-only EDI_DATA_060: English before the system's text: $said"
+    [[ $(history_rows) == "$rows_before" ]] || fail "append-only EDI_DATA_060: a history row"
+    chattr -a "$work/home-append/EDI_DATA_060"
+    ((failures == failed_before)) && echo "ok: append-only EDI_DATA_060 (exit $rc)" &&
+        echo "   told: ${said#edi060-stage: }"
+else
+    echo "skipped: append-only EDI_DATA_060 (chattr +a is refused here)"
+fi
+
+# A claim file the dictionary cannot lay out: the claim is recorded, nothing handed over.
+cp -a "$work/home" "$work/home-dict"
+rm -f "$work/home-dict/EDI_DATA_060/EDITEMP.LCK"
+sqlite3 "$work/home-dict/EDIDICT060.MDB" "UPDATE K0203 SET FD_Name = 'NoColumn' WHERE FD_Order = 1" ||
+    fail "cannot spoil the dictionary"
+cp -a "$work/earlier" "$work/after-history"
+set_before=$(set_digest "$work/after-history")
+rows_before=$(history_rows)
+log=$(run_stage "$work/after-history" "$work/home-dict")
+rc=$?
+failed_before=$failures
+said=$(grep -F "step SamFileSet::WriteSet failed" <<<"$log")
+said=${said#edi060-stage: step SamFileSet::WriteSet failed: }
+((rc == 1)) || fail "after the history row: exited $rc: $(tail -n 1 <<<"$log")"
+[[ $(grep -o "K020.3" <<<"$said" | wc -l) == 1 ]] || fail "after the history row: K020.3 not named once: $said"
+grep -qF "청구 이력에는 이번 청구(청구번호 " <<<"$log" || fail "after the history row: the recorded claim is not named"
+grep -qF "아무것도 넘기지 않았습니다" <<<"$log" || fail "after the history row: not told that nothing was handed over"
+[[ $(history_rows) == $((rows_before + 1)) ]] || fail "after the history row: no history row"
+[[ $(set_digest "$work/after-history") == "$set_before" ]] || fail "after the history row: the earlier set changed"
+((failures == failed_before)) && echo "ok: a claim file that cannot be made after the history row (exit $rc)" &&
+    echo "   told: $said / $(grep -F "청구 이력에는" <<<"$log")"
+
+# ---- Two component folders, one input folder, at the same moment ----
+
+for side in a b; do
+    cp -a "$work/clinic" "$work/clinic-$side"
+    cp -a "$work/home" "$work/home-$side"
+    rm -f "$work/home-$side/EDI_DATA_060/EDITEMP.LCK"
+done
+side_rows() { # side
+    sqlite3 "$work/clinic-$1/edihistory.db" \
+        "SELECT COUNT(*) FROM EDIHistory WHERE YearNum=$year AND MonthNum=$month"
+}
+cp -a "$work/earlier" "$work/shared"
+failed_before=$failures
+refused=0
+for pair in 1 2 3 4 5; do
+    declare -A before=([a]=$(side_rows a) [b]=$(side_rows b))
+    for side in a b; do
+        "$stage" --clinic "$work/clinic-$side" --home "$work/home-$side" --year $year \
+            --month $month --files "$work/shared" >"$work/pair-$side.log" 2>&1 &
+        eval "pid_$side=\$!"
+    done
+    wait "$pid_a"; rc_a=$?
+    wait "$pid_b"; rc_b=$?
+    for side in a b; do
+        rc=rc_$side
+        added=$(($(side_rows $side) - before[$side]))
+        if ((${!rc} == 0)); then
+            ((added == 1)) || fail "pair $pair, side $side: handed over with $added history rows"
+        else
+            grep -qF "step CheckHandOver failed" "$work/pair-$side.log" ||
+                fail "pair $pair, side $side: failed after recording: $(tail -n 2 "$work/pair-$side.log")"
+            ((added == 0)) || fail "pair $pair, side $side: refused with a history row added"
+            refused=$((refused + 1))
+        fi
+    done
+    ((rc_a == 0 || rc_b == 0)) || fail "pair $pair: neither side handed over"
+    for f in "${set_names[@]:0:5}"; do
+        [[ -f $work/shared/$f ]] || fail "pair $pair: $f missing"
+    done
+done
+((failures == failed_before)) &&
+    echo "ok: two component folders handing over at the same moment ($refused of 10 runs refused before recording)"
 
 if ((failures)); then
     echo "$failures check(s) failed"

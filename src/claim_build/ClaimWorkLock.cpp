@@ -5,45 +5,78 @@
 #include "platform/GuardedFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 ClaimWorkLock::ClaimWorkLock(const QString& strFolder)
     : m_strFolder(strFolder),
       m_strFile(ComponentHome::pathOf(strFolder, QStringLiteral("EDITEMP.LCK"))),
-      m_lock(std::make_unique<QLockFile>(m_strFile)) {
-    // A lock whose process is gone is taken over at once. A lock file that says nothing (a
-    // process killed between creating it and writing its id into it) is taken over once it is
-    // a little old; a live holder keeps its lock however long it works, since it also holds the
-    // file's native lock, which a take-over must get first.
-    m_lock->setStaleLockTime(kUnreadableLockAgeMs);
-}
+      m_lock(LockFor(m_strFile)) {}
 
 ClaimWorkLock::~ClaimWorkLock() = default;
 
-bool ClaimWorkLock::TryLock() {
-    // Folders other accounts can write, or a FIFO where a database belongs, stop every run first.
-    if (!ComponentHome::CheckClaimFolders(m_strFolder, &m_strCause)) {
-        m_bHeldElsewhere = false;
-        return false;
-    }
-    m_bHeldElsewhere = false;
-    m_strCause.clear();
-    if (m_lock->isLocked())
-        return true;
-    return TakeLockFile(*m_lock, m_strFolder, m_strFile, m_bHeldElsewhere, m_strCause);
+std::unique_ptr<QLockFile> ClaimWorkLock::LockFor(const QString& strFile) {
+    auto lock = std::make_unique<QLockFile>(strFile);
+    // Never taken over for its age alone: a live holder keeps its lock however long it works, and
+    // a lock of another computer is that computer's to give back. Whether a lock has a live
+    // holder is decided by TakeLockFile.
+    lock->setStaleLockTime(0);
+    return lock;
 }
 
+bool ClaimWorkLock::TryLock() {
+    m_bHeldElsewhere = false;
+    m_strCause.clear();
+    m_otherComputer = {};
+    // Folders other accounts can write, or a FIFO where a database belongs, stop every run first.
+    if (!ComponentHome::CheckClaimFolders(m_strFolder, &m_strCause))
+        return false;
+    if (m_lock->isLocked())
+        return true;
+    return TakeLockFile(*m_lock, m_strFolder, m_strFile, m_bHeldElsewhere, m_strCause,
+                        &m_otherComputer);
+}
+
+namespace {
+
+// Whether some process holds the native lock of the lock file: every live holder does from the
+// moment it made the file (QLockFile locks it before it writes its id). False also when the
+// file is gone or cannot be opened (then there is nothing to wait for either).
+bool nativelyHeld(const QString& strFile) {
+    const int fd = ::open(QFile::encodeName(strFile).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool held = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // also gives back the lock taken for the look
+    return held;
+}
+
+bool processGone(qint64 pid) {
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
 bool ClaimWorkLock::TakeLockFile(QLockFile& lock, const QString& strFolder, const QString& strFile,
-                                 bool& bHeldElsewhere, QString& strCause) {
+                                 bool& bHeldElsewhere, QString& strCause,
+                                 OtherComputer* otherComputer) {
     bHeldElsewhere = false;
     strCause.clear();
+    if (otherComputer)
+        *otherComputer = {};
     // The folder may be a link an administrator made to another disk; it must lead to a folder.
     struct stat st {};
     if (::stat(QFile::encodeName(strFolder).constData(), &st) != 0) {
@@ -54,6 +87,10 @@ bool ClaimWorkLock::TakeLockFile(QLockFile& lock, const QString& strFolder, cons
         strCause = FileCause::Stranger(strFolder);
         return false;
     }
+    // A folder whose files can be made but never removed again would keep the lock file for
+    // good after the work (and the system's complaint about it).
+    if (!GuardedFolder::Open(strFolder).RemovalAllowed(&strCause))
+        return false;
     // The lock file would be opened, read and, when it looks stale, removed: none of that may
     // happen to a stranger's object (a FIFO would even keep the open waiting for ever).
     if (::lstat(QFile::encodeName(strFile).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -65,13 +102,32 @@ bool ClaimWorkLock::TakeLockFile(QLockFile& lock, const QString& strFolder, cons
     if (lock.tryLock(0))
         return true;
     if (lock.error() == QLockFile::LockFailedError) {
-        // A lock whose process is gone that QLockFile could not remove (a folder that became
-        // read-only since) is no holder: the clerk would wait for nothing.
         qint64 pid = 0;
         QString host;
         QString app;
-        if (lock.getLockInfo(&pid, &host, &app) && pid > 0 && host == QSysInfo::machineHostName() &&
-            ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+        const bool named = lock.getLockInfo(&pid, &host, &app) && pid > 0;
+        if (named && !host.isEmpty() && host != QSysInfo::machineHostName()) {
+            // Whether that computer still works cannot be seen from here.
+            if (otherComputer)
+                *otherComputer = {host, QFileInfo(strFile).lastModified()};
+            strCause = QStringLiteral("다른 컴퓨터(%1)가 %2부터 잠가 두었습니다: %3")
+                           .arg(host,
+                                QFileInfo(strFile).lastModified().toString(
+                                    QStringLiteral("yyyy-MM-dd HH:mm")),
+                                strFile);
+            return false;
+        }
+        // A lock whose process is gone that QLockFile could not remove, and a lock file that
+        // names no process (a holder killed between making the file and writing its id into it)
+        // that no process holds: no holder, so the clerk would wait for nothing. A holder just
+        // starting holds the file's native lock before it writes; a short second look keeps its
+        // first moments from being taken for a dead holder's.
+        bool stale = named ? processGone(pid) : !nativelyHeld(strFile);
+        if (stale && !named) {
+            QThread::msleep(100);
+            stale = !nativelyHeld(strFile) && !(lock.getLockInfo(&pid, &host, &app) && pid > 0);
+        }
+        if (stale) {
             // Only the regular file it was a moment ago, never what a link swapped in leads to.
             if (!GuardedFolder::RemoveFileAt(strFile, &strCause))
                 return false;
@@ -125,6 +181,13 @@ QStringList ClaimWorkLock::RefusalMessage() const {
         return {BusyMessage()};
     if (ComponentHome::IsFolderCause(m_strCause))
         return {m_strCause};
+    if (!m_otherComputer.strHost.isEmpty())
+        return {QStringLiteral("다른 컴퓨터(%1)가 이 구성 요소 폴더에서 보험 청구 작업을 하고 "
+                               "있다는 잠금 파일(EDITEMP.LCK)이 있어 작업을 시작할 수 없습니다.")
+                    .arg(m_otherComputer.strHost),
+                QStringLiteral("그 컴퓨터에서 보험 청구 작업을 하고 있지 않다면 병원 전산 "
+                               "담당자가 잠금 파일을 지운 뒤에 다시 진행하십시오."),
+                m_strCause};
     return {
         QStringLiteral("보험 청구 작업의 잠금 파일(EDITEMP.LCK)을 만들 수 없어 작업을 시작할 수 "
                        "없습니다."),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -44,15 +45,30 @@ public:
     // What a clerk is told when the lock is held elsewhere.
     static QString BusyMessage();
 
-    // Takes lock, a lock file strFile in strFolder, without waiting, as TryLock does: False with
-    // bHeldElsewhere for a live holder, else with strCause for a lock file that cannot be made
-    // (the folder missing, no folder or not writable, a full disk, a stranger's object at
-    // strFile, which is never opened, followed or removed).
-    static bool TakeLockFile(QLockFile& lock, const QString& strFolder, const QString& strFile,
-                             bool& bHeldElsewhere, QString& strCause);
+    // Who holds a lock file that another computer made (the folder on a shared disk): its host
+    // name and since when the file stands. Such a lock is never taken over: whether that
+    // computer still works is not known here.
+    struct OtherComputer {
+        QString strHost;
+        QDateTime since;
+    };
 
-    // How old a lock file that names no process must be before it is taken over.
-    static constexpr int kUnreadableLockAgeMs = 30000;
+    // Takes lock, a lock file strFile in strFolder, without waiting, as TryLock does: False with
+    // bHeldElsewhere for a live holder on this computer; with otherComputer set (when given) and
+    // strCause for a lock of another computer; else with strCause for a lock file that cannot be
+    // made (the folder missing, no folder, not writable or one whose files cannot be removed
+    // again, a full disk, a stranger's object at strFile, which is never opened, followed or
+    // removed). A lock file without a live holder on this computer (its process gone, or empty
+    // or garbled and not held by any process) is taken over at once. lock must have been made
+    // with LockFor.
+    static bool TakeLockFile(QLockFile& lock, const QString& strFolder, const QString& strFile,
+                             bool& bHeldElsewhere, QString& strCause,
+                             OtherComputer* otherComputer = nullptr);
+    // A lock object on strFile as TakeLockFile takes it.
+    static std::unique_ptr<QLockFile> LockFor(const QString& strFile);
+
+    // After a failed TryLock: the other computer whose lock stands (empty host when none).
+    const OtherComputer& HeldByOtherComputer() const { return m_otherComputer; }
 
 private:
     QString m_strFolder;
@@ -60,4 +76,5 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     bool m_bHeldElsewhere = false;
     QString m_strCause;
+    OtherComputer m_otherComputer;
 };

@@ -3,6 +3,7 @@
 #include "SamDictionary.h"
 #include "claim_build/ClaimWorkLock.h"
 #include "clsData2SAM.h"
+#include "clsEDICheongGu060.h"
 #include "platform/Cp949.h"
 #include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
@@ -14,9 +15,12 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <unistd.h>
 
 // How a set is handed over. The EDI client reads the input folder, so nothing may ever stand
 // there that mixes two claims, and a failure or a kill must leave either the earlier set or the
@@ -37,13 +41,18 @@
 // undo is undone by the next run. RecoverHandOver reads the journal and completes ("commit") or
 // undoes ("undo") what it finds; without a journal it only drops what a killed run left in the
 // hidden folder. A lock file in the hidden folder keeps two hand-overs (and a recovery) apart.
+// The claim-file run takes that lock (HandOver::Take) before it records anything and holds it to
+// its end: a lock whose holder is gone is taken over, one of another computer is told with that
+// computer's name; under the lock a killed run's hand-over is recovered and every folder and
+// earlier file the hand-over needs is tried for real. When the run ends the hidden folder goes
+// too, once nothing in it is left to recover, so that the next account can make its own.
 //
 // The input folder is shared with the EDI client, other programs and other accounts. Every step
 // acts through the input folder, the hidden folder and "new/" and "old/" held open by descriptor
 // (GuardedFolder), never through a path that could have been turned into a link meanwhile; the
 // hidden folder and its folders must be real folders of the running user's; clearing removes only
 // the names written there, one by one. A stranger's object at any of these places stops the
-// hand-over before it starts, named; CheckHandOver tells it before a claim is recorded at all.
+// hand-over before it starts, named, before a claim is recorded at all.
 
 namespace {
 
@@ -140,6 +149,20 @@ bool ownWorkingName(const QString& entry) {
     return false;
 }
 
+// Probe files of the module's (".edi060-probe-<pid>-<n>", ".edi060-probe-<pid>") whose process is
+// gone: a kill in the middle of a probe leaves one behind.
+void clearDeadProbes(const GuardedFolder& folder) {
+    const QString prefix = QStringLiteral(".edi060-probe-");
+    for (const QString& entry : folder.names()) {
+        if (!entry.startsWith(prefix))
+            continue;
+        bool ok = false;
+        const qint64 pid = entry.mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+        if (ok && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            folder.RemoveFile(entry);
+    }
+}
+
 // Drops what a hand-over left in the hidden folder, the lock excepted: the module's own names in
 // "new/" and "old/" one by one, those folders once empty, and the journal. Never recursively and
 // never through a link: anything else found there stays where it is.
@@ -151,11 +174,13 @@ void clearStaging(const GuardedFolder& staging) {
         for (const QString& entry : folder.names())
             if (ownWorkingName(entry))
                 folder.RemoveFile(entry, nullptr, true);
+        clearDeadProbes(folder);
         folder.Sync();
         staging.RemoveFolder(name(sub));
     }
     staging.RemoveFile(name(kJournal));
     staging.RemoveFile(QStringLiteral(".journal.part"), nullptr, true);
+    clearDeadProbes(staging);
     staging.Sync();
 }
 
@@ -182,9 +207,7 @@ Outcome moveForward(const GuardedFolder& input, const GuardedFolder& staging,
             if (a == Action::Abandon)
                 return Outcome::Abandoned;
             bool moved = false;
-            if (target == Kind::Folder)
-                cause = QStringLiteral("같은 이름의 폴더가 있습니다");
-            else if (target == Kind::Other)
+            if (target == Kind::Folder || target == Kind::Other)
                 cause = input.strangerAt(n);
             else if (a == Action::Fail)
                 cause = systemText(EIO);
@@ -320,11 +343,8 @@ QString strangerInHandOver(const GuardedFolder& input, const GuardedFolder& stag
         if (file)
             *file = n;
         const Kind kind = input.kindOf(n);
-        if (kind == Kind::Folder)
-            return QStringLiteral("%1: 입력 폴더에 같은 이름의 폴더가 있습니다(%2)")
-                .arg(n, input.pathOf(n));
-        if (kind == Kind::Other)
-            return QStringLiteral("%1: %2").arg(n, input.strangerAt(n));
+        if (kind == Kind::Folder || kind == Kind::Other)
+            return input.strangerAt(n);
     }
     if (file)
         *file = names.first();
@@ -344,29 +364,266 @@ QString strangerInHandOver(const GuardedFolder& input, const GuardedFolder& stag
     return {};
 }
 
-// The lock of the hidden folder, created owner-only with the folder.
-struct HandOverLock {
-    explicit HandOverLock(const GuardedFolder& staging)
-        : staging(staging), file(staging.anchored(name(kLock))), lock(file) {
-        // A live hand-over is never taken over (it holds the file's native lock too); one whose
-        // process is gone is, and so, once a little old, is a lock file that names no process.
-        lock.setStaleLockTime(ClaimWorkLock::kUnreadableLockAgeMs);
-    }
-    // False with busy for a live hand-over, else with the cause (a full disk, a stranger's
-    // object at the lock file, ...), which waiting does not mend.
-    bool take() {
-        const bool taken = ClaimWorkLock::TakeLockFile(lock, staging.path(), file, busy, cause);
-        cause = staging.shown(cause);
-        return taken;
-    }
-    const GuardedFolder& staging;
-    QString file;
-    QLockFile lock;
-    bool busy = false;
-    QString cause;
-};
+// A hidden folder another account made: that account's run put it there and it may still hold
+// that run's hand-over, which only that account can finish.
+QString otherAccountsFolder(const GuardedFolder& input, const QString& owner) {
+    return QStringLiteral("KTEDI 입력 폴더의 숨은 폴더는 다른 사용자 계정(%1)의 것이며 그 계정의 "
+                          "청구용 파일 생성 작업이 정리하지 못한 파일이 남아 있을 수 있습니다. "
+                          "그 계정으로 청구용 파일 생성 작업을 한 번 더 진행하여 정리하거나, 병원 "
+                          "전산 담당자가 확인한 뒤 이 폴더를 지우고 다시 진행하십시오: %2")
+        .arg(owner, input.pathOf(QString::fromLatin1(SamFileSet::kStagingFolder)));
+}
+
+// The file QLockFile makes beside a lock while it removes a stale one ("lock.rmlock"), left by a
+// process killed at that moment.
+void clearDeadRemovalLock(const GuardedFolder& staging) {
+    const QString rmlock = name(kLock) + QStringLiteral(".rmlock");
+    if (staging.kindOf(rmlock) != Kind::File)
+        return;
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (QLockFile(staging.anchored(rmlock)).getLockInfo(&pid, &host, &app) && pid > 0 &&
+        host == QSysInfo::machineHostName() && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
+        errno == ESRCH)
+        staging.RemoveFile(rmlock);
+}
+
+QString probeName() {
+    return QStringLiteral(".edi060-probe-%1").arg(::getpid());
+}
+
+// Whether a cause tells that a folder vanished under the hand-over (another run removing the
+// hidden folder at the moment it was opened here): taking it again helps.
+bool folderVanished(const QString& cause) {
+    return cause.contains(systemText(ENOENT));
+}
 
 } // namespace
+
+struct SamFileSet::HandOver::Held {
+    GuardedFolder input;
+    GuardedFolder staging;
+    std::unique_ptr<QLockFile> lock;
+    QString recovered;
+};
+
+SamFileSet::HandOver::HandOver() = default;
+
+SamFileSet::HandOver::~HandOver() {
+    Release();
+}
+
+bool SamFileSet::HandOver::IsTaken() const {
+    return m && m->lock && m->lock->isLocked();
+}
+
+QString SamFileSet::HandOver::Recovered() const {
+    return m ? m->recovered : QString();
+}
+
+void SamFileSet::HandOver::Release() {
+    if (!m)
+        return;
+    const std::unique_ptr<Held> held = std::move(m);
+    if (held->lock && held->lock->isLocked())
+        held->lock->unlock();
+    held->lock.reset();
+    // Only an empty folder goes: one that holds a hand-over to finish, or anything that is not
+    // the module's, stays for the next run.
+    held->staging = GuardedFolder();
+    held->input.RemoveFolder(QString::fromLatin1(kStagingFolder));
+}
+
+bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strDataFolder,
+                                QString* strCause) {
+    Release();
+    m_strFailedFile = Files().first().file;
+    auto held = std::make_unique<Held>();
+    auto fail = [&](const QString& cause) {
+        if (strCause)
+            *strCause = cause;
+        m = std::move(held);
+        Release();
+        return false;
+    };
+    const QString stagingName = QString::fromLatin1(kStagingFolder);
+    QString cause;
+    for (int attempt = 0;; ++attempt) {
+        // The input folder: an administrator's link to a folder elsewhere is followed.
+        held->input = GuardedFolder::Open(strFolder, &cause);
+        if (!held->input.isOpen())
+            return fail(QStringLiteral("KTEDI 입력 폴더를 쓸 수 없습니다: %1").arg(cause));
+        const GuardedFolder& input = held->input;
+        // Another account's hidden folder: an empty one is left over and goes; one that holds
+        // anything (or cannot be looked into) is that account's to finish.
+        if (input.kindOf(stagingName) == Kind::Folder && !input.IsMine(stagingName) &&
+            !input.RemoveFolder(stagingName))
+            return fail(otherAccountsFolder(input, input.OwnerOf(stagingName)));
+        held->staging = input.Own(stagingName, &cause);
+        if (!held->staging.isOpen())
+            return fail(cause);
+        const QString lockFile = held->staging.anchored(name(kLock));
+        held->lock = ClaimWorkLock::LockFor(lockFile);
+        bool busy = false;
+        ClaimWorkLock::OtherComputer other;
+        if (ClaimWorkLock::TakeLockFile(*held->lock, held->staging.path(), lockFile, busy, cause,
+                                        &other))
+            break;
+        cause = held->staging.shown(cause);
+        if (!other.strHost.isEmpty())
+            return fail(QStringLiteral(
+                            "다른 컴퓨터(%1)가 %2부터 KTEDI 입력 폴더에 청구 파일을 넘기고 있다는 "
+                            "잠금 파일이 있습니다. 그 컴퓨터에서 청구용 파일 생성 작업을 하고 있지 "
+                            "않다면 병원 전산 담당자가 잠금 파일을 지운 뒤에 다시 진행하십시오: %3")
+                            .arg(other.strHost,
+                                 other.since.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                                 held->staging.pathOf(name(kLock))));
+        if (busy)
+            return fail(QStringLiteral("다른 창 또는 다른 프로그램이 KTEDI 입력 폴더에 청구 파일을 "
+                                       "넘기는 중입니다. 그 작업을 마친 뒤에 다시 진행하십시오: %1")
+                            .arg(strFolder));
+        // The hidden folder removed by a run that ended just now: it is made anew.
+        if (attempt < 3 && folderVanished(cause))
+            continue;
+        return fail(QStringLiteral("청구 파일을 넘기는 작업의 잠금 파일을 만들 수 없습니다: %1")
+                        .arg(cause));
+    }
+    const GuardedFolder& input = held->input;
+    const GuardedFolder& staging = held->staging;
+
+    // A killed run's hand-over, completed or undone under the lock.
+    // A probe a killed run left says nothing of a hand-over: it goes first, with the folder it
+    // leaves empty, and the lock-removal lock of a QLockFile killed while it took a stale lock.
+    clearDeadProbes(staging);
+    for (const char* sub : {kNew, kOld}) {
+        clearDeadProbes(staging.Own(name(sub), nullptr, false));
+        staging.RemoveFolder(name(sub));
+    }
+    clearDeadRemovalLock(staging);
+    bool pending = false;
+    held->recovered = recoverLocked(input, staging, pending);
+    if (pending)
+        return fail(held->recovered);
+    clearDeadProbes(input);
+
+    if (const QString stranger = strangerInHandOver(input, staging, setNames(), &m_strFailedFile);
+        !stranger.isEmpty())
+        return fail(stranger);
+    m_strFailedFile = Files().first().file;
+    // What a writer leaves beside its file, and what stays in "new/" and "old/" after the
+    // clearing, can only be a stranger's.
+    for (const QString& n : {QStringLiteral(".journal.part"), QStringLiteral("lock.rmlock")})
+        if (staging.kindOf(n) != Kind::None && staging.kindOf(n) != Kind::File)
+            return fail(staging.strangerAt(n));
+
+    // The input folder gives up its earlier files; the hidden folder, "new/" and "old/" each take
+    // a block and give it up again.
+    if (!input.RemovalAllowed(&cause))
+        return fail(cause);
+    const GuardedFolder newFolder = staging.Own(name(kNew), &cause);
+    if (!newFolder.isOpen())
+        return fail(cause);
+    const GuardedFolder oldFolder = staging.Own(name(kOld), &cause);
+    if (!oldFolder.isOpen())
+        return fail(cause);
+    for (const GuardedFolder* folder : {&newFolder, &oldFolder}) {
+        for (const QString& n : setNames())
+            for (const QString& at : {n, QLatin1Char('.') + n + QStringLiteral(".part")})
+                if (folder->has(at))
+                    return fail(folder->strangerAt(at));
+    }
+    for (const GuardedFolder* folder : {&staging, &newFolder, &oldFolder}) {
+        if (!folder->RemovalAllowed(&cause) || !folder->ProbeBlock(probeName(), 4096, &cause))
+            return fail(QStringLiteral("KTEDI 입력 폴더의 숨은 폴더에 청구 파일을 쓸 수 "
+                                       "없습니다: %1")
+                            .arg(folder->shown(cause)));
+    }
+    staging.RemoveFolder(name(kNew));
+    staging.RemoveFolder(name(kOld));
+    // Every earlier claim file can be moved aside as the hand-over will move it. The file itself
+    // stays where it is (the EDI client may read the folder at any moment): a second name of it
+    // is made beside it, which a file that may not change refuses, and that name is moved into
+    // the hidden folder, which another account's file in a shared folder refuses, and removed.
+    for (const QString& n : setNames()) {
+        const Kind kind = input.kindOf(n);
+        if (kind != Kind::File && kind != Kind::Link)
+            continue;
+        m_strFailedFile = n;
+        const QString probe = probeName() + QLatin1Char('-') + n;
+        if (!input.HardLink(n, probe, &cause) ||
+            (input.has(probe) && !input.Move(probe, staging, probe, &cause))) {
+            input.RemoveFile(probe, nullptr, true);
+            return fail(QStringLiteral("KTEDI 입력 폴더의 이전 청구 파일을 옮겨 둘 수 없습니다. "
+                                       "병원 전산 담당자가 이 파일의 속성과 소유자(%1)를 "
+                                       "확인하십시오. %2")
+                            .arg(input.OwnerOf(n),
+                                 input.shown(cause).replace(input.pathOf(probe), input.pathOf(n))));
+        }
+        staging.RemoveFile(probe, nullptr, true);
+    }
+    m_strFailedFile = Files().first().file;
+
+    // EDI_DATA_060, where the claim database is made and renamed.
+    if (!strDataFolder.isEmpty()) {
+        const GuardedFolder data = GuardedFolder::Open(strDataFolder, &cause);
+        if (!data.isOpen())
+            return fail(
+                QStringLiteral("청구 데이터베이스를 둘 폴더를 쓸 수 없습니다: %1").arg(cause));
+        clearDeadProbes(data);
+        if (!data.RemovalAllowed(&cause))
+            return fail(cause);
+        if (!data.ProbeWritable(&cause))
+            return fail(QStringLiteral("청구 데이터베이스를 둘 폴더에 파일을 만들 수 없습니다: %1")
+                            .arg(cause));
+    }
+    m = std::move(held);
+    return true;
+}
+
+bool SamFileSet::HandOver::CheckClaimDataBase(const QString& strDataBase, QString* strCause) {
+    const QFileInfo info(strDataBase);
+    QString cause;
+    const GuardedFolder folder = GuardedFolder::Open(info.path(), &cause);
+    if (!folder.isOpen()) {
+        if (strCause)
+            *strCause =
+                QStringLiteral("청구 데이터베이스를 둘 폴더를 쓸 수 없습니다: %1").arg(cause);
+        return false;
+    }
+    const QString working = QFileInfo(clsEDICheongGu060::WorkingFileName(strDataBase)).fileName();
+    QStringList names{info.fileName(), working,
+                      QLatin1Char('.') + working + QStringLiteral(".part")};
+    for (const QString& base : {info.fileName(), working})
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            names << base + QLatin1String(suffix);
+    // A file or a link there is the module's to replace; anything else is not.
+    for (const QString& n : names) {
+        const Kind kind = folder.kindOf(n);
+        if (kind == Kind::Folder || kind == Kind::Other) {
+            if (strCause)
+                *strCause = folder.strangerAt(n);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SamFileSet::HandOver::CheckRoom(qint64 lngSetBytes, QString* strCause) const {
+    if (!m)
+        return true;
+    const qint64 free = m->input.FreeBytes();
+    const qint64 needed = lngSetBytes + kRoomMargin;
+    if (free < 0 || free >= needed)
+        return true;
+    if (strCause)
+        *strCause = QStringLiteral("디스크 공간이 부족합니다: 청구 파일에 약 %1 KB가 필요하지만 "
+                                   "%2 KB만 남아 있습니다: %3 (%4)")
+                        .arg((needed + 1023) / 1024)
+                        .arg(free / 1024)
+                        .arg(m->input.path(), systemText(ENOSPC));
+    return false;
+}
 
 std::function<SamFileSet::StepAction(const QString&)>& SamFileSet::TestHook() {
     static std::function<StepAction(const QString&)> hook;
@@ -403,6 +660,23 @@ bool SamFileSet::WriteSet(const QString& strDataBase, const QString& strDictiona
                           const QString& strFolder, const QStringList& medlogLines,
                           const std::function<void(const QString&)>& onFile, QString* strFailedFile,
                           QString* strCause) {
+    HandOver handOver;
+    QString cause;
+    if (!handOver.Take(strFolder, QString(), &cause)) {
+        if (strFailedFile)
+            *strFailedFile = handOver.FailedFile();
+        if (strCause)
+            *strCause = cause;
+        return false;
+    }
+    return handOver.WriteSet(strDataBase, strDictionary, medlogLines, onFile, strFailedFile,
+                             strCause);
+}
+
+bool SamFileSet::HandOver::WriteSet(const QString& strDataBase, const QString& strDictionary,
+                                    const QStringList& medlogLines,
+                                    const std::function<void(const QString&)>& onFile,
+                                    QString* strFailedFile, QString* strCause) {
     auto fail = [&](const QString& file, const QString& cause) {
         if (strFailedFile)
             *strFailedFile = file;
@@ -415,47 +689,21 @@ bool SamFileSet::WriteSet(const QString& strDataBase, const QString& strDictiona
         names << f.file;
     if (!medlogLines.isEmpty())
         names << name(kMedlog);
-
+    if (!IsTaken())
+        return fail(names.first(), QStringLiteral("KTEDI 입력 폴더의 잠금을 잡지 않았습니다"));
+    const GuardedFolder& input = m->input;
+    const GuardedFolder& staging = m->staging;
     QString cause;
-    const GuardedFolder input = GuardedFolder::Open(strFolder, &cause);
-    if (!input.isOpen()) {
-        if (GuardedFolder::KindAt(strFolder) == Kind::None)
-            cause = QStringLiteral("KTEDI 입력 폴더 %1이(가) 없습니다").arg(strFolder);
-        return fail(names.first(), cause);
-    }
     if (!QFileInfo(strDataBase).isFile())
         return fail(names.first(),
-                    QStringLiteral("청구 데이터베이스 %1이(가) 없습니다").arg(strDataBase));
-    const GuardedFolder staging = input.Own(QString::fromLatin1(kStagingFolder), &cause);
-    if (!staging.isOpen())
-        return fail(names.first(), cause);
-    QString strangerFile;
-    if (const QString stranger = strangerInHandOver(input, staging, names, &strangerFile);
-        !stranger.isEmpty())
-        return fail(strangerFile, stranger);
-    HandOverLock lock(staging);
-    if (!lock.take())
-        return fail(names.first(),
-                    lock.busy ? QStringLiteral(
-                                    "다른 작업이 KTEDI 입력 폴더 %1에 청구 파일을 넘기는 중입니다")
-                                    .arg(strFolder)
-                              : QStringLiteral("청구 파일을 넘기는 작업의 잠금 파일을 만들 수 "
-                                               "없습니다: %1")
-                                    .arg(lock.cause));
-    bool pending = false;
-    const QString recovered = recoverLocked(input, staging, pending);
-    if (pending)
-        return fail(names.first(), recovered);
+                    QStringLiteral("청구 데이터베이스가 없습니다: %1").arg(strDataBase));
 
     // Anything but a plain file (or a link, replaced as itself) under a claim file's name is not
     // the clerk's to lose.
     for (const QString& n : names) {
         const Kind target = input.kindOf(n);
-        if (target == Kind::Folder)
-            return fail(n, QStringLiteral("%1: 입력 폴더에 같은 이름의 폴더가 있습니다(%2)")
-                               .arg(n, input.pathOf(n)));
-        if (target == Kind::Other)
-            return fail(n, QStringLiteral("%1: %2").arg(n, input.strangerAt(n)));
+        if (target == Kind::Folder || target == Kind::Other)
+            return fail(n, input.strangerAt(n));
     }
 
     // 1. The new set in "new/", written through the folder held open.
@@ -555,51 +803,29 @@ QString SamFileSet::RecoverHandOver(const QString& strFolder) {
         return {};
     // Nothing is made here, and a stranger's object in the hand-over's places is left as it
     // stands (the claim-file run names it before it records anything).
-    const GuardedFolder staging = input.Own(QString::fromLatin1(kStagingFolder), nullptr, false);
+    GuardedFolder staging = input.Own(QString::fromLatin1(kStagingFolder), nullptr, false);
     if (!staging.isOpen() || !strangerInHandOver(input, staging, setNames()).isEmpty())
         return {};
-    HandOverLock lock(staging);
+    const QString lockFile = staging.anchored(name(kLock));
+    const std::unique_ptr<QLockFile> lock = ClaimWorkLock::LockFor(lockFile);
+    bool busy = false;
+    QString cause;
     // A hand-over running right now in another window or process is not an interrupted one.
-    if (!lock.take())
+    if (!ClaimWorkLock::TakeLockFile(*lock, staging.path(), lockFile, busy, cause))
         return {};
+    clearDeadProbes(staging);
     bool pending = false;
-    return recoverLocked(input, staging, pending);
+    const QString told = recoverLocked(input, staging, pending);
+    lock->unlock();
+    staging = GuardedFolder();
+    input.RemoveFolder(QString::fromLatin1(kStagingFolder));
+    return told;
 }
 
 bool SamFileSet::CheckHandOver(const QString& strFolder, const QString& strDataFolder,
                                QString* strCause) {
-    auto fail = [&](const QString& cause) {
-        if (strCause)
-            *strCause = cause;
-        return false;
-    };
-    QString cause;
-    // The input folder: an administrator's link to a folder elsewhere is followed.
-    const GuardedFolder input = GuardedFolder::Open(strFolder, &cause);
-    if (!input.isOpen())
-        return fail(QStringLiteral("KTEDI 입력 폴더를 쓸 수 없습니다: %1").arg(cause));
-    if (!input.ProbeWritable(&cause))
-        return fail(
-            QStringLiteral("KTEDI 입력 폴더에 청구 파일을 넣을 수 없습니다: %1").arg(cause));
-    const GuardedFolder staging = input.Own(QString::fromLatin1(kStagingFolder), &cause, false);
-    if (!staging.isOpen() && !cause.isEmpty())
-        return fail(cause);
-    if (const QString stranger = strangerInHandOver(input, staging, setNames());
-        !stranger.isEmpty())
-        return fail(stranger);
-    if (staging.isOpen()) {
-        QString state;
-        QStringList names;
-        if (readJournal(staging, state, names, &cause) == Journal::Unreadable)
-            return fail(unreadableJournalMessage(staging, cause));
-    }
-    const GuardedFolder data = GuardedFolder::Open(strDataFolder, &cause);
-    if (!data.isOpen())
-        return fail(QStringLiteral("청구 데이터베이스를 둘 폴더를 쓸 수 없습니다: %1").arg(cause));
-    if (!data.ProbeWritable(&cause))
-        return fail(
-            QStringLiteral("청구 데이터베이스를 둘 폴더에 파일을 만들 수 없습니다: %1").arg(cause));
-    return true;
+    HandOver handOver;
+    return handOver.Take(strFolder, strDataFolder, strCause);
 }
 
 namespace {
@@ -680,5 +906,45 @@ bool SamFileSet::FindUnencodable(QSqlDatabase cn, bool bSelectedOnly,
         if (q.lastError().isValid())
             return fail(QStringLiteral("%1: %2").arg(f.table, q.lastError().text()));
     }
+    return true;
+}
+
+bool SamFileSet::SetSize(QSqlDatabase cn, qint64& lngBytes, QString* strCause) {
+    lngBytes = 0;
+    auto fail = [&](const QString& cause) {
+        if (strCause)
+            *strCause = cause;
+        return false;
+    };
+    QList<SamDictionary::Field> fields;
+    QString layoutError;
+    if (!SamDictionary::parseLayouts(SamDictionary::bundledLayouts(), fields, &layoutError) ||
+        fields.isEmpty())
+        return fail(QStringLiteral("청구 파일 서식을 읽을 수 없습니다: %1").arg(layoutError));
+    if (!cn.isValid() || !cn.isOpen())
+        return fail(QStringLiteral("임시 청구 데이터베이스가 열려 있지 않습니다"));
+    const QString selected =
+        QStringLiteral("명세서일련번호 IN (SELECT 명세서일련번호 FROM K0201 WHERE EDI_Select<>0)");
+    for (const ClaimFile& f : Files()) {
+        qint64 width = 2; // CR LF
+        for (const SamDictionary::Field& field : fields)
+            if (field.table == f.table)
+                width += field.length;
+        // One claim sheet whatever the temporary database holds.
+        qint64 records = 1;
+        if (f.table != QLatin1String("K010")) {
+            QSqlQuery q(cn);
+            const QString where =
+                f.table == QLatin1String("K0201") ? QStringLiteral("EDI_Select<>0") : selected;
+            if (!SqlUtil::select(q, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                                        .arg(SqlUtil::quoteName(f.table), where)) ||
+                !q.next())
+                return fail(QStringLiteral("%1: %2").arg(f.table, SqlUtil::cause(cn, q)));
+            records = q.value(0).toLongLong();
+        }
+        lngBytes += records * width;
+    }
+    // MEDLOG.ENC: a receiver code, "NULL" and a title of at most 20 characters.
+    lngBytes += 8 + 4 + 40 + 6;
     return true;
 }

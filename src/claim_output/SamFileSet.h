@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // The claim files of one claim handed to the EDI client as one set: H010 (K010), K020.1 (K0201),
 // K020.2 (K0202), K020.3 (K0203), K020.4 (K0204) and the document header file MEDLOG.ENC. The
@@ -22,6 +23,64 @@ public:
 
     // The five files in the order they are written.
     static const QList<ClaimFile>& Files();
+
+    // What one claim-file run holds of the hand-over from before it records anything to its end.
+    // Take opens the input folder and the hidden folder, takes the hand-over's lock, completes or
+    // undoes a hand-over a killed run left, and tries what the hand-over will need for real: the
+    // hidden folder, its "new/" and "old/" each take a block of bytes and give it up again, every
+    // earlier claim file can be moved aside (moved there and back), and no stranger's object
+    // stands at a name the hand-over writes. After the serial is taken, CheckClaimDataBase and
+    // CheckRoom look at the claim database's names and the room on the input folder's disk.
+    // WriteSet then hands the set over under the same lock. The lock is given back, and the
+    // hidden folder removed when nothing in it is left to recover (so that another account can
+    // make its own), by Release or when the object goes.
+    class HandOver {
+    public:
+        HandOver();
+        ~HandOver();
+        HandOver(const HandOver&) = delete;
+        HandOver& operator=(const HandOver&) = delete;
+
+        // strFolder is the EDI client's input folder; strDataFolder (EDI_DATA_060, where the
+        // claim database goes) must be a folder in which files can be made and removed (not
+        // looked at when empty). False, with the cause in the clerk's words, the path and the
+        // system's text, when anything is lacking; nothing is held then.
+        bool Take(const QString& strFolder, const QString& strDataFolder,
+                  QString* strCause = nullptr);
+        bool IsTaken() const;
+        // After a failed Take: the claim file whose name it stopped at ("H010" when it stopped
+        // at no one file's name).
+        const QString& FailedFile() const { return m_strFailedFile; }
+        // What Take found and did about a hand-over a killed run left; empty when nothing.
+        QString Recovered() const;
+        // No stranger's object (a folder, FIFO, device) at a name the claim database strDataBase
+        // is made under: the file itself, its working file, the part file that working file is
+        // written under, and the journals of both.
+        static bool CheckClaimDataBase(const QString& strDataBase, QString* strCause = nullptr);
+        // Room for a set of about lngSetBytes (SetSize) on the input folder's disk, with a margin
+        // for the hand-over's own small files.
+        bool CheckRoom(qint64 lngSetBytes, QString* strCause = nullptr) const;
+        // SamFileSet::WriteSet on what is held.
+        bool WriteSet(const QString& strDataBase, const QString& strDictionary,
+                      const QStringList& medlogLines,
+                      const std::function<void(const QString&)>& onFile = {},
+                      QString* strFailedFile = nullptr, QString* strCause = nullptr);
+        void Release();
+
+        // The room CheckRoom asks for beyond the set.
+        static constexpr qint64 kRoomMargin = 64 * 1024;
+
+    private:
+        struct Held;
+        std::unique_ptr<Held> m;
+        QString m_strFailedFile;
+    };
+
+    // The size of the set the selected statements of cn (the temporary claim database) make:
+    // the records of each claim file (one K010, the selected K0201 and their K0202, K0203 and
+    // K0204 rows) times that file's line width in the dictionary (its fields and CR LF), and a
+    // MEDLOG.ENC. False when the tables or the layouts cannot be read.
+    static bool SetSize(QSqlDatabase cn, qint64& lngBytes, QString* strCause = nullptr);
 
     // WriteSet without MEDLOG.ENC: the five claim files only.
     static bool WriteAll(const QString& strDataBase, const QString& strDictionary,
@@ -51,13 +110,8 @@ public:
     // Nothing is done while a stranger's object stands in the hand-over's places.
     static QString RecoverHandOver(const QString& strFolder);
 
-    // What the hand-over needs, looked at before a claim-file run records anything: strFolder is
-    // a folder (an administrator's link to one is fine) in which a file can be made; the hand-over
-    // state in it is clean or can be recovered (a journal that cannot be read is not); no
-    // stranger's object stands in the hand-over's places (the hidden folder, its "new/", "old/",
-    // journal and lock, a claim file's name); strDataFolder (EDI_DATA_060) is a folder in which a
-    // file can be made. False, with the cause in the clerk's words, the system's text and the
-    // path, otherwise. Nothing but a probe file, made and removed at once, is written.
+    // HandOver::Take and Release at once: what the hand-over needs, tried before anything is
+    // recorded. A killed run's hand-over is recovered on the way.
     static bool CheckHandOver(const QString& strFolder, const QString& strDataFolder,
                               QString* strCause = nullptr);
 

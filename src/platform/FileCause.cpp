@@ -154,10 +154,20 @@ QString FileCause::Stranger(const QString& path) {
     return Stranger(path, KindAt(path));
 }
 
+QString FileCause::WithSubjectParticle(const QString& word) {
+    const QChar last = word.isEmpty() ? QChar() : word.back();
+    // A Hangul syllable with a final consonant takes 이; a vowel ending, and a Latin word read
+    // aloud (FIFO), takes 가.
+    const bool closed =
+        last.unicode() >= 0xAC00 && last.unicode() <= 0xD7A3 && (last.unicode() - 0xAC00) % 28 != 0;
+    return word + (closed ? QStringLiteral("이") : QStringLiteral("가"));
+}
+
 QString FileCause::Stranger(const QString& path, const QString& kind) {
-    return QStringLiteral("%1에 %2 %3이(가) 있습니다")
+    return QStringLiteral("%1에 %2 %3 있습니다. 병원 전산 담당자가 이것을 다른 곳으로 옮긴 뒤에 "
+                          "다시 진행하십시오")
         .arg(path, QString::fromUtf8(kStrangerWords),
-             kind.isEmpty() ? QStringLiteral("알 수 없는 것") : kind);
+             WithSubjectParticle(kind.isEmpty() ? QStringLiteral("알 수 없는 것") : kind));
 }
 
 QString FileCause::InUse(const QString& path, const QString& systemText_) {

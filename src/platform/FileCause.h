@@ -37,11 +37,15 @@ public:
     // "장치", "소켓", or "" when nothing stands there.
     static QString KindAt(const QString& path);
 
-    // "PATH에 모듈이 만들지 않은 <kind>이(가) 있습니다" for a stranger's object at a path where the
-    // module keeps a file or folder of its own.
+    // "PATH에 모듈이 만들지 않은 <kind>가 있습니다. 병원 전산 담당자가 이것을 다른 곳으로
+    // 옮긴 뒤에 다시 진행하십시오" (the particle chosen by the kind) for a stranger's object at a
+    // path where the module keeps a file or folder of its own.
     static QString Stranger(const QString& path);
     // The same when the kind is known already (the text KindAt or KindOfMode gives).
     static QString Stranger(const QString& path, const QString& kind);
+
+    // word followed by the subject particle it takes: "파일이", "폴더가", "FIFO가".
+    static QString WithSubjectParticle(const QString& word);
 
     // The kind KindAt names, for a file mode as stat gives it.
     static QString KindOfMode(unsigned int mode);

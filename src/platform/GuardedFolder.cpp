@@ -8,9 +8,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -462,6 +467,116 @@ bool GuardedFolder::ProbeWritable(QString* cause) const {
         return false;
     }
     return true;
+}
+
+bool GuardedFolder::RemovalAllowed(QString* cause) const {
+    if (!isOpen())
+        return fail(EBADF, QString(), cause);
+    int flags = 0;
+    if (::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) != 0)
+        return true; // no attributes on this file system
+    // An immutable folder refuses the file being made already, with the system's own cause.
+    if (flags & FS_APPEND_FL) {
+        setCause(cause, QStringLiteral("파일을 지울 수 없는 폴더입니다(추가 전용 속성). 병원 전산 "
+                                       "담당자가 이 폴더의 속성을 확인하십시오: %1 (%2)")
+                            .arg(m_path, QString::fromLocal8Bit(std::strerror(EPERM))));
+        return false;
+    }
+    return true;
+}
+
+bool GuardedFolder::ProbeBlock(const QString& name, qint64 bytes, QString* cause) const {
+    if (!isOpen())
+        return fail(EBADF, name, cause);
+    const int fd = ::openat(m_fd, native(name).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnlyFile);
+    if (fd < 0) {
+        setCause(cause, FileCause::OfErrno(errno, m_path));
+        return false;
+    }
+    const QByteArray block(static_cast<qsizetype>(bytes), '\0');
+    int err = 0;
+    qsizetype put = 0;
+    while (!err && put < block.size()) {
+        const ssize_t n =
+            ::write(fd, block.constData() + put, static_cast<size_t>(block.size() - put));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            err = n < 0 ? errno : ENOSPC;
+        else
+            put += n;
+    }
+    if (!err && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && !err)
+        err = errno;
+    if (::unlinkat(m_fd, native(name).constData(), 0) != 0 && !err)
+        err = errno;
+    // The folder is what the clerk's technician looks at, not the probe's name.
+    if (err)
+        setCause(cause, FileCause::OfErrno(err, m_path));
+    return !err;
+}
+
+bool GuardedFolder::HardLink(const QString& name, const QString& toName, QString* cause) const {
+    if (!isOpen())
+        return fail(EBADF, name, cause);
+    const Kind from = kindOf(name);
+    if (from != Kind::File && from != Kind::Link) {
+        setCause(cause, strangerAt(name));
+        return false;
+    }
+    if (::linkat(m_fd, native(name).constData(), m_fd, native(toName).constData(), 0) == 0)
+        return true;
+    const int err = errno;
+    if (err != EPERM && err != EOPNOTSUPP && err != ENOTSUP && err != EMLINK)
+        return fail(err, name, cause);
+    // A disk without hard links (a shared disk of another system) refuses every one: there what
+    // the system would refuse is looked at instead, the file's attributes and, in a folder where
+    // only owners may remove (sticky), its owner.
+    struct stat st {};
+    struct stat folder {};
+    if (::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstat(m_fd, &folder) != 0)
+        return fail(err, name, cause);
+    bool refused = (folder.st_mode & S_ISVTX) && st.st_uid != ::geteuid() &&
+                   folder.st_uid != ::geteuid() && ::geteuid() != 0;
+    if (!refused && S_ISREG(st.st_mode)) {
+        const int fd = ::openat(m_fd, native(name).constData(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        int flags = 0;
+        refused = fd < 0 || (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                             (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)));
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return refused ? fail(err, name, cause) : true;
+}
+
+qint64 GuardedFolder::FreeBytes() const {
+    struct statvfs vfs {};
+    if (!isOpen() || ::fstatvfs(m_fd, &vfs) != 0)
+        return -1;
+    return static_cast<qint64>(vfs.f_bavail) * static_cast<qint64>(vfs.f_frsize);
+}
+
+QString GuardedFolder::OwnerOf(const QString& name) const {
+    struct stat st {};
+    if (!isOpen() || ::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return QString();
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(st.st_uid, &pw, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(st.st_uid);
+}
+
+bool GuardedFolder::IsMine(const QString& name) const {
+    struct stat st {};
+    return isOpen() && ::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           st.st_uid == ::geteuid();
 }
 
 bool GuardedFolder::RemoveFileAt(const QString& path, QString* cause, bool replaceLink) {

@@ -102,6 +102,28 @@ public:
     // Mode bits do not stop the superuser, a read-only disk or a folder that may not change does.
     bool ProbeWritable(QString* cause = nullptr) const;
 
+    // Whether files made here can be removed again: false, with the cause, for a folder with the
+    // append-only attribute (which stops the superuser too). True when the file
+    // system keeps no such attributes.
+    bool RemovalAllowed(QString* cause = nullptr) const;
+    // Writes a block of bytes zero bytes into the new file name, synced, and removes it again:
+    // what a real write needs (room on the disk, a folder that takes new files and gives them
+    // up) is tried, not looked at. False, with the cause, when any of it is refused; the file is
+    // removed then too where the folder allows it.
+    bool ProbeBlock(const QString& name, qint64 bytes, QString* cause = nullptr) const;
+    // Makes toName in this folder a second name of the file (or link) name, as a hard link: the
+    // system refuses it for a file that may not change (immutable, append-only) and for another
+    // account's file it protects. Nothing is followed. On a disk without hard links it is true
+    // without a second name when the file's attributes and owner allow it to be moved.
+    bool HardLink(const QString& name, const QString& toName, QString* cause = nullptr) const;
+    // The bytes an unprivileged writer can still put on this folder's disk; -1 when unknown.
+    qint64 FreeBytes() const;
+    // The account that owns what stands at name (its login name, or its number when the system
+    // knows no name for it); empty when nothing stands there.
+    QString OwnerOf(const QString& name) const;
+    // Whether what stands at name is the running user's.
+    bool IsMine(const QString& name) const;
+
     // The same for one path: its folder opened by path (links followed), its last name guarded.
     static bool RemoveFileAt(const QString& path, QString* cause = nullptr,
                              bool replaceLink = false);

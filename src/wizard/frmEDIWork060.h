@@ -208,10 +208,11 @@ private:
     void cmdMakeSAMFile_Click();
     bool CompleteHiddenNotes();
     bool CheckSelectedStatements(int intCheongGuKind);
+    bool CheckHandOverNames(ClaimFileRun& run);
     bool CheckClaimCanBeWritten(const ClaimFileRun& run);
     bool AskWriterAndFigures(ClaimFileRun& run);
     bool MakeClaimDataBase(ClaimFileRun& run);
-    bool WriteClaimFiles(const ClaimFileRun& run);
+    bool WriteClaimFiles(ClaimFileRun& run);
     void cmdPrintCheongGuSummary_Click();
     void SetCurrentWorking(const QString& strCaption);
     qint16 GetSelectedErrorCount();

@@ -442,7 +442,24 @@ struct frmEDIWork060::ClaimFileRun {
     double dblChadungJisu = 0;
     qint32 lngChadungCheonggu = 0;
     QString strDataBase; // the published claim database
+    // The hand-over into the input folder, held from before anything is recorded to the end.
+    SamFileSet::HandOver handOver;
 };
+
+namespace {
+
+const QString kCannotHandOver = QStringLiteral(
+    "청구 파일을 KTEDI 입력 폴더로 넘길 수 없어 작업을 중단합니다. 아무것도 기록하지 않았습니다.");
+
+// After the history row: what stands recorded and what the input folder holds.
+QString RecordedButNotHandedOver(int intYear, int intMonth, qint32 lngSerial) {
+    return QStringLiteral("청구 이력에는 이번 청구(청구번호 %1)가 기록되었으나 KTEDI 입력 폴더에는 "
+                          "아무것도 넘기지 않았습니다. 입력 폴더의 이전 청구 파일은 그대로 "
+                          "있습니다.")
+        .arg(clsEDICheongGu060::CheongGuNumber(intYear, intMonth, lngSerial));
+}
+
+} // namespace
 
 void frmEDIWork060::cmdMakeSAMFile_Click() {
     if (!insEDITemp)
@@ -468,15 +485,13 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
         notice(kRunTitle, {kNotInstalled});
         return;
     }
-    // A claim whose files cannot be handed over is never recorded: what the hand-over needs is
-    // looked at before the recovery, the serial, the questions and the history row.
+    // A claim whose files cannot be handed over is never recorded: the hand-over is taken (its
+    // lock, a killed run's hand-over recovered, its folders and the earlier files tried) before
+    // the serial, the questions and the history row, and held to the end of the run.
     {
         QString strCause;
-        if (!SamFileSet::CheckHandOver(run.strInputFolder, clsEDICheongGu060::DataFolder(),
-                                       &strCause)) {
-            notice(kRunTitle, {QStringLiteral("청구 파일을 KTEDI 입력 폴더로 넘길 수 없어 "
-                                              "작업을 중단합니다. 아무것도 기록하지 않았습니다."),
-                               strCause});
+        if (!run.handOver.Take(run.strInputFolder, clsEDICheongGu060::DataFolder(), &strCause)) {
+            notice(kRunTitle, {kCannotHandOver, strCause});
             return;
         }
         // The claim database is copied from the template and the claim files are laid out by
@@ -491,7 +506,8 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
             return;
         }
     }
-    TellHandOverRecovery(run.strInputFolder);
+    if (!run.handOver.Recovered().isEmpty())
+        notice(kRunTitle, {run.handOver.Recovered()});
 
     // 4. The claim of the latest build.
     run.intYear = ClaimYear();
@@ -521,6 +537,10 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
         return;
     }
     run.intVersion = clsMoneyBaseInfo().GetCheongGuVersion(run.intYear, run.intMonth, 1);
+
+    // The claim database's names and the room for the set, known only with the serial.
+    if (!CheckHandOverNames(run))
+        return;
 
     // What would make a wrong claim is refused before anything is written.
     if (!CheckClaimCanBeWritten(run))
@@ -624,6 +644,21 @@ bool frmEDIWork060::CheckSelectedStatements(int intCheongGuKind) {
         }
     }
     return true;
+}
+
+bool frmEDIWork060::CheckHandOverNames(ClaimFileRun& run) {
+    QString strCause;
+    qint64 lngSetBytes = 0;
+    const QString strDataBase = ComponentHome::pathOf(
+        clsEDICheongGu060::DataFolder(),
+        clsEDICheongGu060::DataBaseFileName(run.intYear, run.intMonth, run.lngSerial,
+                                            run.intInsuKind, run.intCheongGuKind));
+    if (SamFileSet::HandOver::CheckClaimDataBase(strDataBase, &strCause) &&
+        SamFileSet::SetSize(insEDITemp->m_cnEDI, lngSetBytes, &strCause) &&
+        run.handOver.CheckRoom(lngSetBytes, &strCause))
+        return true;
+    notice(kRunTitle, {kCannotHandOver, strCause});
+    return false;
 }
 
 bool frmEDIWork060::CheckClaimCanBeWritten(const ClaimFileRun& run) {
@@ -829,7 +864,8 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
         // A full disk or a refused write is the clinic's to mend, not the maker's.
         if (!FileCause::IsPlaceProblem(strCause))
             lines << kAskTheMaker;
-        lines << DetailLine(QStringLiteral("오류 단계"), m_lblCurrentWorking->text(), strCause);
+        lines << DetailLine(QStringLiteral("오류 단계"), m_lblCurrentWorking->text(), strCause)
+              << RecordedButNotHandedOver(run.intYear, run.intMonth, run.lngSerial);
         notice(kRunTitle, lines);
         return false;
     }
@@ -838,12 +874,11 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
     return true;
 }
 
-bool frmEDIWork060::WriteClaimFiles(const ClaimFileRun& run) {
+bool frmEDIWork060::WriteClaimFiles(ClaimFileRun& run) {
     QString strFailedFile;
     QString strCause;
-    if (SamFileSet::WriteSet(
+    if (run.handOver.WriteSet(
             run.strDataBase, ComponentHome::path(QStringLiteral("EDIDICT060.MDB")),
-            run.strInputFolder,
             {run.strSusinCode, QStringLiteral("NULL"), run.strDocTitle.trimmed()},
             [this](const QString& strFile) { SetCurrentWorking(FileLabel(strFile)); },
             &strFailedFile, &strCause))
@@ -855,7 +890,14 @@ bool frmEDIWork060::WriteClaimFiles(const ClaimFileRun& run) {
         QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다.")};
     if (!FileCause::IsPlaceProblem(strCause))
         lines << kAskTheMaker;
-    lines << DetailLine(QStringLiteral("오류 파일"), strFailedFile, strCause);
+    // The file once: a cause that begins with it, or names its path, says it already.
+    const QString strPrefix = strFailedFile + QStringLiteral(": ");
+    const QString strWhy =
+        strCause.startsWith(strPrefix) ? strCause.mid(strPrefix.size()) : strCause;
+    lines << (strWhy.contains(strFailedFile)
+                  ? QStringLiteral("원인: ") + strWhy
+                  : DetailLine(QStringLiteral("오류 파일"), strFailedFile, strWhy))
+          << RecordedButNotHandedOver(run.intYear, run.intMonth, run.lngSerial);
     notice(kRunTitle, lines);
     return false;
 }

@@ -15,8 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,27 +93,6 @@ TEST(WorkLock, AFolderThatCannotHoldTheLockFileRefuses) {
     ClaimWorkLock lock(dir.filePath(QStringLiteral("no-such-folder")));
     EXPECT_FALSE(lock.TryLock());
     EXPECT_FALSE(lock.IsLocked());
-}
-
-// A process killed between creating the lock file and writing its id into it leaves a file that
-// names no process: refused while fresh (it may be a holder that is just starting), taken over
-// once it is older than that.
-TEST(WorkLock, ALockFileThatNamesNoProcessIsTakenOverOnceOld) {
-    QTemporaryDir dir;
-    ClaimWorkLock lock(dir.path());
-    QFile empty(lock.FilePath());
-    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-    empty.close();
-    EXPECT_FALSE(lock.TryLock());
-
-    ASSERT_TRUE(empty.open(QIODevice::ReadWrite));
-    const QDateTime old = QDateTime::currentDateTimeUtc().addMSecs(
-        -2 * static_cast<qint64>(ClaimWorkLock::kUnreadableLockAgeMs));
-    ASSERT_TRUE(empty.setFileTime(old, QFileDevice::FileModificationTime));
-    empty.close();
-    EXPECT_TRUE(lock.TryLock());
-    lock.Unlock();
-    EXPECT_FALSE(QFileInfo::exists(lock.FilePath()));
 }
 
 // ---- Why the lock is refused ----
@@ -280,3 +262,127 @@ INSTANTIATE_TEST_SUITE_P(
                  false, "권한이 없습니다"},
         LockCase{"FullDisk", LockFault::FullDisk, false, "디스크 공간이 부족합니다"}),
     [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
+
+// ---- Lock files without a live holder, and a lock of another computer ----
+
+namespace {
+
+enum class Left { Empty, Garbled, ProcessGone, EmptyHeldByAStartingHolder, OtherComputer };
+
+struct LeftCase {
+    const char* name;
+    Left left;
+    bool taken; // taken over at once
+    bool busy;  // told as another window at work
+};
+
+// Qt's own complaints about a lock file, caught while a test runs: the clerk is never shown them.
+QStringList& QtWarnings() {
+    static QStringList warnings;
+    return warnings;
+}
+
+void CatchWarning(QtMsgType, const QMessageLogContext&, const QString& text) {
+    QtWarnings() << text;
+}
+
+} // namespace
+
+// A lock file that no live process of this computer holds is no reason to wait: an empty or
+// garbled one (a holder killed between making it and writing its id) and one whose process is gone
+// are taken over at once. One that a holder has just made and still fills holds the file's native
+// lock and is busy; one that another computer made is that computer's, told with its name and
+// since when, and left as it stands.
+TEST(WorkLock, ALockFileWithoutALiveHolderIsTakenOverAndAnotherComputersIsTold) {
+    const LeftCase cases[] = {
+        {"empty", Left::Empty, true, false},
+        {"garbled", Left::Garbled, true, false},
+        {"its process gone", Left::ProcessGone, true, false},
+        {"empty, held by a holder just starting", Left::EmptyHeldByAStartingHolder, false, true},
+        {"another computer's", Left::OtherComputer, false, false},
+    };
+    for (const LeftCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ClaimWorkLock lock(dir.path());
+        QFile file(lock.FilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        switch (c.left) {
+        case Left::Empty:
+        case Left::EmptyHeldByAStartingHolder:
+            break;
+        case Left::Garbled:
+            file.write("\x01\x02 not a holder\n");
+            break;
+        case Left::ProcessGone:
+            file.write(QByteArray::number(goneProcess()) + "\nedi060\n" +
+                       QSysInfo::machineHostName().toUtf8() + "\n");
+            break;
+        case Left::OtherComputer:
+            file.write("4321\nedi060\nreception-pc\n");
+            break;
+        }
+        file.close();
+        int holder = -1;
+        if (c.left == Left::EmptyHeldByAStartingHolder) {
+            holder = ::open(QFile::encodeName(lock.FilePath()).constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(holder, 0);
+            ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        }
+        const QByteArray before = [&] {
+            QFile f(lock.FilePath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        EXPECT_EQ(lock.TryLock(), c.taken);
+        EXPECT_EQ(lock.HeldElsewhere(), c.busy);
+        if (holder >= 0)
+            ::close(holder);
+        if (c.taken) {
+            lock.Unlock();
+            EXPECT_FALSE(QFileInfo::exists(lock.FilePath()));
+            continue;
+        }
+        // Left as it stood.
+        QFile after(lock.FilePath());
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before);
+        const QString told = lock.RefusalMessage().join(QLatin1Char('\n'));
+        if (c.left == Left::OtherComputer) {
+            EXPECT_EQ(lock.HeldByOtherComputer().strHost, QStringLiteral("reception-pc"));
+            EXPECT_TRUE(lock.HeldByOtherComputer().since.isValid());
+            EXPECT_FALSE(told.contains(ClaimWorkLock::BusyMessage()));
+            EXPECT_TRUE(told.contains(QStringLiteral("다른 컴퓨터(reception-pc)")))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("전산 담당자가 잠금 파일을 지운")))
+                << told.toStdString();
+            EXPECT_EQ(told.count(lock.FilePath()), 1) << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("이(가)")));
+        }
+    }
+}
+
+// A folder that takes files but never gives one up (the append-only attribute) would keep the
+// lock file for good after the work: refused before the lock is made, with the folder named and
+// none of Qt's own complaints about its lock file.
+TEST(WorkLock, AFolderThatKeepsItsFilesIsRefusedBeforeTheLockIsMade) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("EDI_DATA_060"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ImmutablePath appendOnly(folder, ImmutablePath::Attribute::AppendOnly);
+    if (!appendOnly.holds())
+        GTEST_SKIP() << "the append-only attribute cannot be set here (root on ext4 or tmpfs)";
+    QtWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CatchWarning);
+    {
+        ClaimWorkLock lock(folder);
+        EXPECT_FALSE(lock.TryLock());
+        EXPECT_FALSE(lock.HeldElsewhere());
+        EXPECT_TRUE(lock.Cause().contains(QStringLiteral("추가 전용")))
+            << lock.Cause().toStdString();
+        EXPECT_EQ(lock.Cause().count(folder), 1) << lock.Cause().toStdString();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(QtWarnings().isEmpty()) << QtWarnings().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/EDITEMP.LCK")));
+}

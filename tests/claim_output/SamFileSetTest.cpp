@@ -3,13 +3,18 @@
 #include "platform/GuardedFolder.h"
 #include "support/ImmutablePath.h"
 #include "support/PlantedObjects.h"
+#include "support/SmallDisk.h"
 
 #include <QLockFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace claimtest;
 
@@ -437,8 +442,11 @@ TEST_F(HandOverFixture, TheCheckBeforeRecordingNamesWhatTheHandOverLacks) {
             named = data;
             break;
         }
-        if (unwritable && !unwritable->holds())
-            GTEST_SKIP() << "no folder can be made unwritable here";
+        if (unwritable && !unwritable->holds()) {
+            // Only this row needs a folder that root cannot write.
+            std::printf("[ SKIPPED  ] row \"%s\": no folder can be made unwritable here\n", c.name);
+            continue;
+        }
         QString cause;
         EXPECT_FALSE(SamFileSet::CheckHandOver(folder, data, &cause));
         EXPECT_TRUE(cause.contains(named)) << cause.toStdString();
@@ -495,4 +503,197 @@ TEST(SamFileSet, FindUnencodableNamesTableStatementAndField) {
     QString cause;
     EXPECT_FALSE(SamFileSet::FindUnencodable(db.db(), true, values, &cause));
     EXPECT_TRUE(cause.contains("K0202")) << cause.toStdString();
+}
+
+// ---- What the hand-over takes before a claim is recorded ----
+
+// The estimate of a set is the records times the dictionary's line widths: for the claim files it
+// is their size to the byte, so the room asked for is neither too little (a set cut off by a full
+// disk after the claim is recorded) nor a guess. CheckRoom asks for that and a margin.
+TEST_F(HandOverFixture, TheSetsSizeIsKnownBeforeItIsWrittenAndTheRoomIsAskedFor) {
+    {
+        Db db(database);
+        db.exec("UPDATE K0201 SET EDI_Select = 1");
+        // A statement not selected does not go into the files.
+        db.exec("INSERT INTO K0201 (청구번호, 명세서일련번호, EDI_Select) VALUES "
+                "('2004110012', '00002', 0)");
+        db.exec("INSERT INTO K0203 (청구번호, 명세서일련번호, 줄번호, 코드, 금액) VALUES "
+                "('2004110012', '00002', '0001', '10100', 10110)");
+    }
+    // The estimate of the selected statements, and the claim files a hand-over writes of them.
+    auto measure = [&](const QString& name, qint64& estimate, qint64& written) {
+        QString why;
+        {
+            Db db(database);
+            ASSERT_TRUE(SamFileSet::SetSize(db.db(), estimate, &why)) << why.toStdString();
+        }
+        // The files hold every statement of their database: a copy without the one not selected.
+        const QString copy = dir.filePath(name + ".MDB");
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(database, copy));
+        {
+            Db selected(copy);
+            selected.exec("DELETE FROM K0203 WHERE 명세서일련번호 IN (SELECT 명세서일련번호 FROM "
+                          "K0201 WHERE EDI_Select = 0)");
+            selected.exec("DELETE FROM K0201 WHERE EDI_Select = 0");
+        }
+        const QString folder = dir.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(SamFileSet::WriteSet(copy, dictionary, folder, {}, {}, nullptr, &why))
+            << why.toStdString();
+        written = 0;
+        for (const SamFileSet::ClaimFile& f : SamFileSet::Files())
+            written += QFileInfo(QDir(folder).filePath(f.file)).size();
+    };
+    qint64 bytes = 0;
+    qint64 written = 0;
+    measure("sized1", bytes, written);
+    EXPECT_GE(bytes, written);
+    EXPECT_LE(bytes - written, 64) << "only MEDLOG.ENC beyond the claim files";
+    // One more selected statement with a record in each file: the estimate grows by exactly what
+    // the files grow by.
+    {
+        Db db(database);
+        db.exec("INSERT INTO K0201 (청구번호, 명세서일련번호, 수진자성명, EDI_Select) VALUES "
+                "('2004110012', '00003', '김길동', 1)");
+        db.exec("INSERT INTO K0202 (청구번호, 명세서일련번호, 상병분류기호) VALUES "
+                "('2004110012', '00003', 'M545')");
+        db.exec("INSERT INTO K0203 (청구번호, 명세서일련번호, 줄번호, 코드, 금액) VALUES "
+                "('2004110012', '00003', '0001', '10100', 10110), "
+                "('2004110012', '00003', '0002', '10100', 10110)");
+        db.exec("INSERT INTO K0204 (청구번호, 명세서일련번호, 줄번호, 특정내역구분, 특정내역) "
+                "VALUES ('2004110012', '00003', '    ', 'MT998', '야간')");
+    }
+    qint64 bytes2 = 0;
+    qint64 written2 = 0;
+    measure("sized2", bytes2, written2);
+    EXPECT_GT(written2, written);
+    EXPECT_EQ(bytes2 - bytes, written2 - written);
+    QString cause;
+
+    SmallDisk disk(512 * 1024);
+    if (!disk.mounted()) {
+        std::printf("[ SKIPPED  ] the room on a small disk: no small file system here\n");
+        return;
+    }
+    const QString input = disk.file("GEN_IN");
+    ASSERT_TRUE(QDir().mkpath(input));
+    SamFileSet::HandOver handOver;
+    ASSERT_TRUE(handOver.Take(input, QString(), &cause)) << cause.toStdString();
+    EXPECT_TRUE(handOver.CheckRoom(bytes, &cause)) << cause.toStdString();
+    disk.fill(SamFileSet::HandOver::kRoomMargin + bytes / 2);
+    EXPECT_FALSE(handOver.CheckRoom(bytes, &cause));
+    EXPECT_TRUE(cause.startsWith(QStringLiteral("디스크 공간이 부족합니다: ")))
+        << cause.toStdString();
+    EXPECT_EQ(cause.count(input), 1) << cause.toStdString();
+}
+
+// A folder, FIFO or device at any name the claim database is made under stops the run before it
+// is recorded, named; a file or a link there is the module's to replace.
+TEST(SamFileSet, TheClaimDataBasesNamesAreFreeOfStrangers) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath("2005030001BOHUMWON.MDB");
+    const QString working = dir.filePath(".2005030001BOHUMWON.MDB.making");
+    const QStringList names = {
+        db,      db + "-journal",      db + "-wal",
+        working, working + "-journal", dir.filePath("..2005030001BOHUMWON.MDB.making.part")};
+    QString cause;
+    EXPECT_TRUE(SamFileSet::HandOver::CheckClaimDataBase(db, &cause)) << cause.toStdString();
+    for (const QString& at : names) {
+        SCOPED_TRACE(at.toStdString());
+        for (const bool fifo : {false, true}) {
+            if (fifo) {
+                ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0);
+            } else {
+                ASSERT_TRUE(QDir().mkpath(at));
+            }
+            cause.clear();
+            EXPECT_FALSE(SamFileSet::HandOver::CheckClaimDataBase(db, &cause));
+            EXPECT_EQ(cause.count(at), 1) << cause.toStdString();
+            EXPECT_TRUE(cause.contains(fifo ? QStringLiteral("FIFO가") : QStringLiteral("폴더가")))
+                << cause.toStdString();
+            QFileInfo(at).isDir() ? QDir().rmdir(at) : QFile::remove(at);
+        }
+        writeFile(at, "a file the module replaces");
+        EXPECT_TRUE(SamFileSet::HandOver::CheckClaimDataBase(db, &cause)) << cause.toStdString();
+        QFile::remove(at);
+    }
+}
+
+// The hand-over's lock as Take meets it: one without a live holder is taken over, another
+// computer's is told with its name and what the technician should do, a live one as busy; after
+// the run the hidden folder is gone, so that another account can make its own, and one another
+// account left empty is taken over while one that holds files is told as that account's.
+TEST_F(HandOverFixture, TakeTakesOverALockWithoutAHolderAndTellsAnotherComputers) {
+    const struct {
+        const char* name;
+        QByteArray lock; // the lock file's bytes ("-" for none)
+        bool taken;
+        const char* told; // what the cause says
+    } cases[] = {
+        {"empty lock", "", true, ""},
+        {"garbled lock", "\x01\x02", true, ""},
+        {"lock of a process gone", "999999\nedi060\n" + QSysInfo::machineHostName().toUtf8() + "\n",
+         true, ""},
+        {"another computer's lock", "4321\nedi060\nreception-pc\n", false,
+         "다른 컴퓨터(reception-pc)"},
+        {"a live holder's lock", "-", false, "다른 창 또는 다른 프로그램이"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = folderWithEarlierSet(QStringLiteral("take%1").arg(n++));
+        const QString staging = QDir(folder).filePath(SamFileSet::kStagingFolder);
+        ASSERT_TRUE(QDir().mkpath(staging));
+        const QString lockFile = staging + "/lock";
+        QLockFile live(lockFile);
+        if (c.lock == "-") {
+            ASSERT_TRUE(live.tryLock(0));
+        } else {
+            writeFile(lockFile, c.lock);
+        }
+        const Snapshot earlier = snapshot(folder);
+        SamFileSet::HandOver handOver;
+        QString cause;
+        EXPECT_EQ(handOver.Take(folder, QString(), &cause), c.taken) << cause.toStdString();
+        if (!c.taken) {
+            EXPECT_TRUE(cause.contains(QString::fromUtf8(c.told))) << cause.toStdString();
+            EXPECT_EQ(snapshot(folder), earlier);
+            EXPECT_TRUE(QFileInfo::exists(lockFile)) << "another's lock stays as it stood";
+            if (c.lock != "-") {
+                EXPECT_EQ(cause.count(lockFile), 1) << cause.toStdString();
+                EXPECT_TRUE(cause.contains(QStringLiteral("병원 전산 담당자가 잠금 파일을 지운")));
+            }
+            live.unlock();
+            QFile::remove(lockFile);
+            ASSERT_TRUE(handOver.Take(folder, QString(), &cause)) << cause.toStdString();
+        }
+        EXPECT_TRUE(handOver.IsTaken());
+        EXPECT_TRUE(handOver.WriteSet(database, dictionary, kMedlog, {}, nullptr, &cause))
+            << cause.toStdString();
+        handOver.Release();
+        EXPECT_FALSE(QFileInfo::exists(staging)) << "the hidden folder goes with the run";
+        EXPECT_EQ(snapshot(folder), newSet());
+    }
+
+    // Another account's hidden folder: an empty one goes, one holding files is that account's.
+    const QString folder = folderWithEarlierSet("other-account");
+    const QString staging = QDir(folder).filePath(SamFileSet::kStagingFolder);
+    ASSERT_TRUE(QDir().mkpath(staging));
+    if (::chown(QFile::encodeName(staging).constData(), 65534, 65534) != 0) {
+        std::printf("[ SKIPPED  ] another account's folder: only root gives a folder away\n");
+        return;
+    }
+    writeFile(staging + "/journal", "commit\nH010\n");
+    SamFileSet::HandOver handOver;
+    QString cause;
+    EXPECT_FALSE(handOver.Take(folder, QString(), &cause));
+    EXPECT_TRUE(
+        cause.contains(QStringLiteral("다른 사용자 계정(") + QFileInfo(staging).owner() + ")"))
+        << cause.toStdString();
+    EXPECT_EQ(cause.count(staging), 1) << cause.toStdString();
+    QFile::remove(staging + "/journal");
+    EXPECT_TRUE(handOver.Take(folder, QString(), &cause)) << cause.toStdString();
+    EXPECT_TRUE(QFileInfo(staging).isDir());
+    EXPECT_EQ(QFileInfo(staging).ownerId(), ::geteuid()) << "made anew by this account";
 }

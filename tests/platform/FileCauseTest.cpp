@@ -66,9 +66,30 @@ TEST(FileCause, StrangersAreNamedByKindWithoutFollowingALink) {
     EXPECT_EQ(FileCause::KindAt(fifo), QStringLiteral("FIFO"));
     EXPECT_EQ(FileCause::KindAt(link), QStringLiteral("심볼릭 링크"));
     EXPECT_EQ(FileCause::KindAt(dir.filePath(QStringLiteral("nothing"))), QString());
-    EXPECT_EQ(FileCause::Stranger(fifo), fifo + QStringLiteral("에 모듈이 만들지 않은 FIFO이(가) "
-                                                               "있습니다"));
+    EXPECT_EQ(FileCause::Stranger(fifo),
+              fifo + QStringLiteral("에 모듈이 만들지 않은 FIFO가 있습니다. 병원 전산 담당자가 "
+                                    "이것을 다른 곳으로 옮긴 뒤에 다시 진행하십시오"));
     EXPECT_TRUE(FileCause::IsPlaceProblem(FileCause::Stranger(fifo)));
+}
+
+// Each kind a stranger's object is named by takes the particle its last sound asks for.
+TEST(FileCause, EachKindTakesItsOwnParticle) {
+    const struct {
+        const char* kind;
+        const char* said;
+    } cases[] = {
+        {"파일", "파일이 있습니다"},      {"폴더", "폴더가 있습니다"},
+        {"FIFO", "FIFO가 있습니다"},      {"장치", "장치가 있습니다"},
+        {"소켓", "소켓이 있습니다"},      {"심볼릭 링크", "심볼릭 링크가 있습니다"},
+        {"", "알 수 없는 것이 있습니다"},
+    };
+    for (const auto& c : cases) {
+        const QString told =
+            FileCause::Stranger(QStringLiteral("/x/K020.2"), QString::fromUtf8(c.kind));
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.said))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("이(가)"))) << told.toStdString();
+        EXPECT_EQ(told.count(QStringLiteral("/x/K020.2")), 1);
+    }
 }
 
 // A nearly full disk takes part of a write without a word; the whole write is refused with the

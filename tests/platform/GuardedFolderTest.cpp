@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,4 +117,77 @@ TEST(GuardedFolder, AFolderThatRefusesNewFilesFailsTheProbeWithTheSystemsWords) 
     EXPECT_TRUE(cause.contains(QStringLiteral("권한")) ||
                 cause.contains(QStringLiteral("읽기 전용")))
         << cause.toStdString();
+}
+
+// What the hand-over tries for real before a claim is recorded, on folders and files that refuse
+// it even to the superuser: the block written and removed again, the second name of an earlier
+// file, the removal of what a folder took. Each refusal names the folder or file, and leaves
+// nothing behind; a row this machine cannot make is skipped alone.
+TEST(GuardedFolder, TheHandOversTriesMeetWhatTheAttributesRefuse) {
+    enum class Try {
+        BlockInImmutable,
+        BlockInAppendOnly,
+        LinkOfImmutableFile,
+        RemovalInAppendOnly
+    };
+    const struct {
+        Try what;
+        const char* name;
+    } cases[] = {{Try::BlockInImmutable, "a block in an immutable folder"},
+                 {Try::BlockInAppendOnly, "a block in an append-only folder"},
+                 {Try::LinkOfImmutableFile, "a second name of an immutable file"},
+                 {Try::RemovalInAppendOnly, "the removal in an append-only folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("K020.3"));
+        ASSERT_TRUE(planted::writeBytes(file, "earlier claim"));
+        const bool onFile = c.what == Try::LinkOfImmutableFile;
+        const bool appendOnly = c.what != Try::BlockInImmutable && !onFile;
+        ImmutablePath attribute(onFile ? file : dir.path(),
+                                appendOnly ? ImmutablePath::Attribute::AppendOnly
+                                           : ImmutablePath::Attribute::Immutable);
+        if (!attribute.holds()) {
+            std::printf("[ SKIPPED  ] row \"%s\": the attribute cannot be set here\n", c.name);
+            continue;
+        }
+        const GuardedFolder folder = GuardedFolder::Open(dir.path());
+        ASSERT_TRUE(folder.isOpen());
+        const QStringList before = folder.names();
+        QString cause;
+        switch (c.what) {
+        case Try::BlockInImmutable:
+        case Try::BlockInAppendOnly:
+            EXPECT_FALSE(folder.ProbeBlock(QStringLiteral(".edi060-probe-1"), 4096, &cause));
+            EXPECT_EQ(cause.count(dir.path()), 1) << cause.toStdString();
+            EXPECT_FALSE(cause.contains(QStringLiteral(".edi060-probe"))) << cause.toStdString();
+            break;
+        case Try::LinkOfImmutableFile:
+            EXPECT_FALSE(
+                folder.HardLink(QStringLiteral("K020.3"), QStringLiteral(".second"), &cause));
+            EXPECT_EQ(cause.count(file), 1) << cause.toStdString();
+            break;
+        case Try::RemovalInAppendOnly:
+            EXPECT_FALSE(folder.RemovalAllowed(&cause));
+            EXPECT_TRUE(cause.contains(QStringLiteral("추가 전용"))) << cause.toStdString();
+            EXPECT_EQ(cause.count(dir.path()), 1) << cause.toStdString();
+            break;
+        }
+        if (c.what != Try::BlockInAppendOnly) {
+            // An append-only folder keeps the block's empty name until the attribute goes.
+            EXPECT_EQ(folder.names(), before);
+        }
+    }
+    // Without the attributes each try passes and leaves nothing.
+    QTemporaryDir dir;
+    ASSERT_TRUE(planted::writeBytes(dir.filePath(QStringLiteral("K020.3")), "earlier claim"));
+    const GuardedFolder folder = GuardedFolder::Open(dir.path());
+    QString cause;
+    EXPECT_TRUE(folder.RemovalAllowed(&cause)) << cause.toStdString();
+    EXPECT_TRUE(folder.ProbeBlock(QStringLiteral(".edi060-probe-1"), 4096, &cause))
+        << cause.toStdString();
+    EXPECT_TRUE(folder.HardLink(QStringLiteral("K020.3"), QStringLiteral(".second"), &cause))
+        << cause.toStdString();
+    EXPECT_TRUE(folder.RemoveFile(QStringLiteral(".second")));
+    EXPECT_EQ(folder.names(), QStringList{QStringLiteral("K020.3")});
 }

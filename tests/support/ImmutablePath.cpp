@@ -30,12 +30,28 @@ bool writable(const QString& path) {
     return true;
 }
 
+// Whether a file made inside a folder can be removed again.
+bool removable(const QString& path) {
+    const QByteArray probe = QFile::encodeName(path) + "/.append-probe";
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return ::unlink(probe.constData()) == 0;
+}
+
 } // namespace
 
-ImmutablePath::ImmutablePath(const QString& path) : m_path(path) {
+ImmutablePath::ImmutablePath(const QString& path, Attribute attribute)
+    : m_path(path), m_kind(attribute) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return;
+    if (attribute == Attribute::AppendOnly) {
+        m_attribute = setImmutable(true);
+        m_holds = m_attribute && !removable(path);
+        return;
+    }
     m_mode = st.st_mode & 07777;
     ::chmod(QFile::encodeName(path).constData(), m_mode & ~0222u);
     m_attribute = setImmutable(true);
@@ -45,6 +61,11 @@ ImmutablePath::ImmutablePath(const QString& path) : m_path(path) {
 ImmutablePath::~ImmutablePath() {
     if (m_attribute)
         setImmutable(false);
+    if (m_kind == Attribute::AppendOnly) {
+        // The probe the append-only folder would not give up.
+        ::unlink((QFile::encodeName(m_path) + "/.append-probe").constData());
+        return;
+    }
     if (m_mode != 0)
         ::chmod(QFile::encodeName(m_path).constData(), m_mode);
 }
@@ -56,7 +77,8 @@ bool ImmutablePath::setImmutable(bool on) const {
     int flags = 0;
     bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
     if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        const int bit = m_kind == Attribute::AppendOnly ? FS_APPEND_FL : FS_IMMUTABLE_FL;
+        flags = on ? (flags | bit) : (flags & ~bit);
         ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     }
     ::close(fd);

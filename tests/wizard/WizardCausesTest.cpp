@@ -11,7 +11,11 @@
 #include "support/ImmutablePath.h"
 #include "support/SmallDisk.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
+
+#include <cstdio>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -258,6 +262,8 @@ TEST_F(WizardCauses, ASerialTakenMeanwhileAsksForAnotherTry) {
 
 // ---- A full disk ----
 
+// The hand-over tries the disk (a block written and removed, the set's size against the room
+// left) before the claim is recorded: a full one stops the run with nothing recorded.
 TEST_F(WizardCauses, AFullDiskUnderTheInputFolderIsToldAsAFullDisk) {
     SmallDisk disk(4 * 1024 * 1024);
     if (!disk.mounted())
@@ -269,9 +275,10 @@ TEST_F(WizardCauses, AFullDiskUnderTheInputFolderIsToldAsAFullDisk) {
     disk.fill(4096);
     press(QStringLiteral("cmdMakeSAMFile"));
     const QString text = services.messages().shown().last().text;
-    EXPECT_TRUE(text.startsWith(
-        QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다.")))
+    EXPECT_TRUE(text.startsWith(QStringLiteral("청구 파일을 KTEDI 입력 폴더로 넘길 수 없어 작업을 "
+                                               "중단합니다. 아무것도 기록하지 않았습니다.")))
         << text.toStdString();
+    EXPECT_TRUE(claimDatabases().isEmpty());
     EXPECT_TRUE(text.contains(QStringLiteral("디스크 공간이 부족합니다: ") + disk.path()))
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("알 수 없는 오류")));
@@ -384,4 +391,146 @@ TEST_F(WizardCauses, AFailingConsultationFeeSumStopsALeftOutClaimBeforeTheDialog
     EXPECT_EQ(historyRows(), 0);
     EXPECT_TRUE(claimDatabases().isEmpty());
     EXPECT_TRUE(inputFiles().isEmpty());
+}
+
+// ---- The hand-over's causes in the clerk's words ----
+
+namespace {
+
+// Qt's own complaints, caught while a case runs: none may reach the clerk or stand in for a cause.
+QStringList& CaughtWarnings() {
+    static QStringList warnings;
+    return warnings;
+}
+
+void CatchWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        CaughtWarnings() << text;
+}
+
+} // namespace
+
+// Each cause of the hand-over as the clerk reads it: a stranger's object says what stands there
+// and that the clinic's technician should move it away, with its particle chosen by the word; a
+// folder that keeps its files is told in the clerk's words and none of Qt's lock-file complaints;
+// a failure after the history row says which claim was recorded, that nothing was handed over and
+// that the earlier set is kept, naming the failing file once. Before the system's text in brackets
+// there is no English but names.
+TEST_F(WizardCauses, EachHandOverCauseIsToldInTheClerksWords) {
+    enum class Cause { LinkAtLock, FileAtNewFolder, AppendOnlyDataFolder, ConversionFails };
+    const struct {
+        Cause cause;
+        const char* name;
+        bool recorded;    // the history row stands
+        QStringList says; // what the sentence holds
+    } cases[] = {
+        {Cause::LinkAtLock,
+         "a link at the hand-over's lock",
+         false,
+         {QStringLiteral("모듈이 만들지 않은 심볼릭 링크가 있습니다"),
+          QStringLiteral("병원 전산 담당자가 이것을 다른 곳으로 옮긴")}},
+        {Cause::FileAtNewFolder,
+         "a file where new/ belongs",
+         false,
+         {QStringLiteral("모듈이 만들지 않은 파일이 있습니다")}},
+        {Cause::AppendOnlyDataFolder,
+         "EDI_DATA_060 that keeps its files",
+         false,
+         {QStringLiteral("추가 전용 속성"), QStringLiteral("병원 전산 담당자가 이 폴더의 속성")}},
+        {Cause::ConversionFails,
+         "a conversion that fails after the history row",
+         true,
+         {QStringLiteral("청구 이력에는 이번 청구(청구번호 2005030001)가 기록되었으나 KTEDI 입력 "
+                         "폴더에는 아무것도 넘기지 않았습니다"),
+          QStringLiteral("이전 청구 파일은 그대로 있습니다"), QStringLiteral("오류 파일: K020.3")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A folder that keeps its files is met by the first work of the window, the build.
+        if (c.cause == Cause::AppendOnlyDataFolder)
+            open();
+        else
+            readyToRun();
+        const QString staging = inputFolder() + QStringLiteral("/.edi060-handover");
+        QString named; // the path or file the sentence names once
+        std::unique_ptr<ImmutablePath> appendOnly;
+        switch (c.cause) {
+        case Cause::LinkAtLock:
+            ASSERT_TRUE(QDir().mkpath(staging));
+            named = staging + QStringLiteral("/lock");
+            ASSERT_TRUE(QFile::link(home.path(), named));
+            break;
+        case Cause::FileAtNewFolder: {
+            ASSERT_TRUE(QDir().mkpath(staging));
+            named = staging + QStringLiteral("/new");
+            QFile f(named);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            break;
+        }
+        case Cause::AppendOnlyDataFolder:
+            named = dataFolder();
+            appendOnly =
+                std::make_unique<ImmutablePath>(dataFolder(), ImmutablePath::Attribute::AppendOnly);
+            break;
+        case Cause::ConversionFails: {
+            // The treatment lines' amounts do not fit their field: K020.3 cannot be made.
+            QSqlDatabase temp = SqlUtil::openSqlite(dataFolder() + QStringLiteral("/EDITEMP.MDB"));
+            ASSERT_TRUE(
+                SqlUtil::exec(temp, QStringLiteral("UPDATE K0203 SET 금액 = 123456789012")));
+            SqlUtil::closeAndRemove(temp);
+            named = QStringLiteral("K020.3");
+            break;
+        }
+        }
+        if (appendOnly && !appendOnly->holds()) {
+            std::printf("[ SKIPPED  ] row \"%s\": the append-only attribute cannot be set here\n",
+                        c.name);
+            appendOnly.reset();
+            frmEDIWork060::destroyInstance();
+            continue;
+        }
+        const qint64 rows = historyRows();
+        CaughtWarnings().clear();
+        services.messages().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(CatchWarning);
+        if (c.cause == Cause::AppendOnlyDataFolder) {
+            settings(0, 0, QStringLiteral("2005"), QStringLiteral("3"));
+            press(QStringLiteral("cmdCreateEDI"));
+        } else {
+            press(QStringLiteral("cmdMakeSAMFile"));
+        }
+        qInstallMessageHandler(previous);
+        // The differential-fee question comes before a run that reaches the history row.
+        ASSERT_EQ(services.messages().shown().size(), c.recorded ? 2 : 1)
+            << allShown().toStdString();
+        const QString told = services.messages().shown().last().text;
+        for (const QString& words : c.says)
+            EXPECT_TRUE(told.contains(words)) << told.toStdString();
+        EXPECT_EQ(told.count(named), 1) << "named once: " << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("이(가)"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("을(를)"))) << told.toStdString();
+        EXPECT_EQ(historyRows(), rows + (c.recorded ? 1 : 0));
+        EXPECT_TRUE(inputFiles().isEmpty()) << inputFiles().join(',').toStdString();
+        // Before the first bracket: Korean, the path, the names of the files and programs.
+        QString words = told;
+        for (const QString& n : {named, QStringLiteral("KTEDI"), QStringLiteral("EDI_DATA_060"),
+                                 QStringLiteral("EDITEMP.LCK"), QStringLiteral("SAM")})
+            words.remove(n);
+        words.remove(QRegularExpression(QStringLiteral("K0[0-9.]+"))); // claim files and tables
+        const qsizetype bracket = words.indexOf(QStringLiteral(" ("));
+        EXPECT_FALSE(words.left(bracket < 0 ? words.size() : bracket)
+                         .contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
+            << told.toStdString();
+        EXPECT_TRUE(CaughtWarnings().isEmpty()) << CaughtWarnings().join('|').toStdString();
+        // The window gives back what it holds while the folder still keeps its files.
+        CaughtWarnings().clear();
+        qInstallMessageHandler(CatchWarning);
+        frmEDIWork060::destroyInstance();
+        qInstallMessageHandler(previous);
+        EXPECT_TRUE(CaughtWarnings().filter(QStringLiteral("lock file")).isEmpty())
+            << CaughtWarnings().join('|').toStdString();
+        appendOnly.reset();
+        QDir(staging).removeRecursively();
+        services.messages().clear();
+    }
 }

@@ -6,13 +6,19 @@
 // whole set.
 #include "WizardTestFixture.h"
 #include "claim_output/SamFileSet.h"
+#include "claim_output/clsEDICheongGu060.h"
+#include "claim_output/clsEDIHistory.h"
 #include "platform/GuardedFolder.h"
 #include "support/ImmutablePath.h"
 #include "support/PlantedObjects.h"
+#include "support/SmallDisk.h"
 
 #include <QRegularExpression>
+#include <QSysInfo>
 
+#include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -194,8 +200,11 @@ TEST_F(HandOverPlaces, TheRunChecksWhatTheHandOverNeedsBeforeRecording) {
             named = dataFolder() + QStringLiteral("/EDITEMP.MDB");
             break;
         }
-        if (unwritable && !unwritable->holds())
-            GTEST_SKIP() << "no folder can be made unwritable here";
+        if (unwritable && !unwritable->holds()) {
+            // Only this row needs a folder that root cannot write.
+            std::printf("[ SKIPPED  ] row \"%s\": no folder can be made unwritable here\n", c.name);
+            continue;
+        }
 
         // Three tries in a row: none records anything, each names the cause.
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -219,4 +228,269 @@ TEST_F(HandOverPlaces, TheRunChecksWhatTheHandOverNeedsBeforeRecording) {
     // With the faults gone the run goes through.
     run();
     EXPECT_TRUE(saysDone()) << shownTexts().join(QStringLiteral(" | ")).toStdString();
+}
+
+// ---- What the hand-over needs, taken before the claim is recorded ----
+
+namespace {
+
+// What a case plants before the run, and what the run must then do.
+struct NeedCase {
+    const char* name;
+    bool stops;       // refused before anything is recorded (else the run hands over the set)
+    const char* says; // words the clerk's sentence holds besides the path ("" when it goes through)
+};
+
+// Whether text holds Latin words before its first bracket once the known names are taken out: the
+// clerk reads Korean, the system's own text comes last in brackets.
+bool EnglishBeforeSystemText(QString text, const QStringList& names) {
+    for (const QString& n : names)
+        text.remove(n);
+    for (const char* token : {"KTEDI", "EDI_DATA_060", "FIFO", "KB", "H010", "K020", "MEDLOG.ENC"})
+        text.remove(QString::fromLatin1(token));
+    const qsizetype bracket = text.indexOf(QStringLiteral(" ("));
+    return text.left(bracket < 0 ? text.size() : bracket)
+        .contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")));
+}
+
+} // namespace
+
+// Each need of the hand-over is tried before the serial's history row: a lock another computer
+// left, an earlier claim file that cannot be moved, a hidden folder, "new/" or "old/" that cannot
+// be written, a stranger's object at a name the run writes (the journal's part file, a claim file
+// in "new/", the next claim database's names), a full input folder, another account's hidden
+// folder that still holds files. Each stops the run naming its cause once, in the clerk's words,
+// with no history row, no claim database and the earlier set as it was; with the cause gone the
+// next run hands over a whole set. A lock without a live holder, a probe or an earlier file a
+// killed run left, and another account's empty hidden folder never stop it. A row whose fault
+// this machine cannot make (the attributes and the small disk need root) is skipped alone.
+TEST_F(HandOverPlaces, WhatTheHandOverNeedsIsTakenBeforeTheClaimIsRecorded) {
+    enum class Need {
+        OtherComputersLock,
+        EmptyLock,
+        GarbledLock,
+        GoneProcessLock,
+        EarlierFileImmutable,
+        HiddenFolderImmutable,
+        HiddenFolderAppendOnly,
+        NewImmutable,
+        OldAppendOnly,
+        FolderAtJournalPart,
+        FifoAtNewClaimFile,
+        FolderAtClaimDataBase,
+        FifoAtClaimDataBaseJournal,
+        FolderAtWorkingDataBase,
+        FifoAtWorkingPart,
+        InputFull,
+        ProbeLeftByAKill,
+        ProbeLeftInNew,
+        OtherAccountsFolderWithFiles,
+        OtherAccountsEmptyFolder,
+    };
+    const struct {
+        Need need;
+        NeedCase c;
+    } cases[] = {
+        {Need::OtherComputersLock,
+         {"a lock another computer left", true, "다른 컴퓨터(reception-pc)"}},
+        {Need::EmptyLock, {"an empty lock file", false, ""}},
+        {Need::GarbledLock, {"a garbled lock file", false, ""}},
+        {Need::GoneProcessLock, {"a lock whose process is gone", false, ""}},
+        {Need::EarlierFileImmutable,
+         {"an earlier claim file that cannot be moved", true,
+          "이전 청구 파일을 옮겨 둘 수 없습니다"}},
+        {Need::HiddenFolderImmutable, {"an immutable hidden folder", true, "권한이 없습니다"}},
+        {Need::HiddenFolderAppendOnly, {"an append-only hidden folder", true, "추가 전용"}},
+        {Need::NewImmutable, {"an immutable new/", true, "권한이 없습니다"}},
+        {Need::OldAppendOnly, {"an append-only old/", true, "추가 전용"}},
+        {Need::FolderAtJournalPart,
+         {"a folder at the journal's part file", true, "모듈이 만들지 않은 폴더가"}},
+        {Need::FifoAtNewClaimFile, {"a FIFO at new/H010", true, "모듈이 만들지 않은 FIFO가"}},
+        {Need::FolderAtClaimDataBase,
+         {"a folder at the next claim database", true, "모듈이 만들지 않은 폴더가"}},
+        {Need::FifoAtClaimDataBaseJournal,
+         {"a FIFO at its journal", true, "모듈이 만들지 않은 FIFO가"}},
+        {Need::FolderAtWorkingDataBase,
+         {"a folder at its working file", true, "모듈이 만들지 않은 폴더가"}},
+        {Need::FifoAtWorkingPart,
+         {"a FIFO at the working file's part file", true, "모듈이 만들지 않은 FIFO가"}},
+        {Need::InputFull, {"an input folder that is full", true, "디스크 공간이 부족합니다"}},
+        {Need::ProbeLeftByAKill, {"a probe a killed run left", false, ""}},
+        {Need::ProbeLeftInNew, {"a probe a killed run left in new/", false, ""}},
+        {Need::OtherAccountsFolderWithFiles,
+         {"another account's hidden folder holding files", true, "다른 사용자 계정("}},
+        {Need::OtherAccountsEmptyFolder, {"another account's empty hidden folder", false, ""}},
+    };
+    const QString folder = ktedi.filePath(QStringLiteral("tr/GEN_IN"));
+    const QString staging = input(QString::fromLatin1(SamFileSet::kStagingFolder));
+    const QString aside = ktedi.filePath(QStringLiteral("tr/GEN_IN.kept"));
+    for (const auto& [need, c] : cases) {
+        SCOPED_TRACE(c.name);
+        qint32 serial = 0;
+        ASSERT_TRUE(clsEDIHistory().EH_GetNextSerialKey(2005, 3, serial));
+        const QString claimDataBase = dataFolder() + QLatin1Char('/') +
+                                      clsEDICheongGu060::DataBaseFileName(2005, 3, serial, 0, 0);
+        const QString working = clsEDICheongGu060::WorkingFileName(claimDataBase);
+        std::unique_ptr<ImmutablePath> attribute;
+        std::unique_ptr<SmallDisk> disk;
+        QString named; // the path the sentence names once
+        QString left;  // what a killed run left, gone after the run
+        auto makeFolder = [](const QString& path) {
+            return QDir().mkpath(path) && ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
+        };
+        switch (need) {
+        case Need::OtherComputersLock:
+        case Need::EmptyLock:
+        case Need::GarbledLock:
+        case Need::GoneProcessLock: {
+            ASSERT_TRUE(makeFolder(staging));
+            named = staging + QStringLiteral("/lock");
+            const QByteArray bytes =
+                need == Need::OtherComputersLock ? QByteArray("4321\nedi060\nreception-pc\n")
+                : need == Need::GarbledLock      ? QByteArray("\x01 garbled")
+                : need == Need::GoneProcessLock
+                    ? QByteArray("999999\nedi060\n") + QSysInfo::machineHostName().toUtf8() + "\n"
+                    : QByteArray();
+            ASSERT_TRUE(planted::writeBytes(named, bytes));
+            break;
+        }
+        case Need::EarlierFileImmutable:
+            named = input(QStringLiteral("K020.3"));
+            attribute = std::make_unique<ImmutablePath>(named);
+            break;
+        case Need::HiddenFolderImmutable:
+        case Need::HiddenFolderAppendOnly:
+            ASSERT_TRUE(makeFolder(staging));
+            named = staging;
+            attribute = std::make_unique<ImmutablePath>(staging,
+                                                        need == Need::HiddenFolderImmutable
+                                                            ? ImmutablePath::Attribute::Immutable
+                                                            : ImmutablePath::Attribute::AppendOnly);
+            break;
+        case Need::NewImmutable:
+        case Need::OldAppendOnly:
+            named = staging +
+                    (need == Need::NewImmutable ? QStringLiteral("/new") : QStringLiteral("/old"));
+            ASSERT_TRUE(makeFolder(staging) && makeFolder(named));
+            attribute = std::make_unique<ImmutablePath>(
+                named, need == Need::NewImmutable ? ImmutablePath::Attribute::Immutable
+                                                  : ImmutablePath::Attribute::AppendOnly);
+            break;
+        case Need::FolderAtJournalPart:
+            named = staging + QStringLiteral("/.journal.part");
+            ASSERT_TRUE(makeFolder(staging) && QDir().mkpath(named));
+            break;
+        case Need::FifoAtNewClaimFile:
+            named = staging + QStringLiteral("/new/H010");
+            ASSERT_TRUE(makeFolder(staging) && makeFolder(staging + QStringLiteral("/new")));
+            ASSERT_EQ(::mkfifo(QFile::encodeName(named).constData(), 0600), 0);
+            break;
+        case Need::FolderAtClaimDataBase:
+        case Need::FolderAtWorkingDataBase:
+            named = need == Need::FolderAtClaimDataBase ? claimDataBase : working;
+            ASSERT_TRUE(QDir().mkpath(named));
+            break;
+        case Need::FifoAtClaimDataBaseJournal:
+        case Need::FifoAtWorkingPart: {
+            const QFileInfo w(working);
+            named = need == Need::FifoAtClaimDataBaseJournal
+                        ? claimDataBase + QStringLiteral("-journal")
+                        : w.path() + QStringLiteral("/.") + w.fileName() + QStringLiteral(".part");
+            ASSERT_EQ(::mkfifo(QFile::encodeName(named).constData(), 0600), 0);
+            break;
+        }
+        case Need::InputFull:
+            // The input folder on a small disk of its own, reached through an administrator's
+            // link, with the earlier set and hardly any room left.
+            disk = std::make_unique<SmallDisk>(512 * 1024);
+            if (disk->mounted()) {
+                ASSERT_TRUE(QDir().rename(folder, aside));
+                ASSERT_TRUE(QFile::link(disk->path(), folder));
+                for (const QString& name : kSet)
+                    ASSERT_TRUE(QFile::copy(aside + QLatin1Char('/') + name, input(name)));
+                disk->fill(8 * 1024);
+            }
+            named = folder;
+            break;
+        case Need::ProbeLeftByAKill:
+            left = input(QStringLiteral(".edi060-probe-999999-0"));
+            ASSERT_TRUE(planted::writeBytes(left, ""));
+            break;
+        case Need::ProbeLeftInNew:
+            ASSERT_TRUE(makeFolder(staging) && makeFolder(staging + QStringLiteral("/new")));
+            left = staging + QStringLiteral("/new/.edi060-probe-999999");
+            ASSERT_TRUE(planted::writeBytes(left, QByteArray(4096, '\0')));
+            break;
+        case Need::OtherAccountsFolderWithFiles:
+        case Need::OtherAccountsEmptyFolder:
+            ASSERT_TRUE(makeFolder(staging));
+            if (need == Need::OtherAccountsFolderWithFiles) {
+                ASSERT_TRUE(
+                    planted::writeBytes(staging + QStringLiteral("/journal"), "commit\nH010\n"));
+            }
+            named = staging;
+            if (::chown(QFile::encodeName(staging).constData(), 65534, 65534) != 0)
+                named.clear(); // only root gives a folder away
+            break;
+        }
+        const bool planted = !(attribute && !attribute->holds()) && !(disk && !disk->mounted()) &&
+                             !(named.isEmpty() && c.stops);
+        if (!planted) {
+            std::printf("[ SKIPPED  ] row \"%s\": this machine cannot make the fault\n", c.name);
+            attribute.reset();
+            QDir(staging).removeRecursively();
+            continue;
+        }
+        const auto setBefore = inputSet();
+        const qint64 rows = historyRows();
+        const qsizetype databases = claimDataBases();
+
+        run();
+        if (c.stops) {
+            expectStoppedNaming(named, rows, databases);
+            EXPECT_EQ(inputSet(), setBefore);
+            const QString told = services.messages().shown().value(0).text;
+            EXPECT_TRUE(told.contains(QString::fromUtf8(c.says))) << told.toStdString();
+            EXPECT_EQ(told.count(named), 1) << "the path once: " << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("이(가)"))) << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("다른 작업이"))) << "told as busy";
+            // Host and account names are the machine's own words.
+            EXPECT_FALSE(EnglishBeforeSystemText(
+                told, {named, QStringLiteral("reception-pc"), QFileInfo(named).owner()}))
+                << told.toStdString();
+            // The cause gone, the next run hands over a whole set.
+            attribute.reset();
+            if (disk) {
+                disk->release();
+                for (const QString& name : kSet)
+                    QFile::remove(input(name));
+                QFile::remove(folder);
+                ASSERT_TRUE(QDir().rename(aside, folder));
+            }
+            if (GuardedFolder::KindAt(named) == GuardedFolder::Kind::Folder && named != folder)
+                QDir(named).removeRecursively();
+            else if (named != folder)
+                QFile::remove(named);
+            if (need == Need::OtherComputersLock || need == Need::FifoAtNewClaimFile ||
+                need == Need::FolderAtJournalPart || need == Need::OtherAccountsFolderWithFiles)
+                QDir(staging).removeRecursively();
+            run();
+        }
+        EXPECT_TRUE(saysDone()) << shownTexts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(historyRows(), rows + 1);
+        EXPECT_EQ(claimDataBases(), databases + 1);
+        for (const QString& name : kSet)
+            EXPECT_EQ(GuardedFolder::KindAt(input(name)), GuardedFolder::Kind::File)
+                << name.toStdString();
+        EXPECT_NE(inputSet(), setBefore) << "the new set stands";
+        if (!left.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(left)) << left.toStdString();
+        }
+        // Nothing is left to recover: the hidden folder is gone, for the next account to make.
+        EXPECT_FALSE(QFileInfo::exists(staging)) << "the hidden folder stays after a whole run";
+        // The next case starts from this set.
+        for (const QString& name : kSet)
+            ASSERT_TRUE(planted::writeBytes(input(name), "earlier claim " + name.toUtf8()));
+        QDir(staging).removeRecursively();
+    }
 }
