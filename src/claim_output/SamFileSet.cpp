@@ -222,6 +222,12 @@ Outcome moveForward(const GuardedFolder& input, const GuardedFolder& staging,
         const Action a = step(QStringLiteral("move ") + n);
         if (a == Action::Abandon)
             return Outcome::Abandoned;
+        // Only the file the module wrote goes into the input folder: a link put in its place
+        // would hand the EDI client whatever it leads to as the claim.
+        if (newFolder.kindOf(n) != Kind::File) {
+            failure = {n, newFolder.strangerAt(n)};
+            return Outcome::Failed;
+        }
         const bool moved = a == Action::Fail ? (cause = systemText(EIO), false)
                                              : newFolder.Move(n, input, n, &cause);
         if (!moved) {

@@ -499,9 +499,9 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
         // stop the run after the claim is recorded. A damaged one is made anew here.
         if (!BundledDatabases::ensureTemplate(&strCause) ||
             !SamDictionary::ensureDictionary(&strCause)) {
-            notice(kRunTitle, {QStringLiteral("청구용 데이터베이스 서식 또는 청구 파일 사전을 쓸 "
-                                              "수 없어 작업을 중단합니다. 아무것도 기록하지 "
-                                              "않았습니다."),
+            notice(kRunTitle, {QStringLiteral("청구용 데이터베이스 서식 또는 청구 파일 사전을 "
+                                              "사용할 수 없어 작업을 중단합니다. 아무것도 "
+                                              "기록하지 않았습니다."),
                                strCause});
             return;
         }

@@ -114,3 +114,38 @@ TEST_F(ClaimFileLinks, ALinkInTheNewFolderIsReplacedNeverFollowed) {
         }
     }
 }
+
+// A claim file already written into "new/" and swapped for a link before it is moved into the
+// input folder: the link never reaches the input folder, where the EDI client would read what it
+// leads to as the claim. The hand-over is refused and undone; the earlier set stays whole.
+TEST_F(ClaimFileLinks, AWrittenClaimFileSwappedForALinkIsNeverHandedOver) {
+    int n = 0;
+    for (const char* file : {"H010", "K020.3"}) {
+        for (const planted::Object object : planted::kObjects) {
+            if (!planted::isLink(object))
+                continue;
+            SCOPED_TRACE(std::string(file) + ": " + planted::nameOf(object));
+            const QString folder = inputFolder(QStringLiteral("SWAP%1").arg(n++));
+            const auto earlier = visible(folder);
+            const QString at =
+                QDir(folder).filePath(QString::fromLatin1(SamFileSet::kStagingFolder) + "/new/" +
+                                      QString::fromLatin1(file));
+            const planted::Victim victim;
+            const auto victimBefore = victim.state();
+            bool planted = false;
+            SamFileSet::TestHook() = [&](const QString& step) {
+                if (step == QStringLiteral("move ") + QString::fromLatin1(file))
+                    planted = QFile::remove(at) && planted::plant(object, at, false, victim);
+                return Action::Run;
+            };
+            QString cause;
+            const bool written = write(folder, &cause);
+            SamFileSet::TestHook() = nullptr;
+            ASSERT_TRUE(planted) << "the link stood at the name";
+            EXPECT_FALSE(written);
+            EXPECT_TRUE(cause.contains(at)) << cause.toStdString();
+            EXPECT_EQ(visible(folder), earlier) << "the earlier set, as plain files";
+            EXPECT_EQ(victim.state(), victimBefore) << "what the link led to is never touched";
+        }
+    }
+}
