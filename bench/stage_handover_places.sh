@@ -311,8 +311,12 @@ for need in other-computer-lock empty-lock garbled-lock gone-lock empty-worklock
     rc=$?
     if [[ -n $named ]]; then
         ((rc != 0)) || fail "$need: exited 0"
-        grep -qF -- "step CheckHandOver failed" <<<"$log" || fail "$need: not stopped by the check: $(tail -n 1 <<<"$log")"
-        said=$(grep -F "step CheckHandOver failed" <<<"$log")
+        # The working files of claim databases are looked at as the claim work starts (exit 2,
+        # before the build); everything else by the hand-over's check.
+        stop="step CheckHandOver failed"
+        [[ $need == *-working* ]] && stop="일반 파일이 아닌 것"
+        grep -qF -- "$stop" <<<"$log" || fail "$need: not stopped by the check: $(tail -n 1 <<<"$log")"
+        said=$(grep -F "$stop" <<<"$log")
         [[ $(grep -oF -- "$named" <<<"$said" | wc -l) == 1 ]] ||
             fail "$need: the path is not named once: $said"
         grep -qF -- "이(가)" <<<"$said" && fail "$need: a particle left as 이(가): $said"
@@ -320,7 +324,8 @@ for need in other-computer-lock empty-lock garbled-lock gone-lock empty-worklock
         [[ $(history_rows) == "$rows_before" ]] || fail "$need: a history row was added"
         [[ $(claim_databases "$work/home") == "$dbs_before" ]] || fail "$need: a claim database was written"
         [[ $(set_digest "$out") == "$set_before" ]] || fail "$need: the earlier set changed"
-        echo "   told: ${said#edi060-stage: step CheckHandOver failed: }"
+        said=${said#edi060-stage: }
+        echo "   told: ${said#step CheckHandOver failed: }"
         clear_need "$need" "$out" "$named"
         log=$(run_stage "$out")
         rc=$?

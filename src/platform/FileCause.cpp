@@ -180,8 +180,8 @@ QString FileCause::InUse(const QString& path, const QString& systemText_) {
 }
 
 QString FileCause::NotAFile(const QString& path, const QString& kind) {
-    return QStringLiteral("%1 자리에 %2(%3)이 있어 데이터베이스를 열지 않았습니다. 그것을 치운 후 "
-                          "다시 시도하십시오")
+    return QStringLiteral("%1 자리에 %2(%3)이 있어 데이터베이스를 열지 않았습니다. 병원 전산 "
+                          "담당자가 이것을 다른 곳으로 옮긴 뒤에 다시 진행하십시오")
         .arg(path, QString::fromUtf8(kNotAFileWords), kind);
 }
 

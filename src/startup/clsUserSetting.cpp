@@ -424,7 +424,8 @@ bool clsUserSetting::storeIsUsable(QString* cause) {
         if (rc == 0 && !S_ISREG(st.st_mode)) {
             if (cause)
                 *cause = QStringLiteral("%1 자리에 일반 파일이 아닌 것(%2)이 있어 설정 파일을 "
-                                        "읽거나 쓰지 않았습니다. 그것을 치운 후 다시 시도하십시오")
+                                        "읽거나 쓰지 않았습니다. 병원 전산 담당자가 이것을 "
+                                        "다른 곳으로 옮긴 뒤에 다시 진행하십시오")
                              .arg(place, FileCause::KindOfMode(st.st_mode));
             return false;
         }

@@ -310,10 +310,12 @@ TEST_F(HandOverPlaces, WhatTheHandOverNeedsIsTakenBeforeTheClaimIsRecorded) {
          {"a folder at the next claim database", true, "모듈이 만들지 않은 폴더가"}},
         {Need::FifoAtClaimDataBaseJournal,
          {"a FIFO at its journal", true, "모듈이 만들지 않은 FIFO가"}},
+        // The working files of claim databases are looked at as the claim work starts, before
+        // the hand-over is taken: told as no file where a database belongs.
         {Need::FolderAtWorkingDataBase,
-         {"a folder at its working file", true, "모듈이 만들지 않은 폴더가"}},
+         {"a folder at its working file", true, "일반 파일이 아닌 것(폴더)"}},
         {Need::FifoAtWorkingPart,
-         {"a FIFO at the working file's part file", true, "모듈이 만들지 않은 FIFO가"}},
+         {"a FIFO at the working file's part file", true, "일반 파일이 아닌 것(FIFO)"}},
         {Need::InputFull, {"an input folder that is full", true, "디스크 공간이 부족합니다"}},
         {Need::ProbeLeftByAKill, {"a probe a killed run left", false, ""}},
         {Need::ProbeLeftInNew, {"a probe a killed run left in new/", false, ""}},
