@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
 
     const QString home = QDir(parser.value(claimMonth.home)).absolutePath();
     if (!QDir().mkpath(home))
-        return fail(QStringLiteral("cannot create %1").arg(home));
+        return fail(QStringLiteral("구성 요소 폴더를 만들 수 없습니다: %1").arg(home));
     qputenv("EDI060_HOME", home.toLocal8Bit());
     Services::setMessages(std::make_shared<ConsoleMessages>());
     if (parser.isSet(filesOpt))
@@ -240,11 +240,15 @@ int main(int argc, char** argv) {
         const QString path =
             QDir(parser.value(claimMonth.clinic)).filePath(QString::fromLatin1(files[i]));
         if (!QFileInfo(path).isFile())
-            return fail(QStringLiteral("%1 is missing").arg(path));
+            return fail(QStringLiteral("병원 데이터베이스 파일이 없습니다: %1").arg(path));
         const bool writesHistory = i == 3 && parser.isSet(filesOpt);
         *targets[i] = SqlUtil::openSqlite(path, &error, !writesHistory);
         if (!targets[i]->isValid())
-            return fail(QStringLiteral("cannot open %1: %2").arg(path, error));
+            // The cause names the path itself when it is one of the module's own checks.
+            return fail(error.contains(path)
+                            ? error
+                            : QStringLiteral("병원 데이터베이스를 열 수 없습니다: %1 (%2)")
+                                  .arg(path, error));
     }
 
     const QDate start(year, month, 1);
@@ -328,7 +332,7 @@ int main(int argc, char** argv) {
     if (parser.isSet(filesOpt)) {
         const QString filesDir = QDir(parser.value(filesOpt)).absolutePath();
         if (!QDir().mkpath(filesDir))
-            return fail(QStringLiteral("cannot create %1").arg(filesDir));
+            return fail(QStringLiteral("청구 파일 폴더를 만들 수 없습니다: %1").arg(filesDir));
         if (!SamDictionary::ensureDictionary(&error))
             return fail(error);
         modGlobal::EnsureStarted();
@@ -355,7 +359,11 @@ int main(int argc, char** argv) {
                   }
                   // The claim number holds the serial in four digits.
                   if (serial > 9999) {
-                      cause = QStringLiteral("serial %1 does not fit the claim number").arg(serial);
+                      cause = QStringLiteral("%1년 %2월의 청구서 일련번호가 9999를 넘었습니다(다음 "
+                                             "일련번호 %3).")
+                                  .arg(year)
+                                  .arg(month)
+                                  .arg(serial);
                       return false;
                   }
                   return true;
