@@ -13,7 +13,9 @@
 #     the run hands over a whole set, leaving none of them;
 #   - a run killed at a random moment (KILLS times, default 24) never leaves a mixed set in the
 #     output folder: either none of the five claim files, or all five of one single claim (the
-#     claim numbers inside the files agree), and the next run succeeds with a whole set. Every
+#     claim numbers inside the files agree), or, killed between the moves of a committed
+#     hand-over, a half-moved set beside the journal that says "commit"; and the next run
+#     completes any such hand-over and succeeds with a whole set of its own claim. Every
 #     outcome a kill can have is one the checks accept: where it lands decides only which whole
 #     set stands, never whether the script passes;
 #   - --today is the writing date of H010, and a --today that is no date is refused before
@@ -237,7 +239,16 @@ for ((i = 1; i <= kills; i++)); do
     state=$(set_state "$out")
     case $state in
     none | claim*) echo "kill $i after ${delay_ms} ms: $state" ;;
-    *) fail "kill $i after ${delay_ms} ms: $state" ;;
+    *)
+        # A kill between the moves of a committed hand-over leaves the set half moved, with the
+        # journal that says so: the next run completes it before anything else (run_whole then
+        # finds a whole set of its own claim). Without the journal a mixed set is a fault.
+        if [[ -f $out/.edi060-handover/journal ]] && grep -qx commit "$out/.edi060-handover/journal"; then
+            echo "kill $i after ${delay_ms} ms: cut short between the moves, journal kept: $state"
+        else
+            fail "kill $i after ${delay_ms} ms: $state"
+        fi
+        ;;
     esac
     run_whole "$work/clinic" "$out" "run after kill $i"
 done
