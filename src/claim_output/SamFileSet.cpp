@@ -847,6 +847,17 @@ bool encodable(const QString& text) {
     return true;
 }
 
+// The fields of the claim files as the bundled layouts lay them out; false with the cause.
+bool claimFields(QList<SamDictionary::Field>& fields, QString* cause) {
+    QString layoutError;
+    if (SamDictionary::parseLayouts(SamDictionary::bundledLayouts(), fields, &layoutError) &&
+        !fields.isEmpty())
+        return true;
+    if (cause)
+        *cause = QStringLiteral("청구 파일 서식을 읽을 수 없습니다: %1").arg(layoutError);
+    return false;
+}
+
 } // namespace
 
 bool SamFileSet::FindUnencodable(QSqlDatabase cn, bool bSelectedOnly,
@@ -859,10 +870,9 @@ bool SamFileSet::FindUnencodable(QSqlDatabase cn, bool bSelectedOnly,
         return false;
     };
     QList<SamDictionary::Field> fields;
-    QString layoutError;
-    if (!SamDictionary::parseLayouts(SamDictionary::bundledLayouts(), fields, &layoutError) ||
-        fields.isEmpty())
-        return fail(QStringLiteral("청구 파일 서식을 읽을 수 없습니다: %1").arg(layoutError));
+    QString layoutCause;
+    if (!claimFields(fields, &layoutCause))
+        return fail(layoutCause);
     if (!cn.isValid() || !cn.isOpen())
         return fail(QStringLiteral("청구 데이터베이스가 열려 있지 않습니다"));
 
@@ -923,10 +933,9 @@ bool SamFileSet::SetSize(QSqlDatabase cn, qint64& lngBytes, QString* strCause) {
         return false;
     };
     QList<SamDictionary::Field> fields;
-    QString layoutError;
-    if (!SamDictionary::parseLayouts(SamDictionary::bundledLayouts(), fields, &layoutError) ||
-        fields.isEmpty())
-        return fail(QStringLiteral("청구 파일 서식을 읽을 수 없습니다: %1").arg(layoutError));
+    QString layoutCause;
+    if (!claimFields(fields, &layoutCause))
+        return fail(layoutCause);
     if (!cn.isValid() || !cn.isOpen())
         return fail(QStringLiteral("임시 청구 데이터베이스가 열려 있지 않습니다"));
     const QString selected =
