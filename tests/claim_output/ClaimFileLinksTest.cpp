@@ -45,15 +45,9 @@ constexpr LinkCase kLinkCases[] = {
 class ClaimFileLinks : public ::testing::Test {
 protected:
     void SetUp() override {
-        database = makeFromTemplate(dir.filePath("2004110012BOHUMWON.MDB"));
+        database = makeSmallClaim(dir.filePath("2004110012BOHUMWON.MDB"));
         dictionary = dir.filePath("EDIDICT060.MDB");
         ASSERT_TRUE(SamDictionary::create(dictionary));
-        Db db(database);
-        db.exec("INSERT INTO K010 (청구번호, 청구인성명) VALUES ('2004110012', '김원장')");
-        db.exec("INSERT INTO K0201 (청구번호, 명세서일련번호, 수진자성명, 수진자주민등록번호) "
-                "VALUES ('2004110012', '00001', '홍길순', '7001012345678')");
-        db.exec("INSERT INTO K0203 (청구번호, 명세서일련번호, 줄번호, 코드, 금액) VALUES "
-                "('2004110012', '00001', '0001', '10100', 10110)");
     }
     void TearDown() override { SamFileSet::TestHook() = nullptr; }
 

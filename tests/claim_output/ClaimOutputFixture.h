@@ -88,4 +88,21 @@ private:
     QSqlDatabase m_db;
 };
 
+// A claim database of one statement with a row in each claim table, made from the template
+// at path, for the hand-over's tests.
+inline QString makeSmallClaim(const QString& path) {
+    const QString database = makeFromTemplate(path);
+    Db db(database);
+    db.exec("INSERT INTO K010 (청구번호, 청구인성명) VALUES ('2004110012', '김원장')");
+    db.exec("INSERT INTO K0201 (청구번호, 명세서일련번호, 수진자성명, 수진자주민등록번호) "
+            "VALUES ('2004110012', '00001', '홍길순', '7001012345678')");
+    db.exec("INSERT INTO K0202 (청구번호, 명세서일련번호, 상병분류기호) VALUES "
+            "('2004110012', '00001', 'M545')");
+    db.exec("INSERT INTO K0203 (청구번호, 명세서일련번호, 줄번호, 코드, 금액) VALUES "
+            "('2004110012', '00001', '0001', '10100', 10110)");
+    db.exec("INSERT INTO K0204 (청구번호, 명세서일련번호, 줄번호, 특정내역구분, 특정내역) "
+            "VALUES ('2004110012', '00001', '    ', 'MT998', '야간')");
+    return database;
+}
+
 } // namespace claimtest
