@@ -48,11 +48,6 @@ QString descriptorPath(int fd) {
     return QStringLiteral("/proc/self/fd/%1").arg(fd);
 }
 
-// The name a file is written under until it is whole.
-QString partName(const QString& name) {
-    return QLatin1Char('.') + name + QStringLiteral(".part");
-}
-
 GuardedFolder::Kind kindOfMode(mode_t mode) {
     if (S_ISREG(mode))
         return GuardedFolder::Kind::File;
@@ -311,7 +306,7 @@ int GuardedFolder::OpenPart(const QString& name, QString* cause) const {
         setCause(cause, strangerAt(name));
         return -1;
     }
-    const QString part = partName(name);
+    const QString part = PartName(name);
     // A part file left by a killed run is the module's own; anything else there is not.
     if (!RemoveFile(part, cause, true))
         return -1;
@@ -348,7 +343,7 @@ bool GuardedFolder::WritePart(int fd, const QString& name, const char* data, qsi
 }
 
 bool GuardedFolder::PublishPart(int fd, const QString& name, QString* cause) const {
-    const QString part = partName(name);
+    const QString part = PartName(name);
     int err = 0;
     if (::fsync(fd) != 0)
         err = errno;
@@ -369,7 +364,7 @@ void GuardedFolder::DropPart(int fd, const QString& name) const {
     if (fd >= 0)
         ::close(fd);
     if (isOpen())
-        ::unlinkat(m_fd, native(partName(name)).constData(), 0);
+        ::unlinkat(m_fd, native(PartName(name)).constData(), 0);
 }
 
 int GuardedFolder::openOwnFile(const QString& name, bool mustBeMine, QString* cause) const {
@@ -620,4 +615,8 @@ GuardedFolder::Kind GuardedFolder::KindAt(const QString& path) {
     if (::lstat(native(path).constData(), &st) != 0)
         return Kind::None;
     return kindOfMode(st.st_mode);
+}
+
+QString GuardedFolder::PartName(const QString& name) {
+    return QLatin1Char('.') + name + QStringLiteral(".part");
 }

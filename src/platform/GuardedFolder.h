@@ -132,6 +132,9 @@ public:
     static bool SetFileModeAt(const QString& path, unsigned int mode, QString* cause = nullptr);
     static Kind KindAt(const QString& path);
 
+    // The name a file of the module's is written under until it is whole (".<name>.part").
+    static QString PartName(const QString& name);
+
     // The name of a stranger's object at name, as the clerk is told it.
     QString strangerAt(const QString& name) const;
 

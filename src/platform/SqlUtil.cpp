@@ -30,9 +30,6 @@ void setText(QString* out, const QString& text) {
         *out = text;
 }
 
-// The journals SQLite looks for beside a database: a hot one is read before anything else.
-const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
-
 // What stands at path, for the rule "a regular file or nothing"; "" when that holds, else the
 // kind (a link counts as itself unless follow).
 QString wrongKindAt(const QString& path, bool follow) {
@@ -133,8 +130,8 @@ bool SqlUtil::checkPlace(const QString& path, QString* cause) {
     if (!target.isEmpty() && target != QFileInfo(path).absoluteFilePath())
         bases << target;
     for (const QString& base : bases) {
-        for (const char* suffix : kJournalSuffixes) {
-            const QString journal = base + QLatin1String(suffix);
+        for (const QString& suffix : SqlUtil::journalSuffixes()) {
+            const QString journal = base + suffix;
             if (const QString kind = wrongKindAt(journal, false); !kind.isEmpty()) {
                 setText(cause, FileCause::NotAFile(journal, kind));
                 return false;
@@ -578,4 +575,10 @@ QString SqlUtil::quoteName(const QString& name) {
     QString q = name;
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+const QStringList& SqlUtil::journalSuffixes() {
+    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                      QStringLiteral("-shm")};
+    return suffixes;
 }

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QVariant>
 #include <QVariantList>
@@ -32,6 +33,10 @@ public:
     // naming the path of what stands there (FileCause::NotAFile). ":memory:" and "" pass. Hosts
     // call this before they open their own databases.
     static bool checkPlace(const QString& path, QString* cause = nullptr);
+    // The names SQLite keeps beside a database while it writes ("-journal", "-wal", "-shm"): a hot
+    // one is read before anything else, so every place that replaces, removes or checks a
+    // database looks at these too.
+    static const QStringList& journalSuffixes();
 
     // The file identity of a database as the module made it.
     struct FileIdentity {
