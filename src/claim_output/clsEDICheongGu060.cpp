@@ -29,7 +29,6 @@ const char* const kSource = "edi060_src";
 const char* const kSerialColumn = "명세서일련번호";
 // Ending of the working name; a claim database takes its ".MDB" name only when it is finished.
 const char* const kWorkingSuffix = ".making";
-const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
 QStringList tableColumns(QSqlDatabase db, const QString& schema, const QString& table) {
     QStringList cols;
@@ -94,10 +93,8 @@ bool clsEDICheongGu060::RemoveWorkingFile(QString* cause) {
     const QString working = WorkingFileName(m_strDataBaseFileName);
     SqlUtil::forgetMade(working);
     bool ok = GuardedFolder::RemoveFileAt(working, cause, true);
-    for (const char* suffix : kJournalSuffixes)
-        ok = GuardedFolder::RemoveFileAt(working + QLatin1String(suffix), ok ? cause : nullptr,
-                                         true) &&
-             ok;
+    for (const QString& suffix : SqlUtil::journalSuffixes())
+        ok = GuardedFolder::RemoveFileAt(working + suffix, ok ? cause : nullptr, true) && ok;
     return ok;
 }
 
@@ -504,14 +501,14 @@ bool clsEDICheongGu060::EC_PublishDataBase() {
         return Fail(step, QStringLiteral("만들던 청구 데이터베이스가 없습니다"));
     // A journal beside the working file is a transaction that never finished: renaming the file
     // away from it would leave that half-written state in the claim.
-    for (const char* suffix : kJournalSuffixes)
-        if (QFileInfo::exists(working + QLatin1String(suffix)))
+    for (const QString& suffix : SqlUtil::journalSuffixes())
+        if (QFileInfo::exists(working + suffix))
             return Fail(step, QStringLiteral("끝나지 않은 기록(%1)이 남아 있습니다")
-                                  .arg(QFileInfo(working + QLatin1String(suffix)).fileName()));
+                                  .arg(QFileInfo(working + suffix).fileName()));
     // A journal left beside the final name by an earlier file of that name would be rolled into
     // this one when it is first opened.
-    for (const char* suffix : kJournalSuffixes) {
-        const QString journal = m_strDataBaseFileName + QLatin1String(suffix);
+    for (const QString& suffix : SqlUtil::journalSuffixes()) {
+        const QString journal = m_strDataBaseFileName + suffix;
         QString cause;
         if (!GuardedFolder::RemoveFileAt(journal, &cause, true))
             return Fail(step,

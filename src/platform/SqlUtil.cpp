@@ -578,7 +578,12 @@ QString SqlUtil::quoteName(const QString& name) {
 }
 
 const QStringList& SqlUtil::journalSuffixes() {
-    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal"),
-                                      QStringLiteral("-shm")};
+    static const QStringList suffixes =
+        pendingWriteSuffixes() + QStringList{QStringLiteral("-shm")};
+    return suffixes;
+}
+
+const QStringList& SqlUtil::pendingWriteSuffixes() {
+    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal")};
     return suffixes;
 }

@@ -37,6 +37,9 @@ public:
     // one is read before anything else, so every place that replaces, removes or checks a
     // database looks at these too.
     static const QStringList& journalSuffixes();
+    // The ones of them that can hold a write not yet in the database ("-journal", "-wal"): the
+    // "-shm" index only maps the write-ahead log and is built again from it.
+    static const QStringList& pendingWriteSuffixes();
 
     // The file identity of a database as the module made it.
     struct FileIdentity {
