@@ -160,7 +160,7 @@ bool BundledDatabases::readStructure(QSqlDatabase db, Structure& structure, QStr
     QSqlQuery tables(db);
     if (!SqlUtil::select(tables, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
                                                 "AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
-        setError(error, tables.lastError().text());
+        setError(error, SqlUtil::driverText(tables.lastError()));
         return false;
     }
     while (tables.next()) {
@@ -169,7 +169,7 @@ bool BundledDatabases::readStructure(QSqlDatabase db, Structure& structure, QStr
         if (!SqlUtil::select(columns,
                              QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
                              {table})) {
-            setError(error, columns.lastError().text());
+            setError(error, SqlUtil::driverText(columns.lastError()));
             return false;
         }
         QStringList names;
@@ -178,7 +178,7 @@ bool BundledDatabases::readStructure(QSqlDatabase db, Structure& structure, QStr
         structure.insert(table.toLower(), names);
     }
     if (tables.lastError().isValid()) {
-        setError(error, tables.lastError().text());
+        setError(error, SqlUtil::driverText(tables.lastError()));
         return false;
     }
     return true;

@@ -3,10 +3,13 @@
 #include "platform/SqlTransaction.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -253,4 +256,134 @@ TEST(SqlUtil, AMadeDatabaseIsUsedOnlyWhileTheVeryFileMadeStandsAtItsName) {
         }
         SqlUtil::forgetMade(path);
     }
+}
+
+namespace {
+
+// Qt's Korean translation for the test's life, when the system has it; Qt's sentences are then
+// in Korean, as in the clinic.
+class QtKorean {
+public:
+    QtKorean() {
+        m_installed = m_translator.load(QStringLiteral("qtbase_ko"),
+                                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+                      QCoreApplication::installTranslator(&m_translator);
+    }
+    ~QtKorean() {
+        if (m_installed)
+            QCoreApplication::removeTranslator(&m_translator);
+    }
+    QtKorean(const QtKorean&) = delete;
+    QtKorean& operator=(const QtKorean&) = delete;
+
+private:
+    QTranslator m_translator;
+    bool m_installed = false;
+};
+
+// Qt's own sentences of its SQLite driver, as Qt words them in English and in its translation.
+QStringList qtDriverSentences() {
+    const struct {
+        const char* context;
+        const char* text;
+    } kSentences[] = {
+        {"QSQLiteResult", "Unable to fetch row"},
+        {"QSQLiteResult", "Unable to execute statement"},
+        {"QSQLiteResult", "Unable to bind parameters"},
+        {"QSQLiteDriver", "Unable to begin transaction"},
+        {"QSQLiteDriver", "Unable to commit transaction"},
+        {"QSQLiteDriver", "Error opening database"},
+    };
+    QStringList out;
+    for (const auto& s : kSentences)
+        out << QString::fromLatin1(s.text) << QCoreApplication::translate(s.context, s.text);
+    return out;
+}
+
+} // namespace
+
+// Whatever way a driver error reaches the clerk, only SQLite's (or the system's) own text stands
+// in it: Qt's sentence, in the language of its installed translation, is neither.
+TEST(SqlUtil, ADriverErrorIsToldInSqlitesOwnWordsNeverInQts) {
+    const QtKorean korean;
+    enum class Way { ReadAll, First, Exec, Begin, Commit, Script, Open };
+    struct Case {
+        const char* name;
+        Way way;
+        const char* sqlite; // SQLite's own words the text must hold
+    };
+    const Case cases[] = {
+        {"a row that cannot be fetched", Way::ReadAll, "integer overflow"},
+        {"the first row that cannot be fetched", Way::First, "integer overflow"},
+        {"a statement that cannot be prepared", Way::Exec, "no such table"},
+        {"a transaction that cannot begin", Way::Begin, "within a transaction"},
+        {"a commit a constraint refuses", Way::Commit, "FOREIGN KEY constraint failed"},
+        {"a script's statement that fails", Way::Script, "no such table"},
+        {"a database that cannot be opened", Way::Open, "unable to open database file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDatabase t;
+        t.exec("CREATE TABLE parent (id INTEGER PRIMARY KEY);");
+        t.exec("CREATE TABLE child (p INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY "
+               "DEFERRED);");
+        const QString overflow = QStringLiteral("SELECT abs(-9223372036854775807 - 1)");
+        QString told;
+        switch (c.way) {
+        case Way::ReadAll: {
+            QList<QSqlRecord> rows;
+            EXPECT_FALSE(SqlUtil::readAll(t.db(), overflow, {}, rows, told));
+            break;
+        }
+        case Way::First: {
+            QSqlRecord row;
+            EXPECT_EQ(SqlUtil::first(t.db(), overflow, {}, row, told), SqlUtil::Outcome::Failed);
+            break;
+        }
+        case Way::Exec:
+            EXPECT_FALSE(SqlUtil::exec(t.db(), "INSERT INTO nowhere VALUES (1)", {}, &told));
+            break;
+        case Way::Begin: {
+            ASSERT_TRUE(SqlUtil::exec(t.db(), "BEGIN"));
+            SqlTransaction tr(t.db());
+            EXPECT_FALSE(tr.active());
+            told = tr.cause();
+            SqlUtil::exec(t.db(), "ROLLBACK");
+            break;
+        }
+        case Way::Commit: {
+            ASSERT_TRUE(SqlUtil::exec(t.db(), "PRAGMA foreign_keys=ON"));
+            SqlTransaction tr(t.db());
+            ASSERT_TRUE(SqlUtil::exec(t.db(), "INSERT INTO child VALUES (7)"));
+            EXPECT_FALSE(tr.commit());
+            told = tr.cause();
+            break;
+        }
+        case Way::Script:
+            EXPECT_FALSE(SqlUtil::runScript(t.db(),
+                                            "INSERT INTO parent VALUES (1);\n"
+                                            "INSERT INTO nowhere VALUES (1);",
+                                            &told));
+            break;
+        case Way::Open: {
+            QTemporaryDir dir;
+            QSqlDatabase db = SqlUtil::openSqlite(dir.filePath("no/such/folder/x.db"), &told);
+            EXPECT_FALSE(db.isValid());
+            break;
+        }
+        }
+        EXPECT_TRUE(told.contains(QLatin1String(c.sqlite))) << told.toStdString();
+        for (const QString& qt : qtDriverSentences())
+            EXPECT_FALSE(told.contains(qt)) << qt.toStdString() << " in " << told.toStdString();
+    }
+}
+
+TEST(SqlUtil, ADriverErrorWithoutSqlitesWordsIsToldAsUnknown) {
+    const QtKorean korean;
+    const QSqlError qtOnly(QCoreApplication::translate("QSQLiteResult", "Unable to fetch row"),
+                           QString(), QSqlError::StatementError);
+    EXPECT_EQ(SqlUtil::driverText(qtOnly), QStringLiteral("알 수 없는 오류"));
+    const QSqlError both(QStringLiteral("Unable to fetch row"), QStringLiteral("disk I/O error"),
+                         QSqlError::StatementError, QStringLiteral("10"));
+    EXPECT_EQ(SqlUtil::driverText(both), QStringLiteral("disk I/O error"));
 }
