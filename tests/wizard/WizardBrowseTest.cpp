@@ -23,6 +23,15 @@ using namespace wizardtest;
 
 namespace {
 
+// Adds to behind the caption of every wizard window on the screen whenever a message shows.
+void recordWizardsBehind(WatchedMessages& watched, QStringList& behind) {
+    watched.onShow = [&behind](const QString&, const QString&) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmEDIWork060") && w->isVisible())
+                behind << w->windowTitle();
+    };
+}
+
 class WizardBrowse : public WizardFixture {
 protected:
     void SetUp() override {
@@ -421,11 +430,7 @@ TEST_F(WizardBrowse, AClaimDatabaseThatIsNotThereIsToldInTheClerksWords) {
         ASSERT_TRUE(frmEDIWork060::instance().isVisible());
         WatchMessages watched(services.messages());
         QStringList behind; // the wizard windows on the screen when the message shows
-        watched->onShow = [&behind](const QString&, const QString&) {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String("frmEDIWork060") && w->isVisible())
-                    behind << w->windowTitle();
-        };
+        recordWizardsBehind(*watched, behind);
         browse(QStringLiteral("2005030090"), QStringLiteral("보험"), QStringLiteral("원청구"),
                path);
 
@@ -509,11 +514,7 @@ TEST_F(WizardBrowse, ARefusedBrowseShowsNoClaimScreenBehindItsMessage) {
         }
         WatchMessages watched(services.messages());
         QStringList behind; // the wizard windows on the screen when a message shows
-        watched->onShow = [&behind](const QString&, const QString&) {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String("frmEDIWork060") && w->isVisible())
-                    behind << w->windowTitle();
-        };
+        recordWizardsBehind(*watched, behind);
         browse(QStringLiteral("2005030001"), QStringLiteral("보험"), QStringLiteral("원청구"),
                claimDatabase);
         ASSERT_EQ(watched->shown().size(), 1);
