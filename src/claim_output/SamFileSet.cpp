@@ -328,8 +328,8 @@ QString recoverLocked(const GuardedFolder& input, const GuardedFolder& staging, 
 // Whatever stands in the hand-over's own places that is not the module's: the names of the set in
 // the input folder must be files or links (a link there is replaced, never followed), the hidden
 // folder's "new/" and "old/" real folders of the running user's, its journal and lock files, and
-// what stands in "new/" at the set's names and their part files files the module wrote (it never
-// puts a link there: one found there is a stranger's, not a killed run's leftover).
+// what stands in "new/" at the set's names and their part files must be files the module wrote (it
+// never puts a link there: one found there is a stranger's, not a killed run's leftover).
 // Empty when all is in order; else the first stranger's object, named, and in file the name of
 // names it stands at (the first of names for the hidden folder's places).
 QString strangerInHandOver(const GuardedFolder& input, const GuardedFolder& staging,
@@ -365,6 +365,23 @@ QString strangerInHandOver(const GuardedFolder& input, const GuardedFolder& stag
                     return folder.strangerAt(at);
     }
     return {};
+}
+
+// Whether name in folder can be replaced or removed as the run will (GuardedFolder::Replaceable);
+// a file that cannot is told with what to look at, where names the place in the clerk's words.
+bool tryReplaceable(const GuardedFolder& folder, const QString& name, const QString& where,
+                    QString* cause) {
+    QString why;
+    if (folder.Replaceable(name, &why))
+        return true;
+    const Kind kind = folder.kindOf(name);
+    if (cause)
+        *cause = kind == Kind::File || kind == Kind::Link
+                     ? QStringLiteral("%1에 바꾸거나 지울 수 없는 파일이 있습니다. 병원 전산 "
+                                      "담당자가 이 파일의 속성과 소유자(%2)를 확인하십시오. %3")
+                           .arg(where, folder.OwnerOf(name), folder.shown(why))
+                     : why;
+    return false;
 }
 
 // A hidden folder another account made: that account's run put it there and it may still hold
@@ -522,7 +539,7 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
     // clearing: the writers replace it, so it must give way.
     for (const QString& n : {GuardedFolder::PartName(name(kJournal)), name(kJournal),
                              name(kLock) + QStringLiteral(".rmlock")})
-        if (!staging.Replaceable(n, &cause))
+        if (!tryReplaceable(staging, n, QStringLiteral("KTEDI 입력 폴더의 숨은 폴더"), &cause))
             return fail(cause);
 
     // The input folder takes a new file (with the mode the claim files get) and gives it up; so
@@ -538,9 +555,11 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
     if (!oldFolder.isOpen())
         return fail(cause);
     for (const GuardedFolder* folder : {&newFolder, &oldFolder}) {
-        for (const QString& n : setNames())
+        for (const QString& n : names)
             for (const QString& at : {n, GuardedFolder::PartName(n)})
-                if (folder->has(at) && !folder->Replaceable(at, &cause))
+                if (folder->has(at) &&
+                    !tryReplaceable(*folder, at, QStringLiteral("KTEDI 입력 폴더의 숨은 폴더"),
+                                    &cause))
                     return fail(cause);
     }
     for (const GuardedFolder* folder : {&staging, &newFolder, &oldFolder}) {
@@ -619,7 +638,7 @@ bool SamFileSet::HandOver::CheckClaimDataBase(const QString& strDataBase, QStrin
     // The run replaces or removes a file or a link at each of these names; anything else there,
     // or a file that may not change, stops it here, named.
     for (const QString& n : names) {
-        if (!folder.Replaceable(n, strCause))
+        if (!tryReplaceable(folder, n, QStringLiteral("청구 데이터베이스를 둘 폴더"), strCause))
             return false;
     }
     return true;

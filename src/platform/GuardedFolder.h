@@ -52,7 +52,7 @@ public:
     QString pathOf(const QString& name) const;
 
     // A path that reaches name through the held descriptor, for writers that only take a path
-    // (QLockFile, QSaveFile, MEDLOG.ENC's writer): what they write lands in this very folder
+    // (QLockFile, the transfer of a stored file): what they write lands in this very folder
     // even when its path is changed meanwhile. The plain path where the system offers no such path.
     QString anchored(const QString& name) const;
     // text with every anchored path written as the folder's own path, for the clerk's eyes.

@@ -209,6 +209,36 @@ TEST_F(HandOverFixture, AKillAtAnyStepIsCompletedOrUndoneByTheNextRun) {
     }
 }
 
+// A killed hand-over whose journal may not change: the recovery cannot finish it and says which
+// file stood in the way, with the system's text, while the earlier set is put back whole; with the
+// attribute gone the next recovery completes the set.
+TEST_F(HandOverFixture, ARecoveryThatCannotClearItsJournalNamesIt) {
+    const QString folder = folderWithEarlierSet("stuck");
+    const Snapshot earlier = snapshot(folder);
+    {
+        HookScope hook(
+            [](const QString& s) { return s == "move K020.2" ? Action::Abandon : Action::Run; });
+        EXPECT_FALSE(write(folder));
+    }
+    const QString journal =
+        QDir(folder).filePath(QString::fromLatin1(SamFileSet::kStagingFolder) + "/journal");
+    auto attribute = std::make_unique<ImmutablePath>(journal);
+    if (!attribute->holds())
+        GTEST_SKIP() << "the attribute cannot be set here";
+    const QString told = SamFileSet::RecoverHandOver(folder);
+    EXPECT_EQ(told.count(journal), 1) << told.toStdString();
+    EXPECT_TRUE(told.contains(systemText(EPERM))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("()"))) << told.toStdString();
+    EXPECT_EQ(snapshot(folder), earlier) << describe(snapshot(folder)).toStdString();
+    // A run is refused with the same words, before it writes anything.
+    QString cause;
+    EXPECT_FALSE(write(folder, nullptr, &cause));
+    EXPECT_EQ(cause, told);
+    attribute.reset();
+    EXPECT_FALSE(SamFileSet::RecoverHandOver(folder).isEmpty());
+    EXPECT_EQ(snapshot(folder), newSet());
+}
+
 TEST_F(HandOverFixture, AKillWhileUndoingIsUndoneByTheNextRun) {
     const QString folder = folderWithEarlierSet("undo");
     const Snapshot earlier = snapshot(folder);

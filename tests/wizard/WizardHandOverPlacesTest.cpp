@@ -97,6 +97,21 @@ protected:
         services.messages().scriptAnswers({true}); // the differential result
         press(QStringLiteral("cmdMakeSAMFile"));
     }
+    // The run went through: a history row and a claim database more, the whole new set in place
+    // of the one before, and no hidden folder left to recover.
+    void expectHandedOver(qint64 rowsBefore, qsizetype databasesBefore,
+                          const std::map<QString, QByteArray>& setBefore) {
+        EXPECT_TRUE(saysDone()) << shownTexts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(historyRows(), rowsBefore + 1);
+        EXPECT_EQ(claimDataBases(), databasesBefore + 1);
+        for (const QString& name : kSet)
+            EXPECT_EQ(GuardedFolder::KindAt(input(name)), GuardedFolder::Kind::File)
+                << name.toStdString();
+        EXPECT_NE(inputSet(), setBefore) << "the new set stands";
+        // Nothing is left to recover: the hidden folder is gone, for the next account to make.
+        EXPECT_FALSE(QFileInfo::exists(input(QString::fromLatin1(SamFileSet::kStagingFolder))))
+            << "the hidden folder stays after a whole run";
+    }
     // The run stopped with one message naming what, before anything was recorded.
     void expectStoppedNaming(const QString& what, qint64 rowsBefore, qsizetype databasesBefore) {
         const auto& shown = services.messages().shown();
@@ -479,18 +494,10 @@ TEST_F(HandOverPlaces, WhatTheHandOverNeedsIsTakenBeforeTheClaimIsRecorded) {
                 QDir(staging).removeRecursively();
             run();
         }
-        EXPECT_TRUE(saysDone()) << shownTexts().join(QStringLiteral(" | ")).toStdString();
-        EXPECT_EQ(historyRows(), rows + 1);
-        EXPECT_EQ(claimDataBases(), databases + 1);
-        for (const QString& name : kSet)
-            EXPECT_EQ(GuardedFolder::KindAt(input(name)), GuardedFolder::Kind::File)
-                << name.toStdString();
-        EXPECT_NE(inputSet(), setBefore) << "the new set stands";
+        expectHandedOver(rows, databases, setBefore);
         if (!left.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(left)) << left.toStdString();
         }
-        // Nothing is left to recover: the hidden folder is gone, for the next account to make.
-        EXPECT_FALSE(QFileInfo::exists(staging)) << "the hidden folder stays after a whole run";
         // The next case starts from this set.
         for (const QString& name : kSet)
             ASSERT_TRUE(planted::writeBytes(input(name), "earlier claim " + name.toUtf8()));
@@ -635,14 +642,7 @@ TEST_F(HandOverPlaces, EveryPlaceWrittenAfterRecordingIsTriedBeforeIt) {
             databases = claimDataBases(); // less the file at the claim database's name
             run();
         }
-        EXPECT_TRUE(saysDone()) << shownTexts().join(QStringLiteral(" | ")).toStdString();
-        EXPECT_EQ(historyRows(), rows + 1);
-        EXPECT_EQ(claimDataBases(), databases + 1);
-        for (const QString& name : kSet)
-            EXPECT_EQ(GuardedFolder::KindAt(input(name)), GuardedFolder::Kind::File)
-                << name.toStdString();
-        EXPECT_NE(inputSet(), setBefore) << "the new set stands";
-        EXPECT_FALSE(QFileInfo::exists(staging)) << "the hidden folder stays after a whole run";
+        expectHandedOver(rows, databases, setBefore);
         if (disk) {
             for (const QString& name : kSet)
                 QFile::remove(input(name));
