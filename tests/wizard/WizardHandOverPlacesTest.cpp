@@ -56,6 +56,14 @@ protected:
         return ktedi.filePath(QStringLiteral("tr/GEN_IN/") + name);
     }
     QString dataFolder() const { return home.file(QStringLiteral("EDI_DATA_060")); }
+    // The claim database the next run of the month makes; empty when the serial cannot be read.
+    QString nextClaimDataBase() const {
+        qint32 serial = 0;
+        if (!clsEDIHistory().EH_GetNextSerialKey(2005, 3, serial))
+            return {};
+        return dataFolder() + QLatin1Char('/') +
+               clsEDICheongGu060::DataBaseFileName(2005, 3, serial, 0, 0);
+    }
 
     // The set's names in the input folder: what stands there and, for a file, its bytes.
     std::map<QString, QByteArray> inputSet() const {
@@ -344,10 +352,8 @@ TEST_F(HandOverPlaces, WhatTheHandOverNeedsIsTakenBeforeTheClaimIsRecorded) {
     const QString aside = ktedi.filePath(QStringLiteral("tr/GEN_IN.kept"));
     for (const auto& [need, c] : cases) {
         SCOPED_TRACE(c.name);
-        qint32 serial = 0;
-        ASSERT_TRUE(clsEDIHistory().EH_GetNextSerialKey(2005, 3, serial));
-        const QString claimDataBase = dataFolder() + QLatin1Char('/') +
-                                      clsEDICheongGu060::DataBaseFileName(2005, 3, serial, 0, 0);
+        const QString claimDataBase = nextClaimDataBase();
+        ASSERT_FALSE(claimDataBase.isEmpty());
         const QString working = clsEDICheongGu060::WorkingFileName(claimDataBase);
         std::unique_ptr<ImmutablePath> attribute;
         std::unique_ptr<SmallDisk> disk;
@@ -559,10 +565,8 @@ TEST_F(HandOverPlaces, EveryPlaceWrittenAfterRecordingIsTriedBeforeIt) {
                         c.name);
             continue;
         }
-        qint32 serial = 0;
-        ASSERT_TRUE(clsEDIHistory().EH_GetNextSerialKey(2005, 3, serial));
-        const QString claimDataBase = dataFolder() + QLatin1Char('/') +
-                                      clsEDICheongGu060::DataBaseFileName(2005, 3, serial, 0, 0);
+        const QString claimDataBase = nextClaimDataBase();
+        ASSERT_FALSE(claimDataBase.isEmpty());
         const QString working = clsEDICheongGu060::WorkingFileName(claimDataBase);
         std::unique_ptr<ImmutablePath> attribute;
         std::unique_ptr<FatDisk> disk;
