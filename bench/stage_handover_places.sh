@@ -25,6 +25,13 @@
 #     set as it was, and the next run with the cause gone hands over a whole set; a lock file
 #     without a live holder (hand-over lock or EDITEMP.LCK), a probe a killed run left and another
 #     account's empty hidden folder never stop it. Rows that need root are skipped one by one;
+#   - every place written after the history row is tried before it: an input folder that takes no
+#     new file (immutable; not writable by the clerk's account, run as nobody) beside a killed
+#     run's hidden folder and no earlier file, and an immutable file at the next claim database,
+#     its journal, its working file, that file's part file, journal and WAL, and the hand-over
+#     journal's part file, each stop the run before recording, naming that path once; an input
+#     folder on a disk without modes (a FAT image through fusefat) and an immutable earlier
+#     MEDLOG.ENC (which edi060-stage never writes) take a whole set;
 #   - the causes read as the clerk's words: an EDI_DATA_060 that keeps its files (append-only) is
 #     told so, without Qt's own complaint about its lock file, and a claim file that cannot be made
 #     after the history row names the recorded claim, says nothing was handed over and names the
@@ -38,6 +45,8 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/stage_common.sh"
 
 set_names=(H010 K020.1 K020.2 K020.3 K020.4 MEDLOG.ENC)
+# How the output says that a run was refused before it recorded anything.
+before_recording='step (HandOver::Take|CheckHandOver) failed'
 year=2005
 month=3
 
@@ -161,7 +170,7 @@ make_unwritable() { # folder
 }
 
 check_refused() { # label out expected-text [home [stop-text]]
-    local home=${4:-$work/home} stop=${5:-step CheckHandOver failed} rows_before dbs_before set_before log rc failed_before=$failures
+    local home=${4:-$work/home} stop=${5:-$before_recording} rows_before dbs_before set_before log rc failed_before=$failures
     rows_before=$(history_rows)
     dbs_before=$(claim_databases "$home")
     set_before=$(set_digest "$2")
@@ -169,7 +178,7 @@ check_refused() { # label out expected-text [home [stop-text]]
     rc=$?
     ((rc != 0)) || fail "$1: exited 0"
     grep -qF -- "$3" <<<"$log" || fail "$1: the output does not name '$3': $(tail -n 1 <<<"$log")"
-    grep -qF -- "$stop" <<<"$log" || fail "$1: not stopped by the check"
+    grep -qE -- "$stop" <<<"$log" || fail "$1: not stopped by the check"
     [[ $(history_rows) == "$rows_before" ]] || fail "$1: a history row was added"
     [[ $(claim_databases "$home") == "$dbs_before" ]] || fail "$1: a claim database was written"
     [[ $(set_digest "$2") == "$set_before" ]] || fail "$1: the earlier set changed"
@@ -267,6 +276,40 @@ plant_need() { # case out
         dd if=/dev/zero of="$work/small-$3/.filler" bs=1k count=496 status=none 2>/dev/null
         echo "$2" ;;
     dead-probe) : >"$2/.edi060-probe-999999-0" ;;
+    immutable-input-hidden)
+        # The EDI client took the sent set; a killed run left its hidden folder.
+        for f in "${set_names[@]}"; do rm -f "$2/$f"; done
+        mkdir -m 700 -p "$h/new"
+        chattr +i "$2" 2>/dev/null || return 1
+        echo "$2" ;;
+    immutable-claimdb | immutable-claimdb-journal | immutable-making | immutable-making-part | \
+        immutable-making-journal | immutable-making-wal | immutable-journal-part)
+        db=$(next_database)
+        local making
+        making="$(dirname "$db")/.$(basename "$db").making"
+        case $1 in
+        immutable-claimdb) db=$db ;;
+        immutable-claimdb-journal) db=$db-journal ;;
+        immutable-making) db=$making ;;
+        immutable-making-part) db="$(dirname "$db")/.$(basename "$making").part" ;;
+        immutable-making-journal) db=$making-journal ;;
+        immutable-making-wal) db=$making-wal ;;
+        immutable-journal-part) mkdir -m 700 -p "$h" && db=$h/.journal.part ;;
+        esac
+        echo "a file that may not change" >"$db"
+        chattr +i "$db" 2>/dev/null || { rm -f "$db"; return 1; }
+        echo "$db" ;;
+    input-without-modes)
+        command -v fusefat >/dev/null && command -v mkfs.vfat >/dev/null && [[ -e /dev/fuse ]] ||
+            return 1
+        truncate -s 8M "$work/fat-$3.img" && mkfs.vfat "$work/fat-$3.img" >/dev/null 2>&1 &&
+            mkdir -p "$work/fat-$3" && fusefat -o rw+ "$work/fat-$3.img" "$work/fat-$3" >/dev/null 2>&1 ||
+            return 1
+        cp "$2"/* "$work/fat-$3/" && rm -rf "$2" && ln -s "$work/fat-$3" "$2" ;;
+    immutable-medlog)
+        # The set of a run that wrote one; this run never writes MEDLOG.ENC, so never tries it.
+        printf 'earlier medlog\r\n' >"$2/MEDLOG.ENC"
+        chattr +i "$2/MEDLOG.ENC" 2>/dev/null || return 1 ;;
     other-account-files | other-account-empty)
         mkdir -m 700 -p "$h"
         [[ $1 == other-account-files ]] && printf 'commit\nH010\n' >"$h/journal"
@@ -279,8 +322,10 @@ plant_need() { # case out
 # Takes the case's fault away again.
 clear_need() { # case out named
     case $1 in
-    immutable-earlier | immutable-hidden | appendonly-hidden | immutable-new | appendonly-old)
+    immutable-earlier | immutable-hidden | appendonly-hidden | immutable-new | appendonly-old | \
+        immutable-input-hidden)
         chattr -i -a "$3" ;;
+    immutable-claimdb* | immutable-making* | immutable-journal-part) chattr -i "$3" && rm -f "$3" ;;
     input-full) rm -f "$(readlink "$2")/.filler" ;;
     folder-claimdb | folder-working | folder-journal-part) rmdir "$3" ;;
     fifo-* | other-computer-lock) rm -f "$3" ;;
@@ -292,7 +337,10 @@ n=0
 for need in other-computer-lock empty-lock garbled-lock gone-lock empty-worklock garbled-worklock \
     immutable-earlier immutable-hidden appendonly-hidden immutable-new appendonly-old \
     folder-journal-part fifo-new-h010 folder-claimdb fifo-claimdb-journal folder-working \
-    fifo-working-part input-full dead-probe other-account-files other-account-empty; do
+    fifo-working-part input-full dead-probe other-account-files other-account-empty \
+    immutable-input-hidden immutable-claimdb immutable-claimdb-journal immutable-making \
+    immutable-making-part immutable-making-journal immutable-making-wal immutable-journal-part \
+    input-without-modes immutable-medlog; do
     n=$((n + 1))
     out="$work/need$n"
     cp -a "$work/earlier" "$out"
@@ -303,6 +351,8 @@ for need in other-computer-lock empty-lock garbled-lock gone-lock empty-worklock
     fi
     # plant_need ran in a subshell: what the clean-up at exit must undo is listed here.
     [[ $need == input-full ]] && mounts+=("$work/small-$n")
+    [[ $need == input-without-modes ]] && mounts+=("$work/fat-$n")
+    [[ $need == immutable-medlog ]] && immutable+=("$out/MEDLOG.ENC")
     [[ $need == immutable-* || $need == appendonly-* ]] && immutable+=("$named")
     rows_before=$(history_rows)
     dbs_before=$(claim_databases "$work/home")
@@ -313,10 +363,10 @@ for need in other-computer-lock empty-lock garbled-lock gone-lock empty-worklock
         ((rc != 0)) || fail "$need: exited 0"
         # The working files of claim databases are looked at as the claim work starts (exit 2,
         # before the build); everything else by the hand-over's check.
-        stop="step CheckHandOver failed"
+        stop=$before_recording
         [[ $need == *-working* ]] && stop="일반 파일이 아닌 것"
-        grep -qF -- "$stop" <<<"$log" || fail "$need: not stopped by the check: $(tail -n 1 <<<"$log")"
-        said=$(grep -F "$stop" <<<"$log")
+        grep -qE -- "$stop" <<<"$log" || fail "$need: not stopped by the check: $(tail -n 1 <<<"$log")"
+        said=$(grep -E "$stop" <<<"$log")
         [[ $(grep -oF -- "$named" <<<"$said" | wc -l) == 1 ]] ||
             fail "$need: the path is not named once: $said"
         grep -qF -- "이(가)" <<<"$said" && fail "$need: a particle left as 이(가): $said"
@@ -325,7 +375,7 @@ for need in other-computer-lock empty-lock garbled-lock gone-lock empty-worklock
         [[ $(claim_databases "$work/home") == "$dbs_before" ]] || fail "$need: a claim database was written"
         [[ $(set_digest "$out") == "$set_before" ]] || fail "$need: the earlier set changed"
         said=${said#edi060-stage: }
-        echo "   told: ${said#step CheckHandOver failed: }"
+        echo "   told: $(sed -E "s/^$before_recording: //" <<<"$said")"
         clear_need "$need" "$out" "$named"
         log=$(run_stage "$out")
         rc=$?
@@ -341,6 +391,64 @@ for need in other-computer-lock empty-lock garbled-lock gone-lock empty-worklock
     [[ -e $work/home/EDI_DATA_060/EDITEMP.LCK ]] && fail "$need: EDITEMP.LCK stays"
     ((failures == failed_before)) && echo "ok: $need (exit $rc)"
 done
+
+# ---- An input folder the clerk's account cannot write, run as that account ----
+
+# The clerk's account is nobody here: its own clinic and component folder, and an input folder of
+# root's (the EDI client's) beside a hidden folder a killed run of that account left.
+if ((EUID == 0)) && command -v setpriv >/dev/null; then
+    chmod 711 "$work"
+    mkdir -p "$work/account"
+    cp -a "$work/clinic" "$work/account/clinic"
+    cp -a "$work/home" "$work/account/home"
+    rm -f "$work/account/home/EDI_DATA_060/EDITEMP.LCK"
+    chown -R 65534:65534 "$work/account"
+    cp -a "$work/earlier" "$work/account-input"
+    for f in "${set_names[@]}"; do rm -f "$work/account-input/$f"; done
+    mkdir -m 700 -p "$work/account-input/.edi060-handover/new"
+    chown -R 65534:65534 "$work/account-input/.edi060-handover"
+    chmod 755 "$work/account-input"
+    as_account() {
+        setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$work/account" "$@"
+    }
+    account_rows() {
+        sqlite3 "$work/account/clinic/edihistory.db" \
+            "SELECT COUNT(*) FROM EDIHistory WHERE YearNum=$year AND MonthNum=$month"
+    }
+    if as_account test -x "$stage"; then
+        failed_before=$failures
+        label="an input folder the clerk's account cannot write"
+        rows_before=$(account_rows)
+        dbs_before=$(claim_databases "$work/account/home")
+        log=$(as_account "$stage" --clinic "$work/account/clinic" --home "$work/account/home" \
+            --year $year --month $month --files "$work/account-input" 2>&1)
+        rc=$?
+        said=$(grep -E "$before_recording" <<<"$log")
+        ((rc != 0)) || fail "$label: exited 0"
+        [[ -n $said ]] || fail "$label: not stopped by the check: $(tail -n 1 <<<"$log")"
+        [[ $(grep -oF -- "$work/account-input" <<<"$said" | wc -l) == 1 ]] ||
+            fail "$label: the input folder is not named once: $said"
+        [[ $(account_rows) == "$rows_before" ]] || fail "$label: a history row was added"
+        [[ $(claim_databases "$work/account/home") == "$dbs_before" ]] ||
+            fail "$label: a claim database was written"
+        # The account given the folder, the next run hands over a whole set.
+        chown 65534:65534 "$work/account-input"
+        log=$(as_account "$stage" --clinic "$work/account/clinic" --home "$work/account/home" \
+            --year $year --month $month --files "$work/account-input" 2>&1)
+        rc=$?
+        ((rc == 0)) || fail "$label: the run with the cause gone exited $rc: $(tail -n 1 <<<"$log")"
+        [[ $(account_rows) == $((rows_before + 1)) ]] || fail "$label: no history row after the run"
+        for f in "${set_names[@]:0:5}"; do
+            [[ -f $work/account-input/$f ]] || fail "$label: $f missing after the run"
+        done
+        ((failures == failed_before)) && echo "ok: $label" &&
+            echo "   told: $(sed -E "s/^edi060-stage: $before_recording: //" <<<"$said")"
+    else
+        echo "skipped: an input folder the clerk's account cannot write (nobody cannot run $stage)"
+    fi
+else
+    echo "skipped: an input folder the clerk's account cannot write (needs root and setpriv)"
+fi
 
 # ---- The causes in the clerk's words ----
 
@@ -427,7 +535,7 @@ for pair in 1 2 3 4 5; do
         if ((${!rc} == 0)); then
             ((added == 1)) || fail "pair $pair, side $side: handed over with $added history rows"
         else
-            grep -qF "step CheckHandOver failed" "$work/pair-$side.log" ||
+            grep -qE "$before_recording" "$work/pair-$side.log" ||
                 fail "pair $pair, side $side: failed after recording: $(tail -n 2 "$work/pair-$side.log")"
             ((added == 0)) || fail "pair $pair, side $side: refused with a history row added"
             refused=$((refused + 1))

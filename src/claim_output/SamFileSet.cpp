@@ -75,12 +75,13 @@ QString systemText(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-// The names a hand-over ever writes: the five claim files and MEDLOG.ENC.
-QStringList setNames() {
+// The names a hand-over writes: the five claim files and, unless told otherwise, MEDLOG.ENC.
+QStringList setNames(bool withMedlog = true) {
     QStringList names;
     for (const SamFileSet::ClaimFile& f : SamFileSet::Files())
         names << f.file;
-    names << name(kMedlog);
+    if (withMedlog)
+        names << name(kMedlog);
     return names;
 }
 
@@ -133,8 +134,8 @@ Journal readJournal(const GuardedFolder& staging, QString& state, QStringList& n
     return Journal::Read;
 }
 
-bool removeJournal(const GuardedFolder& staging) {
-    const bool ok = staging.RemoveFile(name(kJournal));
+bool removeJournal(const GuardedFolder& staging, QString* cause = nullptr) {
+    const bool ok = staging.RemoveFile(name(kJournal), cause);
     staging.Sync();
     return ok;
 }
@@ -144,23 +145,9 @@ bool removeJournal(const GuardedFolder& staging) {
 bool ownWorkingName(const QString& entry) {
     for (const QString& n : setNames())
         if (entry == n || entry.startsWith(n + QLatin1Char('.')) ||
-            entry == QLatin1Char('.') + n + QStringLiteral(".part"))
+            entry == GuardedFolder::PartName(n))
             return true;
     return false;
-}
-
-// Probe files of the module's (".edi060-probe-<pid>-<n>", ".edi060-probe-<pid>") whose process is
-// gone: a kill in the middle of a probe leaves one behind.
-void clearDeadProbes(const GuardedFolder& folder) {
-    const QString prefix = QStringLiteral(".edi060-probe-");
-    for (const QString& entry : folder.names()) {
-        if (!entry.startsWith(prefix))
-            continue;
-        bool ok = false;
-        const qint64 pid = entry.mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
-        if (ok && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            folder.RemoveFile(entry);
-    }
 }
 
 // Drops what a hand-over left in the hidden folder, the lock excepted: the module's own names in
@@ -174,13 +161,13 @@ void clearStaging(const GuardedFolder& staging) {
         for (const QString& entry : folder.names())
             if (ownWorkingName(entry))
                 folder.RemoveFile(entry, nullptr, true);
-        clearDeadProbes(folder);
+        folder.ClearDeadProbes();
         folder.Sync();
         staging.RemoveFolder(name(sub));
     }
     staging.RemoveFile(name(kJournal));
-    staging.RemoveFile(QStringLiteral(".journal.part"), nullptr, true);
-    clearDeadProbes(staging);
+    staging.RemoveFile(GuardedFolder::PartName(name(kJournal)), nullptr, true);
+    staging.ClearDeadProbes();
     staging.Sync();
 }
 
@@ -268,10 +255,12 @@ bool moveBack(const GuardedFolder& input, const GuardedFolder& staging, const QS
     return true;
 }
 
+// cause names the file that could not be moved or removed, with the system's text.
 QString stuckMessage(const QString& cause) {
     return QStringLiteral("지난번 청구용 파일 생성 작업이 중단된 뒤 KTEDI 입력 폴더의 청구 파일을 "
-                          "정리하지 못했습니다(%1). 이 폴더의 파일을 송신하지 마시고 청구용 파일 "
-                          "생성 작업을 다시 진행하십시오.")
+                          "정리하지 못했습니다. 이 폴더의 파일을 송신하지 마시고, 병원 전산 "
+                          "담당자가 이 파일을 확인한 뒤에 청구용 파일 생성 작업을 다시 "
+                          "진행하십시오: %1")
         .arg(cause);
 }
 
@@ -307,7 +296,7 @@ QString recoverLocked(const GuardedFolder& input, const GuardedFolder& staging, 
             writeJournal(staging, QStringLiteral("undo"), names, nullptr);
         }
         QString cause;
-        if (moveBack(input, staging, names, &cause) && removeJournal(staging)) {
+        if (moveBack(input, staging, names, &cause) && removeJournal(staging, &cause)) {
             clearStaging(staging);
             return QStringLiteral("지난번 청구용 파일 생성 작업이 청구 파일을 KTEDI 입력 폴더로 "
                                   "옮기던 중에 중단되었습니다. 옮긴 파일을 되돌려 입력 폴더에는 "
@@ -338,7 +327,9 @@ QString recoverLocked(const GuardedFolder& input, const GuardedFolder& staging, 
 
 // Whatever stands in the hand-over's own places that is not the module's: the names of the set in
 // the input folder must be files or links (a link there is replaced, never followed), the hidden
-// folder's "new/" and "old/" real folders of the running user's, its journal and lock files.
+// folder's "new/" and "old/" real folders of the running user's, its journal and lock files, and
+// what stands in "new/" at the set's names and their part files must be files the module wrote (it
+// never puts a link there: one found there is a stranger's, not a killed run's leftover).
 // Empty when all is in order; else the first stranger's object, named, and in file the name of
 // names it stands at (the first of names for the hidden folder's places).
 QString strangerInHandOver(const GuardedFolder& input, const GuardedFolder& staging,
@@ -363,11 +354,34 @@ QString strangerInHandOver(const GuardedFolder& input, const GuardedFolder& stag
     }
     for (const char* sub : {kNew, kOld}) {
         QString cause;
-        staging.Own(name(sub), &cause, false);
+        const GuardedFolder folder = staging.Own(name(sub), &cause, false);
         if (!cause.isEmpty())
             return cause;
+        if (!folder.isOpen() || sub != kNew)
+            continue;
+        for (const QString& n : setNames())
+            for (const QString& at : {n, GuardedFolder::PartName(n)})
+                if (folder.has(at) && folder.kindOf(at) != Kind::File)
+                    return folder.strangerAt(at);
     }
     return {};
+}
+
+// Whether name in folder can be replaced or removed as the run will (GuardedFolder::Replaceable);
+// a file that cannot is told with what to look at, where names the place in the clerk's words.
+bool tryReplaceable(const GuardedFolder& folder, const QString& name, const QString& where,
+                    QString* cause) {
+    QString why;
+    if (folder.Replaceable(name, &why))
+        return true;
+    const Kind kind = folder.kindOf(name);
+    if (cause)
+        *cause = kind == Kind::File || kind == Kind::Link
+                     ? QStringLiteral("%1에 바꾸거나 지울 수 없는 파일이 있습니다. 병원 전산 "
+                                      "담당자가 이 파일의 속성과 소유자(%2)를 확인하십시오. %3")
+                           .arg(where, folder.OwnerOf(name), folder.shown(why))
+                     : why;
+    return false;
 }
 
 // A hidden folder another account made: that account's run put it there and it may still hold
@@ -395,10 +409,6 @@ void clearDeadRemovalLock(const GuardedFolder& staging) {
         staging.RemoveFile(rmlock);
 }
 
-QString probeName() {
-    return QStringLiteral(".edi060-probe-%1").arg(::getpid());
-}
-
 // Whether a cause tells that a folder vanished under the hand-over (another run removing the
 // hidden folder at the moment it was opened here): taking it again helps.
 bool folderVanished(const QString& cause) {
@@ -412,6 +422,7 @@ struct SamFileSet::HandOver::Held {
     GuardedFolder staging;
     std::unique_ptr<QLockFile> lock;
     QString recovered;
+    bool withMedlog = true; // MEDLOG.ENC's names were tried
 };
 
 SamFileSet::HandOver::HandOver() = default;
@@ -442,9 +453,10 @@ void SamFileSet::HandOver::Release() {
 }
 
 bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strDataFolder,
-                                QString* strCause) {
+                                QString* strCause, bool bWithMedlog) {
     Release();
     m_strFailedFile = Files().first().file;
+    m_failedPlace = Place::InputFolder;
     auto held = std::make_unique<Held>();
     auto fail = [&](const QString& cause) {
         if (strCause)
@@ -497,36 +509,45 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
     }
     const GuardedFolder& input = held->input;
     const GuardedFolder& staging = held->staging;
+    const QStringList names = setNames(bWithMedlog);
 
     // A killed run's hand-over, completed or undone under the lock.
     // A probe a killed run left says nothing of a hand-over: it goes first, with the folder it
     // leaves empty, and the lock-removal lock of a QLockFile killed while it took a stale lock.
-    clearDeadProbes(staging);
+    staging.ClearDeadProbes();
     for (const char* sub : {kNew, kOld}) {
-        clearDeadProbes(staging.Own(name(sub), nullptr, false));
+        staging.Own(name(sub), nullptr, false).ClearDeadProbes();
         staging.RemoveFolder(name(sub));
     }
     clearDeadRemovalLock(staging);
+    // A stranger's object in the hidden folder is named as one before a recovery could take it
+    // for a killed run's leftover.
+    if (const QString stranger = strangerInHandOver(input, staging, names, &m_strFailedFile);
+        !stranger.isEmpty())
+        return fail(stranger);
     bool pending = false;
     held->recovered = recoverLocked(input, staging, pending);
     if (pending)
         return fail(held->recovered);
-    clearDeadProbes(input);
+    input.ClearDeadProbes();
 
-    if (const QString stranger = strangerInHandOver(input, staging, setNames(), &m_strFailedFile);
+    if (const QString stranger = strangerInHandOver(input, staging, names, &m_strFailedFile);
         !stranger.isEmpty())
         return fail(stranger);
     m_strFailedFile = Files().first().file;
     // What a writer leaves beside its file, and what stays in "new/" and "old/" after the
-    // clearing, can only be a stranger's.
-    for (const QString& n : {QStringLiteral(".journal.part"), QStringLiteral("lock.rmlock")})
-        if (staging.kindOf(n) != Kind::None && staging.kindOf(n) != Kind::File)
-            return fail(staging.strangerAt(n));
+    // clearing: the writers replace it, so it must give way.
+    for (const QString& n : {GuardedFolder::PartName(name(kJournal)), name(kJournal),
+                             name(kLock) + QStringLiteral(".rmlock")})
+        if (!tryReplaceable(staging, n, QStringLiteral("KTEDI 입력 폴더의 숨은 폴더"), &cause))
+            return fail(cause);
 
-    // The input folder gives up its earlier files; the hidden folder, "new/" and "old/" each take
-    // a block and give it up again.
+    // The input folder takes a new file (with the mode the claim files get) and gives it up; so
+    // do the hidden folder, "new/" and "old/", each with a block.
     if (!input.RemovalAllowed(&cause))
         return fail(cause);
+    if (!input.ProbeWritable(&cause))
+        return fail(QStringLiteral("KTEDI 입력 폴더에 청구 파일을 쓸 수 없습니다: %1").arg(cause));
     const GuardedFolder newFolder = staging.Own(name(kNew), &cause);
     if (!newFolder.isOpen())
         return fail(cause);
@@ -534,29 +555,36 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
     if (!oldFolder.isOpen())
         return fail(cause);
     for (const GuardedFolder* folder : {&newFolder, &oldFolder}) {
-        for (const QString& n : setNames())
-            for (const QString& at : {n, QLatin1Char('.') + n + QStringLiteral(".part")})
-                if (folder->has(at))
-                    return fail(folder->strangerAt(at));
+        for (const QString& n : names)
+            for (const QString& at : {n, GuardedFolder::PartName(n)})
+                if (folder->has(at) &&
+                    !tryReplaceable(*folder, at, QStringLiteral("KTEDI 입력 폴더의 숨은 폴더"),
+                                    &cause))
+                    return fail(cause);
     }
     for (const GuardedFolder* folder : {&staging, &newFolder, &oldFolder}) {
-        if (!folder->RemovalAllowed(&cause) || !folder->ProbeBlock(probeName(), 4096, &cause))
+        if (!folder->RemovalAllowed(&cause) || !folder->ProbeBlock(4096, &cause))
             return fail(QStringLiteral("KTEDI 입력 폴더의 숨은 폴더에 청구 파일을 쓸 수 "
                                        "없습니다: %1")
                             .arg(folder->shown(cause)));
     }
+    // What stayed in "new/" and "old/" is gone once tried: the hand-over starts from empty ones.
+    for (const GuardedFolder* folder : {&newFolder, &oldFolder})
+        for (const QString& n : setNames())
+            for (const QString& at : {n, GuardedFolder::PartName(n)})
+                folder->RemoveFile(at, nullptr, true);
     staging.RemoveFolder(name(kNew));
     staging.RemoveFolder(name(kOld));
     // Every earlier claim file can be moved aside as the hand-over will move it. The file itself
     // stays where it is (the EDI client may read the folder at any moment): a second name of it
     // is made beside it, which a file that may not change refuses, and that name is moved into
     // the hidden folder, which another account's file in a shared folder refuses, and removed.
-    for (const QString& n : setNames()) {
+    for (const QString& n : names) {
         const Kind kind = input.kindOf(n);
         if (kind != Kind::File && kind != Kind::Link)
             continue;
         m_strFailedFile = n;
-        const QString probe = probeName() + QLatin1Char('-') + n;
+        const QString probe = GuardedFolder::ProbeName();
         if (!input.HardLink(n, probe, &cause) ||
             (input.has(probe) && !input.Move(probe, staging, probe, &cause))) {
             input.RemoveFile(probe, nullptr, true);
@@ -572,22 +600,26 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
 
     // EDI_DATA_060, where the claim database is made and renamed.
     if (!strDataFolder.isEmpty()) {
+        m_failedPlace = Place::DataFolder;
         const GuardedFolder data = GuardedFolder::Open(strDataFolder, &cause);
         if (!data.isOpen())
             return fail(
                 QStringLiteral("청구 데이터베이스를 둘 폴더를 쓸 수 없습니다: %1").arg(cause));
-        clearDeadProbes(data);
+        data.ClearDeadProbes();
         if (!data.RemovalAllowed(&cause))
             return fail(cause);
         if (!data.ProbeWritable(&cause))
             return fail(QStringLiteral("청구 데이터베이스를 둘 폴더에 파일을 만들 수 없습니다: %1")
                             .arg(cause));
+        m_failedPlace = Place::InputFolder;
     }
+    held->withMedlog = bWithMedlog;
     m = std::move(held);
     return true;
 }
 
 bool SamFileSet::HandOver::CheckClaimDataBase(const QString& strDataBase, QString* strCause) {
+    m_failedPlace = Place::DataFolder;
     const QFileInfo info(strDataBase);
     QString cause;
     const GuardedFolder folder = GuardedFolder::Open(info.path(), &cause);
@@ -597,20 +629,17 @@ bool SamFileSet::HandOver::CheckClaimDataBase(const QString& strDataBase, QStrin
                 QStringLiteral("청구 데이터베이스를 둘 폴더를 쓸 수 없습니다: %1").arg(cause);
         return false;
     }
+    folder.ClearDeadProbes();
     const QString working = QFileInfo(clsEDICheongGu060::WorkingFileName(strDataBase)).fileName();
-    QStringList names{info.fileName(), working,
-                      QLatin1Char('.') + working + QStringLiteral(".part")};
+    QStringList names{info.fileName(), working, GuardedFolder::PartName(working)};
     for (const QString& base : {info.fileName(), working})
-        for (const char* suffix : {"-journal", "-wal", "-shm"})
-            names << base + QLatin1String(suffix);
-    // A file or a link there is the module's to replace; anything else is not.
+        for (const QString& suffix : SqlUtil::journalSuffixes())
+            names << base + suffix;
+    // The run replaces or removes a file or a link at each of these names; anything else there,
+    // or a file that may not change, stops it here, named.
     for (const QString& n : names) {
-        const Kind kind = folder.kindOf(n);
-        if (kind == Kind::Folder || kind == Kind::Other) {
-            if (strCause)
-                *strCause = folder.strangerAt(n);
+        if (!tryReplaceable(folder, n, QStringLiteral("청구 데이터베이스를 둘 폴더"), strCause))
             return false;
-        }
     }
     return true;
 }
@@ -668,7 +697,7 @@ bool SamFileSet::WriteSet(const QString& strDataBase, const QString& strDictiona
                           QString* strCause) {
     HandOver handOver;
     QString cause;
-    if (!handOver.Take(strFolder, QString(), &cause)) {
+    if (!handOver.Take(strFolder, QString(), &cause, !medlogLines.isEmpty())) {
         if (strFailedFile)
             *strFailedFile = handOver.FailedFile();
         if (strCause)
@@ -749,10 +778,11 @@ bool SamFileSet::HandOver::WriteSet(const QString& strDataBase, const QString& s
         const Action a = step(QStringLiteral("write ") + medlog);
         if (a == Action::Abandon)
             return fail(medlog, QString());
+        // Written as the claim files are: a part file made through the folder held open, never
+        // through a link, renamed over its name.
         QString why;
-        if (a == Action::Fail ||
-            !Cp949::writeLines(newFolder.anchored(medlog), medlogLines, &why) ||
-            !newFolder.MakeFilePrivate(medlog, &why))
+        if (a == Action::Fail || !m->withMedlog ||
+            !newFolder.WriteFile(medlog, Cp949::encodeLines(medlogLines), &why))
             return dropNew(
                 medlog, why.isEmpty() ? QStringLiteral("%1: 파일을 쓸 수 없습니다").arg(medlog)
                                       : QStringLiteral("%1: %2").arg(medlog, newFolder.shown(why)));
@@ -819,19 +849,13 @@ QString SamFileSet::RecoverHandOver(const QString& strFolder) {
     // A hand-over running right now in another window or process is not an interrupted one.
     if (!ClaimWorkLock::TakeLockFile(*lock, staging.path(), lockFile, busy, cause))
         return {};
-    clearDeadProbes(staging);
+    staging.ClearDeadProbes();
     bool pending = false;
     const QString told = recoverLocked(input, staging, pending);
     lock->unlock();
     staging = GuardedFolder();
     input.RemoveFolder(QString::fromLatin1(kStagingFolder));
     return told;
-}
-
-bool SamFileSet::CheckHandOver(const QString& strFolder, const QString& strDataFolder,
-                               QString* strCause) {
-    HandOver handOver;
-    return handOver.Take(strFolder, strDataFolder, strCause);
 }
 
 namespace {

@@ -27,10 +27,11 @@ public:
     // What one claim-file run holds of the hand-over from before it records anything to its end.
     // Take opens the input folder and the hidden folder, takes the hand-over's lock, completes or
     // undoes a hand-over a killed run left, and tries what the hand-over will need for real: the
-    // hidden folder, its "new/" and "old/" each take a block of bytes and give it up again, every
-    // earlier claim file can be moved aside (moved there and back), and no stranger's object
-    // stands at a name the hand-over writes. After the serial is taken, CheckClaimDataBase and
-    // CheckRoom look at the claim database's names and the room on the input folder's disk.
+    // input folder takes a new file and gives it up again, the hidden folder, its "new/" and
+    // "old/" each take a block of bytes and give it up again, every earlier claim file can be
+    // moved aside (moved there and back), every name the hand-over writes can be replaced, and no
+    // stranger's object stands at one. After the serial is taken, CheckClaimDataBase and
+    // CheckRoom try the claim database's names and look at the room on the input folder's disk.
     // WriteSet then hands the set over under the same lock. The lock is given back, and the
     // hidden folder removed when nothing in it is left to recover (so that another account can
     // make its own), by Release or when the object goes.
@@ -41,22 +42,30 @@ public:
         HandOver(const HandOver&) = delete;
         HandOver& operator=(const HandOver&) = delete;
 
+        // The place a failed Take or CheckClaimDataBase stopped at: the EDI client's input folder
+        // (with the hidden folder) or EDI_DATA_060, where the claim database is made.
+        enum class Place { InputFolder, DataFolder };
+
         // strFolder is the EDI client's input folder; strDataFolder (EDI_DATA_060, where the
         // claim database goes) must be a folder in which files can be made and removed (not
-        // looked at when empty). False, with the cause in the clerk's words, the path and the
-        // system's text, when anything is lacking; nothing is held then.
+        // looked at when empty). bWithMedlog says whether the set written is to hold MEDLOG.ENC:
+        // only the names the run writes are tried. False, with the cause in the clerk's words,
+        // the path and the system's text, when anything is lacking; nothing is held then.
         bool Take(const QString& strFolder, const QString& strDataFolder,
-                  QString* strCause = nullptr);
+                  QString* strCause = nullptr, bool bWithMedlog = true);
         bool IsTaken() const;
         // After a failed Take: the claim file whose name it stopped at ("H010" when it stopped
         // at no one file's name).
         const QString& FailedFile() const { return m_strFailedFile; }
+        // After a failed Take or CheckClaimDataBase: the place it stopped at.
+        Place FailedPlace() const { return m_failedPlace; }
         // What Take found and did about a hand-over a killed run left; empty when nothing.
         QString Recovered() const;
-        // No stranger's object (a folder, FIFO, device) at a name the claim database strDataBase
-        // is made under: the file itself, its working file, the part file that working file is
-        // written under, and the journals of both.
-        static bool CheckClaimDataBase(const QString& strDataBase, QString* strCause = nullptr);
+        // Every name the claim database strDataBase is made under can be replaced or removed as
+        // the run will (GuardedFolder::Replaceable): the file itself, its working file, the part
+        // file that working file is written under, and the journals of both. False, with the
+        // cause naming the name that stands in the way (FailedPlace is then DataFolder).
+        bool CheckClaimDataBase(const QString& strDataBase, QString* strCause = nullptr);
         // Room for a set of about lngSetBytes (SetSize) on the input folder's disk, with a margin
         // for the hand-over's own small files.
         bool CheckRoom(qint64 lngSetBytes, QString* strCause = nullptr) const;
@@ -74,6 +83,7 @@ public:
         struct Held;
         std::unique_ptr<Held> m;
         QString m_strFailedFile;
+        Place m_failedPlace = Place::InputFolder;
     };
 
     // The size of the set the selected statements of cn (the temporary claim database) make:
@@ -109,11 +119,6 @@ public:
     // otherwise a sentence for the clerk that says what was found and what was done.
     // Nothing is done while a stranger's object stands in the hand-over's places.
     static QString RecoverHandOver(const QString& strFolder);
-
-    // HandOver::Take and Release at once: what the hand-over needs, tried before anything is
-    // recorded. A killed run's hand-over is recovered on the way.
-    static bool CheckHandOver(const QString& strFolder, const QString& strDataFolder,
-                              QString* strCause = nullptr);
 
     // A text value that the claim files' code page cannot hold (it would be written as "?").
     struct UnencodableValue {

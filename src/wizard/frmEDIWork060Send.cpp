@@ -450,6 +450,14 @@ namespace {
 
 const QString kCannotHandOver = QStringLiteral(
     "청구 파일을 KTEDI 입력 폴더로 넘길 수 없어 작업을 중단합니다. 아무것도 기록하지 않았습니다.");
+const QString kCannotMakeClaimDataBase = QStringLiteral(
+    "청구 데이터베이스를 만들 수 없어 작업을 중단합니다. 아무것도 기록하지 않았습니다.");
+
+// The first line of a refusal before recording, by the place the hand-over's checks stopped at.
+QString CannotHandOverHeading(SamFileSet::HandOver::Place place) {
+    return place == SamFileSet::HandOver::Place::DataFolder ? kCannotMakeClaimDataBase
+                                                            : kCannotHandOver;
+}
 
 // After the history row: what stands recorded and what the input folder holds.
 QString RecordedButNotHandedOver(int intYear, int intMonth, qint32 lngSerial) {
@@ -491,7 +499,7 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
     {
         QString strCause;
         if (!run.handOver.Take(run.strInputFolder, clsEDICheongGu060::DataFolder(), &strCause)) {
-            notice(kRunTitle, {kCannotHandOver, strCause});
+            notice(kRunTitle, {CannotHandOverHeading(run.handOver.FailedPlace()), strCause});
             return;
         }
         // The claim database is copied from the template and the claim files are laid out by
@@ -653,8 +661,11 @@ bool frmEDIWork060::CheckHandOverNames(ClaimFileRun& run) {
         clsEDICheongGu060::DataFolder(),
         clsEDICheongGu060::DataBaseFileName(run.intYear, run.intMonth, run.lngSerial,
                                             run.intInsuKind, run.intCheongGuKind));
-    if (SamFileSet::HandOver::CheckClaimDataBase(strDataBase, &strCause) &&
-        SamFileSet::SetSize(insEDITemp->m_cnEDI, lngSetBytes, &strCause) &&
+    if (!run.handOver.CheckClaimDataBase(strDataBase, &strCause)) {
+        notice(kRunTitle, {CannotHandOverHeading(run.handOver.FailedPlace()), strCause});
+        return false;
+    }
+    if (SamFileSet::SetSize(insEDITemp->m_cnEDI, lngSetBytes, &strCause) &&
         run.handOver.CheckRoom(lngSetBytes, &strCause))
         return true;
     notice(kRunTitle, {kCannotHandOver, strCause});

@@ -209,6 +209,36 @@ TEST_F(HandOverFixture, AKillAtAnyStepIsCompletedOrUndoneByTheNextRun) {
     }
 }
 
+// A killed hand-over whose journal may not change: the recovery cannot finish it and says which
+// file stood in the way, with the system's text, while the earlier set is put back whole; with the
+// attribute gone the next recovery completes the set.
+TEST_F(HandOverFixture, ARecoveryThatCannotClearItsJournalNamesIt) {
+    const QString folder = folderWithEarlierSet("stuck");
+    const Snapshot earlier = snapshot(folder);
+    {
+        HookScope hook(
+            [](const QString& s) { return s == "move K020.2" ? Action::Abandon : Action::Run; });
+        EXPECT_FALSE(write(folder));
+    }
+    const QString journal =
+        QDir(folder).filePath(QString::fromLatin1(SamFileSet::kStagingFolder) + "/journal");
+    auto attribute = std::make_unique<ImmutablePath>(journal);
+    if (!attribute->holds())
+        GTEST_SKIP() << "the attribute cannot be set here";
+    const QString told = SamFileSet::RecoverHandOver(folder);
+    EXPECT_EQ(told.count(journal), 1) << told.toStdString();
+    EXPECT_TRUE(told.contains(systemText(EPERM))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("()"))) << told.toStdString();
+    EXPECT_EQ(snapshot(folder), earlier) << describe(snapshot(folder)).toStdString();
+    // A run is refused with the same words, before it writes anything.
+    QString cause;
+    EXPECT_FALSE(write(folder, nullptr, &cause));
+    EXPECT_EQ(cause, told);
+    attribute.reset();
+    EXPECT_FALSE(SamFileSet::RecoverHandOver(folder).isEmpty());
+    EXPECT_EQ(snapshot(folder), newSet());
+}
+
 TEST_F(HandOverFixture, AKillWhileUndoingIsUndoneByTheNextRun) {
     const QString folder = folderWithEarlierSet("undo");
     const Snapshot earlier = snapshot(folder);
@@ -310,7 +340,7 @@ TEST_F(HandOverFixture, AStrangersObjectAtAHandOverPlaceIsNeverFollowedNorRemove
             const bool stops = !(place.replaced && planted::isLink(object));
 
             QString cause;
-            EXPECT_EQ(SamFileSet::CheckHandOver(folder, data.path(), &cause), !stops)
+            EXPECT_EQ(SamFileSet::HandOver().Take(folder, data.path(), &cause), !stops)
                 << cause.toStdString();
             if (stops) {
                 EXPECT_TRUE(cause.contains(at)) << cause.toStdString();
@@ -376,7 +406,7 @@ TEST_F(HandOverFixture, AnAdministratorsLinkedFoldersKeepWorking) {
 
     EXPECT_TRUE(ComponentHome::makePrivateFolder(data));
     QString cause;
-    EXPECT_TRUE(SamFileSet::CheckHandOver(input, data, &cause)) << cause.toStdString();
+    EXPECT_TRUE(SamFileSet::HandOver().Take(input, data, &cause)) << cause.toStdString();
     EXPECT_TRUE(write(input, nullptr, &cause)) << cause.toStdString();
     EXPECT_EQ(snapshot(elsewhere), newSet());
     EXPECT_EQ(modeOf(elsewhere), inputMode);
@@ -438,7 +468,7 @@ TEST_F(HandOverFixture, TheCheckBeforeRecordingNamesWhatTheHandOverLacks) {
             continue;
         }
         QString cause;
-        EXPECT_FALSE(SamFileSet::CheckHandOver(folder, data, &cause));
+        EXPECT_FALSE(SamFileSet::HandOver().Take(folder, data, &cause));
         EXPECT_TRUE(cause.contains(named)) << cause.toStdString();
         if (c.fault == Fault::JournalUnreadable) {
             EXPECT_TRUE(cause.contains(".edi060-handover")) << cause.toStdString();
@@ -578,35 +608,89 @@ TEST_F(HandOverFixture, TheSetsSizeIsKnownBeforeItIsWrittenAndTheRoomIsAskedFor)
     EXPECT_EQ(cause.count(input), 1) << cause.toStdString();
 }
 
-// A folder, FIFO or device at any name the claim database is made under stops the run before it
-// is recorded, named; a file or a link there is the module's to replace.
-TEST(SamFileSet, TheClaimDataBasesNamesAreFreeOfStrangers) {
+// A folder, FIFO or device at any name the claim database is made under, or a file there that
+// may not change, stops the run before it is recorded, naming that name and telling the claim-data
+// folder as the place; a file or a link there is the module's to replace. The try leaves nothing.
+TEST(SamFileSet, EveryNameTheClaimDataBaseIsMadeUnderIsTried) {
+    enum class Object { Folder, Fifo, Immutable, AppendOnly, File, Link };
+    const struct {
+        Object object;
+        const char* name;
+        const char* told; // "" when the name is free for the run
+    } objects[] = {
+        {Object::Folder, "a folder", "폴더가"},
+        {Object::Fifo, "a FIFO", "FIFO가"},
+        {Object::Immutable, "an immutable file", ""},
+        {Object::AppendOnly, "an append-only file", ""},
+        {Object::File, "a file", ""},
+        {Object::Link, "a link", ""},
+    };
     QTemporaryDir dir;
     const QString db = dir.filePath("2005030001BOHUMWON.MDB");
     const QString working = dir.filePath(".2005030001BOHUMWON.MDB.making");
-    const QStringList names = {
-        db,      db + "-journal",      db + "-wal",
-        working, working + "-journal", dir.filePath("..2005030001BOHUMWON.MDB.making.part")};
+    const QStringList names = {db,
+                               db + "-journal",
+                               db + "-wal",
+                               db + "-shm",
+                               working,
+                               working + "-journal",
+                               working + "-wal",
+                               dir.filePath("..2005030001BOHUMWON.MDB.making.part")};
+    SamFileSet::HandOver handOver;
     QString cause;
-    EXPECT_TRUE(SamFileSet::HandOver::CheckClaimDataBase(db, &cause)) << cause.toStdString();
+    EXPECT_TRUE(handOver.CheckClaimDataBase(db, &cause)) << cause.toStdString();
     for (const QString& at : names) {
-        SCOPED_TRACE(at.toStdString());
-        for (const bool fifo : {false, true}) {
-            if (fifo) {
-                ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0);
-            } else {
+        for (const auto& o : objects) {
+            SCOPED_TRACE(at.toStdString() + ": " + o.name);
+            std::unique_ptr<ImmutablePath> attribute;
+            switch (o.object) {
+            case Object::Folder:
                 ASSERT_TRUE(QDir().mkpath(at));
+                break;
+            case Object::Fifo:
+                ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0);
+                break;
+            case Object::Immutable:
+            case Object::AppendOnly:
+            case Object::File:
+                writeFile(at, "a file at the claim database's name");
+                if (o.object != Object::File)
+                    attribute = std::make_unique<ImmutablePath>(
+                        at, o.object == Object::Immutable ? ImmutablePath::Attribute::Immutable
+                                                          : ImmutablePath::Attribute::AppendOnly);
+                break;
+            case Object::Link:
+                ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), at));
+                break;
             }
+            if (attribute && !attribute->holds()) {
+                std::printf("[ SKIPPED  ] row \"%s\": the attribute cannot be set here\n", o.name);
+                QFile::remove(at);
+                continue;
+            }
+            const QStringList before = QDir(dir.path())
+                                           .entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                      QDir::Hidden | QDir::System);
+            const bool stops = o.object != Object::File && o.object != Object::Link;
             cause.clear();
-            EXPECT_FALSE(SamFileSet::HandOver::CheckClaimDataBase(db, &cause));
-            EXPECT_EQ(cause.count(at), 1) << cause.toStdString();
-            EXPECT_TRUE(cause.contains(fifo ? QStringLiteral("FIFO가") : QStringLiteral("폴더가")))
-                << cause.toStdString();
-            QFileInfo(at).isDir() ? QDir().rmdir(at) : QFile::remove(at);
+            EXPECT_EQ(handOver.CheckClaimDataBase(db, &cause), !stops) << cause.toStdString();
+            if (stops) {
+                EXPECT_EQ(handOver.FailedPlace(), SamFileSet::HandOver::Place::DataFolder);
+                EXPECT_EQ(cause.count(at), 1) << cause.toStdString();
+                EXPECT_TRUE(cause.contains(QString::fromUtf8(o.told))) << cause.toStdString();
+                if (attribute) {
+                    EXPECT_TRUE(cause.contains(systemText(EPERM))) << cause.toStdString();
+                }
+            }
+            EXPECT_EQ(QDir(dir.path())
+                          .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                     QDir::System),
+                      before)
+                << "the try leaves nothing";
+            attribute.reset();
+            QFileInfo(at).isDir() && !QFileInfo(at).isSymLink() ? QDir().rmdir(at)
+                                                                : QFile::remove(at);
         }
-        writeFile(at, "a file the module replaces");
-        EXPECT_TRUE(SamFileSet::HandOver::CheckClaimDataBase(db, &cause)) << cause.toStdString();
-        QFile::remove(at);
     }
 }
 
