@@ -41,7 +41,7 @@ void onStep(ClaimWorkLock::Step step) {
         hook(step);
 }
 
-ClaimWorkLock::Taking refused(ClaimWorkLock::Outcome outcome, const QString& cause = QString()) {
+ClaimWorkLock::Taking takingOf(ClaimWorkLock::Outcome outcome, const QString& cause = QString()) {
     ClaimWorkLock::Taking taking;
     taking.outcome = outcome;
     taking.strCause = cause;
@@ -66,13 +66,13 @@ ClaimWorkLock::Taking whyNotMade(const QString& strFile, const GuardedFolder& fo
     }
     using Outcome = ClaimWorkLock::Outcome;
     if (fd >= 0 && err == 0)
-        return refused(Outcome::CannotMake,
-                       QStringLiteral("잠금 파일을 만들 수 없습니다: %1").arg(strFile));
+        return takingOf(Outcome::CannotMake,
+                        QStringLiteral("잠금 파일을 만들 수 없습니다: %1").arg(strFile));
     // Someone made it in the meantime.
     if (err == EEXIST)
-        return refused(Outcome::HeldHere);
-    return refused(err == ENOENT ? Outcome::FolderVanished : Outcome::CannotMake,
-                   FileCause::OfErrno(err, folder.path()));
+        return takingOf(Outcome::HeldHere);
+    return takingOf(err == ENOENT ? Outcome::FolderVanished : Outcome::CannotMake,
+                    FileCause::OfErrno(err, folder.path()));
 }
 
 } // namespace
@@ -187,7 +187,7 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(QLockFile& lock, const Guarded
         if (kind == GuardedFolder::Kind::None) {
             onStep(Step::BeforeTake);
             if (lock.tryLock(0))
-                return refused(Outcome::Taken);
+                return takingOf(Outcome::Taken);
             // Another taker made it at this very moment: judged at the next look.
             if (lock.error() == QLockFile::LockFailedError)
                 continue;
@@ -196,19 +196,19 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(QLockFile& lock, const Guarded
         // The lock file is opened, read and, when stale, removed: none of that may happen to a
         // stranger's object (a FIFO would even keep the open waiting for ever).
         if (kind != GuardedFolder::Kind::File)
-            return refused(Outcome::CannotMake, folder.strangerAt(strName));
+            return takingOf(Outcome::CannotMake, folder.strangerAt(strName));
         const LookedAt file{::open(QFile::encodeName(folder.anchored(strName)).constData(),
                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
         if (file.fd < 0) {
             if (errno == ENOENT)
                 continue; // removed by its holder meanwhile
             if (errno == ELOOP)
-                return refused(Outcome::CannotMake, folder.strangerAt(strName));
-            return refused(Outcome::CannotMake, FileCause::OfErrno(errno, folder.pathOf(strName)));
+                return takingOf(Outcome::CannotMake, folder.strangerAt(strName));
+            return takingOf(Outcome::CannotMake, FileCause::OfErrno(errno, folder.pathOf(strName)));
         }
         struct stat st {};
         if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
-            return refused(Outcome::CannotMake, folder.strangerAt(strName));
+            return takingOf(Outcome::CannotMake, folder.strangerAt(strName));
         QByteArray bytes(4096, '\0');
         const ssize_t got = ::pread(file.fd, bytes.data(), bytes.size(), 0);
         bytes.truncate(got > 0 ? got : 0);
@@ -224,11 +224,11 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(QLockFile& lock, const Guarded
         // On this computer every live holder holds the file's native lock.
         if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno == EWOULDBLOCK)
-                return refused(Outcome::HeldHere);
+                return takingOf(Outcome::HeldHere);
             // A file system that keeps no native locks: the named process's life is all there
             // is to go by.
             if (named && !ProcessGone(holder.pid))
-                return refused(Outcome::HeldHere);
+                return takingOf(Outcome::HeldHere);
         }
         if (!named && (st.st_dev != unnamedDevice || st.st_ino != unnamedInode)) {
             // A holder in its first instant has made the file and not locked it yet: a short
@@ -251,7 +251,7 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(QLockFile& lock, const Guarded
             return taking;
     }
     // Still changing hands after every look: someone is at work.
-    return refused(Outcome::HeldHere);
+    return takingOf(Outcome::HeldHere);
 }
 
 void ClaimWorkLock::Unlock() {
