@@ -429,3 +429,52 @@ TEST(LockHolders, AnotherComputersLockAppearingAtTheLastMomentIsNeverRemovedByQL
         EXPECT_FALSE(QFileInfo::exists(lockFile + QStringLiteral(".rmlock")));
     }
 }
+
+// The lock QLockFile makes beside the hand-over's lock while it removes a stale one, left there:
+// judged as every lock file is when the hand-over is taken. One without a live holder on this
+// computer goes; a live holder's and another machine's stay as they stood.
+TEST(LockHolders, TheHandOversLeftRemovalLockIsJudgedAsEveryLock) {
+    const struct {
+        const char* name;
+        Stands stands;
+        bool removed;
+    } cases[] = {
+        {"its process gone", Stands::OwnPidUnheld, true},
+        {"a live namesake not holding it", Stands::LiveNamesakeUnheld, true},
+        {"a live holder", Stands::LiveHolder, false},
+        {"another machine id with this host name", Stands::AnotherMachineThisHost, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stands == Stands::AnotherMachineThisHost && QSysInfo::machineUniqueId().isEmpty())
+            continue;
+        QTemporaryDir dir;
+        const QString rmlock = Taker::LockFile(Which::HandOver, dir.path()) + ".rmlock";
+        std::optional<LiveProcess> other;
+        switch (c.stands) {
+        case Stands::OwnPidUnheld:
+            writeFile(rmlock, lockBytes(goneProcess(), QSysInfo::machineUniqueId()));
+            break;
+        case Stands::LiveNamesakeUnheld:
+            other.emplace();
+            ASSERT_TRUE(other->ready());
+            writeFile(rmlock, lockBytes(other->pid(), QSysInfo::machineUniqueId()));
+            break;
+        case Stands::LiveHolder:
+            other.emplace(rmlock);
+            ASSERT_TRUE(other->ready());
+            break;
+        case Stands::AnotherMachineThisHost:
+            writeFile(rmlock, lockBytes(goneProcess(), kOtherMachine));
+            break;
+        }
+        const QByteArray before = readFile(rmlock);
+        SamFileSet::HandOver handOver;
+        QString cause;
+        EXPECT_TRUE(handOver.Take(dir.path(), QString(), &cause)) << cause.toStdString();
+        EXPECT_EQ(QFileInfo::exists(rmlock), !c.removed);
+        if (!c.removed) {
+            EXPECT_EQ(readFile(rmlock), before);
+        }
+    }
+}
