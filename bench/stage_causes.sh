@@ -7,8 +7,8 @@
 # checks the exit code, that the output names the cause (and not "another window or program"
 # unless a live program holds the claim work lock), that what stood in the way is left as it was
 # (nothing set aside, followed or removed), and that no claim file and no history row was made:
-#   - the claim work lock: a live holder (exit 3); EDI_DATA_060 read-only, a file in its place, a
-#     folder, a FIFO or a link at EDITEMP.LCK (exit 2);
+#   - the claim work lock: a live holder of its native lock (exit 3); EDI_DATA_060 read-only, a
+#     file in its place, a folder, a FIFO or a link at EDITEMP.LCK (exit 2);
 #   - the template EDISTRCT060.MDB and the dictionary EDIDICT060.MDB held by another program's
 #     write transaction (exit 2, "in use", not set aside);
 #   - a FIFO at the journal of the template, the dictionary, EDITEMP.MDB or a claim database's
@@ -87,9 +87,16 @@ check_run() { # label expected-exit expected-text [recorded]
 # ---- The claim work lock ----
 
 fresh
-sleep 120 &
+# A live holder holds the lock file's native lock (as QLockFile does); a lock naming a live process
+# that holds none has no holder and is taken over.
+lockfile="$case_home/EDI_DATA_060/EDITEMP.LCK"
+printf '%s\nsleep\n%s\n' "$$" "$(hostname)" >"$lockfile"
+(exec 9<"$lockfile" && flock -x 9 && exec sleep 120) &
 holders+=($!)
-printf '%s\nsleep\n%s\n' "${holders[-1]}" "$(hostname)" >"$case_home/EDI_DATA_060/EDITEMP.LCK"
+for ((i = 0; i < 200; i++)); do
+    flock -n "$lockfile" true || break
+    sleep 0.05
+done
 check_run "lock held by a live program" 3 "$busy"
 kill "${holders[-1]}" 2>/dev/null
 

@@ -395,24 +395,16 @@ QString otherAccountsFolder(const GuardedFolder& input, const QString& owner) {
 }
 
 // The file QLockFile makes beside a lock while it removes a stale one ("lock.rmlock"), left by a
-// process killed at that moment.
+// process killed at that moment: judged as every lock file is, and taken over (and given back at
+// once) when no live holder of this computer holds it.
 void clearDeadRemovalLock(const GuardedFolder& staging) {
     const QString rmlock = name(kLock) + QStringLiteral(".rmlock");
     if (staging.kindOf(rmlock) != Kind::File)
         return;
-    qint64 pid = 0;
-    QString host;
-    QString app;
-    if (QLockFile(staging.anchored(rmlock)).getLockInfo(&pid, &host, &app) && pid > 0 &&
-        host == QSysInfo::machineHostName() && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
-        errno == ESRCH)
-        staging.RemoveFile(rmlock);
-}
-
-// Whether a cause tells that a folder vanished under the hand-over (another run removing the
-// hidden folder at the moment it was opened here): taking it again helps.
-bool folderVanished(const QString& cause) {
-    return cause.contains(systemText(ENOENT));
+    const std::unique_ptr<QLockFile> lock = ClaimWorkLock::LockFor(staging.anchored(rmlock));
+    if (ClaimWorkLock::TakeLockFile(*lock, staging, rmlock).outcome ==
+        ClaimWorkLock::Outcome::Taken)
+        lock->unlock();
 }
 
 } // namespace
@@ -481,31 +473,25 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
         held->staging = input.Own(stagingName, &cause);
         if (!held->staging.isOpen())
             return fail(cause);
-        const QString lockFile = held->staging.anchored(name(kLock));
-        held->lock = ClaimWorkLock::LockFor(lockFile);
-        bool busy = false;
-        ClaimWorkLock::OtherComputer other;
-        if (ClaimWorkLock::TakeLockFile(*held->lock, held->staging.path(), lockFile, busy, cause,
-                                        &other))
+        held->lock = ClaimWorkLock::LockFor(held->staging.anchored(name(kLock)));
+        const ClaimWorkLock::Taking taking =
+            ClaimWorkLock::TakeLockFile(*held->lock, held->staging, name(kLock));
+        using Lock = ClaimWorkLock::Outcome;
+        if (taking.outcome == Lock::Taken)
             break;
-        cause = held->staging.shown(cause);
-        if (!other.strHost.isEmpty())
-            return fail(QStringLiteral(
-                            "다른 컴퓨터(%1)가 %2부터 KTEDI 입력 폴더에 청구 파일을 넘기고 있다는 "
-                            "잠금 파일이 있습니다. 그 컴퓨터에서 청구용 파일 생성 작업을 하고 있지 "
-                            "않다면 병원 전산 담당자가 잠금 파일을 지운 뒤에 다시 진행하십시오: %3")
-                            .arg(other.strHost,
-                                 other.since.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                                 held->staging.pathOf(name(kLock))));
-        if (busy)
+        if (taking.outcome == Lock::OtherComputer)
+            return fail(ClaimWorkLock::OtherComputerMessage(ClaimWorkLock::Which::HandOver,
+                                                            taking.other)
+                            .join(QLatin1Char(' ')));
+        if (taking.outcome == Lock::HeldHere)
             return fail(QStringLiteral("다른 창 또는 다른 프로그램이 KTEDI 입력 폴더에 청구 파일을 "
                                        "넘기는 중입니다. 그 작업을 마친 뒤에 다시 진행하십시오: %1")
                             .arg(strFolder));
         // The hidden folder removed by a run that ended just now: it is made anew.
-        if (attempt < 3 && folderVanished(cause))
+        if (attempt < 3 && taking.outcome == Lock::FolderVanished)
             continue;
         return fail(QStringLiteral("청구 파일을 넘기는 작업의 잠금 파일을 만들 수 없습니다: %1")
-                        .arg(cause));
+                        .arg(held->staging.shown(taking.strCause)));
     }
     const GuardedFolder& input = held->input;
     const GuardedFolder& staging = held->staging;
@@ -842,12 +828,10 @@ QString SamFileSet::RecoverHandOver(const QString& strFolder) {
     GuardedFolder staging = input.Own(QString::fromLatin1(kStagingFolder), nullptr, false);
     if (!staging.isOpen() || !strangerInHandOver(input, staging, setNames()).isEmpty())
         return {};
-    const QString lockFile = staging.anchored(name(kLock));
-    const std::unique_ptr<QLockFile> lock = ClaimWorkLock::LockFor(lockFile);
-    bool busy = false;
-    QString cause;
+    const std::unique_ptr<QLockFile> lock = ClaimWorkLock::LockFor(staging.anchored(name(kLock)));
     // A hand-over running right now in another window or process is not an interrupted one.
-    if (!ClaimWorkLock::TakeLockFile(*lock, staging.path(), lockFile, busy, cause))
+    if (ClaimWorkLock::TakeLockFile(*lock, staging, name(kLock)).outcome !=
+        ClaimWorkLock::Outcome::Taken)
         return {};
     staging.ClearDeadProbes();
     bool pending = false;
