@@ -3,6 +3,7 @@
 #include "platform/ComponentHome.h"
 #include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
+#include "platform/LocalProcess.h"
 
 #include <QFile>
 #include <QLockFile>
@@ -10,7 +11,6 @@
 #include <QThread>
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -168,10 +168,6 @@ bool ClaimWorkLock::IsThisComputer(const Holder& holder) {
     return holder.strHost.isEmpty() || holder.strHost == QSysInfo::machineHostName();
 }
 
-bool ClaimWorkLock::ProcessGone(qint64 pid) {
-    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
 ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(QLockFile& lock, const GuardedFolder& folder,
                                                   const QString& strName) {
     Taking taking;
@@ -227,7 +223,7 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(QLockFile& lock, const Guarded
                 return takingOf(Outcome::HeldHere);
             // A file system that keeps no native locks: the named process's life is all there
             // is to go by.
-            if (named && !ProcessGone(holder.pid))
+            if (named && !LocalProcess::Gone(holder.pid))
                 return takingOf(Outcome::HeldHere);
         }
         if (!named && (st.st_dev != unnamedDevice || st.st_ino != unnamedInode)) {

@@ -108,8 +108,6 @@ public:
     // one (two computers cloned from one image share a host name, never a machine id), else by
     // the host name; a lock naming no host is this computer's.
     static bool IsThisComputer(const Holder& holder);
-    // Whether the process pid has ended (false for one that lives or cannot be asked).
-    static bool ProcessGone(qint64 pid);
 
     // Which lock a sentence is about.
     enum class Which { ClaimWork, HandOver };

@@ -480,9 +480,9 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
         if (taking.outcome == Lock::Taken)
             break;
         if (taking.outcome == Lock::OtherComputer)
-            return fail(ClaimWorkLock::OtherComputerMessage(ClaimWorkLock::Which::HandOver,
-                                                            taking.other)
-                            .join(QLatin1Char(' ')));
+            return fail(
+                ClaimWorkLock::OtherComputerMessage(ClaimWorkLock::Which::HandOver, taking.other)
+                    .join(QLatin1Char(' ')));
         if (taking.outcome == Lock::HeldHere)
             return fail(QStringLiteral("다른 창 또는 다른 프로그램이 KTEDI 입력 폴더에 청구 파일을 "
                                        "넘기는 중입니다. 그 작업을 마친 뒤에 다시 진행하십시오: %1")

@@ -1,6 +1,7 @@
 #include "GuardedFolder.h"
 
 #include "FileCause.h"
+#include "LocalProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -549,7 +549,7 @@ void GuardedFolder::ClearDeadProbes() const {
         bool ok = false;
         const qint64 pid =
             entry.mid(kProbePrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
-        if (ok && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        if (ok && LocalProcess::Gone(pid))
             RemoveFile(entry);
     }
 }
