@@ -144,10 +144,13 @@ bool ComponentHome::CheckClaimFolders(const QString& dataFolder, QString* cause)
 }
 
 bool ComponentHome::IsFolderCause(const QString& text) {
-    // The opening of each of the two sentences, as FileCause makes them.
-    const QString othersWrite =
-        FileCause::OthersCanWriteCause(QString(), QString()).text().section(QLatin1Char('.'), 0, 0);
-    return text.contains(othersWrite) ||
-           (FileCause::HasWords(text) &&
-            text.contains(QStringLiteral("데이터베이스를 열지 않았습니다")));
+    // The opening sentence of each of the two causes, as FileCause makes them.
+    const QString othersWrite = FileCause::OthersCanWriteCause(QStringLiteral("/"), QString())
+                                    .text()
+                                    .section(QStringLiteral(". "), 0, 0);
+    const QString notAFile = FileCause::NotAFileCause(QStringLiteral("/"), QString())
+                                 .text()
+                                 .section(QStringLiteral(". "), 0, 0)
+                                 .section(QStringLiteral("이 있어 "), 1);
+    return text.contains(othersWrite) || text.contains(notAFile);
 }
