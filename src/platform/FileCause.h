@@ -98,8 +98,8 @@ public:
     static QString WordsFor(const QString& systemText);
 
     // Whether a text already made tells of a problem of the place, and whether it carries the
-    // clerk's words of this class, read from its words. Only for looking at a text afterwards
-    // (the tests do): the module itself decides by a cause's kind.
+    // clerk's words of this class, read from its words. Only for looking at a text once it is
+    // shown: the module itself decides by a cause's kind, never by these.
     static bool IsPlaceProblem(const QString& text);
     static bool HasWords(const QString& text);
 
