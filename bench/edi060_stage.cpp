@@ -433,12 +433,13 @@ int main(int argc, char** argv) {
              {QStringLiteral("SamFileSet::WriteSet"),
               [&writer, &cause, &handOver, dictionary] {
                   QString failedFile;
-                  QString why;
+                  FileCause::Cause why;
                   if (handOver.WriteSet(writer.EC_GetDataBaseFileName(), dictionary, {}, {},
-                                        &failedFile, &why))
+                                        failedFile, why))
                       return true;
-                  // The file once: most causes name it (or its path) already.
-                  cause = why.contains(failedFile) ? why : failedFile + QStringLiteral(": ") + why;
+                  // The file once: a cause that names its path says it already.
+                  cause = why.names(failedFile) ? why.text()
+                                                : failedFile + QStringLiteral(": ") + why.text();
                   return false;
               },
               QString()}});

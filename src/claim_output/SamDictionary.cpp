@@ -2,7 +2,6 @@
 
 #include "platform/BundledDatabases.h"
 #include "platform/ComponentHome.h"
-#include "platform/FileCause.h"
 #include "platform/SqlUtil.h"
 
 #include <QFile>
@@ -173,9 +172,7 @@ bool SamDictionary::isSound(const QString& path, QString* why, BundledDatabases:
     QSqlDatabase db = SqlUtil::openSqlite(path, &openError, true);
     bool ok = db.isValid();
     if (!ok) {
-        setError(why, FileCause::HasWords(openError)
-                          ? openError
-                          : BundledDatabases::unreadableCause(path, openError));
+        setError(why, BundledDatabases::openFailureCause(path, openError));
         if (verdict)
             *verdict = Verdict::Unreadable;
     }

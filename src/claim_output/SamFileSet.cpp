@@ -94,9 +94,12 @@ struct Steps {
     }
 };
 
+// The file a step of the hand-over stopped at and why; fileFirst when the text form of the cause
+// puts the file's name in front of it.
 struct Failure {
     QString file;
-    QString cause;
+    FileCause::Cause cause;
+    bool fileFirst = false;
 };
 
 bool writeJournal(const GuardedFolder& staging, const QString& state, const QStringList& names,
@@ -177,12 +180,14 @@ Outcome moveForward(const GuardedFolder& input, const GuardedFolder& staging,
     QString cause;
     const GuardedFolder oldFolder = staging.Own(name(kOld), &cause);
     if (!oldFolder.isOpen()) {
-        failure = {names.value(0), cause};
+        failure = {names.value(0),
+                   FileCause::Told(staging.lastFailure(), cause, staging.pathOf(name(kOld)))};
         return Outcome::Failed;
     }
     const GuardedFolder newFolder = staging.Own(name(kNew), &cause, false);
     if (!newFolder.isOpen() && !cause.isEmpty()) {
-        failure = {names.value(0), cause};
+        failure = {names.value(0),
+                   FileCause::Told(staging.lastFailure(), cause, staging.pathOf(name(kNew)))};
         return Outcome::Failed;
     }
     for (const QString& n : names) {
@@ -194,15 +199,28 @@ Outcome moveForward(const GuardedFolder& input, const GuardedFolder& staging,
             if (a == Action::Abandon)
                 return Outcome::Abandoned;
             bool moved = false;
-            if (target == Kind::Folder || target == Kind::Other)
+            // The kind of the refusal, and the path its text names (none for the system's bare
+            // text).
+            FileCause::Kind kind = FileCause::Kind::DeviceError;
+            QString named;
+            if (target == Kind::Folder || target == Kind::Other) {
                 cause = input.strangerAt(n);
-            else if (a == Action::Fail)
+                kind = FileCause::Kind::Stranger;
+                named = input.pathOf(n);
+            } else if (a == Action::Fail) {
                 cause = systemText(EIO);
-            else
+            } else {
                 moved = input.Move(n, oldFolder, n, &cause);
+                kind = input.lastFailure();
+                named = input.pathOf(n);
+            }
             if (!moved) {
                 failure = {n,
-                           QStringLiteral("%1: 이전 파일을 옮겨 둘 수 없습니다: %2").arg(n, cause)};
+                           FileCause::Told(
+                               kind,
+                               QStringLiteral("이전 파일을 옮겨 둘 수 없습니다: %1").arg(cause),
+                               named),
+                           true};
                 return Outcome::Failed;
             }
         }
@@ -212,13 +230,20 @@ Outcome moveForward(const GuardedFolder& input, const GuardedFolder& staging,
         // Only the file the module wrote goes into the input folder: a link put in its place
         // would hand the EDI client whatever it leads to as the claim.
         if (newFolder.kindOf(n) != Kind::File) {
-            failure = {n, newFolder.strangerAt(n)};
+            failure = {n, FileCause::Told(FileCause::Kind::Stranger, newFolder.strangerAt(n),
+                                          newFolder.pathOf(n))};
             return Outcome::Failed;
         }
         const bool moved = a == Action::Fail ? (cause = systemText(EIO), false)
                                              : newFolder.Move(n, input, n, &cause);
         if (!moved) {
-            failure = {n, QStringLiteral("%1: 입력 폴더로 옮길 수 없습니다: %2").arg(n, cause)};
+            const FileCause::Kind kind =
+                a == Action::Fail ? FileCause::Kind::DeviceError : newFolder.lastFailure();
+            failure = {
+                n,
+                FileCause::Told(kind, QStringLiteral("입력 폴더로 옮길 수 없습니다: %1").arg(cause),
+                                a == Action::Fail ? QString() : newFolder.pathOf(n)),
+                true};
             return Outcome::Failed;
         }
     }
@@ -698,11 +723,36 @@ bool SamFileSet::HandOver::WriteSet(const QString& strDataBase, const QString& s
                                     const QStringList& medlogLines,
                                     const std::function<void(const QString&)>& onFile,
                                     QString* strFailedFile, QString* strCause) {
-    auto fail = [&](const QString& file, const QString& cause) {
-        if (strFailedFile)
-            *strFailedFile = file;
-        if (strCause)
-            *strCause = cause;
+    QString file;
+    FileCause::Cause cause;
+    bool fileFirst = false;
+    if (writeSet(strDataBase, strDictionary, medlogLines, onFile, file, cause, fileFirst))
+        return true;
+    if (strFailedFile)
+        *strFailedFile = file;
+    if (strCause)
+        *strCause = fileFirst ? file + QStringLiteral(": ") + cause.text() : cause.text();
+    return false;
+}
+
+bool SamFileSet::HandOver::WriteSet(const QString& strDataBase, const QString& strDictionary,
+                                    const QStringList& medlogLines,
+                                    const std::function<void(const QString&)>& onFile,
+                                    QString& strFailedFile, FileCause::Cause& cause) {
+    bool fileFirst = false;
+    return writeSet(strDataBase, strDictionary, medlogLines, onFile, strFailedFile, cause,
+                    fileFirst);
+}
+
+bool SamFileSet::HandOver::writeSet(const QString& strDataBase, const QString& strDictionary,
+                                    const QStringList& medlogLines,
+                                    const std::function<void(const QString&)>& onFile,
+                                    QString& strFailedFile, FileCause::Cause& failedCause,
+                                    bool& bFileFirst) {
+    auto fail = [&](const QString& file, const FileCause::Cause& why, bool fileFirst = false) {
+        strFailedFile = file;
+        failedCause = why;
+        bFileFirst = fileFirst;
         return false;
     };
     QStringList names;
@@ -711,37 +761,42 @@ bool SamFileSet::HandOver::WriteSet(const QString& strDataBase, const QString& s
     if (!medlogLines.isEmpty())
         names << name(kMedlog);
     if (!IsTaken())
-        return fail(names.first(), QStringLiteral("KTEDI 입력 폴더의 잠금을 잡지 않았습니다"));
+        return fail(names.first(),
+                    FileCause::Plain(QStringLiteral("KTEDI 입력 폴더의 잠금을 잡지 않았습니다")));
     const GuardedFolder& input = m->input;
     const GuardedFolder& staging = m->staging;
     QString cause;
     if (!QFileInfo(strDataBase).isFile())
-        return fail(names.first(),
-                    QStringLiteral("청구 데이터베이스가 없습니다: %1").arg(strDataBase));
+        return fail(
+            names.first(),
+            FileCause::Plain(QStringLiteral("청구 데이터베이스가 없습니다: %1").arg(strDataBase)));
 
     // Anything but a plain file (or a link, replaced as itself) under a claim file's name is not
     // the clerk's to lose.
     for (const QString& n : names) {
         const Kind target = input.kindOf(n);
         if (target == Kind::Folder || target == Kind::Other)
-            return fail(n, input.strangerAt(n));
+            return fail(n, FileCause::Told(FileCause::Kind::Stranger, input.strangerAt(n),
+                                           input.pathOf(n)));
     }
 
     // 1. The new set in "new/", written through the folder held open.
     const Steps step{true};
     const GuardedFolder newFolder = staging.Own(name(kNew), &cause);
     if (!newFolder.isOpen())
-        return fail(names.first(), cause);
-    auto dropNew = [&](const QString& file, const QString& why) {
+        return fail(names.first(),
+                    FileCause::Told(staging.lastFailure(), cause, staging.pathOf(name(kNew))));
+    // A file of the new set that could not be made: "new/" is emptied again.
+    auto dropNew = [&](const QString& file, const FileCause::Cause& why) {
         clearStaging(staging);
-        return fail(file, why);
+        return fail(file, why, true);
     };
     for (const ClaimFile& f : Files()) {
         if (onFile)
             onFile(f.file);
         const Action a = step(QStringLiteral("convert ") + f.file);
         if (a == Action::Abandon)
-            return fail(f.file, QString());
+            return fail(f.file, {});
         clsData2SAM converter;
         converter.DSP_SetDataBase(strDataBase);
         converter.DSP_SetSamFile(newFolder, f.file);
@@ -749,13 +804,18 @@ bool SamFileSet::HandOver::WriteSet(const QString& strDataBase, const QString& s
         converter.DSP_SetTableName(f.table);
         converter.DSP_SetOrder(f.order);
         if (a == Action::Fail)
-            return dropNew(f.file, QStringLiteral("%1: %2").arg(f.file, systemText(EIO)));
-        if (!converter.DSW_Convert())
-            return dropNew(f.file, QStringLiteral("%1: %2").arg(
-                                       f.file, newFolder.shown(converter.DSW_LastError())));
+            return dropNew(f.file, FileCause::Told(FileCause::Kind::DeviceError, systemText(EIO)));
+        if (!converter.DSW_Convert()) {
+            FileCause::Cause why = converter.DSW_LastCause();
+            why.told = newFolder.shown(why.told);
+            return dropNew(f.file, why);
+        }
         if (!newFolder.MakeFilePrivate(f.file, &cause))
             return dropNew(
-                f.file, QStringLiteral("%1: 파일 권한을 정할 수 없습니다: %2").arg(f.file, cause));
+                f.file,
+                FileCause::Told(newFolder.lastFailure(),
+                                QStringLiteral("파일 권한을 정할 수 없습니다: %1").arg(cause),
+                                newFolder.pathOf(f.file)));
     }
     if (!medlogLines.isEmpty()) {
         const QString medlog = name(kMedlog);
@@ -763,15 +823,17 @@ bool SamFileSet::HandOver::WriteSet(const QString& strDataBase, const QString& s
             onFile(medlog);
         const Action a = step(QStringLiteral("write ") + medlog);
         if (a == Action::Abandon)
-            return fail(medlog, QString());
+            return fail(medlog, {});
         // Written as the claim files are: a part file made through the folder held open, never
         // through a link, renamed over its name.
         QString why;
         if (a == Action::Fail || !m->withMedlog ||
             !newFolder.WriteFile(medlog, Cp949::encodeLines(medlogLines), &why))
-            return dropNew(
-                medlog, why.isEmpty() ? QStringLiteral("%1: 파일을 쓸 수 없습니다").arg(medlog)
-                                      : QStringLiteral("%1: %2").arg(medlog, newFolder.shown(why)));
+            return dropNew(medlog,
+                           why.isEmpty()
+                               ? FileCause::Plain(QStringLiteral("파일을 쓸 수 없습니다"))
+                               : FileCause::Told(newFolder.lastFailure(), newFolder.shown(why),
+                                                 newFolder.pathOf(medlog)));
     }
     newFolder.Sync();
 
@@ -779,13 +841,16 @@ bool SamFileSet::HandOver::WriteSet(const QString& strDataBase, const QString& s
     {
         const Action a = step(QStringLiteral("journal"));
         if (a == Action::Abandon)
-            return fail(names.first(), QString());
+            return fail(names.first(), {});
         cause = systemText(EIO);
         if (a == Action::Fail || !writeJournal(staging, QStringLiteral("commit"), names, &cause)) {
+            const FileCause::Kind kind =
+                a == Action::Fail ? FileCause::Kind::DeviceError : staging.lastFailure();
             staging.RemoveFile(name(kJournal));
-            return dropNew(
-                names.first(),
-                QStringLiteral("%1: 작업 기록을 쓸 수 없습니다: %2").arg(staging.path(), cause));
+            clearStaging(staging);
+            return fail(names.first(),
+                        FileCause::Told(kind, QStringLiteral("%1: 작업 기록을 쓸 수 없습니다: %2")
+                                                  .arg(staging.path(), cause)));
         }
     }
 
@@ -793,19 +858,23 @@ bool SamFileSet::HandOver::WriteSet(const QString& strDataBase, const QString& s
     Failure failure;
     switch (moveForward(input, staging, names, step, failure)) {
     case Outcome::Abandoned:
-        return fail(failure.file, QString());
+        return fail(failure.file, {});
     case Outcome::Failed: {
         writeJournal(staging, QStringLiteral("undo"), names, nullptr);
         QString why;
         if (moveBack(input, staging, names, &why) && removeJournal(staging)) {
             clearStaging(staging);
-            return fail(failure.file, failure.cause);
+            return fail(failure.file, failure.cause, failure.fileFirst);
         }
         return fail(failure.file,
-                    failure.cause + QStringLiteral(" / ") +
-                        QStringLiteral("입력 폴더를 이전 상태로 되돌리지 못했습니다(%1). 다음 "
-                                       "작업을 시작할 때 다시 되돌립니다")
-                            .arg(why));
+                    FileCause::Told(failure.cause.kind,
+                                    failure.cause.text() + QStringLiteral(" / ") +
+                                        QStringLiteral("입력 폴더를 이전 상태로 되돌리지 "
+                                                       "못했습니다(%1). 다음 작업을 시작할 때 "
+                                                       "다시 되돌립니다")
+                                            .arg(why),
+                                    failure.cause.path),
+                    failure.fileFirst);
     }
     case Outcome::Done:
         break;
@@ -813,7 +882,7 @@ bool SamFileSet::HandOver::WriteSet(const QString& strDataBase, const QString& s
 
     // 4. Done: the journal goes, then what the hand-over kept aside.
     if (step(QStringLiteral("finish")) == Action::Abandon)
-        return fail(names.last(), QString());
+        return fail(names.last(), {});
     removeJournal(staging);
     clearStaging(staging);
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileCause.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -74,12 +76,25 @@ public:
                       const QStringList& medlogLines,
                       const std::function<void(const QString&)>& onFile = {},
                       QString* strFailedFile = nullptr, QString* strCause = nullptr);
+        // The same with the cause as a value: its kind, and its sentence without the failed
+        // file's name in front of it (strFailedFile names the file; the cause's path says
+        // whether its sentence names the file already).
+        bool WriteSet(const QString& strDataBase, const QString& strDictionary,
+                      const QStringList& medlogLines,
+                      const std::function<void(const QString&)>& onFile, QString& strFailedFile,
+                      FileCause::Cause& cause);
         void Release();
 
         // The room CheckRoom asks for beyond the set.
         static constexpr qint64 kRoomMargin = 64 * 1024;
 
     private:
+        // WriteSet's work; bFileFirst says whether the text form puts the file's name first.
+        bool writeSet(const QString& strDataBase, const QString& strDictionary,
+                      const QStringList& medlogLines,
+                      const std::function<void(const QString&)>& onFile, QString& strFailedFile,
+                      FileCause::Cause& cause, bool& bFileFirst);
+
         struct Held;
         std::unique_ptr<Held> m;
         QString m_strFailedFile;

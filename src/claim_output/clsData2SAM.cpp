@@ -1,5 +1,6 @@
 #include "clsData2SAM.h"
 
+#include "platform/BundledDatabases.h"
 #include "platform/Cp949.h"
 #include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
@@ -55,7 +56,8 @@ struct Entry {
 };
 
 bool readFieldList(const QString& dictionary, const QString& table, QList<Entry>& entries,
-                   QString& error) {
+                   QString& error, FileCause::Kind& kind) {
+    kind = FileCause::Kind::Other;
     if (dictionary.isEmpty() || !QFileInfo(dictionary).isFile()) {
         error = QStringLiteral("사전 파일 %1이(가) 없습니다").arg(dictionary);
         return false;
@@ -68,6 +70,7 @@ bool readFieldList(const QString& dictionary, const QString& table, QList<Entry>
     QSqlDatabase db = SqlUtil::openSqlite(dictionary, &openError, true);
     if (!db.isValid()) {
         error = QStringLiteral("사전 %1: %2").arg(dictionary, openError);
+        kind = BundledDatabases::openFailureKind(dictionary, openError);
         return false;
     }
     bool ok = true;
@@ -77,10 +80,13 @@ bool readFieldList(const QString& dictionary, const QString& table, QList<Entry>
                                                "ORDER BY FD_Order")
                                     .arg(SqlUtil::quoteName(table)));
         // A dictionary another program holds locked is sound; waiting a moment helps.
-        if (!ok)
-            error = SqlUtil::isBusy(q.lastError())
-                        ? FileCause::InUse(dictionary, SqlUtil::driverText(q.lastError()))
-                        : QStringLiteral("사전의 %1 표: %2").arg(table, q.lastError().text());
+        if (!ok && SqlUtil::isBusy(q.lastError())) {
+            error = FileCause::InUse(dictionary, SqlUtil::driverText(q.lastError()));
+            kind = FileCause::Kind::InUse;
+        } else if (!ok) {
+            error = QStringLiteral("사전의 %1 표: %2").arg(table, q.lastError().text());
+            kind = FileCause::KindOfText(q.lastError().text());
+        }
         while (ok && q.next()) {
             Entry e;
             e.name = SqlUtil::text(q.value(0));
@@ -99,6 +105,7 @@ bool readFieldList(const QString& dictionary, const QString& table, QList<Entry>
         }
         if (ok && q.lastError().isValid()) {
             error = QStringLiteral("사전의 %1 표: %2").arg(table, q.lastError().text());
+            kind = FileCause::KindOfText(q.lastError().text());
             ok = false;
         }
     }
@@ -116,6 +123,10 @@ int columnIndex(const QSqlRecord& record, const QString& name) {
 }
 
 } // namespace
+
+FileCause::Cause clsData2SAM::DSW_LastCause() const {
+    return FileCause::Told(m_lastErrorKind, m_strLastError, m_strLastErrorPath);
+}
 
 bool clsData2SAM::DSP_SetDataBase(const QString& strNewDataBase) {
     if (strNewDataBase.isEmpty() || !QFileInfo(strNewDataBase).isFile())
@@ -226,8 +237,10 @@ bool clsData2SAM::FormatField(const QVariant& value, const QString& type, int wi
 
 bool clsData2SAM::DSW_Convert() {
     m_strLastError.clear();
+    m_lastErrorKind = FileCause::Kind::Other;
+    m_strLastErrorPath.clear();
     QList<Entry> entries;
-    if (!readFieldList(m_strDictionary, m_strTableName, entries, m_strLastError))
+    if (!readFieldList(m_strDictionary, m_strTableName, entries, m_strLastError, m_lastErrorKind))
         return false;
     if (m_strDataBase.isEmpty() || !QFileInfo(m_strDataBase).isFile()) {
         m_strLastError = QStringLiteral("청구 데이터베이스 %1이(가) 없습니다").arg(m_strDataBase);
@@ -242,6 +255,7 @@ bool clsData2SAM::DSW_Convert() {
     QSqlDatabase db = SqlUtil::openSqlite(m_strDataBase, &openError, true);
     if (!db.isValid()) {
         m_strLastError = QStringLiteral("%1: %2").arg(m_strDataBase, openError);
+        m_lastErrorKind = BundledDatabases::openFailureKind(m_strDataBase, openError);
         return false;
     }
     bool ok = false;
@@ -256,6 +270,7 @@ bool clsData2SAM::DSW_Convert() {
                 q, QStringLiteral("SELECT * FROM %1 ORDER BY %2")
                        .arg(SqlUtil::quoteName(m_strTableName), order.join(QLatin1String(", "))))) {
             m_strLastError = QStringLiteral("%1 표: %2").arg(m_strTableName, q.lastError().text());
+            m_lastErrorKind = FileCause::KindOfText(q.lastError().text());
         } else {
             // The folder given by path is opened here; its last name is guarded like a held
             // folder's.
@@ -267,12 +282,20 @@ bool clsData2SAM::DSW_Convert() {
                 byPath = GuardedFolder::Open(info.path(), &m_strLastError);
                 name = info.fileName();
                 folder = &byPath;
+                m_lastErrorKind = byPath.lastFailure();
             }
             // A claim file holds resident registration numbers: made readable by the user alone,
             // also where an earlier file of that name was readable by others. Written unbuffered,
             // in large pieces: a write the disk takes only in part is followed by one that the
             // system refuses with its reason (a full disk), which is what the clerk is told.
             const int fd = m_strLastError.isEmpty() ? folder->OpenPart(name, &m_strLastError) : -1;
+            // The folder's own failures (a stranger's object, a full disk) carry their kind.
+            const auto folderFailed = [&] {
+                m_lastErrorKind = folder->lastFailure();
+                m_strLastErrorPath = folder->pathOf(name);
+            };
+            if (fd < 0 && folder->isOpen())
+                folderFailed();
             if (fd >= 0) {
                 QList<int> index;
                 const QSqlRecord record = q.record();
@@ -317,21 +340,30 @@ bool clsData2SAM::DSW_Convert() {
                     if (pending.size() >= kPiece) {
                         ok = folder->WritePart(fd, name, pending.constData(), pending.size(),
                                                &m_strLastError);
+                        if (!ok)
+                            folderFailed();
                         pending.resize(0);
                     }
                 }
-                if (ok)
+                if (ok) {
                     ok = folder->WritePart(fd, name, pending.constData(), pending.size(),
                                            &m_strLastError);
+                    if (!ok)
+                        folderFailed();
+                }
                 if (ok && q.lastError().isValid()) {
                     m_strLastError =
                         QStringLiteral("%1 표: %2").arg(m_strTableName, q.lastError().text());
+                    m_lastErrorKind = FileCause::KindOfText(q.lastError().text());
                     ok = false;
                 }
-                if (ok)
+                if (ok) {
                     ok = folder->PublishPart(fd, name, &m_strLastError);
-                else
+                    if (!ok)
+                        folderFailed();
+                } else {
                     folder->DropPart(fd, name);
+                }
             }
         }
     }

@@ -57,6 +57,21 @@ const CopyStep kCopySteps[] = {
     {"K0201", CopyKind::Statements},
 };
 
+// A cause a GuardedFolder call gave, with the kind the folder knew.
+FileCause::Cause folderCause(const GuardedFolder& folder, const QString& cause) {
+    return FileCause::Told(folder.lastFailure(), cause);
+}
+
+// Why a transaction could not begin or commit, as SqlUtil tells it, with its kind.
+FileCause::Cause transactionCause(const SqlTransaction& tr, const QSqlDatabase& db) {
+    if (!db.isValid() || !db.isOpen())
+        return FileCause::Told(FileCause::Kind::Other, tr.cause());
+    const QSqlError error = tr.lastError();
+    return FileCause::Told(SqlUtil::isBusy(error) ? FileCause::Kind::InUse
+                                                  : FileCause::KindOfText(error.text()),
+                           tr.cause());
+}
+
 void showConnectFailure() {
     Services::messages().notice(
         QStringLiteral("보험 청구 작업"),
@@ -75,26 +90,39 @@ clsEDICheongGu060::~clsEDICheongGu060() {
         RemoveWorkingFile();
 }
 
-bool clsEDICheongGu060::Fail(const char* strStep, const QString& strCause) {
-    QString cause = strCause;
-    // A driver's or system's text of a full disk or a refused write gets the clerk's words,
-    // unless the cause has them already.
-    const QString words = FileCause::WordsFor(strCause);
-    if (!words.isEmpty() && !FileCause::HasWords(strCause))
-        cause = words + QStringLiteral(" (") + strCause + QLatin1Char(')');
+bool clsEDICheongGu060::Fail(const char* strStep, const FileCause::Cause& cause) {
     m_strLastError =
         QStringLiteral("%1: %2: %3")
-            .arg(QLatin1String(strStep), QFileInfo(m_strDataBaseFileName).fileName(), cause);
+            .arg(QLatin1String(strStep), QFileInfo(m_strDataBaseFileName).fileName(), cause.text());
+    m_lastErrorKind = cause.kind;
     return false;
 }
 
-bool clsEDICheongGu060::RemoveWorkingFile(QString* cause) {
+bool clsEDICheongGu060::Fail(const char* strStep, const QString& strText) {
+    // A driver's or system's text of a full disk or a refused write gets the clerk's words.
+    return Fail(strStep, FileCause::Plain(strText, FileCause::KindOfText(strText)));
+}
+
+bool clsEDICheongGu060::RemoveWorkingFile(FileCause::Cause* cause) {
     // Only the module's own names, each a file or a link removed as itself; never through a link.
     const QString working = WorkingFileName(m_strDataBaseFileName);
     SqlUtil::forgetMade(working);
-    bool ok = GuardedFolder::RemoveFileAt(working, cause, true);
-    for (const QString& suffix : SqlUtil::journalSuffixes())
-        ok = GuardedFolder::RemoveFileAt(working + suffix, ok ? cause : nullptr, true) && ok;
+    const QFileInfo info(working);
+    QString text;
+    const GuardedFolder folder = GuardedFolder::Open(info.path(), &text);
+    if (!folder.isOpen()) {
+        if (cause)
+            *cause = folderCause(folder, text);
+        return false;
+    }
+    bool ok = true;
+    for (const QString& suffix : QStringList{QString()} + SqlUtil::journalSuffixes()) {
+        if (!folder.RemoveFile(info.fileName() + suffix, &text, true) && ok) {
+            if (cause)
+                *cause = folderCause(folder, text);
+            ok = false;
+        }
+    }
     return ok;
 }
 
@@ -106,6 +134,7 @@ QString clsEDICheongGu060::WorkingFileName(const QString& path) {
 
 bool clsEDICheongGu060::EC_CreateConnect() {
     m_strLastError.clear();
+    m_lastErrorKind = FileCause::Kind::Other;
     EC_CloseConnect();
     // SQLite would make an empty database of a missing file; a claim database only comes from
     // the template.
@@ -117,8 +146,10 @@ bool clsEDICheongGu060::EC_CreateConnect() {
         return Fail("EC_CreateConnect", QStringLiteral("청구 데이터베이스 파일이 없습니다"));
     QString error;
     m_cnCheongGu = SqlUtil::openSqlite(path, &error);
-    if (!m_cnCheongGu.isValid() || !m_cnCheongGu.isOpen())
-        return Fail("EC_CreateConnect", error);
+    if (!m_cnCheongGu.isValid() || !m_cnCheongGu.isOpen()) {
+        const FileCause::Cause place = BundledDatabases::refusedPlace(path);
+        return place.isEmpty() ? Fail("EC_CreateConnect", error) : Fail("EC_CreateConnect", place);
+    }
     return true;
 }
 
@@ -170,6 +201,7 @@ QString clsEDICheongGu060::DataBaseFileName(int intYear, int intMonth, qint32 ln
 
 bool clsEDICheongGu060::EC_SetDataBaseFileName() {
     m_strLastError.clear();
+    m_lastErrorKind = FileCause::Kind::Other;
     const QString folder = DataFolder();
     bool ok = QFileInfo(folder).isDir();
     if (!ok)
@@ -192,6 +224,7 @@ QString clsEDICheongGu060::EC_GetDataBaseFileName() const {
 
 bool clsEDICheongGu060::EC_CreateEDIDataBase() {
     m_strLastError.clear();
+    m_lastErrorKind = FileCause::Kind::Other;
     const char* step = "EC_CreateEDIDataBase";
     if (m_strDataBaseFileName.isEmpty())
         return Fail(step, QStringLiteral("청구 데이터베이스의 이름이 없습니다"));
@@ -221,27 +254,29 @@ bool clsEDICheongGu060::EC_CreateEDIDataBase() {
 
     // Any journal beside the working name belongs to an earlier file: it would be rolled into
     // the fresh copy when that is first opened. A FIFO or folder there stays, and stops the run.
-    QString cause;
-    if (!RemoveWorkingFile(&cause))
-        return Fail(step, cause);
+    FileCause::Cause removal;
+    if (!RemoveWorkingFile(&removal))
+        return Fail(step, removal);
     const QFileInfo working(WorkingFileName(m_strDataBaseFileName));
+    QString cause;
     const GuardedFolder folder = GuardedFolder::Open(working.path(), &cause);
     // Written afresh (never through a link), readable by the user alone: the claim database holds
     // resident registration numbers. A full disk or a folder that cannot be written is told in
     // the clerk's words with the path.
     if (!folder.isOpen() || !folder.WriteFile(working.fileName(), content, &cause))
-        return Fail(step, cause);
+        return Fail(step, folderCause(folder, cause));
     // From here on only this very file is opened or published under its names.
     SqlUtil::FileIdentity made;
     if (!folder.fileIdentity(working.fileName(), made.device, made.inode))
-        return Fail(step,
-                    FileCause::Replaced(working.filePath(), FileCause::KindAt(working.filePath())));
+        return Fail(step, FileCause::ReplacedCause(working.filePath(),
+                                                   FileCause::KindAt(working.filePath())));
     SqlUtil::rememberMade(working.filePath(), made);
     return true;
 }
 
 bool clsEDICheongGu060::EC_CopyTemp2CheongGu(QSqlDatabase cnTemp) {
     m_strLastError.clear();
+    m_lastErrorKind = FileCause::Kind::Other;
     const char* step = "EC_CopyTemp2CheongGu";
     if (!m_cnCheongGu.isValid() || !m_cnCheongGu.isOpen())
         return Fail(step, QStringLiteral("청구 데이터베이스에 연결되어 있지 않습니다"));
@@ -254,8 +289,10 @@ bool clsEDICheongGu060::EC_CopyTemp2CheongGu(QSqlDatabase cnTemp) {
     // the build made, with no FIFO at its journals.
     {
         QString cause;
-        if (!SqlUtil::checkPlace(tempPath, &cause) || !SqlUtil::checkMade(tempPath, &cause))
-            return Fail(step, cause);
+        if (!SqlUtil::checkPlace(tempPath, &cause))
+            return Fail(step, FileCause::Told(FileCause::Kind::NotAFile, cause));
+        if (!SqlUtil::checkMade(tempPath, &cause))
+            return Fail(step, FileCause::Told(FileCause::Kind::Replaced, cause));
     }
     if (QFileInfo(tempPath).canonicalFilePath() ==
         QFileInfo(m_cnCheongGu.databaseName()).canonicalFilePath())
@@ -393,12 +430,13 @@ bool clsEDICheongGu060::CopyTables() {
             emit CurrentInfo(count);
     }
     if (!tr.commit())
-        return Fail(stepName, tr.cause());
+        return Fail(stepName, transactionCause(tr, m_cnCheongGu));
     return true;
 }
 
 bool clsEDICheongGu060::EC_MakeK010() {
     m_strLastError.clear();
+    m_lastErrorKind = FileCause::Kind::Other;
     const char* step = "EC_MakeK010";
     if (!m_cnCheongGu.isValid() || !m_cnCheongGu.isOpen())
         return Fail(step, QStringLiteral("청구 데이터베이스에 연결되어 있지 않습니다"));
@@ -430,6 +468,7 @@ bool clsEDICheongGu060::EC_RefillWriteInfo(qint32 lngCheongGuNum, const QString&
                                            const QString& strTestSungin, const QString& strDaeHaeng,
                                            const QString& strNoteForK010) {
     m_strLastError.clear();
+    m_lastErrorKind = FileCause::Kind::Other;
     const char* step = "EC_RefillWriteInfo";
     if (!m_cnCheongGu.isValid() || !m_cnCheongGu.isOpen())
         return Fail(step, QStringLiteral("청구 데이터베이스에 연결되어 있지 않습니다"));
@@ -483,12 +522,13 @@ bool clsEDICheongGu060::EC_RefillWriteInfo(qint32 lngCheongGuNum, const QString&
             return Fail(step, QStringLiteral("%1: %2").arg(QLatin1String(table), error));
     }
     if (!tr.commit())
-        return Fail(step, tr.cause());
+        return Fail(step, transactionCause(tr, m_cnCheongGu));
     return true;
 }
 
 bool clsEDICheongGu060::EC_PublishDataBase() {
     m_strLastError.clear();
+    m_lastErrorKind = FileCause::Kind::Other;
     const char* step = "EC_PublishDataBase";
     if (m_strDataBaseFileName.isEmpty())
         return Fail(step, QStringLiteral("청구 데이터베이스의 이름이 없습니다"));
@@ -506,34 +546,34 @@ bool clsEDICheongGu060::EC_PublishDataBase() {
                                   .arg(QFileInfo(working + suffix).fileName()));
     // A journal left beside the final name by an earlier file of that name would be rolled into
     // this one when it is first opened.
+    const QFileInfo target(m_strDataBaseFileName);
+    QString cause;
+    const GuardedFolder folder = GuardedFolder::Open(target.path(), &cause);
+    if (!folder.isOpen())
+        return Fail(step, folderCause(folder, cause));
     for (const QString& suffix : SqlUtil::journalSuffixes()) {
-        const QString journal = m_strDataBaseFileName + suffix;
-        QString cause;
-        if (!GuardedFolder::RemoveFileAt(journal, &cause, true))
-            return Fail(step,
-                        QStringLiteral("청구 데이터베이스의 지난 기록 파일을 지울 수 없습니다: %1")
-                            .arg(cause));
+        if (!folder.RemoveFile(target.fileName() + suffix, &cause, true))
+            return Fail(
+                step, FileCause::Told(folder.lastFailure(),
+                                      QStringLiteral("청구 데이터베이스의 지난 기록 파일을 지울 수 "
+                                                     "없습니다: %1")
+                                          .arg(cause)));
     }
     // The file made is what takes the claim's name: not one swapped in at the working name.
-    QString cause;
     SqlUtil::FileIdentity made;
     if (!SqlUtil::madeIdentity(working, made) || !SqlUtil::checkMade(working, &cause))
-        return Fail(step, cause.isEmpty() ? FileCause::Replaced(working, FileCause::KindAt(working))
-                                          : cause);
+        return Fail(step, FileCause::ReplacedCause(working, FileCause::KindAt(working)));
     // A link at the claim database's name is replaced as itself; a folder or another stranger's
     // object there stays and stops the run.
-    const QFileInfo target(m_strDataBaseFileName);
-    const GuardedFolder folder = GuardedFolder::Open(target.path(), &cause);
-    if (!folder.isOpen() ||
-        !folder.Move(QFileInfo(working).fileName(), folder, target.fileName(), &cause))
-        return Fail(step, cause);
+    if (!folder.Move(QFileInfo(working).fileName(), folder, target.fileName(), &cause))
+        return Fail(step, folderCause(folder, cause));
     SqlUtil::forgetMade(working);
     folder.Sync();
     SqlUtil::FileIdentity published;
     if (!folder.fileIdentity(target.fileName(), published.device, published.inode) ||
         !(published == made))
-        return Fail(step, FileCause::Replaced(m_strDataBaseFileName,
-                                              FileCause::KindAt(m_strDataBaseFileName)));
+        return Fail(step, FileCause::ReplacedCause(m_strDataBaseFileName,
+                                                   FileCause::KindAt(m_strDataBaseFileName)));
     m_bPublished = true;
     // The claim files are written from this very file (SqlUtil::openSqlite holds to it).
     SqlUtil::rememberMade(m_strDataBaseFileName, made);

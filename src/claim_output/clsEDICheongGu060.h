@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileCause.h"
+
 #include <QDate>
 #include <QObject>
 #include <QSqlDatabase>
@@ -79,6 +81,9 @@ public:
     // Why the latest member that returned False failed: the step and the cause (file name and
     // the database's or the system's own text). Empty when nothing failed.
     QString EC_LastError() const { return m_strLastError; }
+    // What kind of trouble that was: whether the clinic can mend it (a full disk, a stranger's
+    // object, ...) is told by this kind, never by EC_LastError's words.
+    FileCause::Kind EC_LastErrorKind() const { return m_lastErrorKind; }
 
     // The claim number: year "0000", month "00", serial "0000".
     static QString CheongGuNumber(int intYear, int intMonth, qint32 lngSerial);
@@ -103,12 +108,16 @@ signals:
 private:
     bool CopyTables();
     // Records why strStep failed on the claim database's file and returns false.
-    bool Fail(const char* strStep, const QString& strCause);
+    bool Fail(const char* strStep, const FileCause::Cause& cause);
+    // The same for the module's own sentence or the driver's text, which may tell of a full disk
+    // or a refused write in the system's words (told then with the clerk's words first).
+    bool Fail(const char* strStep, const QString& strText);
     // Removes the working file and its journals; false, with the cause, when something that is
     // not the module's to remove (a FIFO, a folder) stands at one of those names.
-    bool RemoveWorkingFile(QString* cause = nullptr);
+    bool RemoveWorkingFile(FileCause::Cause* cause = nullptr);
 
     QString m_strLastError;
+    FileCause::Kind m_lastErrorKind = FileCause::Kind::Other;
     bool m_bPublished = false;
 
     int m_intYear = 0;

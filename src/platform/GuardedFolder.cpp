@@ -67,7 +67,7 @@ GuardedFolder::Kind kindOfMode(mode_t mode) {
 GuardedFolder::GuardedFolder(int fd, const QString& path) : m_fd(fd), m_path(path) {}
 
 GuardedFolder::GuardedFolder(GuardedFolder&& other) noexcept
-    : m_fd(other.m_fd), m_path(std::move(other.m_path)) {
+    : m_fd(other.m_fd), m_path(std::move(other.m_path)), m_lastFailure(other.m_lastFailure) {
     other.m_fd = -1;
 }
 
@@ -77,6 +77,7 @@ GuardedFolder& GuardedFolder::operator=(GuardedFolder&& other) noexcept {
             ::close(m_fd);
         m_fd = other.m_fd;
         m_path = std::move(other.m_path);
+        m_lastFailure = other.m_lastFailure;
         other.m_fd = -1;
     }
     return *this;
@@ -91,8 +92,11 @@ GuardedFolder GuardedFolder::Open(const QString& path, QString* cause) {
     const int fd =
         ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        setCause(cause, FileCause::OfErrno(errno, path));
-        return {};
+        const int err = errno;
+        setCause(cause, FileCause::OfErrno(err, path));
+        GuardedFolder closed;
+        closed.m_lastFailure = FileCause::KindOfErrno(err);
+        return closed;
     }
     return GuardedFolder(fd, path);
 }
@@ -131,12 +135,12 @@ GuardedFolder GuardedFolder::OpenData(const QString& path, QString* cause) {
 
 GuardedFolder GuardedFolder::Own(const QString& name, QString* cause, bool create) const {
     if (!isOpen()) {
-        setCause(cause, FileCause::OfErrno(EBADF, pathOf(name)));
+        fail(EBADF, name, cause);
         return {};
     }
     if (create && ::mkdirat(m_fd, native(name).constData(), kOwnerOnlyFolder) != 0 &&
         errno != EEXIST) {
-        setCause(cause, FileCause::OfErrno(errno, pathOf(name)));
+        fail(errno, name, cause);
         return {};
     }
     const int fd = ::openat(m_fd, native(name).constData(),
@@ -145,24 +149,27 @@ GuardedFolder GuardedFolder::Own(const QString& name, QString* cause, bool creat
         const int err = errno;
         if (err == ENOENT && !create)
             return {};
-        setCause(cause, err == ELOOP || err == ENOTDIR ? strangerAt(name)
-                                                       : FileCause::OfErrno(err, pathOf(name)));
+        if (err == ELOOP || err == ENOTDIR)
+            setCause(cause, strangerAt(name));
+        else
+            fail(err, name, cause);
         return {};
     }
     GuardedFolder folder(fd, pathOf(name));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        setCause(cause, FileCause::OfErrno(errno, folder.path()));
+        fail(errno, name, cause);
         return {};
     }
     // Another account's folder at the module's place could hold anything that account put there.
     if (st.st_uid != ::geteuid()) {
+        m_lastFailure = FileCause::Kind::Stranger;
         setCause(cause, FileCause::Stranger(folder.path(), FileCause::KindOfMode(st.st_mode)));
         return {};
     }
     if ((st.st_mode & 07777) != kOwnerOnlyFolder && ::fchmod(fd, kOwnerOnlyFolder) != 0 &&
         !KeepsNoModes(errno)) {
-        setCause(cause, FileCause::OfErrno(errno, folder.path()));
+        fail(errno, name, cause);
         return {};
     }
     return folder;
@@ -216,6 +223,7 @@ QStringList GuardedFolder::names() const {
 }
 
 QString GuardedFolder::strangerAt(const QString& name) const {
+    m_lastFailure = FileCause::Kind::Stranger;
     struct stat st {};
     if (isOpen() && ::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return FileCause::Stranger(pathOf(name), FileCause::KindOfMode(st.st_mode));
@@ -233,6 +241,7 @@ bool GuardedFolder::fileIdentity(const QString& name, quint64& device, quint64& 
 }
 
 bool GuardedFolder::fail(int errnum, const QString& name, QString* cause) const {
+    m_lastFailure = FileCause::KindOfErrno(errnum);
     setCause(cause, FileCause::OfErrno(errnum, pathOf(name)));
     return false;
 }
@@ -244,6 +253,7 @@ bool GuardedFolder::RemoveFile(const QString& name, QString* cause, bool replace
     if (::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? true : fail(errno, name, cause);
     if (!S_ISREG(st.st_mode) && !(replaceLink && S_ISLNK(st.st_mode))) {
+        m_lastFailure = FileCause::Kind::Stranger;
         setCause(cause, FileCause::Stranger(pathOf(name), FileCause::KindOfMode(st.st_mode)));
         return false;
     }
@@ -396,6 +406,7 @@ int GuardedFolder::openOwnFile(const QString& name, bool mustBeMine, QString* ca
     }
     if (!S_ISREG(st.st_mode) || (mustBeMine && st.st_uid != ::geteuid())) {
         ::close(fd);
+        m_lastFailure = FileCause::Kind::Stranger;
         setCause(cause, FileCause::Stranger(pathOf(name), FileCause::KindOfMode(st.st_mode)));
         return -1;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileCause.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -153,6 +155,9 @@ public:
 
     // The name of a stranger's object at name, as the clerk is told it.
     QString strangerAt(const QString& name) const;
+    // The kind of the cause this folder's latest failure gave (a closed folder Open returned:
+    // why it could not be opened), so that a caller decides by it and not by the cause's words.
+    FileCause::Kind lastFailure() const { return m_lastFailure; }
 
     // The device and inode of the regular file name (never through a link), so that a database
     // made here can be told from one swapped in at its name later. False for anything else.
@@ -169,4 +174,5 @@ private:
 
     int m_fd = -1;
     QString m_path;
+    mutable FileCause::Kind m_lastFailure = FileCause::Kind::Other;
 };

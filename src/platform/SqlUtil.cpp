@@ -297,8 +297,7 @@ SqlUtil::Outcome SqlUtil::first(QSqlDatabase db, const QString& sql, const QVari
 QString SqlUtil::cause(const QSqlDatabase& db, const QString& text) {
     // The driver's text of a full disk or of a file or folder that cannot be written, as a text
     // only: the clerk's words with the whole path, as for the error itself.
-    if (!db.databaseName().isEmpty() && !FileCause::WordsFor(text).isEmpty() &&
-        !FileCause::HasWords(text))
+    if (!db.databaseName().isEmpty() && FileCause::KindOfText(text) != FileCause::Kind::Other)
         return FileCause::OfText(text, db.databaseName());
     const QString file = QFileInfo(db.databaseName()).fileName();
     return file.isEmpty() ? text : file + QStringLiteral(": ") + text;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileCause.h"
+
 #include <QDate>
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -94,6 +96,13 @@ public:
     static QString DefaultDocTitle(int intYear, int intMonth, int intInsuKind, int intCheongGuKind);
     // The index as the differential question shows it: plain decimals, at most seven.
     static QString JisuText(double dblJisu);
+    // What the claim-file run tells when it stops making the claim database at strStage (the
+    // label of the stage) or the claim file strFile, before the line on what stands recorded:
+    // the heading, the advice to ask the maker only when the cause's kind is none the clinic can
+    // mend, and the cause with the stage or the file named once.
+    static QStringList ClaimDataBaseFailureLines(const QString& strStage,
+                                                 const FileCause::Cause& cause);
+    static QStringList ClaimFileFailureLines(const QString& strFile, const FileCause::Cause& cause);
 
     // ---- Third tab: statement review ----
     // (frmEDIWork060Review/Summary/Patient/Notes.cpp; views are SqlRecordset,

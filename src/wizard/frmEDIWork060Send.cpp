@@ -809,6 +809,29 @@ bool frmEDIWork060::AskWriterAndFigures(ClaimFileRun& run) {
     return true;
 }
 
+QStringList frmEDIWork060::ClaimDataBaseFailureLines(const QString& strStage,
+                                                     const FileCause::Cause& cause) {
+    QStringList lines{QStringLiteral("청구용 데이터베이스를 만드는 도중 오류가 발생했습니다.")};
+    // A full disk or a refused write is the clinic's to mend, not the maker's.
+    if (!FileCause::ClinicCanMend(cause.kind))
+        lines << kAskTheMaker;
+    lines << DetailLine(QStringLiteral("오류 단계"), strStage, cause.text());
+    return lines;
+}
+
+QStringList frmEDIWork060::ClaimFileFailureLines(const QString& strFile,
+                                                 const FileCause::Cause& cause) {
+    QStringList lines{
+        QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다.")};
+    if (!FileCause::ClinicCanMend(cause.kind))
+        lines << kAskTheMaker;
+    // The file once: a cause whose path is the file's says it already.
+    lines << (cause.names(strFile)
+                  ? QStringLiteral("원인: ") + cause.text()
+                  : DetailLine(QStringLiteral("오류 파일"), strFile, cause.text()));
+    return lines;
+}
+
 bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
     insEDICheongGu = std::make_unique<clsEDICheongGu060>();
     connect(insEDICheongGu.get(), &clsEDICheongGu060::MaxInfo, this,
@@ -820,12 +843,14 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
                             run.intCheongGuKind);
     // Each stage stops the run at its first failing member; the label keeps the stage.
     QString strCause;
+    FileCause::Kind causeKind = FileCause::Kind::Other;
     QString strNoteFailure;
     auto stage = [&](const QString& strLabel, const std::function<bool()>& work) {
         SetCurrentWorking(strLabel);
         if (work())
             return true;
         strCause = c.EC_LastError();
+        causeKind = c.EC_LastErrorKind();
         return false;
     };
     const bool bMade =
@@ -860,8 +885,12 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
                                         strNoteForK010) &&
                    c.EC_PublishDataBase();
         });
-    if (!strNoteFailure.isEmpty())
+    if (!strNoteFailure.isEmpty()) {
         strCause = strNoteFailure;
+        // The temporary claim database's reader hands its cause on as text: what the system's
+        // or SQLite's own text in it tells of.
+        causeKind = FileCause::KindOfText(strNoteFailure);
+    }
     const QString strDataBase = c.EC_GetDataBaseFileName();
     c.EC_CloseConnect();
     insEDICheongGu.reset();
@@ -871,13 +900,10 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
         // Only a file is removed there, never through a link nor a stranger's object.
         if (!strDataBase.isEmpty())
             GuardedFolder::RemoveFileAt(strDataBase);
-        QStringList lines{QStringLiteral("청구용 데이터베이스를 만드는 도중 오류가 발생했습니다.")};
-        // A full disk or a refused write is the clinic's to mend, not the maker's.
-        if (!FileCause::IsPlaceProblem(strCause))
-            lines << kAskTheMaker;
-        lines << DetailLine(QStringLiteral("오류 단계"), m_lblCurrentWorking->text(), strCause)
-              << RecordedButNotHandedOver(run.intYear, run.intMonth, run.lngSerial);
-        notice(kRunTitle, lines);
+        notice(kRunTitle,
+               ClaimDataBaseFailureLines(m_lblCurrentWorking->text(),
+                                         FileCause::Told(causeKind, strCause))
+                   << RecordedButNotHandedOver(run.intYear, run.intMonth, run.lngSerial));
         return false;
     }
     run.strDataBase = strDataBase;
@@ -887,29 +913,18 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
 
 bool frmEDIWork060::WriteClaimFiles(ClaimFileRun& run) {
     QString strFailedFile;
-    QString strCause;
+    FileCause::Cause cause;
     if (run.handOver.WriteSet(
             run.strDataBase, ComponentHome::path(QStringLiteral("EDIDICT060.MDB")),
             {run.strSusinCode, QStringLiteral("NULL"), run.strDocTitle.trimmed()},
             [this](const QString& strFile) { SetCurrentWorking(FileLabel(strFile)); },
-            &strFailedFile, &strCause))
+            strFailedFile, cause))
         return true;
     // The label stays on the file that could not be made.
     if (!strFailedFile.isEmpty())
         SetCurrentWorking(FileLabel(strFailedFile));
-    QStringList lines{
-        QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다.")};
-    if (!FileCause::IsPlaceProblem(strCause))
-        lines << kAskTheMaker;
-    // The file once: a cause that begins with it, or names its path, says it already.
-    const QString strPrefix = strFailedFile + QStringLiteral(": ");
-    const QString strWhy =
-        strCause.startsWith(strPrefix) ? strCause.mid(strPrefix.size()) : strCause;
-    lines << (strWhy.contains(strFailedFile)
-                  ? QStringLiteral("원인: ") + strWhy
-                  : DetailLine(QStringLiteral("오류 파일"), strFailedFile, strWhy))
-          << RecordedButNotHandedOver(run.intYear, run.intMonth, run.lngSerial);
-    notice(kRunTitle, lines);
+    notice(kRunTitle, ClaimFileFailureLines(strFailedFile, cause)
+                          << RecordedButNotHandedOver(run.intYear, run.intMonth, run.lngSerial));
     return false;
 }
 
