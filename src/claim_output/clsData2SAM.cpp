@@ -1,7 +1,8 @@
 #include "clsData2SAM.h"
 
+#include "SamDictionary.h"
+
 #include "platform/Cp949.h"
-#include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
 #include "platform/SqlUtil.h"
 #include "platform/TextUtil.h"
@@ -14,7 +15,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace {
 
@@ -46,64 +46,6 @@ QString blankControls(const QString& text) {
         if (isControl(ch))
             ch = QLatin1Char(' ');
     return t;
-}
-
-struct Entry {
-    QString name;
-    QString type;
-    int width = 0;
-};
-
-bool readFieldList(const QString& dictionary, const QString& table, QList<Entry>& entries,
-                   QString& error) {
-    if (dictionary.isEmpty() || !QFileInfo(dictionary).isFile()) {
-        error = QStringLiteral("사전 파일 %1이(가) 없습니다").arg(dictionary);
-        return false;
-    }
-    if (table.isEmpty()) {
-        error = QStringLiteral("표 이름이 없습니다");
-        return false;
-    }
-    QString openError;
-    QSqlDatabase db = SqlUtil::openSqlite(dictionary, &openError, true);
-    if (!db.isValid()) {
-        error = QStringLiteral("사전 %1: %2").arg(dictionary, openError);
-        return false;
-    }
-    bool ok = true;
-    {
-        QSqlQuery q(db);
-        ok = SqlUtil::select(q, QStringLiteral("SELECT FD_Name, FD_Type, FD_Length FROM %1 "
-                                               "ORDER BY FD_Order")
-                                    .arg(SqlUtil::quoteName(table)));
-        // A dictionary another program holds locked is sound; waiting a moment helps.
-        if (!ok)
-            error = SqlUtil::isBusy(q.lastError())
-                        ? FileCause::InUse(dictionary, SqlUtil::driverText(q.lastError()))
-                        : QStringLiteral("사전의 %1 표: %2").arg(table, q.lastError().text());
-        while (ok && q.next()) {
-            Entry e;
-            e.name = SqlUtil::text(q.value(0));
-            e.type = SqlUtil::text(q.value(1));
-            const QVariant length = q.value(2);
-            bool okWidth = false;
-            const qint64 w = SqlUtil::isNull(length) ? -1 : length.toLongLong(&okWidth);
-            if (!okWidth || w < 0 || w > std::numeric_limits<qint16>::max()) {
-                error = QStringLiteral("사전의 %1 표: %2 필드의 너비가 잘못되었습니다")
-                            .arg(table, e.name);
-                ok = false;
-                break;
-            }
-            e.width = static_cast<int>(w);
-            entries << e;
-        }
-        if (ok && q.lastError().isValid()) {
-            error = QStringLiteral("사전의 %1 표: %2").arg(table, q.lastError().text());
-            ok = false;
-        }
-    }
-    SqlUtil::closeAndRemove(db);
-    return ok;
 }
 
 int columnIndex(const QSqlRecord& record, const QString& name) {
@@ -226,8 +168,8 @@ bool clsData2SAM::FormatField(const QVariant& value, const QString& type, int wi
 
 bool clsData2SAM::DSW_Convert() {
     m_strLastError.clear();
-    QList<Entry> entries;
-    if (!readFieldList(m_strDictionary, m_strTableName, entries, m_strLastError))
+    QList<SamDictionary::Field> entries;
+    if (!SamDictionary::readFields(m_strDictionary, m_strTableName, entries, &m_strLastError))
         return false;
     if (m_strDataBase.isEmpty() || !QFileInfo(m_strDataBase).isFile()) {
         m_strLastError = QStringLiteral("청구 데이터베이스 %1이(가) 없습니다").arg(m_strDataBase);
@@ -276,7 +218,7 @@ bool clsData2SAM::DSW_Convert() {
             if (fd >= 0) {
                 QList<int> index;
                 const QSqlRecord record = q.record();
-                for (const Entry& e : entries)
+                for (const SamDictionary::Field& e : entries)
                     index << columnIndex(record, e.name);
                 ok = true;
                 constexpr qsizetype kPiece = 256 * 1024;
@@ -291,21 +233,21 @@ bool clsData2SAM::DSW_Convert() {
                     ++row;
                     line.resize(0);
                     for (qsizetype i = 0; i < entries.size(); ++i) {
-                        const Entry& e = entries.at(i);
+                        const SamDictionary::Field& e = entries.at(i);
                         if (index.at(i) < 0) {
                             m_strLastError = QStringLiteral("%1 표에 %2 열이 없습니다")
                                                  .arg(m_strTableName, e.name);
                             ok = false;
                             break;
                         }
-                        if (!FormatField(q.value(index.at(i)), e.type, e.width, line)) {
+                        if (!FormatField(q.value(index.at(i)), e.type, e.length, line)) {
                             m_strLastError =
                                 QStringLiteral("%1 표 %2번째 행의 %3 값이 비었거나 %4바이트를 "
                                                "넘습니다")
                                     .arg(m_strTableName)
                                     .arg(row)
                                     .arg(e.name)
-                                    .arg(e.width);
+                                    .arg(e.length);
                             ok = false;
                             break;
                         }
