@@ -548,8 +548,8 @@ bool clsEDICheongGu060::EC_DataBaseRoom(QSqlDatabase cnTemp, qint64& lngBytes, Q
 
     // Pages hold free room beside what they hold: rows are appended in order, but the claim number
     // stamped on every row afterwards splits the pages it no longer fits in, and index entries
-    // come in no order at all; a third of every table page and half of every index page is
-    // counted free (the 40- to 5,000-patient samples leave about a sixth and a third).
+    // come in no order at all. A third of every table page and half of every index page is
+    // counted free (the 200-patient sample leaves about a tenth and a quarter).
     const qint64 made =
         templateInfo.size() + tables * kTablePageShare / 2 + indexes * 2 + (trees + 1) * page;
     // The rollback journal keeps the pages a transaction changes, each with 8 bytes of its own,
