@@ -109,6 +109,17 @@ protected:
         EXPECT_EQ(claimDataBases(), databasesBefore);
         EXPECT_FALSE(saysDone());
     }
+    // The run went through: one more history row and claim database, a whole new set.
+    void expectWholeSetHandedOver(qint64 rowsBefore, qsizetype databasesBefore,
+                                  const std::map<QString, QByteArray>& setBefore) {
+        EXPECT_TRUE(saysDone()) << shownTexts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(historyRows(), rowsBefore + 1);
+        EXPECT_EQ(claimDataBases(), databasesBefore + 1);
+        for (const QString& name : kSet)
+            EXPECT_EQ(GuardedFolder::KindAt(input(name)), GuardedFolder::Kind::File)
+                << name.toStdString();
+        EXPECT_NE(inputSet(), setBefore) << "the new set stands";
+    }
 };
 
 } // namespace
@@ -480,13 +491,7 @@ TEST_F(HandOverPlaces, WhatTheHandOverNeedsIsTakenBeforeTheClaimIsRecorded) {
                 QDir(staging).removeRecursively();
             run();
         }
-        EXPECT_TRUE(saysDone()) << shownTexts().join(QStringLiteral(" | ")).toStdString();
-        EXPECT_EQ(historyRows(), rows + 1);
-        EXPECT_EQ(claimDataBases(), databases + 1);
-        for (const QString& name : kSet)
-            EXPECT_EQ(GuardedFolder::KindAt(input(name)), GuardedFolder::Kind::File)
-                << name.toStdString();
-        EXPECT_NE(inputSet(), setBefore) << "the new set stands";
+        expectWholeSetHandedOver(rows, databases, setBefore);
         if (!left.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(left)) << left.toStdString();
         }
@@ -647,13 +652,7 @@ TEST_F(RoomForTheRun, EverythingWrittenAfterRecordingFindsItsRoomBeforeIt) {
         if (inputDisk)
             inputDisk->release();
         run();
-        EXPECT_TRUE(saysDone()) << shownTexts().join(QStringLiteral(" | ")).toStdString();
-        EXPECT_EQ(historyRows(), rows + 1);
-        EXPECT_EQ(claimDataBases(), databases + 1);
-        for (const QString& name : kSet)
-            EXPECT_EQ(GuardedFolder::KindAt(input(name)), GuardedFolder::Kind::File)
-                << name.toStdString();
-        EXPECT_NE(inputSet(), setBefore) << "the new set stands";
+        expectWholeSetHandedOver(rows, databases, setBefore);
 
         // The next row starts from the input folder in its place with the earlier set.
         if (!inputHome.isEmpty()) {
