@@ -749,3 +749,74 @@ TEST_F(HandOverFixture, TakeTakesOverALockWithoutAHolderAndTellsAnotherComputers
     EXPECT_TRUE(QFileInfo(staging).isDir());
     EXPECT_EQ(QFileInfo(staging).ownerId(), ::geteuid()) << "made anew by this account";
 }
+
+// The room for what the run writes after it records the claim, each folder against its own disk
+// or both summed on one: which disk is short decides the cause's words and the value the heading is
+// chosen by; each short folder is named once with what it needs and what is left.
+TEST(SamFileSetRoom, EachDiskIsAskedForWhatItWillHold) {
+    using Shortage = SamFileSet::HandOver::Shortage;
+    SmallDisk inputDisk(1024 * 1024);
+    SmallDisk dataDisk(1024 * 1024);
+    if (!inputDisk.mounted() || !dataDisk.mounted()) {
+        std::printf("[ SKIPPED  ] the room of two disks: no small file system here\n");
+        return;
+    }
+    constexpr qint64 kSet = 100 * 1024;
+    constexpr qint64 kDataBase = 200 * 1024;
+    const qint64 kSetNeeds = kSet + SamFileSet::HandOver::kRoomMargin;
+    const struct {
+        const char* name;
+        bool oneDisk;     // EDI_DATA_060 on the input folder's disk
+        qint64 inputLeft; // room left on the input folder's disk
+        qint64 dataLeft;  // room left on EDI_DATA_060's disk (two disks)
+        Shortage expected;
+        const char* words; // what needs the room, as the cause says it
+    } cases[] = {
+        {"two disks, room on both", false, kSetNeeds + 32 * 1024, kDataBase + 32 * 1024,
+         Shortage::None, ""},
+        {"EDI_DATA_060's disk short", false, kSetNeeds + 32 * 1024, kDataBase - 64 * 1024,
+         Shortage::DataFolder, "청구 데이터베이스에 약 200 KB"},
+        {"the input folder's disk short", false, kSetNeeds - 32 * 1024, kDataBase + 32 * 1024,
+         Shortage::InputFolder, "청구 파일에 약 164 KB"},
+        {"both disks short", false, kSetNeeds - 32 * 1024, kDataBase - 64 * 1024, Shortage::Both,
+         "청구 데이터베이스에 약 200 KB"},
+        {"one disk, room for both", true, kSetNeeds + kDataBase + 32 * 1024, 0, Shortage::None, ""},
+        {"one disk, room for either but not both", true, kDataBase + 32 * 1024, 0, Shortage::Both,
+         "청구 데이터베이스와 청구 파일에 약 364 KB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        inputDisk.release();
+        dataDisk.release();
+        const QString input = inputDisk.file("GEN_IN");
+        const QString data = (c.oneDisk ? inputDisk : dataDisk).file("EDI_DATA_060");
+        ASSERT_TRUE(QDir().mkpath(input));
+        ASSERT_TRUE(QDir().mkpath(data));
+        SamFileSet::HandOver handOver;
+        QString cause;
+        ASSERT_TRUE(handOver.Take(input, data, &cause)) << cause.toStdString();
+        inputDisk.fill(c.inputLeft);
+        if (!c.oneDisk)
+            dataDisk.fill(c.dataLeft);
+        Shortage shortage = Shortage::Both;
+        cause.clear();
+        EXPECT_EQ(handOver.CheckRoom(kSet, data, kDataBase, &cause, &shortage),
+                  c.expected == Shortage::None);
+        EXPECT_EQ(shortage, c.expected);
+        if (c.expected == Shortage::None) {
+            EXPECT_TRUE(cause.isEmpty()) << cause.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(cause.startsWith(QStringLiteral("디스크 공간이 부족합니다: ") +
+                                     QString::fromUtf8(c.words)))
+            << cause.toStdString();
+        const bool namesData = c.expected != Shortage::InputFolder;
+        const bool namesInput = c.expected != Shortage::DataFolder;
+        EXPECT_EQ(cause.count(data), namesData ? 1 : 0) << cause.toStdString();
+        EXPECT_EQ(cause.count(input), namesInput ? 1 : 0) << cause.toStdString();
+        // Two disks both short: one sentence for each.
+        EXPECT_EQ(cause.count(QStringLiteral("디스크 공간이 부족합니다")),
+                  c.expected == Shortage::Both && !c.oneDisk ? 2 : 1)
+            << cause.toStdString();
+    }
+}
