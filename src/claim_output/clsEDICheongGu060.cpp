@@ -203,6 +203,9 @@ constexpr qint64 kCellBytes = 12;
 constexpr qint64 kEntryBytes = 14;
 // The claim number and the clinic's code stamped on every statement row after the copy.
 constexpr qint64 kStampBytes = 32;
+// The copied tables whose every row EC_RefillWriteInfo rewrites.
+const QStringList kStampedTables = {QStringLiteral("K0201"), QStringLiteral("K0202"),
+                                    QStringLiteral("K0203"), QStringLiteral("K0204")};
 // A table's pages over its rows' records, in halves: three halves.
 constexpr qint64 kTablePageShare = 3;
 
@@ -489,7 +492,7 @@ bool clsEDICheongGu060::EC_DataBaseRoom(QSqlDatabase cnTemp, qint64& lngBytes, Q
     const QString templatePath = ComponentHome::path(QString::fromLatin1(kTemplateFile));
     const QFileInfo templateInfo(templatePath);
     if (!templateInfo.isFile())
-        return fail(QStringLiteral("템플릿 %1이 없습니다").arg(templatePath));
+        return fail(QStringLiteral("템플릿 파일이 없습니다: %1").arg(templatePath));
     bool ok = false;
     const qint64 page =
         SqlUtil::number(SqlUtil::scalar(cnTemp, QStringLiteral("PRAGMA page_size"), {}, &ok));
@@ -537,7 +540,7 @@ bool clsEDICheongGu060::EC_DataBaseRoom(QSqlDatabase cnTemp, qint64& lngBytes, Q
         const qint64 records =
             static_cast<qint64>(q.value(1).toDouble()) + rows * (kCellBytes + kStampBytes);
         tables += records;
-        if (QByteArray(step.table).startsWith("K0") && QByteArray(step.table) != "K0203_C")
+        if (kStampedTables.contains(sql.table))
             stamped += records;
         indexes += static_cast<qint64>(q.value(2).toDouble());
         trees += 1 + keys.size();
