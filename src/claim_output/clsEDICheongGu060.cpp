@@ -29,7 +29,6 @@ const char* const kSource = "edi060_src";
 const char* const kSerialColumn = "명세서일련번호";
 // Ending of the working name; a claim database takes its ".MDB" name only when it is finished.
 const char* const kWorkingSuffix = ".making";
-const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
 QStringList tableColumns(QSqlDatabase db, const QString& schema, const QString& table) {
     QStringList cols;
@@ -245,10 +244,8 @@ bool clsEDICheongGu060::RemoveWorkingFile(QString* cause) {
     const QString working = WorkingFileName(m_strDataBaseFileName);
     SqlUtil::forgetMade(working);
     bool ok = GuardedFolder::RemoveFileAt(working, cause, true);
-    for (const char* suffix : kJournalSuffixes)
-        ok = GuardedFolder::RemoveFileAt(working + QLatin1String(suffix), ok ? cause : nullptr,
-                                         true) &&
-             ok;
+    for (const QString& suffix : SqlUtil::journalSuffixes())
+        ok = GuardedFolder::RemoveFileAt(working + suffix, ok ? cause : nullptr, true) && ok;
     return ok;
 }
 
@@ -435,7 +432,7 @@ bool clsEDICheongGu060::CopyTables() {
     QString error;
     SqlTransaction tr(m_cnCheongGu);
     if (!tr.active())
-        return Fail(stepName, m_cnCheongGu.lastError().text());
+        return Fail(stepName, SqlUtil::driverText(m_cnCheongGu.lastError()));
 
     if (!makeSerials(m_cnCheongGu, src, &error))
         return Fail(stepName, error);
@@ -444,7 +441,7 @@ bool clsEDICheongGu060::CopyTables() {
     const qint64 selected = SqlUtil::number(SqlUtil::scalar(
         m_cnCheongGu, QStringLiteral("SELECT COUNT(*) FROM temp.edi060_serials"), {}, &okCount));
     if (!okCount)
-        return Fail(stepName, m_cnCheongGu.lastError().text());
+        return Fail(stepName, SqlUtil::driverText(m_cnCheongGu.lastError()));
     if (selected > kMaxStatements)
         return Fail(stepName, QStringLiteral("선택된 명세서가 %1건으로 한 청구에 담을 수 있는 "
                                              "%2건을 넘습니다")
@@ -459,8 +456,8 @@ bool clsEDICheongGu060::CopyTables() {
             m_cnCheongGu, QStringLiteral("SELECT COUNT(*) FROM %1").arg(sql.counted), {},
             &okCount)));
         if (!okCount)
-            return Fail(stepName,
-                        QStringLiteral("%1: %2").arg(sql.table, m_cnCheongGu.lastError().text()));
+            return Fail(stepName, QStringLiteral("%1: %2").arg(
+                                      sql.table, SqlUtil::driverText(m_cnCheongGu.lastError())));
         if (count > 0)
             emit MaxInfo(count);
         if (!SqlUtil::exec(m_cnCheongGu,
@@ -497,7 +494,7 @@ bool clsEDICheongGu060::EC_DataBaseRoom(QSqlDatabase cnTemp, qint64& lngBytes, Q
     const qint64 page =
         SqlUtil::number(SqlUtil::scalar(cnTemp, QStringLiteral("PRAGMA page_size"), {}, &ok));
     if (!ok || page <= 0)
-        return fail(cnTemp.lastError().text());
+        return fail(SqlUtil::driverText(cnTemp.lastError()));
 
     // The rows are measured where they are chosen from: the temporary claim database, through
     // the very statements that copy them (its own tables stand where the copy attaches them).
@@ -576,16 +573,15 @@ bool clsEDICheongGu060::EC_MakeK010() {
     case clsK010RowBuilder::Result::TotalsUnavailable:
         showConnectFailure();
         return Fail(step, QStringLiteral("명세서 합계를 읽을 수 없습니다: %1")
-                              .arg(m_cnCheongGu.lastError().text()));
+                              .arg(SqlUtil::driverText(m_cnCheongGu.lastError())));
     case clsK010RowBuilder::Result::TableUnavailable:
-        return Fail(
-            step,
-            QStringLiteral("K010 표를 쓸 수 없습니다: %1").arg(m_cnCheongGu.lastError().text()));
+        return Fail(step, QStringLiteral("K010 표를 쓸 수 없습니다: %1")
+                              .arg(SqlUtil::driverText(m_cnCheongGu.lastError())));
     case clsK010RowBuilder::Result::RowNotSaved:
     case clsK010RowBuilder::Result::FigureTooLarge:
         // A claim without its sheet would make an empty H010: never report it as made.
         return Fail(step, QStringLiteral("청구서(K010) 행을 저장할 수 없습니다: %1")
-                              .arg(m_cnCheongGu.lastError().text()));
+                              .arg(SqlUtil::driverText(m_cnCheongGu.lastError())));
     }
     return Fail(step, QString());
 }
@@ -637,7 +633,7 @@ bool clsEDICheongGu060::EC_RefillWriteInfo(qint32 lngCheongGuNum, const QString&
 
     SqlTransaction tr(m_cnCheongGu);
     if (!tr.active())
-        return Fail(step, m_cnCheongGu.lastError().text());
+        return Fail(step, SqlUtil::driverText(m_cnCheongGu.lastError()));
     QString error;
     if (!SqlUtil::exec(m_cnCheongGu, sql, binds, &error))
         return Fail(step, QStringLiteral("K010: %1").arg(error));
@@ -668,14 +664,14 @@ bool clsEDICheongGu060::EC_PublishDataBase() {
         return Fail(step, QStringLiteral("만들던 청구 데이터베이스가 없습니다"));
     // A journal beside the working file is a transaction that never finished: renaming the file
     // away from it would leave that half-written state in the claim.
-    for (const char* suffix : kJournalSuffixes)
-        if (QFileInfo::exists(working + QLatin1String(suffix)))
+    for (const QString& suffix : SqlUtil::journalSuffixes())
+        if (QFileInfo::exists(working + suffix))
             return Fail(step, QStringLiteral("끝나지 않은 기록(%1)이 남아 있습니다")
-                                  .arg(QFileInfo(working + QLatin1String(suffix)).fileName()));
+                                  .arg(QFileInfo(working + suffix).fileName()));
     // A journal left beside the final name by an earlier file of that name would be rolled into
     // this one when it is first opened.
-    for (const char* suffix : kJournalSuffixes) {
-        const QString journal = m_strDataBaseFileName + QLatin1String(suffix);
+    for (const QString& suffix : SqlUtil::journalSuffixes()) {
+        const QString journal = m_strDataBaseFileName + suffix;
         QString cause;
         if (!GuardedFolder::RemoveFileAt(journal, &cause, true))
             return Fail(step,

@@ -160,7 +160,7 @@ bool BundledDatabases::readStructure(QSqlDatabase db, Structure& structure, QStr
     QSqlQuery tables(db);
     if (!SqlUtil::select(tables, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
                                                 "AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
-        setError(error, tables.lastError().text());
+        setError(error, SqlUtil::driverText(tables.lastError()));
         return false;
     }
     while (tables.next()) {
@@ -169,7 +169,7 @@ bool BundledDatabases::readStructure(QSqlDatabase db, Structure& structure, QStr
         if (!SqlUtil::select(columns,
                              QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
                              {table})) {
-            setError(error, columns.lastError().text());
+            setError(error, SqlUtil::driverText(columns.lastError()));
             return false;
         }
         QStringList names;
@@ -178,7 +178,7 @@ bool BundledDatabases::readStructure(QSqlDatabase db, Structure& structure, QStr
         structure.insert(table.toLower(), names);
     }
     if (tables.lastError().isValid()) {
-        setError(error, tables.lastError().text());
+        setError(error, SqlUtil::driverText(tables.lastError()));
         return false;
     }
     return true;
@@ -203,8 +203,8 @@ const BundledDatabases::Structure& BundledDatabases::scriptStructure(const QStri
 QString BundledDatabases::unreadableCause(const QString& path, const QString& driverText) {
     // A journal an interrupted write left beside the file is what SQLite stumbles over (it must
     // roll it back first): that journal is named, not only the database.
-    for (const char* suffix : {"-journal", "-wal"}) {
-        const QFileInfo journal(path + QLatin1String(suffix));
+    for (const QString& suffix : SqlUtil::pendingWriteSuffixes()) {
+        const QFileInfo journal(path + suffix);
         if (journal.isFile() && !journal.isSymLink() && journal.size() > 0)
             return FileCause::StaleJournal(journal.filePath(), driverText);
     }
@@ -326,10 +326,10 @@ bool BundledDatabases::ensureSound(const QString& path, const Check& check,
                             .arg(path, why, moveCause));
         return false;
     }
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        const QString journal = path + QLatin1String(suffix);
+    for (const QString& suffix : SqlUtil::journalSuffixes()) {
+        const QString journal = path + suffix;
         if (GuardedFolder::KindAt(journal) != GuardedFolder::Kind::None &&
-            !GuardedFolder::MoveAt(journal, aside + QLatin1String(suffix)))
+            !GuardedFolder::MoveAt(journal, aside + suffix))
             GuardedFolder::RemoveFileAt(journal, nullptr, true);
     }
     syncFolder(info.absolutePath());

@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+#include <cstdio>
+
 using namespace claimtest;
 
 namespace {
@@ -565,7 +567,7 @@ TEST_F(CopyFixture, MoreStatementsThanFiveDigitsCanNumberAreRefused) {
     EXPECT_EQ(column(writer, "SELECT MAX(명세서일련번호) FROM K0201"), QStringList{"99999"});
 }
 
-// ---- A database swapped for a link after the module made it ----
+// ---- A database swapped for a link or another file after the module made it ----
 
 namespace {
 
@@ -577,7 +579,9 @@ enum class Swapped {
     WorkingAtItsMaking,     // the claim database's working file, right after it was made
     PublishedAtItsPublish,  // the claim database, right after it took its name
 };
-enum class LinkTo { EarlierClaim, OutsideFile };
+// What takes the name: a link, or a file of the same disk renamed over it (another inode, no
+// link to see).
+enum class LinkTo { EarlierClaim, OutsideFile, RenamedFile };
 
 struct SwapCase {
     const char* name;
@@ -601,6 +605,14 @@ const SwapCase kSwapCases[] = {
      LinkTo::EarlierClaim},
     {"claim database at its publish, to a file elsewhere", Swapped::PublishedAtItsPublish,
      LinkTo::OutsideFile},
+    {"EDITEMP.MDB at its making, another file renamed over it", Swapped::TemporaryAtItsMaking,
+     LinkTo::RenamedFile},
+    {"EDITEMP.MDB before the copy, another file renamed over it", Swapped::TemporaryBeforeTheCopy,
+     LinkTo::RenamedFile},
+    {"working file at its making, another file renamed over it", Swapped::WorkingAtItsMaking,
+     LinkTo::RenamedFile},
+    {"claim database at its publish, another file renamed over it", Swapped::PublishedAtItsPublish,
+     LinkTo::RenamedFile},
 };
 
 const QStringList kClaimFiles = {"H010", "K020.1", "K020.2", "K020.3", "K020.4"};
@@ -615,7 +627,7 @@ struct MadeHook {
 
 } // namespace
 
-TEST_F(CopyFixture, ADatabaseSwappedForALinkAfterTheModuleMadeItIsNeverUsed) {
+TEST_F(CopyFixture, ADatabaseSwappedForALinkOrAnotherFileAfterTheModuleMadeItIsNeverUsed) {
     QString error;
     ASSERT_TRUE(SamDictionary::create(home.file(SamDictionary::kDictionaryFile), &error))
         << error.toStdString();
@@ -643,7 +655,17 @@ TEST_F(CopyFixture, ADatabaseSwappedForALinkAfterTheModuleMadeItIsNeverUsed) {
         const QByteArray earlierBefore = readFile(earlier);
         const QByteArray outsideBefore = readFile(outside);
         const QString target = c.to == LinkTo::EarlierClaim ? earlier : outside;
-        const auto swap = [&target](const QString& path) {
+        // The file renamed over the name: a copy of the earlier claim, made beside it.
+        const QString planted = folder + "/planted.MDB";
+        QFile::remove(planted);
+        const auto swap = [&](const QString& path) {
+            if (c.to == LinkTo::RenamedFile) {
+                ASSERT_TRUE(QFile::copy(earlier, planted));
+                ASSERT_EQ(std::rename(QFile::encodeName(planted).constData(),
+                                      QFile::encodeName(path).constData()),
+                          0);
+                return;
+            }
             ASSERT_TRUE(QFile::remove(path));
             ASSERT_TRUE(QFile::link(target, path));
         };
@@ -716,11 +738,18 @@ TEST_F(CopyFixture, ADatabaseSwappedForALinkAfterTheModuleMadeItIsNeverUsed) {
         EXPECT_TRUE(cause.contains(QStringLiteral("모듈이 만든 파일과 다릅니다")))
             << cause.toStdString();
         EXPECT_TRUE(FileCause::IsPlaceProblem(cause));
-        // The link itself is still there, never written through.
-        EXPECT_TRUE(QFileInfo(folder + '/' +
-                              (swappedName.isEmpty() ? QStringLiteral("EDITEMP.MDB") : swappedName))
-                        .isSymLink() ||
-                    c.when == Swapped::WorkingAtItsMaking);
+        // What was put there is still there, never written to or through (the working file
+        // goes with the writer).
+        const QString at =
+            folder + '/' + (swappedName.isEmpty() ? QStringLiteral("EDITEMP.MDB") : swappedName);
+        if (c.when == Swapped::WorkingAtItsMaking)
+            continue;
+        if (c.to == LinkTo::RenamedFile) {
+            EXPECT_FALSE(QFileInfo(at).isSymLink());
+            EXPECT_EQ(readFile(at), earlierBefore);
+        } else {
+            EXPECT_TRUE(QFileInfo(at).isSymLink());
+        }
     }
 }
 
