@@ -378,15 +378,18 @@ int main(int argc, char** argv) {
               },
               QString()},
              {QStringLiteral("CheckHandOver"),
-              [&] {
-                  // The claim database's names and the room for the set, known with the serial.
+              [&, dictionary] {
+                  // The claim database's names and the room for it and the set, known with the
+                  // serial.
                   qint64 setBytes = 0;
+                  qint64 dataBaseBytes = 0;
                   return handOver.CheckClaimDataBase(
                              ComponentHome::pathOf(dataFolder, clsEDICheongGu060::DataBaseFileName(
                                                                    year, month, serial, insu, 0)),
                              &cause) &&
-                         SamFileSet::SetSize(b.m_cnEDI, setBytes, &cause) &&
-                         handOver.CheckRoom(setBytes, &cause);
+                         SamFileSet::SetSize(b.m_cnEDI, dictionary, setBytes, &cause) &&
+                         clsEDICheongGu060::EC_DataBaseRoom(b.m_cnEDI, dataBaseBytes, &cause) &&
+                         handOver.CheckRoom(setBytes, dataFolder, dataBaseBytes, &cause);
               },
               QString()},
              {QStringLiteral("clsManInfoEntry::Check"),

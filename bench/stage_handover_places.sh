@@ -32,6 +32,11 @@
 #     journal's part file, each stop the run before recording, naming that path once; an input
 #     folder on a disk without modes (a FAT image through fusefat) and an immutable earlier
 #     MEDLOG.ENC (which edi060-stage never writes) take a whole set;
+#   - room for everything written after the history row is asked for before it: with the input
+#     folder and EDI_DATA_060 on one small disk that has room for the claim files but not for the
+#     claim database beside them, with EDI_DATA_060 or the input folder alone short of room, the
+#     run stops naming the folder(s), what is needed and what is left, with nothing recorded and
+#     the earlier set as it was, and with the room made the next run hands over a whole set;
 #   - the causes read as the clerk's words: an EDI_DATA_060 that keeps its files (append-only) is
 #     told so, without Qt's own complaint about its lock file, and a claim file that cannot be made
 #     after the history row names the recorded claim, says nothing was handed over and names the
@@ -449,6 +454,93 @@ if ((EUID == 0)) && command -v setpriv >/dev/null; then
 else
     echo "skipped: an input folder the clerk's account cannot write (needs root and setpriv)"
 fi
+
+# ---- Room for everything written after the claim is recorded ----
+
+# The claim databases of a component folder, through an administrator's link too.
+room_databases() { # home
+    find "$1/EDI_DATA_060/" -maxdepth 1 -name '[0-9]*.MDB' 2>/dev/null | wc -l
+}
+
+# The input folder and EDI_DATA_060 on one small disk (the set alone fits, the claim database beside
+# it does not), EDI_DATA_060 alone on it, the input folder alone on it, each reached through an
+# administrator's link with little room left: the run stops before recording, naming the folder(s),
+# what is needed and what is left; with the room made, the next run hands over a whole set.
+n=0
+for short in one-disk data input; do
+    n=$((n + 1))
+    label="room: $short"
+    small=$work/room-disk$n
+    mkdir -p "$small"
+    if ! mount -t tmpfs -o size=8m tmpfs "$small" 2>/dev/null; then
+        echo "skipped: $label (no small disk can be mounted here)"
+        continue
+    fi
+    mounts+=("$small")
+    out=$work/room$n
+    home=$work/room-home$n
+    cp -a "$work/earlier" "$out"
+    cp -a "$work/home" "$home"
+    rm -f "$home/EDI_DATA_060/EDITEMP.LCK" "$home"/EDI_DATA_060/[0-9]*.MDB
+    data=$home/EDI_DATA_060
+    if [[ $short != data ]]; then
+        mkdir "$small/GEN_IN" && cp -a "$out/." "$small/GEN_IN/" && rm -rf "$out" &&
+            ln -s "$small/GEN_IN" "$out"
+    fi
+    if [[ $short != input ]]; then
+        mkdir "$small/EDI_DATA_060" && cp -a "$data/." "$small/EDI_DATA_060/" && rm -rf "$data" &&
+            ln -s "$small/EDI_DATA_060" "$data"
+    fi
+    # 400 KiB: room for the month's claim files (about 220 KiB and the margin), not for its claim
+    # database (about 390 KiB, more while it is made); 128 KiB: not for the claim files.
+    left=$((400 * 1024))
+    [[ $short == input ]] && left=$((128 * 1024))
+    avail=$(df -B1 --output=avail "$small" | tail -n 1)
+    dd if=/dev/zero of="$small/.filler" bs=4k count=$(((avail - left) / 4096)) status=none
+    case $short in
+    one-disk) what="청구 데이터베이스와 청구 파일에 약" named=("$data" "$out") ;;
+    data) what="청구 데이터베이스에 약" named=("$data") ;;
+    input) what="청구 파일에 약" named=("$out") ;;
+    esac
+    failed_before=$failures
+    rows_before=$(history_rows)
+    dbs_before=$(room_databases "$home")
+    set_before=$(set_digest "$out")
+    log=$(run_stage "$out" "$home")
+    rc=$?
+    said=$(grep -F "step CheckHandOver failed" <<<"$log")
+    ((rc != 0)) || fail "$label: exited 0"
+    [[ -n $said ]] || fail "$label: not stopped by the check: $(tail -n 1 <<<"$log")"
+    grep -qF -- "디스크 공간이 부족합니다: $what " <<<"$said" || fail "$label: not told what needs the room: $said"
+    for p in "${named[@]}"; do
+        [[ $(grep -oF -- "$p" <<<"$said" | wc -l) == 1 ]] || fail "$label: $p is not named once: $said"
+    done
+    [[ $short != one-disk ]] && grep -qF -- "${named[0]}/" <<<"$said" && fail "$label: a folder inside it is named: $said"
+    grep -qF -- "(No space left on device)" <<<"$said" || fail "$label: without the system's text: $said"
+    if [[ $said =~ 약\ ([0-9]+)\ KB가\ 필요하지만\ ([0-9]+)\ KB만 ]]; then
+        needed=${BASH_REMATCH[1]} had=${BASH_REMATCH[2]}
+        ((needed > had)) || fail "$label: needs $needed KB, has $had KB"
+        ((had >= left / 1024 - 64 && had <= left / 1024 + 64)) || fail "$label: told $had KB left, about $((left / 1024)) left"
+    else
+        fail "$label: no figures: $said"
+    fi
+    [[ $(history_rows) == "$rows_before" ]] || fail "$label: a history row was added"
+    [[ $(room_databases "$home") == "$dbs_before" ]] || fail "$label: a claim database was written"
+    [[ $(set_digest "$out") == "$set_before" ]] || fail "$label: the earlier set changed"
+    echo "   told: ${said#edi060-stage: step CheckHandOver failed: }"
+    # The room made, the next run hands over a whole set.
+    rm -f "$small/.filler"
+    log=$(run_stage "$out" "$home")
+    rc=$?
+    ((rc == 0)) || fail "$label: the run with room made exited $rc: $(tail -n 1 <<<"$log")"
+    [[ $(history_rows) == $((rows_before + 1)) ]] || fail "$label: no history row after the run"
+    [[ $(room_databases "$home") == $((dbs_before + 1)) ]] || fail "$label: no claim database after the run"
+    for f in "${set_names[@]:0:5}"; do
+        [[ -f $out/$f ]] || fail "$label: $f missing after the run"
+    done
+    [[ $(set_digest "$out") != "$set_before" ]] || fail "$label: the new set is not in place"
+    ((failures == failed_before)) && echo "ok: $label (exit $rc)"
+done
 
 # ---- The causes in the clerk's words ----
 

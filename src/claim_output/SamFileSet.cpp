@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // How a set is handed over. The EDI client reads the input folder, so nothing may ever stand
@@ -655,19 +656,79 @@ bool SamFileSet::HandOver::CheckClaimDataBase(const QString& strDataBase, QStrin
     return true;
 }
 
-bool SamFileSet::HandOver::CheckRoom(qint64 lngSetBytes, QString* strCause) const {
+namespace {
+
+// The file system a folder lies on; false when it cannot be told.
+bool deviceOf(const QString& path, quint64& device) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    device = static_cast<quint64>(st.st_dev);
+    return true;
+}
+
+// "디스크 공간이 부족합니다: <what>에 약 N KB가 필요하지만 M KB만 남아 있습니다: <where> (...)"
+QString roomCause(const QString& what, qint64 needed, qint64 free, const QString& where) {
+    return QStringLiteral("디스크 공간이 부족합니다: %1에 약 %2 KB가 필요하지만 %3 KB만 남아 "
+                          "있습니다: %4 (%5)")
+        .arg(what)
+        .arg((needed + 1023) / 1024)
+        .arg(free / 1024)
+        .arg(where, systemText(ENOSPC));
+}
+
+} // namespace
+
+bool SamFileSet::HandOver::CheckRoom(qint64 lngSetBytes, const QString& strDataFolder,
+                                     qint64 lngDataBaseBytes, QString* strCause,
+                                     Shortage* shortage) const {
+    if (shortage)
+        *shortage = Shortage::None;
     if (!m)
         return true;
-    const qint64 free = m->input.FreeBytes();
-    const qint64 needed = lngSetBytes + kRoomMargin;
-    if (free < 0 || free >= needed)
+    const QString files = QStringLiteral("청구 파일");
+    const QString dataBase = QStringLiteral("청구 데이터베이스");
+    const qint64 inputFree = m->input.FreeBytes();
+    const qint64 inputNeeded = lngSetBytes + kRoomMargin;
+    // EDI_DATA_060 is measured where it will be: the nearest folder of its path that stands.
+    GuardedFolder data;
+    if (!strDataFolder.isEmpty()) {
+        QString existing = QFileInfo(strDataFolder).absoluteFilePath();
+        while (!QFileInfo(existing).isDir() && QFileInfo(existing).path() != existing)
+            existing = QFileInfo(existing).path();
+        data = GuardedFolder::Open(existing);
+    }
+    const qint64 dataFree = data.isOpen() ? data.FreeBytes() : -1;
+    quint64 inputDevice = 0;
+    quint64 dataDevice = 0;
+    const bool oneDisk =
+        data.isOpen() && deviceOf(m->input.anchored(QStringLiteral(".")), inputDevice) &&
+        deviceOf(data.anchored(QStringLiteral(".")), dataDevice) && inputDevice == dataDevice;
+    QStringList causes;
+    Shortage found = Shortage::None;
+    if (oneDisk) {
+        const qint64 needed = inputNeeded + lngDataBaseBytes;
+        if (inputFree >= 0 && inputFree < needed) {
+            causes << roomCause(dataBase + QStringLiteral("와 ") + files, needed, inputFree,
+                                strDataFolder + QStringLiteral(", ") + m->input.path());
+            found = Shortage::Both;
+        }
+    } else {
+        if (dataFree >= 0 && dataFree < lngDataBaseBytes) {
+            causes << roomCause(dataBase, lngDataBaseBytes, dataFree, strDataFolder);
+            found = Shortage::DataFolder;
+        }
+        if (inputFree >= 0 && inputFree < inputNeeded) {
+            causes << roomCause(files, inputNeeded, inputFree, m->input.path());
+            found = found == Shortage::None ? Shortage::InputFolder : Shortage::Both;
+        }
+    }
+    if (found == Shortage::None)
         return true;
     if (strCause)
-        *strCause = QStringLiteral("디스크 공간이 부족합니다: 청구 파일에 약 %1 KB가 필요하지만 "
-                                   "%2 KB만 남아 있습니다: %3 (%4)")
-                        .arg((needed + 1023) / 1024)
-                        .arg(free / 1024)
-                        .arg(m->input.path(), systemText(ENOSPC));
+        *strCause = causes.join(QLatin1Char('\n'));
+    if (shortage)
+        *shortage = found;
     return false;
 }
 
@@ -924,7 +985,9 @@ bool encodable(const QString& text) {
     return true;
 }
 
-// The fields of the claim files as the bundled layouts lay them out; false with the cause.
+// The fields of the claim files as the bundled layouts lay them out, for their names alone (the
+// writer's widths come from the clinic's dictionary, SamDictionary::readFields); false with the
+// cause.
 bool claimFields(QList<SamDictionary::Field>& fields, QString* cause) {
     QString layoutError;
     if (SamDictionary::parseLayouts(SamDictionary::bundledLayouts(), fields, &layoutError) &&
@@ -985,7 +1048,7 @@ bool SamFileSet::FindUnencodable(QSqlDatabase cn, bool bSelectedOnly,
                    : QStringLiteral(" ORDER BY t.rowid");
         QSqlQuery q(cn);
         if (!SqlUtil::select(q, sql))
-            return fail(QStringLiteral("%1: %2").arg(f.table, q.lastError().text()));
+            return fail(QStringLiteral("%1: %2").arg(f.table, SqlUtil::driverText(q.lastError())));
         while (q.next()) {
             for (qsizetype i = 0; i < columns.size(); ++i) {
                 const QVariant v = q.value(static_cast<int>(i + 1));
@@ -997,31 +1060,33 @@ bool SamFileSet::FindUnencodable(QSqlDatabase cn, bool bSelectedOnly,
             }
         }
         if (q.lastError().isValid())
-            return fail(QStringLiteral("%1: %2").arg(f.table, q.lastError().text()));
+            return fail(QStringLiteral("%1: %2").arg(f.table, SqlUtil::driverText(q.lastError())));
     }
     return true;
 }
 
-bool SamFileSet::SetSize(QSqlDatabase cn, qint64& lngBytes, QString* strCause) {
+bool SamFileSet::SetSize(QSqlDatabase cn, const QString& strDictionary, qint64& lngBytes,
+                         QString* strCause) {
     lngBytes = 0;
     auto fail = [&](const QString& cause) {
         if (strCause)
             *strCause = cause;
+        lngBytes = 0;
         return false;
     };
-    QList<SamDictionary::Field> fields;
-    QString layoutCause;
-    if (!claimFields(fields, &layoutCause))
-        return fail(layoutCause);
     if (!cn.isValid() || !cn.isOpen())
         return fail(QStringLiteral("임시 청구 데이터베이스가 열려 있지 않습니다"));
     const QString selected =
         QStringLiteral("명세서일련번호 IN (SELECT 명세서일련번호 FROM K0201 WHERE EDI_Select<>0)");
     for (const ClaimFile& f : Files()) {
+        // The widths the writer lays the records out by.
+        QList<SamDictionary::Field> fields;
+        QString layoutCause;
+        if (!SamDictionary::readFields(strDictionary, f.table, fields, &layoutCause))
+            return fail(QStringLiteral("청구 파일 서식을 읽을 수 없습니다: %1").arg(layoutCause));
         qint64 width = 2; // CR LF
         for (const SamDictionary::Field& field : fields)
-            if (field.table == f.table)
-                width += field.length;
+            width += field.length;
         // One claim sheet whatever the temporary database holds.
         qint64 records = 1;
         if (f.table != QLatin1String("K010")) {

@@ -68,9 +68,18 @@ public:
         // file that working file is written under, and the journals of both. False, with the
         // cause naming the name that stands in the way (FailedPlace is then DataFolder).
         bool CheckClaimDataBase(const QString& strDataBase, QString* strCause = nullptr);
-        // Room for a set of about lngSetBytes (SetSize) on the input folder's disk, with a margin
-        // for the hand-over's own small files.
-        bool CheckRoom(qint64 lngSetBytes, QString* strCause = nullptr) const;
+        // Which disk lacks the room CheckRoom asks for: the input folder's, EDI_DATA_060's, or
+        // both (one disk that holds both folders, or two disks each short).
+        enum class Shortage { None, InputFolder, DataFolder, Both };
+        // Room for everything the run writes after it records the claim: the claim database's
+        // lngDataBaseBytes (clsEDICheongGu060::EC_DataBaseRoom) in strDataFolder, and the set's
+        // lngSetBytes (SetSize) with a margin for the hand-over's own small files in the input
+        // folder; summed when both folders lie on one file system, each against its own disk
+        // otherwise. Without strDataFolder only the input folder is looked at. False, with the
+        // cause naming the folder, what is needed and what is left, and which disk is short in
+        // shortage.
+        bool CheckRoom(qint64 lngSetBytes, const QString& strDataFolder, qint64 lngDataBaseBytes,
+                       QString* strCause = nullptr, Shortage* shortage = nullptr) const;
         // SamFileSet::WriteSet on what is held.
         bool WriteSet(const QString& strDataBase, const QString& strDictionary,
                       const QStringList& medlogLines,
@@ -103,9 +112,11 @@ public:
 
     // The size of the set the selected statements of cn (the temporary claim database) make:
     // the records of each claim file (one K010, the selected K0201 and their K0202, K0203 and
-    // K0204 rows) times that file's line width in the dictionary (its fields and CR LF), and a
-    // MEDLOG.ENC. False when the tables or the layouts cannot be read.
-    static bool SetSize(QSqlDatabase cn, qint64& lngBytes, QString* strCause = nullptr);
+    // K0204 rows) times that file's line width in the dictionary strDictionary the set is written
+    // by (its fields and CR LF), and a MEDLOG.ENC. False when the tables or the dictionary cannot
+    // be read.
+    static bool SetSize(QSqlDatabase cn, const QString& strDictionary, qint64& lngBytes,
+                        QString* strCause = nullptr);
 
     // WriteSet without MEDLOG.ENC: the five claim files only.
     static bool WriteAll(const QString& strDataBase, const QString& strDictionary,

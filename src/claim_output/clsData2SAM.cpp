@@ -1,8 +1,8 @@
 #include "clsData2SAM.h"
 
+#include "SamDictionary.h"
 #include "platform/BundledDatabases.h"
 #include "platform/Cp949.h"
-#include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
 #include "platform/SqlUtil.h"
 #include "platform/TextUtil.h"
@@ -15,7 +15,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace {
 
@@ -47,70 +46,6 @@ QString blankControls(const QString& text) {
         if (isControl(ch))
             ch = QLatin1Char(' ');
     return t;
-}
-
-struct Entry {
-    QString name;
-    QString type;
-    int width = 0;
-};
-
-bool readFieldList(const QString& dictionary, const QString& table, QList<Entry>& entries,
-                   QString& error, FileCause::Kind& kind) {
-    kind = FileCause::Kind::Other;
-    if (dictionary.isEmpty() || !QFileInfo(dictionary).isFile()) {
-        error = QStringLiteral("사전 파일 %1이(가) 없습니다").arg(dictionary);
-        return false;
-    }
-    if (table.isEmpty()) {
-        error = QStringLiteral("표 이름이 없습니다");
-        return false;
-    }
-    QString openError;
-    QSqlDatabase db = SqlUtil::openSqlite(dictionary, &openError, true);
-    if (!db.isValid()) {
-        error = QStringLiteral("사전 %1: %2").arg(dictionary, openError);
-        kind = BundledDatabases::openFailureKind(dictionary, openError);
-        return false;
-    }
-    bool ok = true;
-    {
-        QSqlQuery q(db);
-        ok = SqlUtil::select(q, QStringLiteral("SELECT FD_Name, FD_Type, FD_Length FROM %1 "
-                                               "ORDER BY FD_Order")
-                                    .arg(SqlUtil::quoteName(table)));
-        // A dictionary another program holds locked is sound; waiting a moment helps.
-        if (!ok && SqlUtil::isBusy(q.lastError())) {
-            error = FileCause::InUse(dictionary, SqlUtil::driverText(q.lastError()));
-            kind = FileCause::Kind::InUse;
-        } else if (!ok) {
-            error = QStringLiteral("사전의 %1 표: %2").arg(table, q.lastError().text());
-            kind = FileCause::KindOfText(q.lastError().text());
-        }
-        while (ok && q.next()) {
-            Entry e;
-            e.name = SqlUtil::text(q.value(0));
-            e.type = SqlUtil::text(q.value(1));
-            const QVariant length = q.value(2);
-            bool okWidth = false;
-            const qint64 w = SqlUtil::isNull(length) ? -1 : length.toLongLong(&okWidth);
-            if (!okWidth || w < 0 || w > std::numeric_limits<qint16>::max()) {
-                error = QStringLiteral("사전의 %1 표: %2 필드의 너비가 잘못되었습니다")
-                            .arg(table, e.name);
-                ok = false;
-                break;
-            }
-            e.width = static_cast<int>(w);
-            entries << e;
-        }
-        if (ok && q.lastError().isValid()) {
-            error = QStringLiteral("사전의 %1 표: %2").arg(table, q.lastError().text());
-            kind = FileCause::KindOfText(q.lastError().text());
-            ok = false;
-        }
-    }
-    SqlUtil::closeAndRemove(db);
-    return ok;
 }
 
 int columnIndex(const QSqlRecord& record, const QString& name) {
@@ -239,8 +174,9 @@ bool clsData2SAM::DSW_Convert() {
     m_strLastError.clear();
     m_lastErrorKind = FileCause::Kind::Other;
     m_strLastErrorPath.clear();
-    QList<Entry> entries;
-    if (!readFieldList(m_strDictionary, m_strTableName, entries, m_strLastError, m_lastErrorKind))
+    QList<SamDictionary::Field> entries;
+    if (!SamDictionary::readFields(m_strDictionary, m_strTableName, entries, &m_strLastError,
+                                   &m_lastErrorKind))
         return false;
     if (m_strDataBase.isEmpty() || !QFileInfo(m_strDataBase).isFile()) {
         m_strLastError = QStringLiteral("청구 데이터베이스 %1이(가) 없습니다").arg(m_strDataBase);
@@ -269,8 +205,9 @@ bool clsData2SAM::DSW_Convert() {
         if (!SqlUtil::select(
                 q, QStringLiteral("SELECT * FROM %1 ORDER BY %2")
                        .arg(SqlUtil::quoteName(m_strTableName), order.join(QLatin1String(", "))))) {
-            m_strLastError = QStringLiteral("%1 표: %2").arg(m_strTableName, q.lastError().text());
-            m_lastErrorKind = FileCause::KindOfText(q.lastError().text());
+            m_strLastError =
+                QStringLiteral("%1 표: %2").arg(m_strTableName, SqlUtil::driverText(q.lastError()));
+            m_lastErrorKind = FileCause::KindOfText(SqlUtil::driverText(q.lastError()));
         } else {
             // The folder given by path is opened here; its last name is guarded like a held
             // folder's.
@@ -299,7 +236,7 @@ bool clsData2SAM::DSW_Convert() {
             if (fd >= 0) {
                 QList<int> index;
                 const QSqlRecord record = q.record();
-                for (const Entry& e : entries)
+                for (const SamDictionary::Field& e : entries)
                     index << columnIndex(record, e.name);
                 ok = true;
                 constexpr qsizetype kPiece = 256 * 1024;
@@ -314,21 +251,21 @@ bool clsData2SAM::DSW_Convert() {
                     ++row;
                     line.resize(0);
                     for (qsizetype i = 0; i < entries.size(); ++i) {
-                        const Entry& e = entries.at(i);
+                        const SamDictionary::Field& e = entries.at(i);
                         if (index.at(i) < 0) {
                             m_strLastError = QStringLiteral("%1 표에 %2 열이 없습니다")
                                                  .arg(m_strTableName, e.name);
                             ok = false;
                             break;
                         }
-                        if (!FormatField(q.value(index.at(i)), e.type, e.width, line)) {
+                        if (!FormatField(q.value(index.at(i)), e.type, e.length, line)) {
                             m_strLastError =
                                 QStringLiteral("%1 표 %2번째 행의 %3 값이 비었거나 %4바이트를 "
                                                "넘습니다")
                                     .arg(m_strTableName)
                                     .arg(row)
                                     .arg(e.name)
-                                    .arg(e.width);
+                                    .arg(e.length);
                             ok = false;
                             break;
                         }
@@ -352,9 +289,9 @@ bool clsData2SAM::DSW_Convert() {
                         folderFailed();
                 }
                 if (ok && q.lastError().isValid()) {
-                    m_strLastError =
-                        QStringLiteral("%1 표: %2").arg(m_strTableName, q.lastError().text());
-                    m_lastErrorKind = FileCause::KindOfText(q.lastError().text());
+                    m_strLastError = QStringLiteral("%1 표: %2")
+                                         .arg(m_strTableName, SqlUtil::driverText(q.lastError()));
+                    m_lastErrorKind = FileCause::KindOfText(SqlUtil::driverText(q.lastError()));
                     ok = false;
                 }
                 if (ok) {

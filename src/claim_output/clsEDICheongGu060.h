@@ -54,6 +54,14 @@ public:
     // count when it is done (no event for a table without rows).
     bool EC_CopyTemp2CheongGu(QSqlDatabase cnTemp);
 
+    // The room in EDI_DATA_060 that making the claim database of the selected statements of
+    // cnTemp (the temporary claim database, only read) takes at its height: the template's copy,
+    // the rows the nine copies pour into it with their index entries, each value counted as SQLite
+    // stores it and the pages counted half full, and the rollback journal beside it while the
+    // claim number is stamped on every row. Never less than what the claim database takes. False,
+    // with the cause, when the template or the tables cannot be read.
+    static bool EC_DataBaseRoom(QSqlDatabase cnTemp, qint64& lngBytes, QString* strCause = nullptr);
+
     // Appends the claim sheet K010 built from the claim database's own statements. False when
     // K010 cannot be written or the totals cannot be read (the latter with the builders' message
     // "데이터베이스 접속에 문제가 발생했습니다. 네트워크를 확인하세요.").

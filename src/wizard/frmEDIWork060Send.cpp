@@ -657,6 +657,7 @@ bool frmEDIWork060::CheckSelectedStatements(int intCheongGuKind) {
 bool frmEDIWork060::CheckHandOverNames(ClaimFileRun& run) {
     QString strCause;
     qint64 lngSetBytes = 0;
+    qint64 lngDataBaseBytes = 0;
     const QString strDataBase = ComponentHome::pathOf(
         clsEDICheongGu060::DataFolder(),
         clsEDICheongGu060::DataBaseFileName(run.intYear, run.intMonth, run.lngSerial,
@@ -665,10 +666,24 @@ bool frmEDIWork060::CheckHandOverNames(ClaimFileRun& run) {
         notice(kRunTitle, {CannotHandOverHeading(run.handOver.FailedPlace()), strCause});
         return false;
     }
-    if (SamFileSet::SetSize(insEDITemp->m_cnEDI, lngSetBytes, &strCause) &&
-        run.handOver.CheckRoom(lngSetBytes, &strCause))
+    using Shortage = SamFileSet::HandOver::Shortage;
+    Shortage shortage = Shortage::None;
+    if (SamFileSet::SetSize(
+            insEDITemp->m_cnEDI,
+            ComponentHome::path(QString::fromLatin1(SamDictionary::kDictionaryFile)), lngSetBytes,
+            &strCause) &&
+        clsEDICheongGu060::EC_DataBaseRoom(insEDITemp->m_cnEDI, lngDataBaseBytes, &strCause) &&
+        run.handOver.CheckRoom(lngSetBytes, clsEDICheongGu060::DataFolder(), lngDataBaseBytes,
+                               &strCause, &shortage))
         return true;
-    notice(kRunTitle, {kCannotHandOver, strCause});
+    // The heading names what cannot be made for want of room.
+    QString strHeading = kCannotHandOver;
+    if (shortage == Shortage::DataFolder)
+        strHeading = kCannotMakeClaimDataBase;
+    else if (shortage == Shortage::Both)
+        strHeading = QStringLiteral("청구 데이터베이스와 청구 파일을 만들 수 없어 작업을 "
+                                    "중단합니다. 아무것도 기록하지 않았습니다.");
+    notice(kRunTitle, {strHeading, strCause});
     return false;
 }
 

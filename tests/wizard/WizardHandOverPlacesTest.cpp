@@ -17,7 +17,9 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -655,6 +657,167 @@ TEST_F(HandOverPlaces, EveryPlaceWrittenAfterRecordingIsTriedBeforeIt) {
             disk.reset();
         }
         // The next case starts from this set.
+        for (const QString& name : kSet)
+            ASSERT_TRUE(planted::writeBytes(input(name), "earlier claim " + name.toUtf8()));
+    }
+}
+
+// ---- Room for everything the run writes after it records the claim ----
+
+namespace {
+
+// EDI_DATA_060 on a small disk of its own from the start (an administrator's link), so that the
+// temporary claim database and every claim database of the test live there.
+class RoomForTheRun : public HandOverPlaces {
+protected:
+    void SetUp() override {
+        dataDisk = std::make_unique<SmallDisk>(8 * 1024 * 1024);
+        if (dataDisk->mounted()) {
+            ASSERT_TRUE(QDir().mkpath(dataDisk->file(QStringLiteral("data"))));
+            ASSERT_TRUE(QFile::link(dataDisk->file(QStringLiteral("data")), dataFolder()));
+        }
+        HandOverPlaces::SetUp();
+    }
+
+    // What the check asks for now: the set's size and the claim database's room, measured on
+    // the temporary claim database the run works from.
+    void measure(qint64& setBytes, qint64& dataBaseBytes) {
+        QSqlDatabase temp = SqlUtil::openSqlite(dataFolder() + QStringLiteral("/EDITEMP.MDB"));
+        QString cause;
+        EXPECT_TRUE(SamFileSet::SetSize(temp, home.file(QStringLiteral("EDIDICT060.MDB")), setBytes,
+                                        &cause))
+            << cause.toStdString();
+        EXPECT_TRUE(clsEDICheongGu060::EC_DataBaseRoom(temp, dataBaseBytes, &cause))
+            << cause.toStdString();
+        SqlUtil::closeAndRemove(temp);
+    }
+
+    std::unique_ptr<SmallDisk> dataDisk;
+};
+
+} // namespace
+
+// With the input folder and EDI_DATA_060 on one disk that has room for the claim files but not for
+// the claim database beside them, with EDI_DATA_060's disk or the input folder's disk alone short,
+// the run stops before recording: one message headed by what cannot be made, naming the folder(s)
+// once, what is needed and what is left, no history row, no claim database, the earlier set as it
+// was. With the room made the next run hands over a whole set.
+TEST_F(RoomForTheRun, EverythingWrittenAfterRecordingFindsItsRoomBeforeIt) {
+    if (!dataDisk->mounted()) {
+        std::printf("[ SKIPPED  ] no small file system here\n");
+        return;
+    }
+    const QString kDataBaseShort = QStringLiteral(
+        "청구 데이터베이스를 만들 수 없어 작업을 중단합니다. 아무것도 기록하지 않았습니다.");
+    const QString kBothShort = QStringLiteral("청구 데이터베이스와 청구 파일을 만들 수 없어 작업을 "
+                                              "중단합니다. 아무것도 기록하지 않았습니다.");
+    const QString kInputShort = QStringLiteral(
+        "청구 파일을 KTEDI 입력 폴더로 넘길 수 없어 작업을 중단합니다. 아무것도 기록하지 "
+        "않았습니다.");
+    enum class Short { OneDisk, DataFolder, InputFolder };
+    const struct {
+        Short shortOf;
+        const char* name;
+        const QString& heading;
+        const char* what;
+    } cases[] = {
+        {Short::OneDisk, "one disk for both, room for the files only", kBothShort,
+         "청구 데이터베이스와 청구 파일에 약 "},
+        {Short::DataFolder, "EDI_DATA_060's disk nearly full", kDataBaseShort,
+         "청구 데이터베이스에 약 "},
+        {Short::InputFolder, "the input folder's disk nearly full", kInputShort, "청구 파일에 약 "},
+    };
+    const QString folder = ktedi.filePath(QStringLiteral("tr/GEN_IN"));
+    const QString aside = ktedi.filePath(QStringLiteral("tr/GEN_IN.kept"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qint64 setBytes = 0;
+        qint64 dataBaseBytes = 0;
+        measure(setBytes, dataBaseBytes);
+        ASSERT_GT(setBytes, 0);
+        ASSERT_GT(dataBaseBytes, 0);
+        // The disk the input folder moves to for the row, through an administrator's link.
+        std::unique_ptr<SmallDisk> inputDisk;
+        QString inputHome;
+        if (c.shortOf == Short::OneDisk) {
+            inputHome = dataDisk->file(QStringLiteral("GEN_IN"));
+        } else if (c.shortOf == Short::InputFolder) {
+            inputDisk = std::make_unique<SmallDisk>(1024 * 1024);
+            ASSERT_TRUE(inputDisk->mounted());
+            inputHome = inputDisk->file(QStringLiteral("GEN_IN"));
+        }
+        if (!inputHome.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(inputHome));
+            ASSERT_TRUE(QDir().rename(folder, aside));
+            ASSERT_TRUE(QFile::link(inputHome, folder));
+            for (const QString& name : kSet)
+                ASSERT_TRUE(QFile::copy(aside + QLatin1Char('/') + name, input(name)));
+        }
+        qint64 left = 0;
+        QStringList named;
+        switch (c.shortOf) {
+        case Short::OneDisk:
+            // Room for the set and the hand-over's margin, not for the claim database too.
+            left = setBytes + SamFileSet::HandOver::kRoomMargin + 32 * 1024;
+            ASSERT_LT(left, setBytes + SamFileSet::HandOver::kRoomMargin + dataBaseBytes);
+            dataDisk->fill(left);
+            named = QStringList{dataFolder(), folder};
+            break;
+        case Short::DataFolder:
+            left = dataBaseBytes / 2;
+            dataDisk->fill(left);
+            named = QStringList{dataFolder()};
+            break;
+        case Short::InputFolder:
+            left = 8 * 1024;
+            inputDisk->fill(left);
+            named = QStringList{folder};
+            break;
+        }
+        const auto setBefore = inputSet();
+        const qint64 rows = historyRows();
+        const qsizetype databases = claimDataBases();
+
+        run();
+        expectStoppedNaming(named.first(), rows, databases);
+        EXPECT_EQ(inputSet(), setBefore);
+        const QString told = services.messages().shown().value(0).text;
+        EXPECT_TRUE(told.startsWith(c.heading + QLatin1Char('\n'))) << told.toStdString();
+        EXPECT_TRUE(
+            told.contains(QStringLiteral("디스크 공간이 부족합니다: ") + QString::fromUtf8(c.what)))
+            << told.toStdString();
+        for (const QString& path : named)
+            EXPECT_EQ(told.count(path + QLatin1Char(',')) + told.count(path + QLatin1Char(' ')), 1)
+                << path.toStdString() << " once: " << told.toStdString();
+        const QRegularExpressionMatch figures =
+            QRegularExpression(QStringLiteral("약 ([0-9]+) KB가 필요하지만 ([0-9]+) KB만"))
+                .match(told);
+        ASSERT_TRUE(figures.hasMatch()) << told.toStdString();
+        const qint64 needed = figures.captured(1).toLongLong();
+        const qint64 had = figures.captured(2).toLongLong();
+        EXPECT_GT(needed, had);
+        EXPECT_NEAR(static_cast<double>(had), static_cast<double>(left / 1024), 8.0);
+        const qint64 asked = c.shortOf == Short::OneDisk      ? setBytes + dataBaseBytes
+                             : c.shortOf == Short::DataFolder ? dataBaseBytes
+                                                              : setBytes;
+        EXPECT_GE(needed * 1024, asked);
+        EXPECT_TRUE(told.contains(QStringLiteral("(") + QString::fromLocal8Bit(strerror(ENOSPC)) +
+                                  QStringLiteral(")")))
+            << told.toStdString();
+
+        // The room made, the next run hands over a whole set.
+        dataDisk->release();
+        if (inputDisk)
+            inputDisk->release();
+        run();
+        expectHandedOver(rows, databases, setBefore);
+
+        // The next row starts from the input folder in its place with the earlier set.
+        if (!inputHome.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(folder));
+            QDir(inputHome).removeRecursively();
+            ASSERT_TRUE(QDir().rename(aside, folder));
+        }
         for (const QString& name : kSet)
             ASSERT_TRUE(planted::writeBytes(input(name), "earlier claim " + name.toUtf8()));
     }
