@@ -1,15 +1,14 @@
 #include "platform/SqlUtil.h"
 #include "platform/FileCause.h"
+#include "platform/QtKorean.h"
 #include "platform/SqlTransaction.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLibraryInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTranslator>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -258,50 +257,6 @@ TEST(SqlUtil, AMadeDatabaseIsUsedOnlyWhileTheVeryFileMadeStandsAtItsName) {
     }
 }
 
-namespace {
-
-// Qt's Korean translation for the test's life, when the system has it; Qt's sentences are then
-// in Korean, as in the clinic.
-class QtKorean {
-public:
-    QtKorean() {
-        m_installed = m_translator.load(QStringLiteral("qtbase_ko"),
-                                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
-                      QCoreApplication::installTranslator(&m_translator);
-    }
-    ~QtKorean() {
-        if (m_installed)
-            QCoreApplication::removeTranslator(&m_translator);
-    }
-    QtKorean(const QtKorean&) = delete;
-    QtKorean& operator=(const QtKorean&) = delete;
-
-private:
-    QTranslator m_translator;
-    bool m_installed = false;
-};
-
-// Qt's own sentences of its SQLite driver, as Qt words them in English and in its translation.
-QStringList qtDriverSentences() {
-    const struct {
-        const char* context;
-        const char* text;
-    } kSentences[] = {
-        {"QSQLiteResult", "Unable to fetch row"},
-        {"QSQLiteResult", "Unable to execute statement"},
-        {"QSQLiteResult", "Unable to bind parameters"},
-        {"QSQLiteDriver", "Unable to begin transaction"},
-        {"QSQLiteDriver", "Unable to commit transaction"},
-        {"QSQLiteDriver", "Error opening database"},
-    };
-    QStringList out;
-    for (const auto& s : kSentences)
-        out << QString::fromLatin1(s.text) << QCoreApplication::translate(s.context, s.text);
-    return out;
-}
-
-} // namespace
-
 // Whatever way a driver error reaches the clerk, only SQLite's (or the system's) own text stands
 // in it: Qt's sentence, in the language of its installed translation, is neither.
 TEST(SqlUtil, ADriverErrorIsToldInSqlitesOwnWordsNeverInQts) {
@@ -373,7 +328,7 @@ TEST(SqlUtil, ADriverErrorIsToldInSqlitesOwnWordsNeverInQts) {
         }
         }
         EXPECT_TRUE(told.contains(QLatin1String(c.sqlite))) << told.toStdString();
-        for (const QString& qt : qtDriverSentences())
+        for (const QString& qt : QtKorean::driverSentences())
             EXPECT_FALSE(told.contains(qt)) << qt.toStdString() << " in " << told.toStdString();
     }
 }
