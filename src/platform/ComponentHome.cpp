@@ -142,15 +142,3 @@ bool ComponentHome::CheckClaimFolders(const QString& dataFolder, QString* cause)
         *cause = found.text();
     return ok;
 }
-
-bool ComponentHome::IsFolderCause(const QString& text) {
-    // The opening sentence of each of the two causes, as FileCause makes them.
-    const QString othersWrite = FileCause::OthersCanWriteCause(QStringLiteral("/"), QString())
-                                    .text()
-                                    .section(QStringLiteral(". "), 0, 0);
-    const QString notAFile = FileCause::NotAFileCause(QStringLiteral("/"), QString())
-                                 .text()
-                                 .section(QStringLiteral(". "), 0, 0)
-                                 .section(QStringLiteral("이 있어 "), 1);
-    return text.contains(othersWrite) || text.contains(notAFile);
-}

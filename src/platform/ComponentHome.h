@@ -39,7 +39,4 @@ public:
     // The same look at one folder's permissions.
     static bool CheckFolderPermissions(const QString& folder, QString* cause = nullptr);
     static bool CheckFolderPermissions(const QString& folder, FileCause::Cause& cause);
-    // Whether a text is one of CheckClaimFolders's causes, read from its words. Kept for a caller
-    // that still holds the cause as text only; CheckClaimFolders's value tells it by its kind.
-    static bool IsFolderCause(const QString& text);
 };

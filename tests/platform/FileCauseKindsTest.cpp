@@ -1,6 +1,5 @@
 // A cause as a value: each kind makes its own sentence, and whether the clinic can mend it is
 // told by the kind alone, whatever words the system or a later wording puts in the text.
-#include "platform/ComponentHome.h"
 #include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
 #include "support/SmallDisk.h"
@@ -219,32 +218,4 @@ TEST(FileCauseKinds, AFoldersFailureCarriesItsKind) {
     EXPECT_TRUE(cause.startsWith(QStringLiteral("디스크 공간이 부족합니다: ")))
         << cause.toStdString();
     EXPECT_FALSE(QFile::exists(disk.file(QStringLiteral("H010"))));
-}
-
-// The claim work lock still tells a folder's cause from its own by the text it keeps: the two
-// causes of the claim folders' check are told apart from every other kind's sentence.
-TEST(FileCauseKinds, TheClaimFoldersCausesAreToldApartFromTheOthers) {
-    const QString path = QStringLiteral("/x/EDI_DATA_060/EDITEMP.MDB");
-    const struct {
-        const char* name;
-        FileCause::Cause cause;
-        bool folderCause;
-    } cases[] = {
-        {"others can write",
-         FileCause::OthersCanWriteCause(QStringLiteral("/x/EDI_DATA_060"),
-                                        QStringLiteral("drwxrwxrwx clerk staff")),
-         true},
-        {"not a regular file", FileCause::NotAFileCause(path, QStringLiteral("FIFO")), true},
-        {"no permission", FileCause::ErrnoCause(EACCES, path), false},
-        {"read-only disk", FileCause::ErrnoCause(EROFS, path), false},
-        {"a stranger's object", FileCause::StrangerCause(path, QStringLiteral("폴더")), false},
-        {"in use", FileCause::InUseCause(path, QStringLiteral("database is locked")), false},
-        {"replaced", FileCause::ReplacedCause(path, QStringLiteral("파일")), false},
-        {"the module's own sentence",
-         FileCause::Plain(QStringLiteral("잠금 파일을 쓸 수 없습니다")), false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(ComponentHome::IsFolderCause(c.cause.text()), c.folderCause);
-    }
 }
