@@ -48,7 +48,8 @@ QString wordsOf(Kind kind) {
 const int kKnownErrnos[] = {ENOSPC, EDQUOT,  EACCES, EPERM, EROFS,
                             ENOENT, ENOTDIR, EISDIR, ELOOP, EIO};
 
-// SQLite's own texts for a full disk, a file it may not write and one it cannot open.
+// SQLite's own texts for a full disk, a file it may not write, one it cannot open and one another
+// program holds locked.
 const struct {
     const char* text;
     Kind kind;
@@ -56,6 +57,9 @@ const struct {
     {"database or disk is full", Kind::NoSpace},
     {"attempt to write a readonly database", Kind::NoPermission},
     {"unable to open database file", Kind::CannotOpen},
+    // Another program in the middle of its own write: nothing is wrong with the file.
+    {"database is locked", Kind::InUse},
+    {"database table is locked", Kind::InUse},
 };
 
 const char* const kStrangerWords = "모듈이 만들지 않은";

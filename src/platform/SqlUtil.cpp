@@ -297,7 +297,10 @@ SqlUtil::Outcome SqlUtil::first(QSqlDatabase db, const QString& sql, const QVari
 QString SqlUtil::cause(const QSqlDatabase& db, const QString& text) {
     // The driver's text of a full disk or of a file or folder that cannot be written, as a text
     // only: the clerk's words with the whole path, as for the error itself.
-    if (!db.databaseName().isEmpty() && FileCause::KindOfText(text) != FileCause::Kind::Other)
+    const FileCause::Kind kind = FileCause::KindOfText(text);
+    if (!db.databaseName().isEmpty() && kind == FileCause::Kind::InUse)
+        return FileCause::InUse(db.databaseName(), text);
+    if (!db.databaseName().isEmpty() && kind != FileCause::Kind::Other)
         return FileCause::OfText(text, db.databaseName());
     const QString file = QFileInfo(db.databaseName()).fileName();
     return file.isEmpty() ? text : file + QStringLiteral(": ") + text;
