@@ -95,351 +95,356 @@ log=$(run_stage "$work/earlier") || { echo "the first run failed: $(tail -n 2 <<
 
 # ---- A neighbour's objects at the hand-over's places ----
 
-n=0
-for place in .edi060-handover .edi060-handover/new .edi060-handover/old \
-    .edi060-handover/journal .edi060-handover/lock K020.2; do
-    for object in link-folder link-file dangling wrong fifo; do
-        n=$((n + 1))
-        label="$place: $object"
-        out="$work/case$n"
-        victim="$work/victim$n"
-        cp -a "$work/earlier" "$out"
-        make_victim "$victim"
-        at="$out/$place"
-        mkdir -p "$(dirname "$at")"
-        rm -rf "$at" # what the earlier run left there: the hidden folder, a claim file
-        failed_before=$failures
-        kind=$object
-        if [[ $object == wrong ]]; then
-            case $place in
-            .edi060-handover | */new | */old) kind=wrong-folder ;;
-            *) kind=wrong-file ;;
-            esac
-        fi
-        plant "$kind" "$at" "$victim"
-        victim_before=$(tree_digest "$victim")
-        set_before=$(set_digest "$out")
-        object_before=$(stat -c '%F' "$at")
-        rows_before=$(history_rows)
-        dbs_before=$(claim_databases "$work/home")
+if part neighbours; then
+    n=0
+    for place in .edi060-handover .edi060-handover/new .edi060-handover/old \
+        .edi060-handover/journal .edi060-handover/lock K020.2; do
+        for object in link-folder link-file dangling wrong fifo; do
+            n=$((n + 1))
+            label="$place: $object"
+            out="$work/case$n"
+            victim="$work/victim$n"
+            cp -a "$work/earlier" "$out"
+            make_victim "$victim"
+            at="$out/$place"
+            mkdir -p "$(dirname "$at")"
+            rm -rf "$at" # what the earlier run left there: the hidden folder, a claim file
+            failed_before=$failures
+            kind=$object
+            if [[ $object == wrong ]]; then
+                case $place in
+                .edi060-handover | */new | */old) kind=wrong-folder ;;
+                *) kind=wrong-file ;;
+                esac
+            fi
+            plant "$kind" "$at" "$victim"
+            victim_before=$(tree_digest "$victim")
+            set_before=$(set_digest "$out")
+            object_before=$(stat -c '%F' "$at")
+            rows_before=$(history_rows)
+            dbs_before=$(claim_databases "$work/home")
 
-        log=$(run_stage "$out")
-        rc=$?
-        if [[ $place == K020.2 && $object == link* || $place == K020.2 && $object == dangling ]]; then
-            # The hand-over replaces the link itself with the new claim file.
-            ((rc == 0)) || fail "$label: exited $rc: $(tail -n 1 <<<"$log")"
-            for f in "${set_names[@]:0:5}"; do
-                [[ -f $out/$f && ! -L $out/$f ]] || fail "$label: $f is not a file after the run"
-            done
-            [[ $(history_rows) == $((rows_before + 1)) ]] || fail "$label: no history row"
-        else
-            ((rc != 0)) || fail "$label: exited 0"
-            grep -qF -- "$at" <<<"$log" || fail "$label: the output does not name $at: $(tail -n 1 <<<"$log")"
-            [[ $(history_rows) == "$rows_before" ]] || fail "$label: a history row was added"
-            [[ $(claim_databases "$work/home") == "$dbs_before" ]] ||
-                fail "$label: a claim database was written"
-            [[ $(set_digest "$out") == "$set_before" ]] || fail "$label: the earlier set changed"
-            [[ $(stat -c '%F' "$at") == "$object_before" ]] || fail "$label: the object was changed"
-        fi
-        [[ $(tree_digest "$victim") == "$victim_before" ]] ||
-            fail "$label: what the link leads to changed"
-        ((failures == failed_before)) && echo "ok: $label (exit $rc)"
+            log=$(run_stage "$out")
+            rc=$?
+            if [[ $place == K020.2 && $object == link* || $place == K020.2 && $object == dangling ]]; then
+                # The hand-over replaces the link itself with the new claim file.
+                ((rc == 0)) || fail "$label: exited $rc: $(tail -n 1 <<<"$log")"
+                for f in "${set_names[@]:0:5}"; do
+                    [[ -f $out/$f && ! -L $out/$f ]] || fail "$label: $f is not a file after the run"
+                done
+                [[ $(history_rows) == $((rows_before + 1)) ]] || fail "$label: no history row"
+            else
+                ((rc != 0)) || fail "$label: exited 0"
+                grep -qF -- "$at" <<<"$log" || fail "$label: the output does not name $at: $(tail -n 1 <<<"$log")"
+                [[ $(history_rows) == "$rows_before" ]] || fail "$label: a history row was added"
+                [[ $(claim_databases "$work/home") == "$dbs_before" ]] ||
+                    fail "$label: a claim database was written"
+                [[ $(set_digest "$out") == "$set_before" ]] || fail "$label: the earlier set changed"
+                [[ $(stat -c '%F' "$at") == "$object_before" ]] || fail "$label: the object was changed"
+            fi
+            [[ $(tree_digest "$victim") == "$victim_before" ]] ||
+                fail "$label: what the link leads to changed"
+            ((failures == failed_before)) && echo "ok: $label (exit $rc)"
+        done
     done
-done
+fi
 
 # ---- The check before recording ----
 
-# Makes a folder unwritable even for the superuser; false where the file system refuses it.
-make_unwritable() { # folder
-    chattr +i "$1" 2>/dev/null || return 1
-    immutable+=("$1")
-    if touch "$1/.probe" 2>/dev/null; then
-        rm -f "$1/.probe"
-        chattr -i "$1"
-        return 1
+if part check; then
+    # Makes a folder unwritable even for the superuser; false where the file system refuses it.
+    make_unwritable() { # folder
+        set_attribute +i "$1" || return 1
+        if touch "$1/.probe" 2>/dev/null; then
+            rm -f "$1/.probe"
+            chattr -i "$1"
+            return 1
+        fi
+    }
+
+    check_refused() { # label out expected-text [home [stop-text]]
+        local home=${4:-$work/home} stop=${5:-step CheckHandOver failed} rows_before dbs_before set_before log rc failed_before=$failures
+        rows_before=$(history_rows)
+        dbs_before=$(claim_databases "$home")
+        set_before=$(set_digest "$2")
+        log=$(run_stage "$2" "$home")
+        rc=$?
+        ((rc != 0)) || fail "$1: exited 0"
+        grep -qF -- "$3" <<<"$log" || fail "$1: the output does not name '$3': $(tail -n 1 <<<"$log")"
+        grep -qF -- "$stop" <<<"$log" || fail "$1: not stopped by the check"
+        [[ $(history_rows) == "$rows_before" ]] || fail "$1: a history row was added"
+        [[ $(claim_databases "$home") == "$dbs_before" ]] || fail "$1: a claim database was written"
+        [[ $(set_digest "$2") == "$set_before" ]] || fail "$1: the earlier set changed"
+        ((failures == failed_before)) && echo "ok: $1 (exit $rc)"
+    }
+
+    cp -a "$work/earlier" "$work/readonly"
+    if make_unwritable "$work/readonly"; then
+        check_refused "input folder read-only" "$work/readonly" "$work/readonly"
+        chattr -i "$work/readonly"
+    else
+        echo "skipped: input folder read-only (chattr +i is refused here)"
     fi
-}
 
-check_refused() { # label out expected-text [home [stop-text]]
-    local home=${4:-$work/home} stop=${5:-step CheckHandOver failed} rows_before dbs_before set_before log rc failed_before=$failures
-    rows_before=$(history_rows)
-    dbs_before=$(claim_databases "$home")
-    set_before=$(set_digest "$2")
-    log=$(run_stage "$2" "$home")
-    rc=$?
-    ((rc != 0)) || fail "$1: exited 0"
-    grep -qF -- "$3" <<<"$log" || fail "$1: the output does not name '$3': $(tail -n 1 <<<"$log")"
-    grep -qF -- "$stop" <<<"$log" || fail "$1: not stopped by the check"
-    [[ $(history_rows) == "$rows_before" ]] || fail "$1: a history row was added"
-    [[ $(claim_databases "$home") == "$dbs_before" ]] || fail "$1: a claim database was written"
-    [[ $(set_digest "$2") == "$set_before" ]] || fail "$1: the earlier set changed"
-    ((failures == failed_before)) && echo "ok: $1 (exit $rc)"
-}
+    echo "a file where the input folder belongs" >"$work/file-input"
+    check_refused "a file in the input folder's place" "$work/file-input" "$work/file-input"
 
-cp -a "$work/earlier" "$work/readonly"
-if make_unwritable "$work/readonly"; then
-    check_refused "input folder read-only" "$work/readonly" "$work/readonly"
-    chattr -i "$work/readonly"
-else
-    echo "skipped: input folder read-only (chattr +i is refused here)"
-fi
+    mkdir -p "$work/locked-parent"
+    if make_unwritable "$work/locked-parent"; then
+        check_refused "input folder missing and not to be made" "$work/locked-parent/GEN_IN" \
+            "$work/locked-parent/GEN_IN"
+        chattr -i "$work/locked-parent"
+    else
+        echo "skipped: input folder missing (chattr +i is refused here)"
+    fi
 
-echo "a file where the input folder belongs" >"$work/file-input"
-check_refused "a file in the input folder's place" "$work/file-input" "$work/file-input"
+    cp -a "$work/earlier" "$work/journal"
+    mkdir -p "$work/journal/.edi060-handover"
+    printf '\001 garbled\n' >"$work/journal/.edi060-handover/journal"
+    check_refused "journal unreadable" "$work/journal" "$work/journal/.edi060-handover"
 
-mkdir -p "$work/locked-parent"
-if make_unwritable "$work/locked-parent"; then
-    check_refused "input folder missing and not to be made" "$work/locked-parent/GEN_IN" \
-        "$work/locked-parent/GEN_IN"
-    chattr -i "$work/locked-parent"
-else
-    echo "skipped: input folder missing (chattr +i is refused here)"
-fi
-
-cp -a "$work/earlier" "$work/journal"
-mkdir -p "$work/journal/.edi060-handover"
-printf '\001 garbled\n' >"$work/journal/.edi060-handover/journal"
-check_refused "journal unreadable" "$work/journal" "$work/journal/.edi060-handover"
-
-cp -a "$work/home" "$work/home-readonly"
-rm -f "$work/home-readonly/EDI_DATA_060/EDITEMP.LCK"
-if make_unwritable "$work/home-readonly/EDI_DATA_060"; then
-    cp -a "$work/earlier" "$work/data-readonly"
-    # The claim work lock is taken first and meets the read-only folder before the check does.
-    check_refused "EDI_DATA_060 read-only" "$work/data-readonly" \
-        "$work/home-readonly/EDI_DATA_060" "$work/home-readonly" "EDITEMP.LCK"
-    chattr -i "$work/home-readonly/EDI_DATA_060"
-else
-    echo "skipped: EDI_DATA_060 read-only (chattr +i is refused here)"
+    cp -a "$work/home" "$work/home-readonly"
+    rm -f "$work/home-readonly/EDI_DATA_060/EDITEMP.LCK"
+    if make_unwritable "$work/home-readonly/EDI_DATA_060"; then
+        cp -a "$work/earlier" "$work/data-readonly"
+        # The claim work lock is taken first and meets the read-only folder before the check does.
+        check_refused "EDI_DATA_060 read-only" "$work/data-readonly" \
+            "$work/home-readonly/EDI_DATA_060" "$work/home-readonly" "EDITEMP.LCK"
+        chattr -i "$work/home-readonly/EDI_DATA_060"
+    else
+        echo "skipped: EDI_DATA_060 read-only (chattr +i is refused here)"
+    fi
 fi
 
 # ---- What the hand-over needs, taken before the claim is recorded ----
 
-next_database() { # the claim database the next run of the month makes
-    local serial
-    serial=$(sqlite3 "$work/clinic/edihistory.db" \
-        "SELECT COALESCE(MAX(SerialKey), 0) + 1 FROM EDIHistory WHERE YearNum=$year AND MonthNum=$month")
-    printf '%s/EDI_DATA_060/%04d%02d%04dBOHUMWON.MDB' "$work/home" $year $month "$serial"
-}
+if part needs; then
+    next_database() { # the claim database the next run of the month makes
+        local serial
+        serial=$(sqlite3 "$work/clinic/edihistory.db" \
+            "SELECT COALESCE(MAX(SerialKey), 0) + 1 FROM EDIHistory WHERE YearNum=$year AND MonthNum=$month")
+        printf '%s/EDI_DATA_060/%04d%02d%04dBOHUMWON.MDB' "$work/home" $year $month "$serial"
+    }
 
-# Plants the case's fault into the input folder out (or the component folder); prints the path the
-# output must name, or nothing for a case the run goes through. Exit 1 when this machine cannot
-# make the fault (the row is skipped).
-plant_need() { # case out
-    local h=$2/.edi060-handover db
-    case $1 in
-    other-computer-lock | empty-lock | garbled-lock | gone-lock)
-        mkdir -m 700 -p "$h"
+    # Plants the case's fault into the input folder out (or the component folder); prints the path the
+    # output must name, or nothing for a case the run goes through. Exit 1 when this machine cannot
+    # make the fault (the row is skipped).
+    plant_need() { # case out
+        local h=$2/.edi060-handover db
         case $1 in
-        other-computer-lock) printf '4321\nedi060\nreception-pc\n' >"$h/lock" && echo "$h/lock" ;;
-        empty-lock) : >"$h/lock" ;;
-        garbled-lock) printf '\001 garbled' >"$h/lock" ;;
-        gone-lock) printf '999999\nedi060\n%s\n' "$(hostname)" >"$h/lock" ;;
-        esac ;;
-    empty-worklock) : >"$work/home/EDI_DATA_060/EDITEMP.LCK" ;;
-    garbled-worklock) printf 'x\ny' >"$work/home/EDI_DATA_060/EDITEMP.LCK" ;;
-    immutable-earlier) chattr +i "$2/K020.3" 2>/dev/null || return 1
-        echo "$2/K020.3" ;;
-    immutable-hidden | appendonly-hidden)
-        mkdir -m 700 -p "$h"
-        chattr "$([[ $1 == immutable* ]] && echo +i || echo +a)" "$h" 2>/dev/null || return 1
-        echo "$h" ;;
-    immutable-new | appendonly-old)
-        local sub=$h/new
-        [[ $1 == appendonly-old ]] && sub=$h/old
-        mkdir -m 700 -p "$h" "$sub"
-        chattr "$([[ $1 == immutable* ]] && echo +i || echo +a)" "$sub" 2>/dev/null || return 1
-        echo "$sub" ;;
-    folder-journal-part) mkdir -m 700 -p "$h/.journal.part" && echo "$h/.journal.part" ;;
-    fifo-new-h010) mkdir -m 700 -p "$h/new" && mkfifo "$h/new/H010" && echo "$h/new/H010" ;;
-    folder-claimdb) db=$(next_database); mkdir "$db" && echo "$db" ;;
-    fifo-claimdb-journal) db=$(next_database); mkfifo "$db-journal" && echo "$db-journal" ;;
-    folder-working) db=$(next_database)
-        mkdir "$(dirname "$db")/.$(basename "$db").making" && echo "$(dirname "$db")/.$(basename "$db").making" ;;
-    fifo-working-part) db=$(next_database)
-        mkfifo "$(dirname "$db")/..$(basename "$db").making.part" &&
-            echo "$(dirname "$db")/..$(basename "$db").making.part" ;;
-    input-full)
-        mkdir -p "$work/small-$3"
-        mount -t tmpfs -o size=512k tmpfs "$work/small-$3" 2>/dev/null || return 1
-        cp -a "$2/." "$work/small-$3/" && rm -rf "$2" && ln -s "$work/small-$3" "$2"
-        # Hardly any room left: the set of the month does not fit.
-        dd if=/dev/zero of="$work/small-$3/.filler" bs=1k count=496 status=none 2>/dev/null
-        echo "$2" ;;
-    dead-probe) : >"$2/.edi060-probe-999999-0" ;;
-    other-account-files | other-account-empty)
-        mkdir -m 700 -p "$h"
-        [[ $1 == other-account-files ]] && printf 'commit\nH010\n' >"$h/journal"
-        chown 65534:65534 "$h" 2>/dev/null || return 1
-        [[ $1 == other-account-files ]] && echo "$h" ;;
-    esac
-    return 0
-}
+        other-computer-lock | empty-lock | garbled-lock | gone-lock)
+            mkdir -m 700 -p "$h"
+            case $1 in
+            other-computer-lock) printf '4321\nedi060\nreception-pc\n' >"$h/lock" && echo "$h/lock" ;;
+            empty-lock) : >"$h/lock" ;;
+            garbled-lock) printf '\001 garbled' >"$h/lock" ;;
+            gone-lock) printf '999999\nedi060\n%s\n' "$(hostname)" >"$h/lock" ;;
+            esac ;;
+        empty-worklock) : >"$work/home/EDI_DATA_060/EDITEMP.LCK" ;;
+        garbled-worklock) printf 'x\ny' >"$work/home/EDI_DATA_060/EDITEMP.LCK" ;;
+        immutable-earlier) set_attribute +i "$2/K020.3" || return 1
+            echo "$2/K020.3" ;;
+        immutable-hidden | appendonly-hidden)
+            mkdir -m 700 -p "$h"
+            set_attribute "$([[ $1 == immutable* ]] && echo +i || echo +a)" "$h" || return 1
+            echo "$h" ;;
+        immutable-new | appendonly-old)
+            local sub=$h/new
+            [[ $1 == appendonly-old ]] && sub=$h/old
+            mkdir -m 700 -p "$h" "$sub"
+            set_attribute "$([[ $1 == immutable* ]] && echo +i || echo +a)" "$sub" || return 1
+            echo "$sub" ;;
+        folder-journal-part) mkdir -m 700 -p "$h/.journal.part" && echo "$h/.journal.part" ;;
+        fifo-new-h010) mkdir -m 700 -p "$h/new" && mkfifo "$h/new/H010" && echo "$h/new/H010" ;;
+        folder-claimdb) db=$(next_database); mkdir "$db" && echo "$db" ;;
+        fifo-claimdb-journal) db=$(next_database); mkfifo "$db-journal" && echo "$db-journal" ;;
+        folder-working) db=$(next_database)
+            mkdir "$(dirname "$db")/.$(basename "$db").making" && echo "$(dirname "$db")/.$(basename "$db").making" ;;
+        fifo-working-part) db=$(next_database)
+            mkfifo "$(dirname "$db")/..$(basename "$db").making.part" &&
+                echo "$(dirname "$db")/..$(basename "$db").making.part" ;;
+        input-full)
+            mount_small 512k "$work/small-$3" || return 1
+            cp -a "$2/." "$work/small-$3/" && rm -rf "$2" && ln -s "$work/small-$3" "$2"
+            # Hardly any room left: the set of the month does not fit.
+            dd if=/dev/zero of="$work/small-$3/.filler" bs=1k count=496 status=none 2>/dev/null
+            echo "$2" ;;
+        dead-probe) : >"$2/.edi060-probe-999999-0" ;;
+        other-account-files | other-account-empty)
+            mkdir -m 700 -p "$h"
+            [[ $1 == other-account-files ]] && printf 'commit\nH010\n' >"$h/journal"
+            chown 65534:65534 "$h" 2>/dev/null || return 1
+            [[ $1 == other-account-files ]] && echo "$h" ;;
+        esac
+        return 0
+    }
 
-# Takes the case's fault away again.
-clear_need() { # case out named
-    case $1 in
-    immutable-earlier | immutable-hidden | appendonly-hidden | immutable-new | appendonly-old)
-        chattr -i -a "$3" ;;
-    input-full) rm -f "$(readlink "$2")/.filler" ;;
-    folder-claimdb | folder-working | folder-journal-part) rmdir "$3" ;;
-    fifo-* | other-computer-lock) rm -f "$3" ;;
-    other-account-files) rm -rf "$2/.edi060-handover" ;;
-    esac
-}
+    # Takes the case's fault away again.
+    clear_need() { # case out named
+        case $1 in
+        immutable-earlier | immutable-hidden | appendonly-hidden | immutable-new | appendonly-old)
+            chattr -i -a "$3" ;;
+        input-full) rm -f "$(readlink "$2")/.filler" ;;
+        folder-claimdb | folder-working | folder-journal-part) rmdir "$3" ;;
+        fifo-* | other-computer-lock) rm -f "$3" ;;
+        other-account-files) rm -rf "$2/.edi060-handover" ;;
+        esac
+    }
 
-n=0
-for need in other-computer-lock empty-lock garbled-lock gone-lock empty-worklock garbled-worklock \
-    immutable-earlier immutable-hidden appendonly-hidden immutable-new appendonly-old \
-    folder-journal-part fifo-new-h010 folder-claimdb fifo-claimdb-journal folder-working \
-    fifo-working-part input-full dead-probe other-account-files other-account-empty; do
-    n=$((n + 1))
-    out="$work/need$n"
-    cp -a "$work/earlier" "$out"
-    failed_before=$failures
-    if ! named=$(plant_need "$need" "$out" "$n"); then
-        echo "skipped: $need (this machine cannot make the fault)"
-        continue
-    fi
-    # plant_need ran in a subshell: what the clean-up at exit must undo is listed here.
-    [[ $need == input-full ]] && mounts+=("$work/small-$n")
-    [[ $need == immutable-* || $need == appendonly-* ]] && immutable+=("$named")
-    rows_before=$(history_rows)
-    dbs_before=$(claim_databases "$work/home")
-    set_before=$(set_digest "$out")
-    log=$(run_stage "$out")
-    rc=$?
-    if [[ -n $named ]]; then
-        ((rc != 0)) || fail "$need: exited 0"
-        # The working files of claim databases are looked at as the claim work starts (exit 2,
-        # before the build); everything else by the hand-over's check.
-        stop="step CheckHandOver failed"
-        [[ $need == *-working* ]] && stop="일반 파일이 아닌 것"
-        grep -qF -- "$stop" <<<"$log" || fail "$need: not stopped by the check: $(tail -n 1 <<<"$log")"
-        said=$(grep -F "$stop" <<<"$log")
-        [[ $(grep -oF -- "$named" <<<"$said" | wc -l) == 1 ]] ||
-            fail "$need: the path is not named once: $said"
-        grep -qF -- "이(가)" <<<"$said" && fail "$need: a particle left as 이(가): $said"
-        grep -qF -- "다른 작업이" <<<"$said" && fail "$need: told as a job at work: $said"
-        [[ $(history_rows) == "$rows_before" ]] || fail "$need: a history row was added"
-        [[ $(claim_databases "$work/home") == "$dbs_before" ]] || fail "$need: a claim database was written"
-        [[ $(set_digest "$out") == "$set_before" ]] || fail "$need: the earlier set changed"
-        said=${said#edi060-stage: }
-        echo "   told: ${said#step CheckHandOver failed: }"
-        clear_need "$need" "$out" "$named"
+    n=0
+    for need in other-computer-lock empty-lock garbled-lock gone-lock empty-worklock garbled-worklock \
+        immutable-earlier immutable-hidden appendonly-hidden immutable-new appendonly-old \
+        folder-journal-part fifo-new-h010 folder-claimdb fifo-claimdb-journal folder-working \
+        fifo-working-part input-full dead-probe other-account-files other-account-empty; do
+        n=$((n + 1))
+        out="$work/need$n"
+        cp -a "$work/earlier" "$out"
+        failed_before=$failures
+        if ! named=$(plant_need "$need" "$out" "$n"); then
+            echo "skipped: $need (this machine cannot make the fault)"
+            continue
+        fi
+        rows_before=$(history_rows)
+        dbs_before=$(claim_databases "$work/home")
+        set_before=$(set_digest "$out")
         log=$(run_stage "$out")
         rc=$?
-    fi
-    ((rc == 0)) || fail "$need: the run with the cause gone exited $rc: $(tail -n 1 <<<"$log")"
-    [[ $(history_rows) == $((rows_before + 1)) ]] || fail "$need: no history row after the run"
-    for f in "${set_names[@]:0:5}"; do
-        [[ -f $out/$f ]] || fail "$need: $f missing after the run"
+        if [[ -n $named ]]; then
+            ((rc != 0)) || fail "$need: exited 0"
+            # The working files of claim databases are looked at as the claim work starts (exit 2,
+            # before the build); everything else by the hand-over's check.
+            stop="step CheckHandOver failed"
+            [[ $need == *-working* ]] && stop="일반 파일이 아닌 것"
+            grep -qF -- "$stop" <<<"$log" || fail "$need: not stopped by the check: $(tail -n 1 <<<"$log")"
+            said=$(grep -F "$stop" <<<"$log")
+            [[ $(grep -oF -- "$named" <<<"$said" | wc -l) == 1 ]] ||
+                fail "$need: the path is not named once: $said"
+            grep -qF -- "이(가)" <<<"$said" && fail "$need: a particle left as 이(가): $said"
+            grep -qF -- "다른 작업이" <<<"$said" && fail "$need: told as a job at work: $said"
+            [[ $(history_rows) == "$rows_before" ]] || fail "$need: a history row was added"
+            [[ $(claim_databases "$work/home") == "$dbs_before" ]] || fail "$need: a claim database was written"
+            [[ $(set_digest "$out") == "$set_before" ]] || fail "$need: the earlier set changed"
+            said=${said#edi060-stage: }
+            echo "   told: ${said#step CheckHandOver failed: }"
+            clear_need "$need" "$out" "$named"
+            log=$(run_stage "$out")
+            rc=$?
+        fi
+        ((rc == 0)) || fail "$need: the run with the cause gone exited $rc: $(tail -n 1 <<<"$log")"
+        [[ $(history_rows) == $((rows_before + 1)) ]] || fail "$need: no history row after the run"
+        for f in "${set_names[@]:0:5}"; do
+            [[ -f $out/$f ]] || fail "$need: $f missing after the run"
+        done
+        [[ $(set_digest "$out") != "$set_before" ]] || fail "$need: the new set is not in place"
+        [[ -e $out/.edi060-handover ]] && fail "$need: the hidden folder stays: $(ls -A "$out/.edi060-handover")"
+        [[ -e $out/.edi060-probe-999999-0 ]] && fail "$need: the dead probe stays"
+        [[ -e $work/home/EDI_DATA_060/EDITEMP.LCK ]] && fail "$need: EDITEMP.LCK stays"
+        ((failures == failed_before)) && echo "ok: $need (exit $rc)"
     done
-    [[ $(set_digest "$out") != "$set_before" ]] || fail "$need: the new set is not in place"
-    [[ -e $out/.edi060-handover ]] && fail "$need: the hidden folder stays: $(ls -A "$out/.edi060-handover")"
-    [[ -e $out/.edi060-probe-999999-0 ]] && fail "$need: the dead probe stays"
-    [[ -e $work/home/EDI_DATA_060/EDITEMP.LCK ]] && fail "$need: EDITEMP.LCK stays"
-    ((failures == failed_before)) && echo "ok: $need (exit $rc)"
-done
+fi
 
 # ---- The causes in the clerk's words ----
 
-# Whether a cause holds English before its first bracket once names are taken out.
-english_before_system_text() { # text names...
-    local text=$1 n
-    shift
-    for n in "$@" KTEDI EDI_DATA_060 EDITEMP.LCK SAM; do text=${text//"$n"/}; done
-    text=$(sed -E 's/K0[0-9.]+//g' <<<"$text")
-    grep -qE '[A-Za-z]{2,}' <<<"${text%% (*}"
-}
+if part words; then
+    # Whether a cause holds English before its first bracket once names are taken out.
+    english_before_system_text() { # text names...
+        local text=$1 n
+        shift
+        for n in "$@" KTEDI EDI_DATA_060 EDITEMP.LCK SAM; do text=${text//"$n"/}; done
+        text=$(sed -E 's/K0[0-9.]+//g' <<<"$text")
+        grep -qE '[A-Za-z]{2,}' <<<"${text%% (*}"
+    }
 
-cp -a "$work/home" "$work/home-append"
-rm -f "$work/home-append/EDI_DATA_060/EDITEMP.LCK"
-if chattr +a "$work/home-append/EDI_DATA_060" 2>/dev/null; then
-    immutable+=("$work/home-append/EDI_DATA_060")
-    cp -a "$work/earlier" "$work/append"
+    cp -a "$work/home" "$work/home-append"
+    rm -f "$work/home-append/EDI_DATA_060/EDITEMP.LCK"
+    if set_attribute +a "$work/home-append/EDI_DATA_060"; then
+        cp -a "$work/earlier" "$work/append"
+        rows_before=$(history_rows)
+        log=$(run_stage "$work/append" "$work/home-append")
+        rc=$?
+        said=$(grep -F "추가 전용" <<<"$log")
+        failed_before=$failures
+        ((rc == 2)) || fail "append-only EDI_DATA_060: exited $rc: $(tail -n 1 <<<"$log")"
+        [[ -n $said ]] || fail "append-only EDI_DATA_060: not told: $(tail -n 1 <<<"$log")"
+        grep -qiE "QLockFile|lock file" <<<"$log" && fail "append-only EDI_DATA_060: Qt's own text: $log"
+        english_before_system_text "${said#edi060-stage: }" "$work/home-append/EDI_DATA_060" &&
+            fail "append-only EDI_DATA_060: English before the system's text: $said"
+        [[ $(history_rows) == "$rows_before" ]] || fail "append-only EDI_DATA_060: a history row"
+        chattr -a "$work/home-append/EDI_DATA_060"
+        ((failures == failed_before)) && echo "ok: append-only EDI_DATA_060 (exit $rc)" &&
+            echo "   told: ${said#edi060-stage: }"
+    else
+        echo "skipped: append-only EDI_DATA_060 (chattr +a is refused here)"
+    fi
+
+    # A claim file the dictionary cannot lay out: the claim is recorded, nothing handed over.
+    cp -a "$work/home" "$work/home-dict"
+    rm -f "$work/home-dict/EDI_DATA_060/EDITEMP.LCK"
+    sqlite3 "$work/home-dict/EDIDICT060.MDB" "UPDATE K0203 SET FD_Name = 'NoColumn' WHERE FD_Order = 1" ||
+        fail "cannot spoil the dictionary"
+    cp -a "$work/earlier" "$work/after-history"
+    set_before=$(set_digest "$work/after-history")
     rows_before=$(history_rows)
-    log=$(run_stage "$work/append" "$work/home-append")
+    log=$(run_stage "$work/after-history" "$work/home-dict")
     rc=$?
-    said=$(grep -F "추가 전용" <<<"$log")
     failed_before=$failures
-    ((rc == 2)) || fail "append-only EDI_DATA_060: exited $rc: $(tail -n 1 <<<"$log")"
-    [[ -n $said ]] || fail "append-only EDI_DATA_060: not told: $(tail -n 1 <<<"$log")"
-    grep -qiE "QLockFile|lock file" <<<"$log" && fail "append-only EDI_DATA_060: Qt's own text: $log"
-    english_before_system_text "${said#edi060-stage: }" "$work/home-append/EDI_DATA_060" &&
-        fail "append-only EDI_DATA_060: English before the system's text: $said"
-    [[ $(history_rows) == "$rows_before" ]] || fail "append-only EDI_DATA_060: a history row"
-    chattr -a "$work/home-append/EDI_DATA_060"
-    ((failures == failed_before)) && echo "ok: append-only EDI_DATA_060 (exit $rc)" &&
-        echo "   told: ${said#edi060-stage: }"
-else
-    echo "skipped: append-only EDI_DATA_060 (chattr +a is refused here)"
+    said=$(grep -F "step SamFileSet::WriteSet failed" <<<"$log")
+    said=${said#edi060-stage: step SamFileSet::WriteSet failed: }
+    ((rc == 1)) || fail "after the history row: exited $rc: $(tail -n 1 <<<"$log")"
+    [[ $(grep -o "K020.3" <<<"$said" | wc -l) == 1 ]] || fail "after the history row: K020.3 not named once: $said"
+    grep -qF "청구 이력에는 이번 청구(청구번호 " <<<"$log" || fail "after the history row: the recorded claim is not named"
+    grep -qF "아무것도 넘기지 않았습니다" <<<"$log" || fail "after the history row: not told that nothing was handed over"
+    [[ $(history_rows) == $((rows_before + 1)) ]] || fail "after the history row: no history row"
+    [[ $(set_digest "$work/after-history") == "$set_before" ]] || fail "after the history row: the earlier set changed"
+    ((failures == failed_before)) && echo "ok: a claim file that cannot be made after the history row (exit $rc)" &&
+        echo "   told: $said / $(grep -F "청구 이력에는" <<<"$log")"
 fi
-
-# A claim file the dictionary cannot lay out: the claim is recorded, nothing handed over.
-cp -a "$work/home" "$work/home-dict"
-rm -f "$work/home-dict/EDI_DATA_060/EDITEMP.LCK"
-sqlite3 "$work/home-dict/EDIDICT060.MDB" "UPDATE K0203 SET FD_Name = 'NoColumn' WHERE FD_Order = 1" ||
-    fail "cannot spoil the dictionary"
-cp -a "$work/earlier" "$work/after-history"
-set_before=$(set_digest "$work/after-history")
-rows_before=$(history_rows)
-log=$(run_stage "$work/after-history" "$work/home-dict")
-rc=$?
-failed_before=$failures
-said=$(grep -F "step SamFileSet::WriteSet failed" <<<"$log")
-said=${said#edi060-stage: step SamFileSet::WriteSet failed: }
-((rc == 1)) || fail "after the history row: exited $rc: $(tail -n 1 <<<"$log")"
-[[ $(grep -o "K020.3" <<<"$said" | wc -l) == 1 ]] || fail "after the history row: K020.3 not named once: $said"
-grep -qF "청구 이력에는 이번 청구(청구번호 " <<<"$log" || fail "after the history row: the recorded claim is not named"
-grep -qF "아무것도 넘기지 않았습니다" <<<"$log" || fail "after the history row: not told that nothing was handed over"
-[[ $(history_rows) == $((rows_before + 1)) ]] || fail "after the history row: no history row"
-[[ $(set_digest "$work/after-history") == "$set_before" ]] || fail "after the history row: the earlier set changed"
-((failures == failed_before)) && echo "ok: a claim file that cannot be made after the history row (exit $rc)" &&
-    echo "   told: $said / $(grep -F "청구 이력에는" <<<"$log")"
 
 # ---- Two component folders, one input folder, at the same moment ----
 
-for side in a b; do
-    cp -a "$work/clinic" "$work/clinic-$side"
-    cp -a "$work/home" "$work/home-$side"
-    rm -f "$work/home-$side/EDI_DATA_060/EDITEMP.LCK"
-done
-side_rows() { # side
-    sqlite3 "$work/clinic-$1/edihistory.db" \
-        "SELECT COUNT(*) FROM EDIHistory WHERE YearNum=$year AND MonthNum=$month"
-}
-cp -a "$work/earlier" "$work/shared"
-failed_before=$failures
-refused=0
-for pair in 1 2 3 4 5; do
-    declare -A before=([a]=$(side_rows a) [b]=$(side_rows b))
+if part pairs; then
     for side in a b; do
-        "$stage" --clinic "$work/clinic-$side" --home "$work/home-$side" --year $year \
-            --month $month --files "$work/shared" >"$work/pair-$side.log" 2>&1 &
-        eval "pid_$side=\$!"
+        cp -a "$work/clinic" "$work/clinic-$side"
+        cp -a "$work/home" "$work/home-$side"
+        rm -f "$work/home-$side/EDI_DATA_060/EDITEMP.LCK"
     done
-    wait "$pid_a"; rc_a=$?
-    wait "$pid_b"; rc_b=$?
-    for side in a b; do
-        rc=rc_$side
-        added=$(($(side_rows $side) - before[$side]))
-        if ((${!rc} == 0)); then
-            ((added == 1)) || fail "pair $pair, side $side: handed over with $added history rows"
-        else
-            grep -qF "step CheckHandOver failed" "$work/pair-$side.log" ||
-                fail "pair $pair, side $side: failed after recording: $(tail -n 2 "$work/pair-$side.log")"
-            ((added == 0)) || fail "pair $pair, side $side: refused with a history row added"
-            refused=$((refused + 1))
-        fi
+    side_rows() { # side
+        sqlite3 "$work/clinic-$1/edihistory.db" \
+            "SELECT COUNT(*) FROM EDIHistory WHERE YearNum=$year AND MonthNum=$month"
+    }
+    cp -a "$work/earlier" "$work/shared"
+    failed_before=$failures
+    refused=0
+    for pair in 1 2 3 4 5; do
+        declare -A before=([a]=$(side_rows a) [b]=$(side_rows b))
+        for side in a b; do
+            "$stage" --clinic "$work/clinic-$side" --home "$work/home-$side" --year $year \
+                --month $month --files "$work/shared" >"$work/pair-$side.log" 2>&1 &
+            eval "pid_$side=\$!"
+            started "$!"
+        done
+        wait "$pid_a"; rc_a=$?
+        wait "$pid_b"; rc_b=$?
+        for side in a b; do
+            rc=rc_$side
+            added=$(($(side_rows $side) - before[$side]))
+            if ((${!rc} == 0)); then
+                ((added == 1)) || fail "pair $pair, side $side: handed over with $added history rows"
+            else
+                grep -qF "step CheckHandOver failed" "$work/pair-$side.log" ||
+                    fail "pair $pair, side $side: failed after recording: $(tail -n 2 "$work/pair-$side.log")"
+                ((added == 0)) || fail "pair $pair, side $side: refused with a history row added"
+                refused=$((refused + 1))
+            fi
+        done
+        ((rc_a == 0 || rc_b == 0)) || fail "pair $pair: neither side handed over"
+        for f in "${set_names[@]:0:5}"; do
+            [[ -f $work/shared/$f ]] || fail "pair $pair: $f missing"
+        done
     done
-    ((rc_a == 0 || rc_b == 0)) || fail "pair $pair: neither side handed over"
-    for f in "${set_names[@]:0:5}"; do
-        [[ -f $work/shared/$f ]] || fail "pair $pair: $f missing"
-    done
-done
-((failures == failed_before)) &&
-    echo "ok: two component folders handing over at the same moment ($refused of 10 runs refused before recording)"
+    ((failures == failed_before)) &&
+        echo "ok: two component folders handing over at the same moment ($refused of 10 runs refused before recording)"
+fi
 
 if ((failures)); then
     echo "$failures check(s) failed"
