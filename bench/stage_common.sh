@@ -105,15 +105,13 @@ started() { # pid
     pause_point process
 }
 
-# Ends processes with everything they started, TERM first and KILL for what is left after a few
-# seconds. The whole family is taken at once, before any of it ends: a child whose parent ended
-# first would be handed to init and out of sight. The script itself is never among them.
-end_family() { # pid...
-    local -a targets=()
-    local table pid left i
-    (($#)) || return 0
+# The processes below the given ones (and they themselves), but the script, this look itself and
+# those listed in known, one a line.
+family_of() { # known pid...
+    local table known="$1 $BASHPID"
+    shift
     table=$(all_processes)
-    mapfile -t targets < <(awk -v roots="$*" -v script=$$ '
+    awk -v roots="$*" -v known="$known" -v script=$$ '
         { parent[$1] = $2 }
         END {
             n = split(roots, r, " ")
@@ -123,18 +121,37 @@ end_family() { # pid...
                 for (p in parent)
                     if (!(p in mine) && (parent[p] in mine)) { mine[p] = 1; grown = 1 }
             } while (grown)
-            for (p in mine) if (p != script && (p in parent)) print p
-        }' <<<"$table")
-    ((${#targets[@]})) || return 0
-    kill -TERM "${targets[@]}" 2>/dev/null
+            n = split(known, k, " ")
+            for (i = 1; i <= n; i++) seen[k[i]] = 1
+            for (p in mine) if (p != script && (p in parent) && !(p in seen)) print p
+        }' <<<"$table"
+}
+
+# Ends processes with everything they started, TERM first and KILL for what is left after a few
+# seconds. The family is stopped (SIGSTOP) first, round by round until no new member turns up, so
+# that none starts a child between a look at the process table and the TERM: a child whose parent
+# ended first would be handed to init and out of sight. The script itself is never among them.
+end_family() { # pid...
+    local -a members=() found=()
+    local pid left i
+    (($#)) || return 0
+    for ((i = 0; i < 20; i++)); do
+        mapfile -t found < <(family_of "${members[*]}" "$@")
+        ((${#found[@]})) || break
+        kill -STOP "${found[@]}" 2>/dev/null
+        members+=("${found[@]}")
+    done
+    ((${#members[@]})) || return 0
+    kill -TERM "${members[@]}" 2>/dev/null
+    kill -CONT "${members[@]}" 2>/dev/null
     for ((i = 0; i < 50; i++)); do
         left=
-        for pid in "${targets[@]}"; do alive "$pid" && left=1 && break; done
+        for pid in "${members[@]}"; do alive "$pid" && left=1 && break; done
         [[ -n $left ]] || break
         sleep 0.1
     done
-    for pid in "${targets[@]}"; do alive "$pid" && kill -KILL "$pid" 2>/dev/null; done
-    wait "${targets[@]}" 2>/dev/null
+    for pid in "${members[@]}"; do alive "$pid" && kill -KILL "$pid" 2>/dev/null; done
+    wait "${members[@]}" 2>/dev/null
     return 0
 }
 

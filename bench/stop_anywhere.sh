@@ -66,7 +66,7 @@ if [[ -n $out ]] && mkdir -p "$out" 2>/dev/null; then
         [[ -e $out/$f || -L $out/$f ]] || echo "$f" >"$out/$f" 2>/dev/null
     done
 fi
-[[ -p /dev/stdout ]] || sleep "${STAND_IN_WAIT:-0}"
+[[ -p /dev/stdout ]] || exec sleep "${STAND_IN_WAIT:-0}"
 exit 0
 EOF
 chmod +x "$stand_in"
