@@ -148,9 +148,9 @@ while IFS='|' read -r script parts moment signal whom program; do
     ((rc == 128 + $(kill -l "$signal"))) ||
         fail "$label: exited $rc, not of the signal: $(tail -n 3 "$work/row$n.log")"
 
-    left=$(mounts_below "$area")
-    [[ -z $left ]] || fail "$label: still mounted: $left"
-    if [[ -z $left ]]; then
+    mounted=$(mounts_below "$area")
+    [[ -z $mounted ]] || fail "$label: still mounted: $mounted"
+    if [[ -z $mounted ]]; then
         attributes=$(lsattr -R -a "$area" 2>/dev/null |
             awk '$1 ~ /^[-A-Za-z]+$/ && $1 ~ /[ia]/ && $2 !~ /\/\.\.?$/')
         [[ -z $attributes ]] || fail "$label: attributes kept: $attributes"
