@@ -19,7 +19,9 @@
 # The one trap on EXIT, INT, TERM and HUP ends every listed process and every process the script
 # still has running below it, clears the attributes, unmounts the disks (and any other mount left
 # below work) and only then removes work, tolerating what was listed and never done. Stopped by a
-# signal, the script then dies of that signal, as its caller expects.
+# signal, the script then dies of that signal, as its caller expects. A script killed outright
+# (KILL) runs no trap: the undo list names its owner, and the next bench script that starts undoes
+# the folders of owners that are gone.
 #
 # A script in parts (`if part NAME; then ... fi` under each heading) runs only the parts whose names
 # match STAGE_PARTS, a pattern such as 'needs|words', when that is set: one part alone while working
@@ -176,22 +178,26 @@ hold_database() { # database table
     done
 }
 
-undo_all() {
-    local kind what pid since point
-    local -a points listed=()
-    if [[ -f $undo_list ]]; then
-        while IFS=$'\t' read -r kind what; do
-            [[ $kind == process ]] || continue
-            read -r pid since <<<"$what"
-            [[ -n $since && $(start_time "$pid") == "$since" ]] && listed+=("$pid")
-        done <"$undo_list"
-    fi
-    # The listed processes and every process still running below the script.
-    end_family $$ "${listed[@]}"
-    if [[ -f $undo_list ]]; then
+# The processes of an undo list that still live (their start time tells them from a later process
+# given the same pid), one a line.
+listed_processes() { # list
+    local kind what pid since
+    while IFS=$'\t' read -r kind what; do
+        [[ $kind == process ]] || continue
+        read -r pid since <<<"$what"
+        [[ -n $since && $(start_time "$pid") == "$since" ]] && echo "$pid"
+    done <"$1"
+}
+
+# Clears the attributes and unmounts the disks of a work folder's undo list and whatever else is
+# mounted below the folder, then removes the folder: rm -rf never crosses into a disk.
+undo_folder() { # folder
+    local list=$1/.undo kind what point
+    local -a points
+    if [[ -f $list ]]; then
         while IFS=$'\t' read -r kind what; do
             [[ $kind == attribute && -e $what && ! -L $what ]] && chattr -i -a "$what" 2>/dev/null
-        done <"$undo_list"
+        done <"$list"
         for _ in 1 2 3; do # a folder mounted twice comes free in turns
             while IFS=$'\t' read -r kind what; do
                 [[ $kind == mount ]] || continue
@@ -200,26 +206,52 @@ undo_all() {
                     [[ $point == "$what" ]] || continue
                     umount "$point" 2>/dev/null || umount -l "$point" 2>/dev/null
                 done
-            done <"$undo_list"
+            done <"$list"
         done
     fi
-    [[ -n ${work:-} && -d $work ]] || return 0
-    # Whatever is still mounted below work, listed or not, goes before work does: rm -rf never
-    # crosses into a disk.
     for _ in 1 2 3; do
-        mapfile -t points < <(mounts_below "$work")
+        mapfile -t points < <(mounts_below "$1")
         for point in "${points[@]}"; do
             umount "$point" 2>/dev/null || umount -l "$point" 2>/dev/null
         done
     done
-    if [[ -n $(mounts_below "$work") ]]; then
-        echo "still mounted below $work, left in place: $(mounts_below "$work" | tr '\n' ' ')" >&2
+    if [[ -n $(mounts_below "$1") ]]; then
+        echo "still mounted below $1, left in place: $(mounts_below "$1" | tr '\n' ' ')" >&2
         return 0
     fi
-    rm -rf --one-file-system "$work" 2>/dev/null && return 0
+    rm -rf --one-file-system "$1" 2>/dev/null && return 0
     # Something immutable or append-only that was not listed.
-    chattr -R -f -i -a "$work" 2>/dev/null
-    rm -rf --one-file-system "$work" || echo "cannot remove $work" >&2
+    chattr -R -f -i -a "$1" 2>/dev/null
+    rm -rf --one-file-system "$1" || echo "cannot remove $1" >&2
+}
+
+undo_all() {
+    local -a listed=()
+    [[ -f $undo_list ]] && mapfile -t listed < <(listed_processes "$undo_list")
+    # The listed processes and every process still running below the script.
+    end_family $$ "${listed[@]}"
+    [[ -n ${work:-} && -d $work ]] && undo_folder "$work"
+    return 0
+}
+
+# What a script killed outright (KILL, which no trap sees: a time limit's last word) left behind:
+# a work folder whose undo list names an owner that is gone is undone by the next script.
+undo_left_behind() {
+    local list kind what owner since space here
+    local -a listed
+    here=$(readlink /proc/self/ns/pid)
+    for list in "${TMPDIR:-/tmp}"/tmp.*/.undo; do
+        [[ -f $list ]] || continue
+        IFS=$'\t' read -r kind what <"$list" || continue
+        read -r owner since space <<<"$what"
+        # An owner whose pid this machine's process table cannot tell (another container) is left be.
+        [[ $kind == owner && -n $since && $space == "$here" ]] || continue
+        alive "$owner" && [[ $(start_time "$owner") == "$since" ]] && continue
+        mapfile -t listed < <(listed_processes "$list")
+        end_family "${listed[@]}"
+        undo_folder "${list%/.undo}"
+        echo "cleared what a killed run left in ${list%/.undo}"
+    done
 }
 
 # The one trap: undoes everything once, without being stopped halfway by a second Ctrl+C.
@@ -254,8 +286,10 @@ fi
 
 # By its real path: the mount table names mount points so, and the clean-up finds what is mounted
 # below work by that name.
+undo_left_behind
 work=$(mktemp -d) && work=$(realpath -e "$work") || exit 1
 undo_list=$work/.undo
+printf 'owner\t%s %s %s\n' $$ "$(start_time $$)" "$(readlink /proc/self/ns/pid)" >"$undo_list"
 
 failures=0
 fail() {

@@ -11,7 +11,8 @@
 # (Ctrl+C) or HUP to it (the terminal closed). It then checks that the script died of that signal
 # and left nothing behind: no mount at or below the area (/proc/self/mounts), no file with the
 # immutable or append-only attribute (lsattr), nothing at all in the area, and no process of its
-# session alive.
+# session alive. KILL, which no trap sees, leaves it all; the next bench script started in the
+# area must clear it.
 #
 # The scripts run with a stand-in for edi060-stage that only makes the folders and claim files they
 # look for, so that each reaches its mounts and chattrs within seconds; what they check of the real
@@ -143,8 +144,14 @@ while IFS='|' read -r script parts moment signal whom program; do
         fail "$label: still running a minute after the signal"
         kill -KILL -- "-$pid" 2>/dev/null
     fi
-    wait "$pid"
+    wait "$pid" 2>/dev/null
     rc=$?
+    if [[ $signal == KILL ]]; then
+        # No trap sees KILL: the next bench script to start undoes what the killed one left.
+        TMPDIR=$area STAGE_PARTS=none bash "$bench/$script" "${args[@]}" >>"$work/row$n.log" 2>&1
+        grep -q "cleared what a killed run left" "$work/row$n.log" ||
+            fail "$label: the next script did not clear what was left"
+    fi
     ((rc == 128 + $(kill -l "$signal"))) ||
         fail "$label: exited $rc, not of the signal: $(tail -n 3 "$work/row$n.log")"
 
@@ -178,6 +185,10 @@ stage_causes.sh|lock|attribute 1|HUP|group|stand-in
 stage_causes.sh|lock|attribute 1|TERM|script|real
 stage_causes.sh|disk|mount 1|TERM|script|stand-in
 stage_causes.sh|disk|mount 1|INT|group|stand-in
+# Killed outright, as a time limit's last word does: the next script clears what was left, the
+# holder that outlived the script included.
+stage_causes.sh|lock|process 1|KILL|script|stand-in
+stage_causes.sh|disk|mount 1|KILL|group|stand-in
 # The faults: master.db held by another program, a run to be killed caught alive in the background.
 stage_faults.sh|faults|process 1|TERM|script|stand-in
 stage_faults.sh|kills|process 1|INT|group|slow
