@@ -37,6 +37,14 @@ QStringList HostRunner::requiredTables(const QString& fileName) {
 
 namespace {
 bool checkDatabaseFile(const QString& path, QString& error) {
+    // A FIFO, device, folder or socket at the database or at one of its journals is named as
+    // what it is, before anything opens it: a FIFO would keep the host waiting for ever, and
+    // none of them is a database that is merely missing.
+    QString cause;
+    if (!SqlUtil::checkPlace(path, &cause)) {
+        error = cause;
+        return false;
+    }
     const QFileInfo info(path);
     if (!info.exists()) {
         error = QStringLiteral("데이터베이스 파일이 없습니다: %1").arg(path);

@@ -26,7 +26,8 @@ public:
 
     // Opens the four databases of the folder without creating or changing any file. False with a
     // message naming the file when one is missing, unreadable, empty, not a database or without
-    // a table the module reads (named too).
+    // a table the module reads (named too), or when a FIFO, device, folder or socket stands at
+    // it or at one of its journals (named as what it is, and never opened).
     static bool openClinic(const QString& dir, Connections& out, QString& error);
     // Makes the module let go of its copies of the connections, then closes them.
     static void closeClinic(Connections& connections);

@@ -109,7 +109,9 @@ done
 # part's steps in one run, the fastest over the runs.
 awk -v sides="${#builds[@]}" -v runs="$runs" -v work="$work" '
 function part(step) {
-    if (step == "EW_MakeK0203FromK0203_C") current = "completion and special notes"
+    if (step == "HandOver::Take") current = "hand-over taken"
+    else if (step == "EW_CopyEDITempDataBase") current = "staging"
+    else if (step == "EW_MakeK0203FromK0203_C") current = "completion and special notes"
     else if (step == "clsK010RowBuilder::ReadSums") current = "claim history row"
     else if (step == "EC_CreateEDIDataBase") current = "claim database"
     else if (step == "SamFileSet::WriteSet") current = "SamFileSet::WriteSet"

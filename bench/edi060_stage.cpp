@@ -14,14 +14,15 @@
 //
 // The run stops at the first step that fails and exits with 1, naming the step and its cause; a
 // failed build writes no history row. With --files, the hand-over into DIR is taken before the
-// build and held to the end, as the wizard takes it (SamFileSet::HandOver: its lock, a killed
-// run's hand-over recovered, its folders and the earlier claim files tried for real, no stranger's
-// object in its places, EDI_DATA_060 a folder whose files can be made and removed); after the
-// serial, the claim database's names and the room for the set are looked at. Either failed check
-// (step CheckHandOver) records nothing. A failure after the history row says which claim was
-// recorded. It takes the claim work lock of --home's EDI_DATA_060 and exits with 3 when a live
-// window or program holds it, with 2 (naming the cause) when the lock file cannot be made there at
-// all or another computer holds it.
+// build and held to the end, as the wizard takes it (step HandOver::Take, timed with the others:
+// its lock, a killed run's hand-over recovered, the input folder, its hidden folders, the earlier
+// claim files and every name the hand-over writes tried for real, EDI_DATA_060 a folder whose
+// files can be made and removed; MEDLOG.ENC, which this run never writes, is not tried); after
+// the serial, the claim database's names are tried and the room for the set is looked at (step
+// CheckHandOver). Either failed check records nothing. A failure after the history row says which
+// claim was recorded. It takes the claim work lock of --home's EDI_DATA_060 and exits with 3 when a
+// live window or program holds it, with 2 (naming the cause) when the lock file cannot be made
+// there at all or another computer holds it.
 //
 // With --files it refuses what the claim wizard refuses, before a history row, a claim database
 // or a claim file is made, with the wizard's words on the error stream:
@@ -46,6 +47,7 @@
 #include "dialogs/clsManInfoEntry.h"
 #include "platform/BundledDatabases.h"
 #include "platform/ComponentHome.h"
+#include "platform/FileCause.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
 #include "platform/SqlUtil.h"
@@ -215,21 +217,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "edi060-stage: %s\n", qPrintable(ClaimWorkLock::BusyMessage()));
         return 3;
     }
-    // The hand-over is taken before anything is recorded and held to the end, as the window
-    // does (after the claim work lock, as there).
     SamFileSet::HandOver handOver;
-    if (parser.isSet(filesOpt)) {
-        const QString filesDir = QDir(parser.value(filesOpt)).absolutePath();
-        QDir().mkpath(filesDir);
-        QString why;
-        if (!handOver.Take(filesDir, dataFolder, &why)) {
-            std::fprintf(stderr, "edi060-stage: step CheckHandOver failed: %s\n", qPrintable(why));
-            return 1;
-        }
-        // A hand-over that a killed run left half done was made whole.
-        if (!handOver.Recovered().isEmpty())
-            std::fprintf(stderr, "edi060-stage: %s\n", qPrintable(handOver.Recovered()));
-    }
 
     // master.db, insupx.db, insuuspx.db, edihistory.db: the host's four, in its order. Only the
     // claim history is written, and only by the claim-file steps (--files).
@@ -239,8 +227,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 4; ++i) {
         const QString path =
             QDir(parser.value(claimMonth.clinic)).filePath(QString::fromLatin1(files[i]));
-        if (!QFileInfo(path).isFile())
+        const QFileInfo info(path);
+        if (!info.exists())
             return fail(QStringLiteral("병원 데이터베이스 파일이 없습니다: %1").arg(path));
+        // A FIFO, folder or device there is no database: opening it could wait for ever.
+        if (!info.isFile())
+            return fail(FileCause::NotAFile(
+                path, FileCause::KindAt(info.isSymLink() ? info.canonicalFilePath() : path)));
         const bool writesHistory = i == 3 && parser.isSet(filesOpt);
         *targets[i] = SqlUtil::openSqlite(path, &error, !writesHistory);
         if (!targets[i]->isValid())
@@ -258,18 +251,35 @@ int main(int argc, char** argv) {
     b.EW_ClearFailure();
 
     QString cause; // set by a step that knows why it failed
-    std::vector<Step> steps = {
-        {QStringLiteral("EW_CopyEDITempDataBase"),
-         [&] {
-             b.EP_SetSelectPeriod(insu, 0, start, end);
-             b.EW_CloseConnect();
-             b.EP_SetTempDataBaseFileName();
-             return b.EW_CopyEDITempDataBase() && b.EW_CreateConnect();
-         },
-         QString()},
-        {QStringLiteral("ET_MakeAlpha"), [&] { return b.ET_MakeAlpha(); },
-         QStringLiteral("T_Alpha")},
-    };
+    std::vector<Step> steps;
+    // The hand-over is taken before anything is built or recorded and held to the end, as the
+    // window does (after the claim work lock, as there). No MEDLOG.ENC is written here, so its
+    // names are not tried.
+    if (parser.isSet(filesOpt))
+        steps.push_back({QStringLiteral("HandOver::Take"),
+                         [&] {
+                             const QString filesDir = QDir(parser.value(filesOpt)).absolutePath();
+                             QDir().mkpath(filesDir);
+                             if (!handOver.Take(filesDir, dataFolder, &cause, false))
+                                 return false;
+                             // A hand-over that a killed run left half done was made whole.
+                             if (!handOver.Recovered().isEmpty())
+                                 tell({handOver.Recovered()});
+                             return true;
+                         },
+                         QString()});
+    steps.insert(steps.end(), {
+                                  {QStringLiteral("EW_CopyEDITempDataBase"),
+                                   [&] {
+                                       b.EP_SetSelectPeriod(insu, 0, start, end);
+                                       b.EW_CloseConnect();
+                                       b.EP_SetTempDataBaseFileName();
+                                       return b.EW_CopyEDITempDataBase() && b.EW_CreateConnect();
+                                   },
+                                   QString()},
+                                  {QStringLiteral("ET_MakeAlpha"), [&] { return b.ET_MakeAlpha(); },
+                                   QStringLiteral("T_Alpha")},
+                              });
     if (parser.isSet(welfareOpt))
         steps.push_back({QStringLiteral("ET_RemakeAlphaForSocialWelfare"),
                          [&] { return b.ET_RemakeAlphaForSocialWelfare(); }, QString()});
@@ -330,9 +340,7 @@ int main(int argc, char** argv) {
     int refusal = 0;       // the exit code of a refusal, 0 for any other failure
     bool recorded = false; // the history row stands
     if (parser.isSet(filesOpt)) {
-        const QString filesDir = QDir(parser.value(filesOpt)).absolutePath();
-        if (!QDir().mkpath(filesDir))
-            return fail(QStringLiteral("청구 파일 폴더를 만들 수 없습니다: %1").arg(filesDir));
+        // A files folder that cannot be made is told by the hand-over's step, with its cause.
         if (!SamDictionary::ensureDictionary(&error))
             return fail(error);
         modGlobal::EnsureStarted();
@@ -370,15 +378,18 @@ int main(int argc, char** argv) {
               },
               QString()},
              {QStringLiteral("CheckHandOver"),
-              [&] {
-                  // The claim database's names and the room for the set, known with the serial.
+              [&, dictionary] {
+                  // The claim database's names and the room for it and the set, known with the
+                  // serial.
                   qint64 setBytes = 0;
-                  return SamFileSet::HandOver::CheckClaimDataBase(
+                  qint64 dataBaseBytes = 0;
+                  return handOver.CheckClaimDataBase(
                              ComponentHome::pathOf(dataFolder, clsEDICheongGu060::DataBaseFileName(
                                                                    year, month, serial, insu, 0)),
                              &cause) &&
-                         SamFileSet::SetSize(b.m_cnEDI, setBytes, &cause) &&
-                         handOver.CheckRoom(setBytes, &cause);
+                         SamFileSet::SetSize(b.m_cnEDI, dictionary, setBytes, &cause) &&
+                         clsEDICheongGu060::EC_DataBaseRoom(b.m_cnEDI, dataBaseBytes, &cause) &&
+                         handOver.CheckRoom(setBytes, dataFolder, dataBaseBytes, &cause);
               },
               QString()},
              {QStringLiteral("clsManInfoEntry::Check"),
@@ -425,12 +436,13 @@ int main(int argc, char** argv) {
              {QStringLiteral("SamFileSet::WriteSet"),
               [&writer, &cause, &handOver, dictionary] {
                   QString failedFile;
-                  QString why;
+                  FileCause::Cause why;
                   if (handOver.WriteSet(writer.EC_GetDataBaseFileName(), dictionary, {}, {},
-                                        &failedFile, &why))
+                                        failedFile, why))
                       return true;
-                  // The file once: most causes name it (or its path) already.
-                  cause = why.contains(failedFile) ? why : failedFile + QStringLiteral(": ") + why;
+                  // The file once: a cause that names its path says it already.
+                  cause = why.names(failedFile) ? why.text()
+                                                : failedFile + QStringLiteral(": ") + why.text();
                   return false;
               },
               QString()}});

@@ -7,8 +7,8 @@
 # checks the exit code, that the output names the cause (and not "another window or program"
 # unless a live program holds the claim work lock), that what stood in the way is left as it was
 # (nothing set aside, followed or removed), and that no claim file and no history row was made:
-#   - the claim work lock: a live holder (exit 3); EDI_DATA_060 read-only, a file in its place, a
-#     folder, a FIFO or a link at EDITEMP.LCK (exit 2);
+#   - the claim work lock: a live holder of its native lock (exit 3); EDI_DATA_060 read-only, a
+#     file in its place, a folder, a FIFO or a link at EDITEMP.LCK (exit 2);
 #   - the template EDISTRCT060.MDB and the dictionary EDIDICT060.MDB held by another program's
 #     write transaction (exit 2, "in use", not set aside);
 #   - a FIFO at the journal of the template, the dictionary, EDITEMP.MDB or a claim database's
@@ -87,10 +87,9 @@ check_run() { # label expected-exit expected-text [recorded]
 
 if part lock; then
     fresh
-    sleep 120 &
-    holder=$!
-    started "$holder"
-    printf '%s\nsleep\n%s\n' "$holder" "$(hostname)" >"$case_home/EDI_DATA_060/EDITEMP.LCK"
+    # A live holder holds the lock file's native lock (as QLockFile does); a lock naming a live
+    # process that holds none has no holder and is taken over.
+    hold_lock "$case_home/EDI_DATA_060/EDITEMP.LCK"
     check_run "lock held by a live program" 3 "$busy"
     end_family "$holder"
 

@@ -12,10 +12,14 @@
 # into the undo list BEFORE doing it, so that a stop between the two never leaves it unlisted; the
 # list is a file in work, so that what a helper run in a subshell ($(...)) plants is listed too:
 #   mount_small SIZE FOLDER   mounts a small tmpfs disk on FOLDER;
+#   mount_with FOLDER CMD...  mounts FOLDER by the command given (a disk image through FUSE, which
+#                             ends its own process once the folder is unmounted);
 #   set_attribute FLAGS PATH  chattr FLAGS PATH (+i immutable, +a append-only);
 #   started PID               a background process, right after `&`;
 #   hold_database DB TABLE    a database held by another program (its pid in holder), ended by
-#                             end_family "$holder" as every other process of the script can be.
+#                             end_family "$holder" as every other process of the script can be;
+#   hold_lock FILE            a lock file held by a live program through its native lock (its pid
+#                             in holder, ended the same way).
 # The one trap on EXIT, INT, TERM and HUP ends every listed process and every process the script
 # still has running below it, clears the attributes, unmounts the disks (and any other mount left
 # below work) and only then removes work, tolerating what was listed and never done. Stopped by a
@@ -89,11 +93,15 @@ pause_point() { # kind
     while [[ -e $BENCH_PAUSE_FILE ]]; do sleep 0.1; done
 }
 
-mount_small() { # size folder
-    mkdir -p "$2" || return 1
-    printf 'mount\t%s\n' "$2" >>"$undo_list"
-    mount -t tmpfs -o "size=$1" tmpfs "$2" 2>/dev/null || return 1
+mount_with() { # folder command...
+    mkdir -p "$1" || return 1
+    printf 'mount\t%s\n' "$1" >>"$undo_list"
+    "${@:2}" >/dev/null 2>&1 || return 1
     pause_point mount
+}
+
+mount_small() { # size folder
+    mount_with "$2" mount -t tmpfs -o "size=$1" tmpfs "$2"
 }
 
 set_attribute() { # flags path
@@ -174,6 +182,21 @@ hold_database() { # database table
     local i
     for ((i = 0; i < 200; i++)); do
         sqlite3 "$1" "SELECT 1 FROM \"$2\" LIMIT 1;" >/dev/null 2>&1 || break
+        sleep 0.05
+    done
+}
+
+# Holds a lock file as a live program of this computer does: the file names a live process and its
+# native lock (which QLockFile takes too) is held until ended (end_family "$holder"); returns once
+# the native lock is taken, or after ten seconds on a machine too busy to start the holder.
+hold_lock() { # lock-file
+    printf '%s\nsleep\n%s\n' "$$" "$(hostname)" >"$1"
+    (exec 9<"$1" && flock -x 9 && exec sleep 120) &
+    holder=$!
+    started "$holder"
+    local i
+    for ((i = 0; i < 200; i++)); do
+        flock -n "$1" true || break
         sleep 0.05
     done
 }

@@ -155,12 +155,10 @@ if part faults; then
     run_fault "statement money refused" "step EW_RefillK0201MoneySum failed" home:EDISTRCT060.MDB \
         "CREATE TRIGGER refuse BEFORE UPDATE ON K0201 BEGIN SELECT RAISE(ABORT, 'refused'); END"
 
-    # The claim work lock held by another live program.
-    sleep 60 &
-    holder=$!
-    started "$holder"
+    # The claim work lock held by another live program, through the lock file's native lock (a lock
+    # naming a live process that holds none is taken over).
     mkdir -p "$work/home/EDI_DATA_060"
-    printf '%s\nsleep\n%s\n' "$holder" "$(hostname)" >"$work/home/EDI_DATA_060/EDITEMP.LCK"
+    hold_lock "$work/home/EDI_DATA_060/EDITEMP.LCK"
     run_refused "$work/clinic" "$work/out-busy" "claim work lock held elsewhere" \
         "다른 창 또는 다른 프로그램에서 보험 청구 작업이 진행 중입니다."
     rm -f "$work/home/EDI_DATA_060/EDITEMP.LCK"

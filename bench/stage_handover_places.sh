@@ -25,6 +25,18 @@
 #     set as it was, and the next run with the cause gone hands over a whole set; a lock file
 #     without a live holder (hand-over lock or EDITEMP.LCK), a probe a killed run left and another
 #     account's empty hidden folder never stop it. Rows that need root are skipped one by one;
+#   - every place written after the history row is tried before it: an input folder that takes no
+#     new file (immutable; not writable by the clerk's account, run as nobody) beside a killed
+#     run's hidden folder and no earlier file, and an immutable file at the next claim database,
+#     its journal, its working file, that file's part file, journal and WAL, and the hand-over
+#     journal's part file, each stop the run before recording, naming that path once; an input
+#     folder on a disk without modes (a FAT image through fusefat) and an immutable earlier
+#     MEDLOG.ENC (which edi060-stage never writes) take a whole set;
+#   - room for everything written after the history row is asked for before it: with the input
+#     folder and EDI_DATA_060 on one small disk that has room for the claim files but not for the
+#     claim database beside them, with EDI_DATA_060 or the input folder alone short of room, the
+#     run stops naming the folder(s), what is needed and what is left, with nothing recorded and
+#     the earlier set as it was, and with the room made the next run hands over a whole set;
 #   - the causes read as the clerk's words: an EDI_DATA_060 that keeps its files (append-only) is
 #     told so, without Qt's own complaint about its lock file, and a claim file that cannot be made
 #     after the history row names the recorded claim, says nothing was handed over and names the
@@ -38,6 +50,8 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/stage_common.sh"
 
 set_names=(H010 K020.1 K020.2 K020.3 K020.4 MEDLOG.ENC)
+# How the output says that a run was refused before it recorded anything.
+before_recording='step (HandOver::Take|CheckHandOver) failed'
 year=2005
 month=3
 
@@ -163,7 +177,7 @@ if part check; then
     }
 
     check_refused() { # label out expected-text [home [stop-text]]
-        local home=${4:-$work/home} stop=${5:-step CheckHandOver failed} rows_before dbs_before set_before log rc failed_before=$failures
+        local home=${4:-$work/home} stop=${5:-$before_recording} rows_before dbs_before set_before log rc failed_before=$failures
         rows_before=$(history_rows)
         dbs_before=$(claim_databases "$home")
         set_before=$(set_digest "$2")
@@ -171,7 +185,7 @@ if part check; then
         rc=$?
         ((rc != 0)) || fail "$1: exited 0"
         grep -qF -- "$3" <<<"$log" || fail "$1: the output does not name '$3': $(tail -n 1 <<<"$log")"
-        grep -qF -- "$stop" <<<"$log" || fail "$1: not stopped by the check"
+        grep -qE -- "$stop" <<<"$log" || fail "$1: not stopped by the check"
         [[ $(history_rows) == "$rows_before" ]] || fail "$1: a history row was added"
         [[ $(claim_databases "$home") == "$dbs_before" ]] || fail "$1: a claim database was written"
         [[ $(set_digest "$2") == "$set_before" ]] || fail "$1: the earlier set changed"
@@ -270,6 +284,40 @@ if part needs; then
             dd if=/dev/zero of="$work/small-$3/.filler" bs=1k count=496 status=none 2>/dev/null
             echo "$2" ;;
         dead-probe) : >"$2/.edi060-probe-999999-0" ;;
+        immutable-input-hidden)
+            # The EDI client took the sent set; a killed run left its hidden folder.
+            for f in "${set_names[@]}"; do rm -f "$2/$f"; done
+            mkdir -m 700 -p "$h/new"
+            set_attribute +i "$2" || return 1
+            echo "$2" ;;
+        immutable-claimdb | immutable-claimdb-journal | immutable-making | immutable-making-part | \
+            immutable-making-journal | immutable-making-wal | immutable-journal-part)
+            db=$(next_database)
+            local making
+            making="$(dirname "$db")/.$(basename "$db").making"
+            case $1 in
+            immutable-claimdb) db=$db ;;
+            immutable-claimdb-journal) db=$db-journal ;;
+            immutable-making) db=$making ;;
+            immutable-making-part) db="$(dirname "$db")/.$(basename "$making").part" ;;
+            immutable-making-journal) db=$making-journal ;;
+            immutable-making-wal) db=$making-wal ;;
+            immutable-journal-part) mkdir -m 700 -p "$h" && db=$h/.journal.part ;;
+            esac
+            echo "a file that may not change" >"$db"
+            set_attribute +i "$db" || { rm -f "$db"; return 1; }
+            echo "$db" ;;
+        input-without-modes)
+            command -v fusefat >/dev/null && command -v mkfs.vfat >/dev/null && [[ -e /dev/fuse ]] ||
+                return 1
+            truncate -s 8M "$work/fat-$3.img" && mkfs.vfat "$work/fat-$3.img" >/dev/null 2>&1 &&
+                mount_with "$work/fat-$3" fusefat -o rw+ "$work/fat-$3.img" "$work/fat-$3" ||
+                return 1
+            cp "$2"/* "$work/fat-$3/" && rm -rf "$2" && ln -s "$work/fat-$3" "$2" ;;
+        immutable-medlog)
+            # The set of a run that wrote one; this run never writes MEDLOG.ENC, so never tries it.
+            printf 'earlier medlog\r\n' >"$2/MEDLOG.ENC"
+            set_attribute +i "$2/MEDLOG.ENC" || return 1 ;;
         other-account-files | other-account-empty)
             mkdir -m 700 -p "$h"
             [[ $1 == other-account-files ]] && printf 'commit\nH010\n' >"$h/journal"
@@ -282,8 +330,10 @@ if part needs; then
     # Takes the case's fault away again.
     clear_need() { # case out named
         case $1 in
-        immutable-earlier | immutable-hidden | appendonly-hidden | immutable-new | appendonly-old)
+        immutable-earlier | immutable-hidden | appendonly-hidden | immutable-new | appendonly-old | \
+            immutable-input-hidden)
             chattr -i -a "$3" ;;
+        immutable-claimdb* | immutable-making* | immutable-journal-part) chattr -i "$3" && rm -f "$3" ;;
         input-full) rm -f "$(readlink "$2")/.filler" ;;
         folder-claimdb | folder-working | folder-journal-part) rmdir "$3" ;;
         fifo-* | other-computer-lock) rm -f "$3" ;;
@@ -295,7 +345,10 @@ if part needs; then
     for need in other-computer-lock empty-lock garbled-lock gone-lock empty-worklock garbled-worklock \
         immutable-earlier immutable-hidden appendonly-hidden immutable-new appendonly-old \
         folder-journal-part fifo-new-h010 folder-claimdb fifo-claimdb-journal folder-working \
-        fifo-working-part input-full dead-probe other-account-files other-account-empty; do
+        fifo-working-part input-full dead-probe other-account-files other-account-empty \
+        immutable-input-hidden immutable-claimdb immutable-claimdb-journal immutable-making \
+        immutable-making-part immutable-making-journal immutable-making-wal immutable-journal-part \
+        input-without-modes immutable-medlog; do
         n=$((n + 1))
         out="$work/need$n"
         cp -a "$work/earlier" "$out"
@@ -313,10 +366,10 @@ if part needs; then
             ((rc != 0)) || fail "$need: exited 0"
             # The working files of claim databases are looked at as the claim work starts (exit 2,
             # before the build); everything else by the hand-over's check.
-            stop="step CheckHandOver failed"
+            stop=$before_recording
             [[ $need == *-working* ]] && stop="일반 파일이 아닌 것"
-            grep -qF -- "$stop" <<<"$log" || fail "$need: not stopped by the check: $(tail -n 1 <<<"$log")"
-            said=$(grep -F "$stop" <<<"$log")
+            grep -qE -- "$stop" <<<"$log" || fail "$need: not stopped by the check: $(tail -n 1 <<<"$log")"
+            said=$(grep -E "$stop" <<<"$log")
             [[ $(grep -oF -- "$named" <<<"$said" | wc -l) == 1 ]] ||
                 fail "$need: the path is not named once: $said"
             grep -qF -- "이(가)" <<<"$said" && fail "$need: a particle left as 이(가): $said"
@@ -325,7 +378,7 @@ if part needs; then
             [[ $(claim_databases "$work/home") == "$dbs_before" ]] || fail "$need: a claim database was written"
             [[ $(set_digest "$out") == "$set_before" ]] || fail "$need: the earlier set changed"
             said=${said#edi060-stage: }
-            echo "   told: ${said#step CheckHandOver failed: }"
+            echo "   told: $(sed -E "s/^$before_recording: //" <<<"$said")"
             clear_need "$need" "$out" "$named"
             log=$(run_stage "$out")
             rc=$?
@@ -340,6 +393,153 @@ if part needs; then
         [[ -e $out/.edi060-probe-999999-0 ]] && fail "$need: the dead probe stays"
         [[ -e $work/home/EDI_DATA_060/EDITEMP.LCK ]] && fail "$need: EDITEMP.LCK stays"
         ((failures == failed_before)) && echo "ok: $need (exit $rc)"
+    done
+fi
+
+# ---- An input folder the clerk's account cannot write, run as that account ----
+
+if part account; then
+    # The clerk's account is nobody here: its own clinic and component folder, and an input folder of
+    # root's (the EDI client's) beside a hidden folder a killed run of that account left.
+    if ((EUID == 0)) && command -v setpriv >/dev/null; then
+        chmod 711 "$work"
+        mkdir -p "$work/account"
+        cp -a "$work/clinic" "$work/account/clinic"
+        cp -a "$work/home" "$work/account/home"
+        rm -f "$work/account/home/EDI_DATA_060/EDITEMP.LCK"
+        chown -R 65534:65534 "$work/account"
+        cp -a "$work/earlier" "$work/account-input"
+        for f in "${set_names[@]}"; do rm -f "$work/account-input/$f"; done
+        mkdir -m 700 -p "$work/account-input/.edi060-handover/new"
+        chown -R 65534:65534 "$work/account-input/.edi060-handover"
+        chmod 755 "$work/account-input"
+        as_account() {
+            setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$work/account" "$@"
+        }
+        account_rows() {
+            sqlite3 "$work/account/clinic/edihistory.db" \
+                "SELECT COUNT(*) FROM EDIHistory WHERE YearNum=$year AND MonthNum=$month"
+        }
+        if as_account test -x "$stage"; then
+            failed_before=$failures
+            label="an input folder the clerk's account cannot write"
+            rows_before=$(account_rows)
+            dbs_before=$(claim_databases "$work/account/home")
+            log=$(as_account "$stage" --clinic "$work/account/clinic" --home "$work/account/home" \
+                --year $year --month $month --files "$work/account-input" 2>&1)
+            rc=$?
+            said=$(grep -E "$before_recording" <<<"$log")
+            ((rc != 0)) || fail "$label: exited 0"
+            [[ -n $said ]] || fail "$label: not stopped by the check: $(tail -n 1 <<<"$log")"
+            [[ $(grep -oF -- "$work/account-input" <<<"$said" | wc -l) == 1 ]] ||
+                fail "$label: the input folder is not named once: $said"
+            [[ $(account_rows) == "$rows_before" ]] || fail "$label: a history row was added"
+            [[ $(claim_databases "$work/account/home") == "$dbs_before" ]] ||
+                fail "$label: a claim database was written"
+            # The account given the folder, the next run hands over a whole set.
+            chown 65534:65534 "$work/account-input"
+            log=$(as_account "$stage" --clinic "$work/account/clinic" --home "$work/account/home" \
+                --year $year --month $month --files "$work/account-input" 2>&1)
+            rc=$?
+            ((rc == 0)) || fail "$label: the run with the cause gone exited $rc: $(tail -n 1 <<<"$log")"
+            [[ $(account_rows) == $((rows_before + 1)) ]] || fail "$label: no history row after the run"
+            for f in "${set_names[@]:0:5}"; do
+                [[ -f $work/account-input/$f ]] || fail "$label: $f missing after the run"
+            done
+            ((failures == failed_before)) && echo "ok: $label" &&
+                echo "   told: $(sed -E "s/^edi060-stage: $before_recording: //" <<<"$said")"
+        else
+            echo "skipped: an input folder the clerk's account cannot write (nobody cannot run $stage)"
+        fi
+    else
+        echo "skipped: an input folder the clerk's account cannot write (needs root and setpriv)"
+    fi
+fi
+
+# ---- Room for everything written after the claim is recorded ----
+
+if part room; then
+    # The claim databases of a component folder, through an administrator's link too.
+    room_databases() { # home
+        find "$1/EDI_DATA_060/" -maxdepth 1 -name '[0-9]*.MDB' 2>/dev/null | wc -l
+    }
+
+    # The input folder and EDI_DATA_060 on one small disk (the set alone fits, the claim database beside
+    # it does not), EDI_DATA_060 alone on it, the input folder alone on it, each reached through an
+    # administrator's link with little room left: the run stops before recording, naming the folder(s),
+    # what is needed and what is left; with the room made, the next run hands over a whole set.
+    n=0
+    for short in one-disk data input; do
+        n=$((n + 1))
+        label="room: $short"
+        small=$work/room-disk$n
+        if ! mount_small 8m "$small"; then
+            echo "skipped: $label (no small disk can be mounted here)"
+            continue
+        fi
+        out=$work/room$n
+        home=$work/room-home$n
+        cp -a "$work/earlier" "$out"
+        cp -a "$work/home" "$home"
+        rm -f "$home/EDI_DATA_060/EDITEMP.LCK" "$home"/EDI_DATA_060/[0-9]*.MDB
+        data=$home/EDI_DATA_060
+        if [[ $short != data ]]; then
+            mkdir "$small/GEN_IN" && cp -a "$out/." "$small/GEN_IN/" && rm -rf "$out" &&
+                ln -s "$small/GEN_IN" "$out"
+        fi
+        if [[ $short != input ]]; then
+            mkdir "$small/EDI_DATA_060" && cp -a "$data/." "$small/EDI_DATA_060/" && rm -rf "$data" &&
+                ln -s "$small/EDI_DATA_060" "$data"
+        fi
+        # 400 KiB: room for the month's claim files (about 220 KiB and the margin), not for its claim
+        # database (about 390 KiB, more while it is made); 128 KiB: not for the claim files.
+        left=$((400 * 1024))
+        [[ $short == input ]] && left=$((128 * 1024))
+        avail=$(df -B1 --output=avail "$small" | tail -n 1)
+        dd if=/dev/zero of="$small/.filler" bs=4k count=$(((avail - left) / 4096)) status=none
+        case $short in
+        one-disk) what="청구 데이터베이스와 청구 파일에 약" named=("$data" "$out") ;;
+        data) what="청구 데이터베이스에 약" named=("$data") ;;
+        input) what="청구 파일에 약" named=("$out") ;;
+        esac
+        failed_before=$failures
+        rows_before=$(history_rows)
+        dbs_before=$(room_databases "$home")
+        set_before=$(set_digest "$out")
+        log=$(run_stage "$out" "$home")
+        rc=$?
+        said=$(grep -F "step CheckHandOver failed" <<<"$log")
+        ((rc != 0)) || fail "$label: exited 0"
+        [[ -n $said ]] || fail "$label: not stopped by the check: $(tail -n 1 <<<"$log")"
+        grep -qF -- "디스크 공간이 부족합니다: $what " <<<"$said" || fail "$label: not told what needs the room: $said"
+        for p in "${named[@]}"; do
+            [[ $(grep -oF -- "$p" <<<"$said" | wc -l) == 1 ]] || fail "$label: $p is not named once: $said"
+        done
+        [[ $short != one-disk ]] && grep -qF -- "${named[0]}/" <<<"$said" && fail "$label: a folder inside it is named: $said"
+        grep -qF -- "(No space left on device)" <<<"$said" || fail "$label: without the system's text: $said"
+        if [[ $said =~ 약\ ([0-9]+)\ KB가\ 필요하지만\ ([0-9]+)\ KB만 ]]; then
+            needed=${BASH_REMATCH[1]} had=${BASH_REMATCH[2]}
+            ((needed > had)) || fail "$label: needs $needed KB, has $had KB"
+            ((had >= left / 1024 - 64 && had <= left / 1024 + 64)) || fail "$label: told $had KB left, about $((left / 1024)) left"
+        else
+            fail "$label: no figures: $said"
+        fi
+        [[ $(history_rows) == "$rows_before" ]] || fail "$label: a history row was added"
+        [[ $(room_databases "$home") == "$dbs_before" ]] || fail "$label: a claim database was written"
+        [[ $(set_digest "$out") == "$set_before" ]] || fail "$label: the earlier set changed"
+        echo "   told: ${said#edi060-stage: step CheckHandOver failed: }"
+        # The room made, the next run hands over a whole set.
+        rm -f "$small/.filler"
+        log=$(run_stage "$out" "$home")
+        rc=$?
+        ((rc == 0)) || fail "$label: the run with room made exited $rc: $(tail -n 1 <<<"$log")"
+        [[ $(history_rows) == $((rows_before + 1)) ]] || fail "$label: no history row after the run"
+        [[ $(room_databases "$home") == $((dbs_before + 1)) ]] || fail "$label: no claim database after the run"
+        for f in "${set_names[@]:0:5}"; do
+            [[ -f $out/$f ]] || fail "$label: $f missing after the run"
+        done
+        [[ $(set_digest "$out") != "$set_before" ]] || fail "$label: the new set is not in place"
+        ((failures == failed_before)) && echo "ok: $label (exit $rc)"
     done
 fi
 
@@ -431,7 +631,7 @@ if part pairs; then
             if ((${!rc} == 0)); then
                 ((added == 1)) || fail "pair $pair, side $side: handed over with $added history rows"
             else
-                grep -qF "step CheckHandOver failed" "$work/pair-$side.log" ||
+                grep -qE "$before_recording" "$work/pair-$side.log" ||
                     fail "pair $pair, side $side: failed after recording: $(tail -n 2 "$work/pair-$side.log")"
                 ((added == 0)) || fail "pair $pair, side $side: refused with a history row added"
                 refused=$((refused + 1))

@@ -19,7 +19,8 @@
 # program does not matter here and their FAIL lines are not read. One row runs the real program.
 #
 # Needs root (mount, chattr) and a file system that keeps the attributes; skipped (77) otherwise.
-# Each script runs only the part that plants what its row stops after (STAGE_PARTS).
+# Each script runs only the part that plants what its row stops after (STAGE_PARTS). A row that
+# needs a program this machine lacks (fusefat for a FAT disk image) is skipped alone.
 # Exit 0 when every row held, 1 when one failed.
 set -uo pipefail
 
@@ -77,6 +78,12 @@ session_alive() { # session
     ps -e -o sid=,stat=,pid=,args= | awk -v s="$1" '$1 == s && $2 !~ /^Z/'
 }
 
+# The processes whose command line names the row's area (the area is handed to awk through its
+# environment, so that awk's own command line does not name it).
+naming_area() {
+    ps -e -o pid=,args= | AREA=$area/ awk 'index($0, ENVIRON["AREA"])'
+}
+
 # Clears what a failed row left, so that one fault is told once: the processes of the script's
 # session (those whose parent is gone too), its mounts, attributes and files.
 clear_row() {
@@ -92,11 +99,16 @@ clear_row() {
 
 n=0
 # script | its parts to run | moment | signal | whom (script: the script alone, group: its process
-# group) | program (stand-in, slow: a stand-in that lingers in the background, real)
-while IFS='|' read -r script parts moment signal whom program; do
+# group) | program (stand-in, slow: a stand-in that lingers in the background, real) | a program
+# the row needs beside the script's own
+while IFS='|' read -r script parts moment signal whom program needs; do
     [[ -n $script && $script != \#* ]] || continue
     n=$((n + 1))
     label="$script${parts:+ ($parts)} stopped by $signal to the $whom after $moment"
+    if [[ -n $needs ]] && ! command -v "$needs" >/dev/null; then
+        echo "skipped: $label (no $needs here)"
+        continue
+    fi
     since=$SECONDS
     area=$work/row$n
     pause=$work/row$n.pause
@@ -166,15 +178,27 @@ while IFS='|' read -r script parts moment signal whom program; do
     [[ -z $remains ]] || fail "$label: left in the temporary area: $remains"
     alive_after=$(session_alive "$pid")
     [[ -z $alive_after ]] || fail "$label: still running: $alive_after"
+    # A process that left the session, such as the one FUSE serves a disk image with, must end
+    # with its unmount (a moment after it).
+    for ((i = 0; i < 50; i++)); do
+        serving=$(naming_area)
+        [[ -n $serving ]] || break
+        sleep 0.1
+    done
+    [[ -z $serving ]] || fail "$label: still running outside its session: $serving"
     ((failures == failed_before)) && echo "ok: $label ($((SECONDS - since)) s)"
     clear_row
 done <<'ROWS'
 # The places of the hand-over: the input folder made immutable in the script itself, an
-# append-only hidden folder and the small input disk made by a helper run in a subshell, an
-# append-only component folder, the two component folders handing over in the background.
+# append-only hidden folder and the small input disk made by a helper run in a subshell, the FAT
+# disk image that FUSE serves (a process of its own, ended by the unmount), the small disks of the
+# room rows, an append-only component folder, the two component folders handing over in the
+# background.
 stage_handover_places.sh|check|attribute 1|TERM|script|stand-in
 stage_handover_places.sh|needs|attribute 3|INT|group|stand-in
 stage_handover_places.sh|needs|mount 1|TERM|script|stand-in
+stage_handover_places.sh|needs|mount 2|HUP|group|stand-in|fusefat
+stage_handover_places.sh|room|mount 2|INT|group|stand-in
 stage_handover_places.sh|words|attribute 1|HUP|group|stand-in
 stage_handover_places.sh|pairs|process 1|TERM|script|slow
 # The causes: a sleeping holder of the claim work lock, a database held in a write transaction,

@@ -7,6 +7,7 @@ packages=(
     libzip-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-nanum sqlite3 qt6-translations-l10n
+    fusefat dosfstools
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -622,7 +622,8 @@ public:
                                                     .arg(table, columns.join(QStringLiteral(", ")),
                                                          m_names.join(u',')));
         if (!m_ok)
-            m_error = QStringLiteral("%1: %2").arg(table, m_query.lastError().text());
+            m_error = QStringLiteral("%1: %2").arg(
+                table, SqlUtil::driverText(m_tx.active() ? m_query.lastError() : m_tx.lastError()));
     }
     void row(const QVariantList& values) {
         if (!m_ok)
@@ -631,7 +632,8 @@ public:
             m_query.bindValue(m_names.at(i), values.at(i));
         if (!m_query.exec()) {
             m_ok = false;
-            m_error = QStringLiteral("%1: %2").arg(m_table, m_query.lastError().text());
+            m_error =
+                QStringLiteral("%1: %2").arg(m_table, SqlUtil::driverText(m_query.lastError()));
         }
     }
     template <typename... Values> void add(const Values&... values) {

@@ -108,10 +108,10 @@ std::optional<ImageRow> readImageRow(QSqlDatabase cn, qint32 imageKey) {
             QStringLiteral(
                 "SELECT Image_PK, CreatImage, CreatAnnot FROM ChartImage WHERE Image_PK=?"),
             {imageKey}))
-        throw DatabaseError(q.lastError().text());
+        throw DatabaseError(SqlUtil::driverText(q.lastError()));
     if (!q.next()) {
         if (walkFailed(q))
-            throw DatabaseError(q.lastError().text());
+            throw DatabaseError(SqlUtil::driverText(q.lastError()));
         return std::nullopt;
     }
     ImageRow row;
@@ -678,11 +678,11 @@ qint32 clsProgressData::AddPictureNew(QSqlDatabase cnCon, qint32 lngCustomer_PK,
     QSqlQuery q(cnCon);
     if (!q.prepare(
             QStringLiteral("INSERT INTO ChartImage (Customer_PK, CreateDate) VALUES (?, ?)")))
-        throw DatabaseError(q.lastError().text());
+        throw DatabaseError(SqlUtil::driverText(q.lastError()));
     q.addBindValue(lngCustomer_PK);
     q.addBindValue(SqlUtil::dateText(dCreateDate));
     if (!q.exec())
-        throw DatabaseError(q.lastError().text());
+        throw DatabaseError(SqlUtil::driverText(q.lastError()));
     // The key of this very insert, whatever other workstations insert meanwhile.
     const qint64 key = SqlUtil::lastInsertId(q);
     if (key < 0)

@@ -134,8 +134,10 @@ bool clsEDITemp060::EW_CopyEDITempDataBase() {
         return EW_Fail(step, targetName + QStringLiteral(": ") + cause);
     // A FIFO, device or folder at the database or a journal is looked at before anything is
     // removed: the old database stays as it was. A link is the module's to replace (below).
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        const QString name = targetName + QLatin1String(suffix);
+    QStringList names{targetName};
+    for (const QString& suffix : SqlUtil::journalSuffixes())
+        names << targetName + suffix;
+    for (const QString& name : names) {
         const GuardedFolder::Kind kind = folder.kindOf(name);
         if (kind == GuardedFolder::Kind::Folder || kind == GuardedFolder::Kind::Other)
             return EW_Fail(step, targetName + QStringLiteral(": ") +
@@ -144,8 +146,8 @@ bool clsEDITemp060::EW_CopyEDITempDataBase() {
     }
     // The old database goes with its journal files: a journal left beside a fresh copy would be
     // rolled back into it on the first open. A link at one of these names is removed as itself.
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        if (!folder.RemoveFile(targetName + QLatin1String(suffix), &cause, true))
+    for (const QString& name : names) {
+        if (!folder.RemoveFile(name, &cause, true))
             return EW_Fail(step, targetName + QStringLiteral(": ") + cause);
     }
     // Copied by hand, not with QFile::copy: a nearly full disk takes part of a block without a

@@ -2,7 +2,6 @@
 
 #include "platform/BundledDatabases.h"
 #include "platform/ComponentHome.h"
-#include "platform/FileCause.h"
 #include "platform/SqlUtil.h"
 
 #include <QFile>
@@ -10,6 +9,8 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <limits>
 
 namespace {
 
@@ -68,6 +69,77 @@ bool fill(QSqlDatabase db, const QList<SamDictionary::Field>& fields, QString* e
 }
 
 } // namespace
+
+bool SamDictionary::readFields(const QString& path, const QString& table, QList<Field>& fields,
+                               QString* error, FileCause::Kind* kind) {
+    fields.clear();
+    auto setKind = [&](FileCause::Kind k) {
+        if (kind)
+            *kind = k;
+    };
+    setKind(FileCause::Kind::Other);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        setError(error, QStringLiteral("사전 파일 %1이(가) 없습니다").arg(path));
+        return false;
+    }
+    if (table.isEmpty()) {
+        setError(error, QStringLiteral("표 이름이 없습니다"));
+        return false;
+    }
+    QString openError;
+    QSqlDatabase db = SqlUtil::openSqlite(path, &openError, true);
+    if (!db.isValid()) {
+        setError(error, QStringLiteral("사전 %1: %2").arg(path, openError));
+        setKind(BundledDatabases::openFailureKind(path, openError));
+        return false;
+    }
+    bool ok = true;
+    {
+        QSqlQuery q(db);
+        ok = SqlUtil::select(q, QStringLiteral("SELECT FD_Order, FD_Name, FD_Type, FD_Length "
+                                               "FROM %1 ORDER BY FD_Order")
+                                    .arg(SqlUtil::quoteName(table)));
+        // A dictionary another program holds locked is sound; waiting a moment helps.
+        if (!ok && SqlUtil::isBusy(q.lastError())) {
+            setError(error, FileCause::InUse(path, SqlUtil::driverText(q.lastError())));
+            setKind(FileCause::Kind::InUse);
+        } else if (!ok) {
+            setError(
+                error,
+                QStringLiteral("사전의 %1 표: %2").arg(table, SqlUtil::driverText(q.lastError())));
+            setKind(FileCause::KindOfText(SqlUtil::driverText(q.lastError())));
+        }
+        while (ok && q.next()) {
+            Field f;
+            f.table = table;
+            f.order = static_cast<int>(SqlUtil::number(q.value(0)));
+            f.name = SqlUtil::text(q.value(1));
+            f.type = SqlUtil::text(q.value(2));
+            const QVariant length = q.value(3);
+            bool okWidth = false;
+            const qint64 w = SqlUtil::isNull(length) ? -1 : length.toLongLong(&okWidth);
+            if (!okWidth || w < 0 || w > std::numeric_limits<qint16>::max()) {
+                setError(error, QStringLiteral("사전의 %1 표: %2 필드의 너비가 잘못되었습니다")
+                                    .arg(table, f.name));
+                ok = false;
+                break;
+            }
+            f.length = static_cast<int>(w);
+            fields << f;
+        }
+        if (ok && q.lastError().isValid()) {
+            setError(
+                error,
+                QStringLiteral("사전의 %1 표: %2").arg(table, SqlUtil::driverText(q.lastError())));
+            setKind(FileCause::KindOfText(SqlUtil::driverText(q.lastError())));
+            ok = false;
+        }
+    }
+    SqlUtil::closeAndRemove(db);
+    if (!ok)
+        fields.clear();
+    return ok;
+}
 
 QString SamDictionary::bundledLayouts() {
     QFile file(QString::fromLatin1(kLayoutResource));
@@ -173,9 +245,7 @@ bool SamDictionary::isSound(const QString& path, QString* why, BundledDatabases:
     QSqlDatabase db = SqlUtil::openSqlite(path, &openError, true);
     bool ok = db.isValid();
     if (!ok) {
-        setError(why, FileCause::HasWords(openError)
-                          ? openError
-                          : BundledDatabases::unreadableCause(path, openError));
+        setError(why, BundledDatabases::openFailureCause(path, openError));
         if (verdict)
             *verdict = Verdict::Unreadable;
     }

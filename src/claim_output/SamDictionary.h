@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/BundledDatabases.h"
+#include "platform/FileCause.h"
 
 #include <QList>
 #include <QString>
@@ -19,6 +20,13 @@ public:
         QString type; // "an" text, anything else number
         int length = 0;
     };
+
+    // The fields of one claim file as the dictionary at path lays them out, in FD_Order order:
+    // what the claim files are written by and what their size is worked out from. False, with
+    // the cause, when the dictionary or its table cannot be read or a width is not a whole
+    // number from 0 to 32,767; kind then says what kind of cause it is.
+    static bool readFields(const QString& path, const QString& table, QList<Field>& fields,
+                           QString* error = nullptr, FileCause::Kind* kind = nullptr);
 
     // The bundled layout text; empty when the resource is missing.
     static QString bundledLayouts();

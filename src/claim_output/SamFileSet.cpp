@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // How a set is handed over. The EDI client reads the input folder, so nothing may ever stand
@@ -75,12 +76,13 @@ QString systemText(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-// The names a hand-over ever writes: the five claim files and MEDLOG.ENC.
-QStringList setNames() {
+// The names a hand-over writes: the five claim files and, unless told otherwise, MEDLOG.ENC.
+QStringList setNames(bool withMedlog = true) {
     QStringList names;
     for (const SamFileSet::ClaimFile& f : SamFileSet::Files())
         names << f.file;
-    names << name(kMedlog);
+    if (withMedlog)
+        names << name(kMedlog);
     return names;
 }
 
@@ -93,9 +95,12 @@ struct Steps {
     }
 };
 
+// The file a step of the hand-over stopped at and why; fileFirst when the text form of the cause
+// puts the file's name in front of it.
 struct Failure {
     QString file;
-    QString cause;
+    FileCause::Cause cause;
+    bool fileFirst = false;
 };
 
 bool writeJournal(const GuardedFolder& staging, const QString& state, const QStringList& names,
@@ -133,8 +138,8 @@ Journal readJournal(const GuardedFolder& staging, QString& state, QStringList& n
     return Journal::Read;
 }
 
-bool removeJournal(const GuardedFolder& staging) {
-    const bool ok = staging.RemoveFile(name(kJournal));
+bool removeJournal(const GuardedFolder& staging, QString* cause = nullptr) {
+    const bool ok = staging.RemoveFile(name(kJournal), cause);
     staging.Sync();
     return ok;
 }
@@ -144,23 +149,9 @@ bool removeJournal(const GuardedFolder& staging) {
 bool ownWorkingName(const QString& entry) {
     for (const QString& n : setNames())
         if (entry == n || entry.startsWith(n + QLatin1Char('.')) ||
-            entry == QLatin1Char('.') + n + QStringLiteral(".part"))
+            entry == GuardedFolder::PartName(n))
             return true;
     return false;
-}
-
-// Probe files of the module's (".edi060-probe-<pid>-<n>", ".edi060-probe-<pid>") whose process is
-// gone: a kill in the middle of a probe leaves one behind.
-void clearDeadProbes(const GuardedFolder& folder) {
-    const QString prefix = QStringLiteral(".edi060-probe-");
-    for (const QString& entry : folder.names()) {
-        if (!entry.startsWith(prefix))
-            continue;
-        bool ok = false;
-        const qint64 pid = entry.mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
-        if (ok && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            folder.RemoveFile(entry);
-    }
 }
 
 // Drops what a hand-over left in the hidden folder, the lock excepted: the module's own names in
@@ -174,13 +165,13 @@ void clearStaging(const GuardedFolder& staging) {
         for (const QString& entry : folder.names())
             if (ownWorkingName(entry))
                 folder.RemoveFile(entry, nullptr, true);
-        clearDeadProbes(folder);
+        folder.ClearDeadProbes();
         folder.Sync();
         staging.RemoveFolder(name(sub));
     }
     staging.RemoveFile(name(kJournal));
-    staging.RemoveFile(QStringLiteral(".journal.part"), nullptr, true);
-    clearDeadProbes(staging);
+    staging.RemoveFile(GuardedFolder::PartName(name(kJournal)), nullptr, true);
+    staging.ClearDeadProbes();
     staging.Sync();
 }
 
@@ -190,12 +181,14 @@ Outcome moveForward(const GuardedFolder& input, const GuardedFolder& staging,
     QString cause;
     const GuardedFolder oldFolder = staging.Own(name(kOld), &cause);
     if (!oldFolder.isOpen()) {
-        failure = {names.value(0), cause};
+        failure = {names.value(0),
+                   FileCause::Told(staging.lastFailure(), cause, staging.pathOf(name(kOld)))};
         return Outcome::Failed;
     }
     const GuardedFolder newFolder = staging.Own(name(kNew), &cause, false);
     if (!newFolder.isOpen() && !cause.isEmpty()) {
-        failure = {names.value(0), cause};
+        failure = {names.value(0),
+                   FileCause::Told(staging.lastFailure(), cause, staging.pathOf(name(kNew)))};
         return Outcome::Failed;
     }
     for (const QString& n : names) {
@@ -207,15 +200,28 @@ Outcome moveForward(const GuardedFolder& input, const GuardedFolder& staging,
             if (a == Action::Abandon)
                 return Outcome::Abandoned;
             bool moved = false;
-            if (target == Kind::Folder || target == Kind::Other)
+            // The kind of the refusal, and the path its text names (none for the system's bare
+            // text).
+            FileCause::Kind kind = FileCause::Kind::DeviceError;
+            QString named;
+            if (target == Kind::Folder || target == Kind::Other) {
                 cause = input.strangerAt(n);
-            else if (a == Action::Fail)
+                kind = FileCause::Kind::Stranger;
+                named = input.pathOf(n);
+            } else if (a == Action::Fail) {
                 cause = systemText(EIO);
-            else
+            } else {
                 moved = input.Move(n, oldFolder, n, &cause);
+                kind = input.lastFailure();
+                named = input.pathOf(n);
+            }
             if (!moved) {
                 failure = {n,
-                           QStringLiteral("%1: 이전 파일을 옮겨 둘 수 없습니다: %2").arg(n, cause)};
+                           FileCause::Told(
+                               kind,
+                               QStringLiteral("이전 파일을 옮겨 둘 수 없습니다: %1").arg(cause),
+                               named),
+                           true};
                 return Outcome::Failed;
             }
         }
@@ -225,13 +231,20 @@ Outcome moveForward(const GuardedFolder& input, const GuardedFolder& staging,
         // Only the file the module wrote goes into the input folder: a link put in its place
         // would hand the EDI client whatever it leads to as the claim.
         if (newFolder.kindOf(n) != Kind::File) {
-            failure = {n, newFolder.strangerAt(n)};
+            failure = {n, FileCause::Told(FileCause::Kind::Stranger, newFolder.strangerAt(n),
+                                          newFolder.pathOf(n))};
             return Outcome::Failed;
         }
         const bool moved = a == Action::Fail ? (cause = systemText(EIO), false)
                                              : newFolder.Move(n, input, n, &cause);
         if (!moved) {
-            failure = {n, QStringLiteral("%1: 입력 폴더로 옮길 수 없습니다: %2").arg(n, cause)};
+            const FileCause::Kind kind =
+                a == Action::Fail ? FileCause::Kind::DeviceError : newFolder.lastFailure();
+            failure = {
+                n,
+                FileCause::Told(kind, QStringLiteral("입력 폴더로 옮길 수 없습니다: %1").arg(cause),
+                                a == Action::Fail ? QString() : newFolder.pathOf(n)),
+                true};
             return Outcome::Failed;
         }
     }
@@ -268,10 +281,12 @@ bool moveBack(const GuardedFolder& input, const GuardedFolder& staging, const QS
     return true;
 }
 
+// cause names the file that could not be moved or removed, with the system's text.
 QString stuckMessage(const QString& cause) {
     return QStringLiteral("지난번 청구용 파일 생성 작업이 중단된 뒤 KTEDI 입력 폴더의 청구 파일을 "
-                          "정리하지 못했습니다(%1). 이 폴더의 파일을 송신하지 마시고 청구용 파일 "
-                          "생성 작업을 다시 진행하십시오.")
+                          "정리하지 못했습니다. 이 폴더의 파일을 송신하지 마시고, 병원 전산 "
+                          "담당자가 이 파일을 확인한 뒤에 청구용 파일 생성 작업을 다시 "
+                          "진행하십시오: %1")
         .arg(cause);
 }
 
@@ -307,7 +322,7 @@ QString recoverLocked(const GuardedFolder& input, const GuardedFolder& staging, 
             writeJournal(staging, QStringLiteral("undo"), names, nullptr);
         }
         QString cause;
-        if (moveBack(input, staging, names, &cause) && removeJournal(staging)) {
+        if (moveBack(input, staging, names, &cause) && removeJournal(staging, &cause)) {
             clearStaging(staging);
             return QStringLiteral("지난번 청구용 파일 생성 작업이 청구 파일을 KTEDI 입력 폴더로 "
                                   "옮기던 중에 중단되었습니다. 옮긴 파일을 되돌려 입력 폴더에는 "
@@ -338,7 +353,9 @@ QString recoverLocked(const GuardedFolder& input, const GuardedFolder& staging, 
 
 // Whatever stands in the hand-over's own places that is not the module's: the names of the set in
 // the input folder must be files or links (a link there is replaced, never followed), the hidden
-// folder's "new/" and "old/" real folders of the running user's, its journal and lock files.
+// folder's "new/" and "old/" real folders of the running user's, its journal and lock files, and
+// what stands in "new/" at the set's names and their part files must be files the module wrote (it
+// never puts a link there: one found there is a stranger's, not a killed run's leftover).
 // Empty when all is in order; else the first stranger's object, named, and in file the name of
 // names it stands at (the first of names for the hidden folder's places).
 QString strangerInHandOver(const GuardedFolder& input, const GuardedFolder& staging,
@@ -363,11 +380,34 @@ QString strangerInHandOver(const GuardedFolder& input, const GuardedFolder& stag
     }
     for (const char* sub : {kNew, kOld}) {
         QString cause;
-        staging.Own(name(sub), &cause, false);
+        const GuardedFolder folder = staging.Own(name(sub), &cause, false);
         if (!cause.isEmpty())
             return cause;
+        if (!folder.isOpen() || sub != kNew)
+            continue;
+        for (const QString& n : setNames())
+            for (const QString& at : {n, GuardedFolder::PartName(n)})
+                if (folder.has(at) && folder.kindOf(at) != Kind::File)
+                    return folder.strangerAt(at);
     }
     return {};
+}
+
+// Whether name in folder can be replaced or removed as the run will (GuardedFolder::Replaceable);
+// a file that cannot is told with what to look at, where names the place in the clerk's words.
+bool tryReplaceable(const GuardedFolder& folder, const QString& name, const QString& where,
+                    QString* cause) {
+    QString why;
+    if (folder.Replaceable(name, &why))
+        return true;
+    const Kind kind = folder.kindOf(name);
+    if (cause)
+        *cause = kind == Kind::File || kind == Kind::Link
+                     ? QStringLiteral("%1에 바꾸거나 지울 수 없는 파일이 있습니다. 병원 전산 "
+                                      "담당자가 이 파일의 속성과 소유자(%2)를 확인하십시오. %3")
+                           .arg(where, folder.OwnerOf(name), folder.shown(why))
+                     : why;
+    return false;
 }
 
 // A hidden folder another account made: that account's run put it there and it may still hold
@@ -381,28 +421,16 @@ QString otherAccountsFolder(const GuardedFolder& input, const QString& owner) {
 }
 
 // The file QLockFile makes beside a lock while it removes a stale one ("lock.rmlock"), left by a
-// process killed at that moment.
+// process killed at that moment: judged as every lock file is, and taken over (and given back at
+// once) when no live holder of this computer holds it.
 void clearDeadRemovalLock(const GuardedFolder& staging) {
     const QString rmlock = name(kLock) + QStringLiteral(".rmlock");
     if (staging.kindOf(rmlock) != Kind::File)
         return;
-    qint64 pid = 0;
-    QString host;
-    QString app;
-    if (QLockFile(staging.anchored(rmlock)).getLockInfo(&pid, &host, &app) && pid > 0 &&
-        host == QSysInfo::machineHostName() && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
-        errno == ESRCH)
-        staging.RemoveFile(rmlock);
-}
-
-QString probeName() {
-    return QStringLiteral(".edi060-probe-%1").arg(::getpid());
-}
-
-// Whether a cause tells that a folder vanished under the hand-over (another run removing the
-// hidden folder at the moment it was opened here): taking it again helps.
-bool folderVanished(const QString& cause) {
-    return cause.contains(systemText(ENOENT));
+    const std::unique_ptr<QLockFile> lock = ClaimWorkLock::LockFor(staging.anchored(rmlock));
+    if (ClaimWorkLock::TakeLockFile(*lock, staging, rmlock).outcome ==
+        ClaimWorkLock::Outcome::Taken)
+        lock->unlock();
 }
 
 } // namespace
@@ -412,6 +440,7 @@ struct SamFileSet::HandOver::Held {
     GuardedFolder staging;
     std::unique_ptr<QLockFile> lock;
     QString recovered;
+    bool withMedlog = true; // MEDLOG.ENC's names were tried
 };
 
 SamFileSet::HandOver::HandOver() = default;
@@ -442,9 +471,10 @@ void SamFileSet::HandOver::Release() {
 }
 
 bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strDataFolder,
-                                QString* strCause) {
+                                QString* strCause, bool bWithMedlog) {
     Release();
     m_strFailedFile = Files().first().file;
+    m_failedPlace = Place::InputFolder;
     auto held = std::make_unique<Held>();
     auto fail = [&](const QString& cause) {
         if (strCause)
@@ -469,64 +499,67 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
         held->staging = input.Own(stagingName, &cause);
         if (!held->staging.isOpen())
             return fail(cause);
-        const QString lockFile = held->staging.anchored(name(kLock));
-        held->lock = ClaimWorkLock::LockFor(lockFile);
-        bool busy = false;
-        ClaimWorkLock::OtherComputer other;
-        if (ClaimWorkLock::TakeLockFile(*held->lock, held->staging.path(), lockFile, busy, cause,
-                                        &other))
+        held->lock = ClaimWorkLock::LockFor(held->staging.anchored(name(kLock)));
+        const ClaimWorkLock::Taking taking =
+            ClaimWorkLock::TakeLockFile(*held->lock, held->staging, name(kLock));
+        using Lock = ClaimWorkLock::Outcome;
+        if (taking.outcome == Lock::Taken)
             break;
-        cause = held->staging.shown(cause);
-        if (!other.strHost.isEmpty())
-            return fail(QStringLiteral(
-                            "다른 컴퓨터(%1)가 %2부터 KTEDI 입력 폴더에 청구 파일을 넘기고 있다는 "
-                            "잠금 파일이 있습니다. 그 컴퓨터에서 청구용 파일 생성 작업을 하고 있지 "
-                            "않다면 병원 전산 담당자가 잠금 파일을 지운 뒤에 다시 진행하십시오: %3")
-                            .arg(other.strHost,
-                                 other.since.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                                 held->staging.pathOf(name(kLock))));
-        if (busy)
+        if (taking.outcome == Lock::OtherComputer)
+            return fail(
+                ClaimWorkLock::OtherComputerMessage(ClaimWorkLock::Which::HandOver, taking.other)
+                    .join(QLatin1Char(' ')));
+        if (taking.outcome == Lock::HeldHere)
             return fail(QStringLiteral("다른 창 또는 다른 프로그램이 KTEDI 입력 폴더에 청구 파일을 "
                                        "넘기는 중입니다. 그 작업을 마친 뒤에 다시 진행하십시오: %1")
                             .arg(strFolder));
         // The hidden folder removed by a run that ended just now: it is made anew.
-        if (attempt < 3 && folderVanished(cause))
+        if (attempt < 3 && taking.outcome == Lock::FolderVanished)
             continue;
         return fail(QStringLiteral("청구 파일을 넘기는 작업의 잠금 파일을 만들 수 없습니다: %1")
-                        .arg(cause));
+                        .arg(held->staging.shown(taking.strCause)));
     }
     const GuardedFolder& input = held->input;
     const GuardedFolder& staging = held->staging;
+    const QStringList names = setNames(bWithMedlog);
 
     // A killed run's hand-over, completed or undone under the lock.
     // A probe a killed run left says nothing of a hand-over: it goes first, with the folder it
     // leaves empty, and the lock-removal lock of a QLockFile killed while it took a stale lock.
-    clearDeadProbes(staging);
+    staging.ClearDeadProbes();
     for (const char* sub : {kNew, kOld}) {
-        clearDeadProbes(staging.Own(name(sub), nullptr, false));
+        staging.Own(name(sub), nullptr, false).ClearDeadProbes();
         staging.RemoveFolder(name(sub));
     }
     clearDeadRemovalLock(staging);
+    // A stranger's object in the hidden folder is named as one before a recovery could take it
+    // for a killed run's leftover.
+    if (const QString stranger = strangerInHandOver(input, staging, names, &m_strFailedFile);
+        !stranger.isEmpty())
+        return fail(stranger);
     bool pending = false;
     held->recovered = recoverLocked(input, staging, pending);
     if (pending)
         return fail(held->recovered);
-    clearDeadProbes(input);
+    input.ClearDeadProbes();
 
-    if (const QString stranger = strangerInHandOver(input, staging, setNames(), &m_strFailedFile);
+    if (const QString stranger = strangerInHandOver(input, staging, names, &m_strFailedFile);
         !stranger.isEmpty())
         return fail(stranger);
     m_strFailedFile = Files().first().file;
     // What a writer leaves beside its file, and what stays in "new/" and "old/" after the
-    // clearing, can only be a stranger's.
-    for (const QString& n : {QStringLiteral(".journal.part"), QStringLiteral("lock.rmlock")})
-        if (staging.kindOf(n) != Kind::None && staging.kindOf(n) != Kind::File)
-            return fail(staging.strangerAt(n));
+    // clearing: the writers replace it, so it must give way.
+    for (const QString& n : {GuardedFolder::PartName(name(kJournal)), name(kJournal),
+                             name(kLock) + QStringLiteral(".rmlock")})
+        if (!tryReplaceable(staging, n, QStringLiteral("KTEDI 입력 폴더의 숨은 폴더"), &cause))
+            return fail(cause);
 
-    // The input folder gives up its earlier files; the hidden folder, "new/" and "old/" each take
-    // a block and give it up again.
+    // The input folder takes a new file (with the mode the claim files get) and gives it up; so
+    // do the hidden folder, "new/" and "old/", each with a block.
     if (!input.RemovalAllowed(&cause))
         return fail(cause);
+    if (!input.ProbeWritable(&cause))
+        return fail(QStringLiteral("KTEDI 입력 폴더에 청구 파일을 쓸 수 없습니다: %1").arg(cause));
     const GuardedFolder newFolder = staging.Own(name(kNew), &cause);
     if (!newFolder.isOpen())
         return fail(cause);
@@ -534,29 +567,36 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
     if (!oldFolder.isOpen())
         return fail(cause);
     for (const GuardedFolder* folder : {&newFolder, &oldFolder}) {
-        for (const QString& n : setNames())
-            for (const QString& at : {n, QLatin1Char('.') + n + QStringLiteral(".part")})
-                if (folder->has(at))
-                    return fail(folder->strangerAt(at));
+        for (const QString& n : names)
+            for (const QString& at : {n, GuardedFolder::PartName(n)})
+                if (folder->has(at) &&
+                    !tryReplaceable(*folder, at, QStringLiteral("KTEDI 입력 폴더의 숨은 폴더"),
+                                    &cause))
+                    return fail(cause);
     }
     for (const GuardedFolder* folder : {&staging, &newFolder, &oldFolder}) {
-        if (!folder->RemovalAllowed(&cause) || !folder->ProbeBlock(probeName(), 4096, &cause))
+        if (!folder->RemovalAllowed(&cause) || !folder->ProbeBlock(4096, &cause))
             return fail(QStringLiteral("KTEDI 입력 폴더의 숨은 폴더에 청구 파일을 쓸 수 "
                                        "없습니다: %1")
                             .arg(folder->shown(cause)));
     }
+    // What stayed in "new/" and "old/" is gone once tried: the hand-over starts from empty ones.
+    for (const GuardedFolder* folder : {&newFolder, &oldFolder})
+        for (const QString& n : setNames())
+            for (const QString& at : {n, GuardedFolder::PartName(n)})
+                folder->RemoveFile(at, nullptr, true);
     staging.RemoveFolder(name(kNew));
     staging.RemoveFolder(name(kOld));
     // Every earlier claim file can be moved aside as the hand-over will move it. The file itself
     // stays where it is (the EDI client may read the folder at any moment): a second name of it
     // is made beside it, which a file that may not change refuses, and that name is moved into
     // the hidden folder, which another account's file in a shared folder refuses, and removed.
-    for (const QString& n : setNames()) {
+    for (const QString& n : names) {
         const Kind kind = input.kindOf(n);
         if (kind != Kind::File && kind != Kind::Link)
             continue;
         m_strFailedFile = n;
-        const QString probe = probeName() + QLatin1Char('-') + n;
+        const QString probe = GuardedFolder::ProbeName();
         if (!input.HardLink(n, probe, &cause) ||
             (input.has(probe) && !input.Move(probe, staging, probe, &cause))) {
             input.RemoveFile(probe, nullptr, true);
@@ -572,22 +612,26 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
 
     // EDI_DATA_060, where the claim database is made and renamed.
     if (!strDataFolder.isEmpty()) {
+        m_failedPlace = Place::DataFolder;
         const GuardedFolder data = GuardedFolder::Open(strDataFolder, &cause);
         if (!data.isOpen())
             return fail(
                 QStringLiteral("청구 데이터베이스를 둘 폴더를 쓸 수 없습니다: %1").arg(cause));
-        clearDeadProbes(data);
+        data.ClearDeadProbes();
         if (!data.RemovalAllowed(&cause))
             return fail(cause);
         if (!data.ProbeWritable(&cause))
             return fail(QStringLiteral("청구 데이터베이스를 둘 폴더에 파일을 만들 수 없습니다: %1")
                             .arg(cause));
+        m_failedPlace = Place::InputFolder;
     }
+    held->withMedlog = bWithMedlog;
     m = std::move(held);
     return true;
 }
 
 bool SamFileSet::HandOver::CheckClaimDataBase(const QString& strDataBase, QString* strCause) {
+    m_failedPlace = Place::DataFolder;
     const QFileInfo info(strDataBase);
     QString cause;
     const GuardedFolder folder = GuardedFolder::Open(info.path(), &cause);
@@ -597,37 +641,94 @@ bool SamFileSet::HandOver::CheckClaimDataBase(const QString& strDataBase, QStrin
                 QStringLiteral("청구 데이터베이스를 둘 폴더를 쓸 수 없습니다: %1").arg(cause);
         return false;
     }
+    folder.ClearDeadProbes();
     const QString working = QFileInfo(clsEDICheongGu060::WorkingFileName(strDataBase)).fileName();
-    QStringList names{info.fileName(), working,
-                      QLatin1Char('.') + working + QStringLiteral(".part")};
+    QStringList names{info.fileName(), working, GuardedFolder::PartName(working)};
     for (const QString& base : {info.fileName(), working})
-        for (const char* suffix : {"-journal", "-wal", "-shm"})
-            names << base + QLatin1String(suffix);
-    // A file or a link there is the module's to replace; anything else is not.
+        for (const QString& suffix : SqlUtil::journalSuffixes())
+            names << base + suffix;
+    // The run replaces or removes a file or a link at each of these names; anything else there,
+    // or a file that may not change, stops it here, named.
     for (const QString& n : names) {
-        const Kind kind = folder.kindOf(n);
-        if (kind == Kind::Folder || kind == Kind::Other) {
-            if (strCause)
-                *strCause = folder.strangerAt(n);
+        if (!tryReplaceable(folder, n, QStringLiteral("청구 데이터베이스를 둘 폴더"), strCause))
             return false;
-        }
     }
     return true;
 }
 
-bool SamFileSet::HandOver::CheckRoom(qint64 lngSetBytes, QString* strCause) const {
+namespace {
+
+// The file system a folder lies on; false when it cannot be told.
+bool deviceOf(const QString& path, quint64& device) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    device = static_cast<quint64>(st.st_dev);
+    return true;
+}
+
+// "디스크 공간이 부족합니다: <what>에 약 N KB가 필요하지만 M KB만 남아 있습니다: <where> (...)"
+QString roomCause(const QString& what, qint64 needed, qint64 free, const QString& where) {
+    return QStringLiteral("디스크 공간이 부족합니다: %1에 약 %2 KB가 필요하지만 %3 KB만 남아 "
+                          "있습니다: %4 (%5)")
+        .arg(what)
+        .arg((needed + 1023) / 1024)
+        .arg(free / 1024)
+        .arg(where, systemText(ENOSPC));
+}
+
+} // namespace
+
+bool SamFileSet::HandOver::CheckRoom(qint64 lngSetBytes, const QString& strDataFolder,
+                                     qint64 lngDataBaseBytes, QString* strCause,
+                                     Shortage* shortage) const {
+    if (shortage)
+        *shortage = Shortage::None;
     if (!m)
         return true;
-    const qint64 free = m->input.FreeBytes();
-    const qint64 needed = lngSetBytes + kRoomMargin;
-    if (free < 0 || free >= needed)
+    const QString files = QStringLiteral("청구 파일");
+    const QString dataBase = QStringLiteral("청구 데이터베이스");
+    const qint64 inputFree = m->input.FreeBytes();
+    const qint64 inputNeeded = lngSetBytes + kRoomMargin;
+    // EDI_DATA_060 is measured where it will be: the nearest folder of its path that stands.
+    GuardedFolder data;
+    if (!strDataFolder.isEmpty()) {
+        QString existing = QFileInfo(strDataFolder).absoluteFilePath();
+        while (!QFileInfo(existing).isDir() && QFileInfo(existing).path() != existing)
+            existing = QFileInfo(existing).path();
+        data = GuardedFolder::Open(existing);
+    }
+    const qint64 dataFree = data.isOpen() ? data.FreeBytes() : -1;
+    quint64 inputDevice = 0;
+    quint64 dataDevice = 0;
+    const bool oneDisk =
+        data.isOpen() && deviceOf(m->input.anchored(QStringLiteral(".")), inputDevice) &&
+        deviceOf(data.anchored(QStringLiteral(".")), dataDevice) && inputDevice == dataDevice;
+    QStringList causes;
+    Shortage found = Shortage::None;
+    if (oneDisk) {
+        const qint64 needed = inputNeeded + lngDataBaseBytes;
+        if (inputFree >= 0 && inputFree < needed) {
+            causes << roomCause(dataBase + QStringLiteral("와 ") + files, needed, inputFree,
+                                strDataFolder + QStringLiteral(", ") + m->input.path());
+            found = Shortage::Both;
+        }
+    } else {
+        if (dataFree >= 0 && dataFree < lngDataBaseBytes) {
+            causes << roomCause(dataBase, lngDataBaseBytes, dataFree, strDataFolder);
+            found = Shortage::DataFolder;
+        }
+        if (inputFree >= 0 && inputFree < inputNeeded) {
+            causes << roomCause(files, inputNeeded, inputFree, m->input.path());
+            found = found == Shortage::None ? Shortage::InputFolder : Shortage::Both;
+        }
+    }
+    if (found == Shortage::None)
         return true;
     if (strCause)
-        *strCause = QStringLiteral("디스크 공간이 부족합니다: 청구 파일에 약 %1 KB가 필요하지만 "
-                                   "%2 KB만 남아 있습니다: %3 (%4)")
-                        .arg((needed + 1023) / 1024)
-                        .arg(free / 1024)
-                        .arg(m->input.path(), systemText(ENOSPC));
+        *strCause = causes.join(QLatin1Char('\n'));
+    if (shortage)
+        *shortage = found;
     return false;
 }
 
@@ -668,7 +769,7 @@ bool SamFileSet::WriteSet(const QString& strDataBase, const QString& strDictiona
                           QString* strCause) {
     HandOver handOver;
     QString cause;
-    if (!handOver.Take(strFolder, QString(), &cause)) {
+    if (!handOver.Take(strFolder, QString(), &cause, !medlogLines.isEmpty())) {
         if (strFailedFile)
             *strFailedFile = handOver.FailedFile();
         if (strCause)
@@ -683,11 +784,36 @@ bool SamFileSet::HandOver::WriteSet(const QString& strDataBase, const QString& s
                                     const QStringList& medlogLines,
                                     const std::function<void(const QString&)>& onFile,
                                     QString* strFailedFile, QString* strCause) {
-    auto fail = [&](const QString& file, const QString& cause) {
-        if (strFailedFile)
-            *strFailedFile = file;
-        if (strCause)
-            *strCause = cause;
+    QString file;
+    FileCause::Cause cause;
+    bool fileFirst = false;
+    if (writeSet(strDataBase, strDictionary, medlogLines, onFile, file, cause, fileFirst))
+        return true;
+    if (strFailedFile)
+        *strFailedFile = file;
+    if (strCause)
+        *strCause = fileFirst ? file + QStringLiteral(": ") + cause.text() : cause.text();
+    return false;
+}
+
+bool SamFileSet::HandOver::WriteSet(const QString& strDataBase, const QString& strDictionary,
+                                    const QStringList& medlogLines,
+                                    const std::function<void(const QString&)>& onFile,
+                                    QString& strFailedFile, FileCause::Cause& cause) {
+    bool fileFirst = false;
+    return writeSet(strDataBase, strDictionary, medlogLines, onFile, strFailedFile, cause,
+                    fileFirst);
+}
+
+bool SamFileSet::HandOver::writeSet(const QString& strDataBase, const QString& strDictionary,
+                                    const QStringList& medlogLines,
+                                    const std::function<void(const QString&)>& onFile,
+                                    QString& strFailedFile, FileCause::Cause& failedCause,
+                                    bool& bFileFirst) {
+    auto fail = [&](const QString& file, const FileCause::Cause& why, bool fileFirst = false) {
+        strFailedFile = file;
+        failedCause = why;
+        bFileFirst = fileFirst;
         return false;
     };
     QStringList names;
@@ -696,37 +822,42 @@ bool SamFileSet::HandOver::WriteSet(const QString& strDataBase, const QString& s
     if (!medlogLines.isEmpty())
         names << name(kMedlog);
     if (!IsTaken())
-        return fail(names.first(), QStringLiteral("KTEDI 입력 폴더의 잠금을 잡지 않았습니다"));
+        return fail(names.first(),
+                    FileCause::Plain(QStringLiteral("KTEDI 입력 폴더의 잠금을 잡지 않았습니다")));
     const GuardedFolder& input = m->input;
     const GuardedFolder& staging = m->staging;
     QString cause;
     if (!QFileInfo(strDataBase).isFile())
-        return fail(names.first(),
-                    QStringLiteral("청구 데이터베이스가 없습니다: %1").arg(strDataBase));
+        return fail(
+            names.first(),
+            FileCause::Plain(QStringLiteral("청구 데이터베이스가 없습니다: %1").arg(strDataBase)));
 
     // Anything but a plain file (or a link, replaced as itself) under a claim file's name is not
     // the clerk's to lose.
     for (const QString& n : names) {
         const Kind target = input.kindOf(n);
         if (target == Kind::Folder || target == Kind::Other)
-            return fail(n, input.strangerAt(n));
+            return fail(n, FileCause::Told(FileCause::Kind::Stranger, input.strangerAt(n),
+                                           input.pathOf(n)));
     }
 
     // 1. The new set in "new/", written through the folder held open.
     const Steps step{true};
     const GuardedFolder newFolder = staging.Own(name(kNew), &cause);
     if (!newFolder.isOpen())
-        return fail(names.first(), cause);
-    auto dropNew = [&](const QString& file, const QString& why) {
+        return fail(names.first(),
+                    FileCause::Told(staging.lastFailure(), cause, staging.pathOf(name(kNew))));
+    // A file of the new set that could not be made: "new/" is emptied again.
+    auto dropNew = [&](const QString& file, const FileCause::Cause& why) {
         clearStaging(staging);
-        return fail(file, why);
+        return fail(file, why, true);
     };
     for (const ClaimFile& f : Files()) {
         if (onFile)
             onFile(f.file);
         const Action a = step(QStringLiteral("convert ") + f.file);
         if (a == Action::Abandon)
-            return fail(f.file, QString());
+            return fail(f.file, {});
         clsData2SAM converter;
         converter.DSP_SetDataBase(strDataBase);
         converter.DSP_SetSamFile(newFolder, f.file);
@@ -734,13 +865,18 @@ bool SamFileSet::HandOver::WriteSet(const QString& strDataBase, const QString& s
         converter.DSP_SetTableName(f.table);
         converter.DSP_SetOrder(f.order);
         if (a == Action::Fail)
-            return dropNew(f.file, QStringLiteral("%1: %2").arg(f.file, systemText(EIO)));
-        if (!converter.DSW_Convert())
-            return dropNew(f.file, QStringLiteral("%1: %2").arg(
-                                       f.file, newFolder.shown(converter.DSW_LastError())));
+            return dropNew(f.file, FileCause::Told(FileCause::Kind::DeviceError, systemText(EIO)));
+        if (!converter.DSW_Convert()) {
+            FileCause::Cause why = converter.DSW_LastCause();
+            why.told = newFolder.shown(why.told);
+            return dropNew(f.file, why);
+        }
         if (!newFolder.MakeFilePrivate(f.file, &cause))
             return dropNew(
-                f.file, QStringLiteral("%1: 파일 권한을 정할 수 없습니다: %2").arg(f.file, cause));
+                f.file,
+                FileCause::Told(newFolder.lastFailure(),
+                                QStringLiteral("파일 권한을 정할 수 없습니다: %1").arg(cause),
+                                newFolder.pathOf(f.file)));
     }
     if (!medlogLines.isEmpty()) {
         const QString medlog = name(kMedlog);
@@ -748,14 +884,17 @@ bool SamFileSet::HandOver::WriteSet(const QString& strDataBase, const QString& s
             onFile(medlog);
         const Action a = step(QStringLiteral("write ") + medlog);
         if (a == Action::Abandon)
-            return fail(medlog, QString());
+            return fail(medlog, {});
+        // Written as the claim files are: a part file made through the folder held open, never
+        // through a link, renamed over its name.
         QString why;
-        if (a == Action::Fail ||
-            !Cp949::writeLines(newFolder.anchored(medlog), medlogLines, &why) ||
-            !newFolder.MakeFilePrivate(medlog, &why))
-            return dropNew(
-                medlog, why.isEmpty() ? QStringLiteral("%1: 파일을 쓸 수 없습니다").arg(medlog)
-                                      : QStringLiteral("%1: %2").arg(medlog, newFolder.shown(why)));
+        if (a == Action::Fail || !m->withMedlog ||
+            !newFolder.WriteFile(medlog, Cp949::encodeLines(medlogLines), &why))
+            return dropNew(medlog,
+                           why.isEmpty()
+                               ? FileCause::Plain(QStringLiteral("파일을 쓸 수 없습니다"))
+                               : FileCause::Told(newFolder.lastFailure(), newFolder.shown(why),
+                                                 newFolder.pathOf(medlog)));
     }
     newFolder.Sync();
 
@@ -763,13 +902,16 @@ bool SamFileSet::HandOver::WriteSet(const QString& strDataBase, const QString& s
     {
         const Action a = step(QStringLiteral("journal"));
         if (a == Action::Abandon)
-            return fail(names.first(), QString());
+            return fail(names.first(), {});
         cause = systemText(EIO);
         if (a == Action::Fail || !writeJournal(staging, QStringLiteral("commit"), names, &cause)) {
+            const FileCause::Kind kind =
+                a == Action::Fail ? FileCause::Kind::DeviceError : staging.lastFailure();
             staging.RemoveFile(name(kJournal));
-            return dropNew(
-                names.first(),
-                QStringLiteral("%1: 작업 기록을 쓸 수 없습니다: %2").arg(staging.path(), cause));
+            clearStaging(staging);
+            return fail(names.first(),
+                        FileCause::Told(kind, QStringLiteral("%1: 작업 기록을 쓸 수 없습니다: %2")
+                                                  .arg(staging.path(), cause)));
         }
     }
 
@@ -777,19 +919,23 @@ bool SamFileSet::HandOver::WriteSet(const QString& strDataBase, const QString& s
     Failure failure;
     switch (moveForward(input, staging, names, step, failure)) {
     case Outcome::Abandoned:
-        return fail(failure.file, QString());
+        return fail(failure.file, {});
     case Outcome::Failed: {
         writeJournal(staging, QStringLiteral("undo"), names, nullptr);
         QString why;
         if (moveBack(input, staging, names, &why) && removeJournal(staging)) {
             clearStaging(staging);
-            return fail(failure.file, failure.cause);
+            return fail(failure.file, failure.cause, failure.fileFirst);
         }
         return fail(failure.file,
-                    failure.cause + QStringLiteral(" / ") +
-                        QStringLiteral("입력 폴더를 이전 상태로 되돌리지 못했습니다(%1). 다음 "
-                                       "작업을 시작할 때 다시 되돌립니다")
-                            .arg(why));
+                    FileCause::Told(failure.cause.kind,
+                                    failure.cause.text() + QStringLiteral(" / ") +
+                                        QStringLiteral("입력 폴더를 이전 상태로 되돌리지 "
+                                                       "못했습니다(%1). 다음 작업을 시작할 때 "
+                                                       "다시 되돌립니다")
+                                            .arg(why),
+                                    failure.cause.path),
+                    failure.fileFirst);
     }
     case Outcome::Done:
         break;
@@ -797,7 +943,7 @@ bool SamFileSet::HandOver::WriteSet(const QString& strDataBase, const QString& s
 
     // 4. Done: the journal goes, then what the hand-over kept aside.
     if (step(QStringLiteral("finish")) == Action::Abandon)
-        return fail(names.last(), QString());
+        return fail(names.last(), {});
     removeJournal(staging);
     clearStaging(staging);
     return true;
@@ -812,26 +958,18 @@ QString SamFileSet::RecoverHandOver(const QString& strFolder) {
     GuardedFolder staging = input.Own(QString::fromLatin1(kStagingFolder), nullptr, false);
     if (!staging.isOpen() || !strangerInHandOver(input, staging, setNames()).isEmpty())
         return {};
-    const QString lockFile = staging.anchored(name(kLock));
-    const std::unique_ptr<QLockFile> lock = ClaimWorkLock::LockFor(lockFile);
-    bool busy = false;
-    QString cause;
+    const std::unique_ptr<QLockFile> lock = ClaimWorkLock::LockFor(staging.anchored(name(kLock)));
     // A hand-over running right now in another window or process is not an interrupted one.
-    if (!ClaimWorkLock::TakeLockFile(*lock, staging.path(), lockFile, busy, cause))
+    if (ClaimWorkLock::TakeLockFile(*lock, staging, name(kLock)).outcome !=
+        ClaimWorkLock::Outcome::Taken)
         return {};
-    clearDeadProbes(staging);
+    staging.ClearDeadProbes();
     bool pending = false;
     const QString told = recoverLocked(input, staging, pending);
     lock->unlock();
     staging = GuardedFolder();
     input.RemoveFolder(QString::fromLatin1(kStagingFolder));
     return told;
-}
-
-bool SamFileSet::CheckHandOver(const QString& strFolder, const QString& strDataFolder,
-                               QString* strCause) {
-    HandOver handOver;
-    return handOver.Take(strFolder, strDataFolder, strCause);
 }
 
 namespace {
@@ -847,7 +985,9 @@ bool encodable(const QString& text) {
     return true;
 }
 
-// The fields of the claim files as the bundled layouts lay them out; false with the cause.
+// The fields of the claim files as the bundled layouts lay them out, for their names alone (the
+// writer's widths come from the clinic's dictionary, SamDictionary::readFields); false with the
+// cause.
 bool claimFields(QList<SamDictionary::Field>& fields, QString* cause) {
     QString layoutError;
     if (SamDictionary::parseLayouts(SamDictionary::bundledLayouts(), fields, &layoutError) &&
@@ -908,7 +1048,7 @@ bool SamFileSet::FindUnencodable(QSqlDatabase cn, bool bSelectedOnly,
                    : QStringLiteral(" ORDER BY t.rowid");
         QSqlQuery q(cn);
         if (!SqlUtil::select(q, sql))
-            return fail(QStringLiteral("%1: %2").arg(f.table, q.lastError().text()));
+            return fail(QStringLiteral("%1: %2").arg(f.table, SqlUtil::driverText(q.lastError())));
         while (q.next()) {
             for (qsizetype i = 0; i < columns.size(); ++i) {
                 const QVariant v = q.value(static_cast<int>(i + 1));
@@ -920,31 +1060,33 @@ bool SamFileSet::FindUnencodable(QSqlDatabase cn, bool bSelectedOnly,
             }
         }
         if (q.lastError().isValid())
-            return fail(QStringLiteral("%1: %2").arg(f.table, q.lastError().text()));
+            return fail(QStringLiteral("%1: %2").arg(f.table, SqlUtil::driverText(q.lastError())));
     }
     return true;
 }
 
-bool SamFileSet::SetSize(QSqlDatabase cn, qint64& lngBytes, QString* strCause) {
+bool SamFileSet::SetSize(QSqlDatabase cn, const QString& strDictionary, qint64& lngBytes,
+                         QString* strCause) {
     lngBytes = 0;
     auto fail = [&](const QString& cause) {
         if (strCause)
             *strCause = cause;
+        lngBytes = 0;
         return false;
     };
-    QList<SamDictionary::Field> fields;
-    QString layoutCause;
-    if (!claimFields(fields, &layoutCause))
-        return fail(layoutCause);
     if (!cn.isValid() || !cn.isOpen())
         return fail(QStringLiteral("임시 청구 데이터베이스가 열려 있지 않습니다"));
     const QString selected =
         QStringLiteral("명세서일련번호 IN (SELECT 명세서일련번호 FROM K0201 WHERE EDI_Select<>0)");
     for (const ClaimFile& f : Files()) {
+        // The widths the writer lays the records out by.
+        QList<SamDictionary::Field> fields;
+        QString layoutCause;
+        if (!SamDictionary::readFields(strDictionary, f.table, fields, &layoutCause))
+            return fail(QStringLiteral("청구 파일 서식을 읽을 수 없습니다: %1").arg(layoutCause));
         qint64 width = 2; // CR LF
         for (const SamDictionary::Field& field : fields)
-            if (field.table == f.table)
-                width += field.length;
+            width += field.length;
         // One claim sheet whatever the temporary database holds.
         qint64 records = 1;
         if (f.table != QLatin1String("K010")) {

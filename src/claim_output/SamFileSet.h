@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileCause.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -27,10 +29,11 @@ public:
     // What one claim-file run holds of the hand-over from before it records anything to its end.
     // Take opens the input folder and the hidden folder, takes the hand-over's lock, completes or
     // undoes a hand-over a killed run left, and tries what the hand-over will need for real: the
-    // hidden folder, its "new/" and "old/" each take a block of bytes and give it up again, every
-    // earlier claim file can be moved aside (moved there and back), and no stranger's object
-    // stands at a name the hand-over writes. After the serial is taken, CheckClaimDataBase and
-    // CheckRoom look at the claim database's names and the room on the input folder's disk.
+    // input folder takes a new file and gives it up again, the hidden folder, its "new/" and
+    // "old/" each take a block of bytes and give it up again, every earlier claim file can be
+    // moved aside (moved there and back), every name the hand-over writes can be replaced, and no
+    // stranger's object stands at one. After the serial is taken, CheckClaimDataBase and
+    // CheckRoom try the claim database's names and look at the room on the input folder's disk.
     // WriteSet then hands the set over under the same lock. The lock is given back, and the
     // hidden folder removed when nothing in it is left to recover (so that another account can
     // make its own), by Release or when the object goes.
@@ -41,46 +44,79 @@ public:
         HandOver(const HandOver&) = delete;
         HandOver& operator=(const HandOver&) = delete;
 
+        // The place a failed Take or CheckClaimDataBase stopped at: the EDI client's input folder
+        // (with the hidden folder) or EDI_DATA_060, where the claim database is made.
+        enum class Place { InputFolder, DataFolder };
+
         // strFolder is the EDI client's input folder; strDataFolder (EDI_DATA_060, where the
         // claim database goes) must be a folder in which files can be made and removed (not
-        // looked at when empty). False, with the cause in the clerk's words, the path and the
-        // system's text, when anything is lacking; nothing is held then.
+        // looked at when empty). bWithMedlog says whether the set written is to hold MEDLOG.ENC:
+        // only the names the run writes are tried. False, with the cause in the clerk's words,
+        // the path and the system's text, when anything is lacking; nothing is held then.
         bool Take(const QString& strFolder, const QString& strDataFolder,
-                  QString* strCause = nullptr);
+                  QString* strCause = nullptr, bool bWithMedlog = true);
         bool IsTaken() const;
         // After a failed Take: the claim file whose name it stopped at ("H010" when it stopped
         // at no one file's name).
         const QString& FailedFile() const { return m_strFailedFile; }
+        // After a failed Take or CheckClaimDataBase: the place it stopped at.
+        Place FailedPlace() const { return m_failedPlace; }
         // What Take found and did about a hand-over a killed run left; empty when nothing.
         QString Recovered() const;
-        // No stranger's object (a folder, FIFO, device) at a name the claim database strDataBase
-        // is made under: the file itself, its working file, the part file that working file is
-        // written under, and the journals of both.
-        static bool CheckClaimDataBase(const QString& strDataBase, QString* strCause = nullptr);
-        // Room for a set of about lngSetBytes (SetSize) on the input folder's disk, with a margin
-        // for the hand-over's own small files.
-        bool CheckRoom(qint64 lngSetBytes, QString* strCause = nullptr) const;
+        // Every name the claim database strDataBase is made under can be replaced or removed as
+        // the run will (GuardedFolder::Replaceable): the file itself, its working file, the part
+        // file that working file is written under, and the journals of both. False, with the
+        // cause naming the name that stands in the way (FailedPlace is then DataFolder).
+        bool CheckClaimDataBase(const QString& strDataBase, QString* strCause = nullptr);
+        // Which disk lacks the room CheckRoom asks for: the input folder's, EDI_DATA_060's, or
+        // both (one disk that holds both folders, or two disks each short).
+        enum class Shortage { None, InputFolder, DataFolder, Both };
+        // Room for everything the run writes after it records the claim: the claim database's
+        // lngDataBaseBytes (clsEDICheongGu060::EC_DataBaseRoom) in strDataFolder, and the set's
+        // lngSetBytes (SetSize) with a margin for the hand-over's own small files in the input
+        // folder; summed when both folders lie on one file system, each against its own disk
+        // otherwise. Without strDataFolder only the input folder is looked at. False, with the
+        // cause naming the folder, what is needed and what is left, and which disk is short in
+        // shortage.
+        bool CheckRoom(qint64 lngSetBytes, const QString& strDataFolder, qint64 lngDataBaseBytes,
+                       QString* strCause = nullptr, Shortage* shortage = nullptr) const;
         // SamFileSet::WriteSet on what is held.
         bool WriteSet(const QString& strDataBase, const QString& strDictionary,
                       const QStringList& medlogLines,
                       const std::function<void(const QString&)>& onFile = {},
                       QString* strFailedFile = nullptr, QString* strCause = nullptr);
+        // The same with the cause as a value: its kind, and its sentence without the failed
+        // file's name in front of it (strFailedFile names the file; the cause's path says
+        // whether its sentence names the file already).
+        bool WriteSet(const QString& strDataBase, const QString& strDictionary,
+                      const QStringList& medlogLines,
+                      const std::function<void(const QString&)>& onFile, QString& strFailedFile,
+                      FileCause::Cause& cause);
         void Release();
 
         // The room CheckRoom asks for beyond the set.
         static constexpr qint64 kRoomMargin = 64 * 1024;
 
     private:
+        // WriteSet's work; bFileFirst says whether the text form puts the file's name first.
+        bool writeSet(const QString& strDataBase, const QString& strDictionary,
+                      const QStringList& medlogLines,
+                      const std::function<void(const QString&)>& onFile, QString& strFailedFile,
+                      FileCause::Cause& cause, bool& bFileFirst);
+
         struct Held;
         std::unique_ptr<Held> m;
         QString m_strFailedFile;
+        Place m_failedPlace = Place::InputFolder;
     };
 
     // The size of the set the selected statements of cn (the temporary claim database) make:
     // the records of each claim file (one K010, the selected K0201 and their K0202, K0203 and
-    // K0204 rows) times that file's line width in the dictionary (its fields and CR LF), and a
-    // MEDLOG.ENC. False when the tables or the layouts cannot be read.
-    static bool SetSize(QSqlDatabase cn, qint64& lngBytes, QString* strCause = nullptr);
+    // K0204 rows) times that file's line width in the dictionary strDictionary the set is written
+    // by (its fields and CR LF), and a MEDLOG.ENC. False when the tables or the dictionary cannot
+    // be read.
+    static bool SetSize(QSqlDatabase cn, const QString& strDictionary, qint64& lngBytes,
+                        QString* strCause = nullptr);
 
     // WriteSet without MEDLOG.ENC: the five claim files only.
     static bool WriteAll(const QString& strDataBase, const QString& strDictionary,
@@ -109,11 +145,6 @@ public:
     // otherwise a sentence for the clerk that says what was found and what was done.
     // Nothing is done while a stranger's object stands in the hand-over's places.
     static QString RecoverHandOver(const QString& strFolder);
-
-    // HandOver::Take and Release at once: what the hand-over needs, tried before anything is
-    // recorded. A killed run's hand-over is recovered on the way.
-    static bool CheckHandOver(const QString& strFolder, const QString& strDataFolder,
-                              QString* strCause = nullptr);
 
     // A text value that the claim files' code page cannot hold (it would be written as "?").
     struct UnencodableValue {

@@ -1,7 +1,8 @@
 #include "clsData2SAM.h"
 
+#include "SamDictionary.h"
+#include "platform/BundledDatabases.h"
 #include "platform/Cp949.h"
-#include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
 #include "platform/SqlUtil.h"
 #include "platform/TextUtil.h"
@@ -14,7 +15,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace {
 
@@ -48,64 +48,6 @@ QString blankControls(const QString& text) {
     return t;
 }
 
-struct Entry {
-    QString name;
-    QString type;
-    int width = 0;
-};
-
-bool readFieldList(const QString& dictionary, const QString& table, QList<Entry>& entries,
-                   QString& error) {
-    if (dictionary.isEmpty() || !QFileInfo(dictionary).isFile()) {
-        error = QStringLiteral("사전 파일 %1이(가) 없습니다").arg(dictionary);
-        return false;
-    }
-    if (table.isEmpty()) {
-        error = QStringLiteral("표 이름이 없습니다");
-        return false;
-    }
-    QString openError;
-    QSqlDatabase db = SqlUtil::openSqlite(dictionary, &openError, true);
-    if (!db.isValid()) {
-        error = QStringLiteral("사전 %1: %2").arg(dictionary, openError);
-        return false;
-    }
-    bool ok = true;
-    {
-        QSqlQuery q(db);
-        ok = SqlUtil::select(q, QStringLiteral("SELECT FD_Name, FD_Type, FD_Length FROM %1 "
-                                               "ORDER BY FD_Order")
-                                    .arg(SqlUtil::quoteName(table)));
-        // A dictionary another program holds locked is sound; waiting a moment helps.
-        if (!ok)
-            error = SqlUtil::isBusy(q.lastError())
-                        ? FileCause::InUse(dictionary, SqlUtil::driverText(q.lastError()))
-                        : QStringLiteral("사전의 %1 표: %2").arg(table, q.lastError().text());
-        while (ok && q.next()) {
-            Entry e;
-            e.name = SqlUtil::text(q.value(0));
-            e.type = SqlUtil::text(q.value(1));
-            const QVariant length = q.value(2);
-            bool okWidth = false;
-            const qint64 w = SqlUtil::isNull(length) ? -1 : length.toLongLong(&okWidth);
-            if (!okWidth || w < 0 || w > std::numeric_limits<qint16>::max()) {
-                error = QStringLiteral("사전의 %1 표: %2 필드의 너비가 잘못되었습니다")
-                            .arg(table, e.name);
-                ok = false;
-                break;
-            }
-            e.width = static_cast<int>(w);
-            entries << e;
-        }
-        if (ok && q.lastError().isValid()) {
-            error = QStringLiteral("사전의 %1 표: %2").arg(table, q.lastError().text());
-            ok = false;
-        }
-    }
-    SqlUtil::closeAndRemove(db);
-    return ok;
-}
-
 int columnIndex(const QSqlRecord& record, const QString& name) {
     if (name.isEmpty())
         return -1;
@@ -116,6 +58,10 @@ int columnIndex(const QSqlRecord& record, const QString& name) {
 }
 
 } // namespace
+
+FileCause::Cause clsData2SAM::DSW_LastCause() const {
+    return FileCause::Told(m_lastErrorKind, m_strLastError, m_strLastErrorPath);
+}
 
 bool clsData2SAM::DSP_SetDataBase(const QString& strNewDataBase) {
     if (strNewDataBase.isEmpty() || !QFileInfo(strNewDataBase).isFile())
@@ -226,8 +172,11 @@ bool clsData2SAM::FormatField(const QVariant& value, const QString& type, int wi
 
 bool clsData2SAM::DSW_Convert() {
     m_strLastError.clear();
-    QList<Entry> entries;
-    if (!readFieldList(m_strDictionary, m_strTableName, entries, m_strLastError))
+    m_lastErrorKind = FileCause::Kind::Other;
+    m_strLastErrorPath.clear();
+    QList<SamDictionary::Field> entries;
+    if (!SamDictionary::readFields(m_strDictionary, m_strTableName, entries, &m_strLastError,
+                                   &m_lastErrorKind))
         return false;
     if (m_strDataBase.isEmpty() || !QFileInfo(m_strDataBase).isFile()) {
         m_strLastError = QStringLiteral("청구 데이터베이스 %1이(가) 없습니다").arg(m_strDataBase);
@@ -242,6 +191,7 @@ bool clsData2SAM::DSW_Convert() {
     QSqlDatabase db = SqlUtil::openSqlite(m_strDataBase, &openError, true);
     if (!db.isValid()) {
         m_strLastError = QStringLiteral("%1: %2").arg(m_strDataBase, openError);
+        m_lastErrorKind = BundledDatabases::openFailureKind(m_strDataBase, openError);
         return false;
     }
     bool ok = false;
@@ -255,7 +205,9 @@ bool clsData2SAM::DSW_Convert() {
         if (!SqlUtil::select(
                 q, QStringLiteral("SELECT * FROM %1 ORDER BY %2")
                        .arg(SqlUtil::quoteName(m_strTableName), order.join(QLatin1String(", "))))) {
-            m_strLastError = QStringLiteral("%1 표: %2").arg(m_strTableName, q.lastError().text());
+            m_strLastError =
+                QStringLiteral("%1 표: %2").arg(m_strTableName, SqlUtil::driverText(q.lastError()));
+            m_lastErrorKind = FileCause::KindOfText(SqlUtil::driverText(q.lastError()));
         } else {
             // The folder given by path is opened here; its last name is guarded like a held
             // folder's.
@@ -267,16 +219,24 @@ bool clsData2SAM::DSW_Convert() {
                 byPath = GuardedFolder::Open(info.path(), &m_strLastError);
                 name = info.fileName();
                 folder = &byPath;
+                m_lastErrorKind = byPath.lastFailure();
             }
             // A claim file holds resident registration numbers: made readable by the user alone,
             // also where an earlier file of that name was readable by others. Written unbuffered,
             // in large pieces: a write the disk takes only in part is followed by one that the
             // system refuses with its reason (a full disk), which is what the clerk is told.
             const int fd = m_strLastError.isEmpty() ? folder->OpenPart(name, &m_strLastError) : -1;
+            // The folder's own failures (a stranger's object, a full disk) carry their kind.
+            const auto folderFailed = [&] {
+                m_lastErrorKind = folder->lastFailure();
+                m_strLastErrorPath = folder->pathOf(name);
+            };
+            if (fd < 0 && folder->isOpen())
+                folderFailed();
             if (fd >= 0) {
                 QList<int> index;
                 const QSqlRecord record = q.record();
-                for (const Entry& e : entries)
+                for (const SamDictionary::Field& e : entries)
                     index << columnIndex(record, e.name);
                 ok = true;
                 constexpr qsizetype kPiece = 256 * 1024;
@@ -291,21 +251,21 @@ bool clsData2SAM::DSW_Convert() {
                     ++row;
                     line.resize(0);
                     for (qsizetype i = 0; i < entries.size(); ++i) {
-                        const Entry& e = entries.at(i);
+                        const SamDictionary::Field& e = entries.at(i);
                         if (index.at(i) < 0) {
                             m_strLastError = QStringLiteral("%1 표에 %2 열이 없습니다")
                                                  .arg(m_strTableName, e.name);
                             ok = false;
                             break;
                         }
-                        if (!FormatField(q.value(index.at(i)), e.type, e.width, line)) {
+                        if (!FormatField(q.value(index.at(i)), e.type, e.length, line)) {
                             m_strLastError =
                                 QStringLiteral("%1 표 %2번째 행의 %3 값이 비었거나 %4바이트를 "
                                                "넘습니다")
                                     .arg(m_strTableName)
                                     .arg(row)
                                     .arg(e.name)
-                                    .arg(e.width);
+                                    .arg(e.length);
                             ok = false;
                             break;
                         }
@@ -317,21 +277,30 @@ bool clsData2SAM::DSW_Convert() {
                     if (pending.size() >= kPiece) {
                         ok = folder->WritePart(fd, name, pending.constData(), pending.size(),
                                                &m_strLastError);
+                        if (!ok)
+                            folderFailed();
                         pending.resize(0);
                     }
                 }
-                if (ok)
+                if (ok) {
                     ok = folder->WritePart(fd, name, pending.constData(), pending.size(),
                                            &m_strLastError);
+                    if (!ok)
+                        folderFailed();
+                }
                 if (ok && q.lastError().isValid()) {
-                    m_strLastError =
-                        QStringLiteral("%1 표: %2").arg(m_strTableName, q.lastError().text());
+                    m_strLastError = QStringLiteral("%1 표: %2")
+                                         .arg(m_strTableName, SqlUtil::driverText(q.lastError()));
+                    m_lastErrorKind = FileCause::KindOfText(SqlUtil::driverText(q.lastError()));
                     ok = false;
                 }
-                if (ok)
+                if (ok) {
                     ok = folder->PublishPart(fd, name, &m_strLastError);
-                else
+                    if (!ok)
+                        folderFailed();
+                } else {
                     folder->DropPart(fd, name);
+                }
             }
         }
     }

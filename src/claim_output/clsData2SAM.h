@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileCause.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -44,6 +46,10 @@ public:
     // Why the latest DSW_Convert returned false: the table, the row or field where it stopped and
     // the database's own text. Empty after a conversion that succeeded.
     QString DSW_LastError() const { return m_strLastError; }
+    // The same as a value: its kind (Other for a fault in the data or the dictionary, which the
+    // clinic cannot mend) and, when the text names the claim file's own path (a stranger's object
+    // there, a full disk while writing it), that path.
+    FileCause::Cause DSW_LastCause() const;
 
     // One field in cp949 bytes, exactly width bytes, appended to out. Type "an" (exactly) is a
     // left-aligned text field: Null gives blanks, longer text is cut at width bytes and a cut
@@ -71,4 +77,6 @@ private:
     QString m_strDictionary;
     QStringList m_astrOrder;
     QString m_strLastError;
+    FileCause::Kind m_lastErrorKind = FileCause::Kind::Other;
+    QString m_strLastErrorPath;
 };

@@ -29,7 +29,6 @@ const char* const kSource = "edi060_src";
 const char* const kSerialColumn = "명세서일련번호";
 // Ending of the working name; a claim database takes its ".MDB" name only when it is finished.
 const char* const kWorkingSuffix = ".making";
-const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
 QStringList tableColumns(QSqlDatabase db, const QString& schema, const QString& table) {
     QStringList cols;
@@ -58,6 +57,172 @@ const CopyStep kCopySteps[] = {
     {"K0201", CopyKind::Statements},
 };
 
+// A cause a GuardedFolder call gave, with the kind the folder knew.
+FileCause::Cause folderCause(const GuardedFolder& folder, const QString& cause) {
+    return FileCause::Told(folder.lastFailure(), cause);
+}
+
+// Why a transaction could not begin or commit, as SqlUtil tells it, with its kind.
+FileCause::Cause transactionCause(const SqlTransaction& tr, const QSqlDatabase& db) {
+    if (!db.isValid() || !db.isOpen())
+        return FileCause::Told(FileCause::Kind::Other, tr.cause());
+    const QSqlError error = tr.lastError();
+    return FileCause::Told(SqlUtil::isBusy(error) ? FileCause::Kind::InUse
+                                                  : FileCause::KindOfText(error.text()),
+                           tr.cause());
+}
+
+// One table copy in SQL, read from the database src: the destination's columns and the values
+// poured into them (the statement serial renumbered), where the rows come from and in what order,
+// and the rows the progress counts.
+struct CopySql {
+    QString table;
+    qsizetype columns = 0; // the destination's columns, also those the copy leaves Null
+    QStringList into;
+    QStringList values;
+    QString from;
+    QString order;
+    QString counted;
+};
+
+// The new serials of the selected statements, in their serial order, as temp.edi060_serials of
+// db: the copies and the claim database's size both choose their rows through it.
+bool makeSerials(QSqlDatabase db, const QString& src, QString* error) {
+    const QString serial = SqlUtil::quoteName(QString::fromUtf8(kSerialColumn));
+    return SqlUtil::exec(db, QStringLiteral("DROP TABLE IF EXISTS temp.edi060_serials"), {},
+                         error) &&
+           SqlUtil::exec(db,
+                         QStringLiteral(
+                             "CREATE TEMP TABLE edi060_serials AS SELECT k.rowid AS head_rowid, "
+                             "k.%1 AS old_serial, "
+                             "ROW_NUMBER() OVER (ORDER BY k.%1, k.rowid) AS seq FROM %2.K0201 AS k "
+                             "WHERE k.EDI_Select<>0")
+                             .arg(serial, src),
+                         {}, error);
+}
+
+bool copySql(QSqlDatabase db, const QString& src, const CopyStep& step, CopySql& sql,
+             QString* error) {
+    const QString serial = SqlUtil::quoteName(QString::fromUtf8(kSerialColumn));
+    const QString table = QString::fromLatin1(step.table);
+    sql = CopySql();
+    sql.table = table;
+    const QStringList srcCols = tableColumns(db, src, table);
+    const QStringList dstCols = tableColumns(db, QStringLiteral("main"), table);
+    if (srcCols.isEmpty() || dstCols.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("%1 표를 읽을 수 없습니다").arg(table);
+        return false;
+    }
+    sql.columns = dstCols.size();
+    const bool renumber = step.kind == CopyKind::BySerial || step.kind == CopyKind::Statements;
+    const qsizetype n = std::min(srcCols.size(), dstCols.size());
+    const qsizetype serialPos = dstCols.indexOf(QString::fromUtf8(kSerialColumn), 0);
+    if (renumber && (serialPos < 0 || serialPos >= n)) {
+        if (error)
+            *error = QStringLiteral("%1 표에 %2 열이 없습니다")
+                         .arg(table, QString::fromUtf8(kSerialColumn));
+        return false;
+    }
+    const QString newSerial = QStringLiteral("printf('%05d', m.seq)");
+    const QString serialsByOld =
+        QStringLiteral("(SELECT old_serial, MIN(seq) AS seq FROM temp.edi060_serials "
+                       "GROUP BY old_serial)");
+
+    // Columns are paired by position: both databases are copies of one template.
+    for (qsizetype i = 0; i < n; ++i) {
+        sql.into << SqlUtil::quoteName(dstCols.at(i));
+        sql.values << (renumber && i == serialPos
+                           ? newSerial
+                           : QStringLiteral("t.") + SqlUtil::quoteName(srcCols.at(i)));
+    }
+
+    const QString t = src + QLatin1Char('.') + SqlUtil::quoteName(table);
+    switch (step.kind) {
+    case CopyKind::ByPatient:
+        sql.from = QStringLiteral("%1.K0201 AS k INNER JOIN %2 AS t "
+                                  "ON k.EDI_Customer_PK=t.Customer_PK WHERE k.EDI_Select<>0")
+                       .arg(src, t);
+        sql.order = QStringLiteral("k.%1, k.rowid, t.rowid").arg(serial);
+        sql.counted = sql.from;
+        break;
+    case CopyKind::ByIdentity:
+        sql.from = QStringLiteral("%1.K0201 AS k INNER JOIN %2 AS t "
+                                  "ON (k.EDI_Customer_PK=t.Customer_PK) AND "
+                                  "(k.EDI_Calcu_Type=t.Calcu_Type) AND (k.Treat_Type=t.Treat_Type) "
+                                  "WHERE k.EDI_Select<>0")
+                       .arg(src, t);
+        sql.order = QStringLiteral("k.%1, k.rowid, t.rowid").arg(serial);
+        sql.counted = sql.from;
+        break;
+    case CopyKind::BySerial:
+        sql.from = QStringLiteral("%1 AS m INNER JOIN %2 AS t ON t.%3=m.old_serial")
+                       .arg(serialsByOld, t, serial);
+        sql.order = QStringLiteral("m.seq, t.rowid");
+        // A selected statement without rows in this table still counts as one step.
+        sql.counted = QStringLiteral("%1.K0201 AS k LEFT JOIN %2 AS t ON k.%3=t.%3 "
+                                     "WHERE k.EDI_Select<>0")
+                          .arg(src, t, serial);
+        break;
+    case CopyKind::Statements:
+        sql.from = QStringLiteral("%1 AS t INNER JOIN temp.edi060_serials AS m "
+                                  "ON m.head_rowid=t.rowid")
+                       .arg(t);
+        sql.order = QStringLiteral("m.seq");
+        sql.counted = sql.from;
+        break;
+    }
+    return true;
+}
+
+// What one value of a copied row takes in its record as SQLite stores it: its bytes and its type's
+// byte in the record's header (two for a text longer than 57 bytes, three beyond 8,185).
+QString storedSize(const QString& value) {
+    return QStringLiteral(
+               "(CASE typeof(%1) WHEN 'null' THEN 1 WHEN 'real' THEN 9 WHEN 'integer' THEN "
+               "(CASE WHEN %1 BETWEEN -128 AND 127 THEN 2 WHEN %1 BETWEEN -32768 AND 32767 THEN 3 "
+               "WHEN %1 BETWEEN -8388608 AND 8388607 THEN 4 "
+               "WHEN %1 BETWEEN -2147483648 AND 2147483647 THEN 5 "
+               "WHEN %1 BETWEEN -140737488355328 AND 140737488355327 THEN 7 ELSE 9 END) "
+               "ELSE length(CAST(%1 AS BLOB)) + (CASE WHEN length(CAST(%1 AS BLOB)) <= 57 THEN 1 "
+               "WHEN length(CAST(%1 AS BLOB)) <= 8185 THEN 2 ELSE 3 END) END)")
+        .arg(value);
+}
+
+// The values of the copy that make up each index's entries of the destination's table.
+QList<QStringList> indexKeys(QSqlDatabase db, const CopySql& sql) {
+    QList<QStringList> keys;
+    QSqlQuery q(db);
+    if (!SqlUtil::select(q,
+                         QStringLiteral("SELECT l.name, i.name FROM pragma_index_list(?) AS l "
+                                        "JOIN pragma_index_info(l.name) AS i ORDER BY l.seq, "
+                                        "i.seqno"),
+                         {sql.table}))
+        return keys;
+    QString index;
+    while (q.next()) {
+        if (keys.isEmpty() || q.value(0).toString() != index) {
+            index = q.value(0).toString();
+            keys.append(QStringList());
+        }
+        const qsizetype at = sql.into.indexOf(SqlUtil::quoteName(q.value(1).toString()));
+        keys.last() << (at < 0 ? QStringLiteral("NULL") : sql.values.at(at));
+    }
+    return keys;
+}
+
+// Beside its record, a row's cell takes its size and rowid (as varints) and a pointer in its
+// page; an index entry the same and the rowid it points to.
+constexpr qint64 kCellBytes = 12;
+constexpr qint64 kEntryBytes = 14;
+// The claim number and the clinic's code stamped on every statement row after the copy.
+constexpr qint64 kStampBytes = 32;
+// The copied tables whose every row EC_RefillWriteInfo rewrites.
+const QStringList kStampedTables = {QStringLiteral("K0201"), QStringLiteral("K0202"),
+                                    QStringLiteral("K0203"), QStringLiteral("K0204")};
+// A table's pages over its rows' records, in halves: three halves.
+constexpr qint64 kTablePageShare = 3;
+
 void showConnectFailure() {
     Services::messages().notice(
         QStringLiteral("보험 청구 작업"),
@@ -76,28 +241,39 @@ clsEDICheongGu060::~clsEDICheongGu060() {
         RemoveWorkingFile();
 }
 
-bool clsEDICheongGu060::Fail(const char* strStep, const QString& strCause) {
-    QString cause = strCause;
-    // A driver's or system's text of a full disk or a refused write gets the clerk's words,
-    // unless the cause has them already.
-    const QString words = FileCause::WordsFor(strCause);
-    if (!words.isEmpty() && !FileCause::HasWords(strCause))
-        cause = words + QStringLiteral(" (") + strCause + QLatin1Char(')');
+bool clsEDICheongGu060::Fail(const char* strStep, const FileCause::Cause& cause) {
     m_strLastError =
         QStringLiteral("%1: %2: %3")
-            .arg(QLatin1String(strStep), QFileInfo(m_strDataBaseFileName).fileName(), cause);
+            .arg(QLatin1String(strStep), QFileInfo(m_strDataBaseFileName).fileName(), cause.text());
+    m_lastErrorKind = cause.kind;
     return false;
 }
 
-bool clsEDICheongGu060::RemoveWorkingFile(QString* cause) {
+bool clsEDICheongGu060::Fail(const char* strStep, const QString& strText) {
+    // A driver's or system's text of a full disk or a refused write gets the clerk's words.
+    return Fail(strStep, FileCause::Plain(strText, FileCause::KindOfText(strText)));
+}
+
+bool clsEDICheongGu060::RemoveWorkingFile(FileCause::Cause* cause) {
     // Only the module's own names, each a file or a link removed as itself; never through a link.
     const QString working = WorkingFileName(m_strDataBaseFileName);
     SqlUtil::forgetMade(working);
-    bool ok = GuardedFolder::RemoveFileAt(working, cause, true);
-    for (const char* suffix : kJournalSuffixes)
-        ok = GuardedFolder::RemoveFileAt(working + QLatin1String(suffix), ok ? cause : nullptr,
-                                         true) &&
-             ok;
+    const QFileInfo info(working);
+    QString text;
+    const GuardedFolder folder = GuardedFolder::Open(info.path(), &text);
+    if (!folder.isOpen()) {
+        if (cause)
+            *cause = folderCause(folder, text);
+        return false;
+    }
+    bool ok = true;
+    for (const QString& suffix : QStringList{QString()} + SqlUtil::journalSuffixes()) {
+        if (!folder.RemoveFile(info.fileName() + suffix, &text, true) && ok) {
+            if (cause)
+                *cause = folderCause(folder, text);
+            ok = false;
+        }
+    }
     return ok;
 }
 
@@ -109,6 +285,7 @@ QString clsEDICheongGu060::WorkingFileName(const QString& path) {
 
 bool clsEDICheongGu060::EC_CreateConnect() {
     m_strLastError.clear();
+    m_lastErrorKind = FileCause::Kind::Other;
     EC_CloseConnect();
     // SQLite would make an empty database of a missing file; a claim database only comes from
     // the template.
@@ -120,8 +297,10 @@ bool clsEDICheongGu060::EC_CreateConnect() {
         return Fail("EC_CreateConnect", QStringLiteral("청구 데이터베이스 파일이 없습니다"));
     QString error;
     m_cnCheongGu = SqlUtil::openSqlite(path, &error);
-    if (!m_cnCheongGu.isValid() || !m_cnCheongGu.isOpen())
-        return Fail("EC_CreateConnect", error);
+    if (!m_cnCheongGu.isValid() || !m_cnCheongGu.isOpen()) {
+        const FileCause::Cause place = BundledDatabases::refusedPlace(path);
+        return place.isEmpty() ? Fail("EC_CreateConnect", error) : Fail("EC_CreateConnect", place);
+    }
     return true;
 }
 
@@ -173,6 +352,7 @@ QString clsEDICheongGu060::DataBaseFileName(int intYear, int intMonth, qint32 ln
 
 bool clsEDICheongGu060::EC_SetDataBaseFileName() {
     m_strLastError.clear();
+    m_lastErrorKind = FileCause::Kind::Other;
     const QString folder = DataFolder();
     bool ok = QFileInfo(folder).isDir();
     if (!ok)
@@ -195,6 +375,7 @@ QString clsEDICheongGu060::EC_GetDataBaseFileName() const {
 
 bool clsEDICheongGu060::EC_CreateEDIDataBase() {
     m_strLastError.clear();
+    m_lastErrorKind = FileCause::Kind::Other;
     const char* step = "EC_CreateEDIDataBase";
     if (m_strDataBaseFileName.isEmpty())
         return Fail(step, QStringLiteral("청구 데이터베이스의 이름이 없습니다"));
@@ -224,27 +405,29 @@ bool clsEDICheongGu060::EC_CreateEDIDataBase() {
 
     // Any journal beside the working name belongs to an earlier file: it would be rolled into
     // the fresh copy when that is first opened. A FIFO or folder there stays, and stops the run.
-    QString cause;
-    if (!RemoveWorkingFile(&cause))
-        return Fail(step, cause);
+    FileCause::Cause removal;
+    if (!RemoveWorkingFile(&removal))
+        return Fail(step, removal);
     const QFileInfo working(WorkingFileName(m_strDataBaseFileName));
+    QString cause;
     const GuardedFolder folder = GuardedFolder::Open(working.path(), &cause);
     // Written afresh (never through a link), readable by the user alone: the claim database holds
     // resident registration numbers. A full disk or a folder that cannot be written is told in
     // the clerk's words with the path.
     if (!folder.isOpen() || !folder.WriteFile(working.fileName(), content, &cause))
-        return Fail(step, cause);
+        return Fail(step, folderCause(folder, cause));
     // From here on only this very file is opened or published under its names.
     SqlUtil::FileIdentity made;
     if (!folder.fileIdentity(working.fileName(), made.device, made.inode))
-        return Fail(step,
-                    FileCause::Replaced(working.filePath(), FileCause::KindAt(working.filePath())));
+        return Fail(step, FileCause::ReplacedCause(working.filePath(),
+                                                   FileCause::KindAt(working.filePath())));
     SqlUtil::rememberMade(working.filePath(), made);
     return true;
 }
 
 bool clsEDICheongGu060::EC_CopyTemp2CheongGu(QSqlDatabase cnTemp) {
     m_strLastError.clear();
+    m_lastErrorKind = FileCause::Kind::Other;
     const char* step = "EC_CopyTemp2CheongGu";
     if (!m_cnCheongGu.isValid() || !m_cnCheongGu.isOpen())
         return Fail(step, QStringLiteral("청구 데이터베이스에 연결되어 있지 않습니다"));
@@ -257,8 +440,10 @@ bool clsEDICheongGu060::EC_CopyTemp2CheongGu(QSqlDatabase cnTemp) {
     // the build made, with no FIFO at its journals.
     {
         QString cause;
-        if (!SqlUtil::checkPlace(tempPath, &cause) || !SqlUtil::checkMade(tempPath, &cause))
-            return Fail(step, cause);
+        if (!SqlUtil::checkPlace(tempPath, &cause))
+            return Fail(step, FileCause::Told(FileCause::Kind::NotAFile, cause));
+        if (!SqlUtil::checkMade(tempPath, &cause))
+            return Fail(step, FileCause::Told(FileCause::Kind::Replaced, cause));
     }
     if (QFileInfo(tempPath).canonicalFilePath() ==
         QFileInfo(m_cnCheongGu.databaseName()).canonicalFilePath())
@@ -280,128 +465,142 @@ bool clsEDICheongGu060::EC_CopyTemp2CheongGu(QSqlDatabase cnTemp) {
 
 bool clsEDICheongGu060::CopyTables() {
     const QString src = QLatin1String(kSource);
-    const QString serial = SqlUtil::quoteName(QString::fromUtf8(kSerialColumn));
     const char* stepName = "EC_CopyTemp2CheongGu";
     QString error;
     SqlTransaction tr(m_cnCheongGu);
     if (!tr.active())
-        return Fail(stepName, m_cnCheongGu.lastError().text());
+        return Fail(stepName, SqlUtil::driverText(m_cnCheongGu.lastError()));
 
-    // New serials of the selected statements, in their serial order.
-    if (!SqlUtil::exec(m_cnCheongGu, QStringLiteral("DROP TABLE IF EXISTS temp.edi060_serials"), {},
-                       &error))
-        return Fail(stepName, error);
-    if (!SqlUtil::exec(
-            m_cnCheongGu,
-            QStringLiteral("CREATE TEMP TABLE edi060_serials AS SELECT k.rowid AS head_rowid, "
-                           "k.%1 AS old_serial, "
-                           "ROW_NUMBER() OVER (ORDER BY k.%1, k.rowid) AS seq FROM %2.K0201 AS k "
-                           "WHERE k.EDI_Select<>0")
-                .arg(serial, src),
-            {}, &error))
+    if (!makeSerials(m_cnCheongGu, src, &error))
         return Fail(stepName, error);
     // Serials have five digits: one more statement would be cut to a serial another one has.
     bool okCount = false;
     const qint64 selected = SqlUtil::number(SqlUtil::scalar(
         m_cnCheongGu, QStringLiteral("SELECT COUNT(*) FROM temp.edi060_serials"), {}, &okCount));
     if (!okCount)
-        return Fail(stepName, m_cnCheongGu.lastError().text());
+        return Fail(stepName, SqlUtil::driverText(m_cnCheongGu.lastError()));
     if (selected > kMaxStatements)
         return Fail(stepName, QStringLiteral("선택된 명세서가 %1건으로 한 청구에 담을 수 있는 "
                                              "%2건을 넘습니다")
                                   .arg(selected)
                                   .arg(kMaxStatements));
-    const QString newSerial = QStringLiteral("printf('%05d', m.seq)");
-    const QString serialsByOld =
-        QStringLiteral("(SELECT old_serial, MIN(seq) AS seq FROM temp.edi060_serials "
-                       "GROUP BY old_serial)");
 
     for (const CopyStep& step : kCopySteps) {
-        const QString table = QString::fromLatin1(step.table);
-        const QStringList srcCols = tableColumns(m_cnCheongGu, src, table);
-        const QStringList dstCols = tableColumns(m_cnCheongGu, QStringLiteral("main"), table);
-        if (srcCols.isEmpty() || dstCols.isEmpty())
-            return Fail(stepName, QStringLiteral("%1 표를 읽을 수 없습니다").arg(table));
-        const bool renumber = step.kind == CopyKind::BySerial || step.kind == CopyKind::Statements;
-        const qsizetype n = std::min(srcCols.size(), dstCols.size());
-        const qsizetype serialPos = dstCols.indexOf(QString::fromUtf8(kSerialColumn), 0);
-        if (renumber && (serialPos < 0 || serialPos >= n))
-            return Fail(stepName, QStringLiteral("%1 표에 %2 열이 없습니다")
-                                      .arg(table, QString::fromUtf8(kSerialColumn)));
-
-        // Columns are paired by position: both databases are copies of one template.
-        QStringList into;
-        QStringList values;
-        for (qsizetype i = 0; i < n; ++i) {
-            into << SqlUtil::quoteName(dstCols.at(i));
-            values << (renumber && i == serialPos
-                           ? newSerial
-                           : QStringLiteral("t.") + SqlUtil::quoteName(srcCols.at(i)));
-        }
-
-        const QString t = src + QLatin1Char('.') + SqlUtil::quoteName(table);
-        QString from;
-        QString order;
-        QString counted;
-        switch (step.kind) {
-        case CopyKind::ByPatient:
-            from = QStringLiteral("%1.K0201 AS k INNER JOIN %2 AS t "
-                                  "ON k.EDI_Customer_PK=t.Customer_PK WHERE k.EDI_Select<>0")
-                       .arg(src, t);
-            order = QStringLiteral("k.%1, k.rowid, t.rowid").arg(serial);
-            counted = from;
-            break;
-        case CopyKind::ByIdentity:
-            from = QStringLiteral("%1.K0201 AS k INNER JOIN %2 AS t "
-                                  "ON (k.EDI_Customer_PK=t.Customer_PK) AND "
-                                  "(k.EDI_Calcu_Type=t.Calcu_Type) AND (k.Treat_Type=t.Treat_Type) "
-                                  "WHERE k.EDI_Select<>0")
-                       .arg(src, t);
-            order = QStringLiteral("k.%1, k.rowid, t.rowid").arg(serial);
-            counted = from;
-            break;
-        case CopyKind::BySerial:
-            from = QStringLiteral("%1 AS m INNER JOIN %2 AS t ON t.%3=m.old_serial")
-                       .arg(serialsByOld, t, serial);
-            order = QStringLiteral("m.seq, t.rowid");
-            // A selected statement without rows in this table still counts as one step.
-            counted = QStringLiteral("%1.K0201 AS k LEFT JOIN %2 AS t ON k.%3=t.%3 "
-                                     "WHERE k.EDI_Select<>0")
-                          .arg(src, t, serial);
-            break;
-        case CopyKind::Statements:
-            from = QStringLiteral("%1 AS t INNER JOIN temp.edi060_serials AS m "
-                                  "ON m.head_rowid=t.rowid")
-                       .arg(t);
-            order = QStringLiteral("m.seq");
-            counted = from;
-            break;
-        }
-
+        CopySql sql;
+        if (!copySql(m_cnCheongGu, src, step, sql, &error))
+            return Fail(stepName, error);
         const int count = static_cast<int>(SqlUtil::number(SqlUtil::scalar(
-            m_cnCheongGu, QStringLiteral("SELECT COUNT(*) FROM %1").arg(counted), {}, &okCount)));
+            m_cnCheongGu, QStringLiteral("SELECT COUNT(*) FROM %1").arg(sql.counted), {},
+            &okCount)));
         if (!okCount)
-            return Fail(stepName,
-                        QStringLiteral("%1: %2").arg(table, m_cnCheongGu.lastError().text()));
+            return Fail(stepName, QStringLiteral("%1: %2").arg(
+                                      sql.table, SqlUtil::driverText(m_cnCheongGu.lastError())));
         if (count > 0)
             emit MaxInfo(count);
         if (!SqlUtil::exec(m_cnCheongGu,
                            QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM "
                                           "%4 ORDER BY %5")
-                               .arg(SqlUtil::quoteName(table), into.join(QLatin1String(", ")),
-                                    values.join(QLatin1String(", ")), from, order),
+                               .arg(SqlUtil::quoteName(sql.table),
+                                    sql.into.join(QLatin1String(", ")),
+                                    sql.values.join(QLatin1String(", ")), sql.from, sql.order),
                            {}, &error))
-            return Fail(stepName, QStringLiteral("%1: %2").arg(table, error));
+            return Fail(stepName, QStringLiteral("%1: %2").arg(sql.table, error));
         if (count > 0)
             emit CurrentInfo(count);
     }
     if (!tr.commit())
-        return Fail(stepName, tr.cause());
+        return Fail(stepName, transactionCause(tr, m_cnCheongGu));
+    return true;
+}
+
+bool clsEDICheongGu060::EC_DataBaseRoom(QSqlDatabase cnTemp, qint64& lngBytes, QString* strCause) {
+    lngBytes = 0;
+    auto fail = [&](const QString& cause) {
+        if (strCause)
+            *strCause = QStringLiteral("청구 데이터베이스의 크기를 알 수 없습니다: %1").arg(cause);
+        lngBytes = 0;
+        return false;
+    };
+    if (!cnTemp.isValid() || !cnTemp.isOpen())
+        return fail(QStringLiteral("임시 청구 데이터베이스에 연결되어 있지 않습니다"));
+    const QString templatePath = ComponentHome::path(QString::fromLatin1(kTemplateFile));
+    const QFileInfo templateInfo(templatePath);
+    if (!templateInfo.isFile())
+        return fail(QStringLiteral("템플릿 파일이 없습니다: %1").arg(templatePath));
+    bool ok = false;
+    const qint64 page =
+        SqlUtil::number(SqlUtil::scalar(cnTemp, QStringLiteral("PRAGMA page_size"), {}, &ok));
+    if (!ok || page <= 0)
+        return fail(SqlUtil::driverText(cnTemp.lastError()));
+
+    // The rows are measured where they are chosen from: the temporary claim database, through
+    // the very statements that copy them (its own tables stand where the copy attaches them).
+    const QString src = QStringLiteral("main");
+    QString error;
+    if (!makeSerials(cnTemp, src, &error))
+        return fail(error);
+    qint64 tables = 0;  // the rows' records with what each row's cell takes beside them
+    qint64 stamped = 0; // the part of it EC_RefillWriteInfo rewrites in one transaction
+    qint64 indexes = 0; // the index entries
+    qint64 trees = 0;
+    for (const CopyStep& step : kCopySteps) {
+        CopySql sql;
+        if (!copySql(cnTemp, src, step, sql, &error)) {
+            ok = false;
+            break;
+        }
+        QStringList row;
+        for (const QString& value : sql.values)
+            row << storedSize(value);
+        // Columns the copy does not fill stay Null: one header byte each.
+        row << QString::number(sql.columns - sql.values.size());
+        QStringList entries{QStringLiteral("0")};
+        const QList<QStringList> keys = indexKeys(cnTemp, sql);
+        for (const QStringList& key : keys) {
+            entries << QString::number(kEntryBytes);
+            for (const QString& value : key)
+                entries << storedSize(value);
+        }
+        QSqlQuery q(cnTemp);
+        if (!SqlUtil::select(q, QStringLiteral("SELECT COUNT(*), TOTAL(%1), TOTAL(%2) FROM %3")
+                                    .arg(row.join(QLatin1String(" + ")),
+                                         entries.join(QLatin1String(" + ")), sql.from)) ||
+            !q.next()) {
+            error = QStringLiteral("%1: %2").arg(sql.table, SqlUtil::cause(cnTemp, q));
+            ok = false;
+            break;
+        }
+        const qint64 rows = SqlUtil::number(q.value(0));
+        const qint64 records =
+            static_cast<qint64>(q.value(1).toDouble()) + rows * (kCellBytes + kStampBytes);
+        tables += records;
+        if (kStampedTables.contains(sql.table))
+            stamped += records;
+        indexes += static_cast<qint64>(q.value(2).toDouble());
+        trees += 1 + keys.size();
+    }
+    SqlUtil::exec(cnTemp, QStringLiteral("DROP TABLE IF EXISTS temp.edi060_serials"));
+    if (!ok)
+        return fail(error);
+
+    // Pages hold free room beside what they hold: rows are appended in order, but the claim number
+    // stamped on every row afterwards splits the pages it no longer fits in, and index entries
+    // come in no order at all. A third of every table page and half of every index page is
+    // counted free (the 200-patient sample leaves about a tenth and a quarter).
+    const qint64 made =
+        templateInfo.size() + tables * kTablePageShare / 2 + indexes * 2 + (trees + 1) * page;
+    // The rollback journal keeps the pages a transaction changes, each with 8 bytes of its own,
+    // beside a header: the template's pages while the rows are copied in, the stamped tables'
+    // pages while the claim number is written into every row.
+    const qint64 changed = std::max<qint64>(templateInfo.size(), stamped * kTablePageShare / 2);
+    const qint64 journal = changed + changed / page * 8 + 2 * page;
+    lngBytes = made + journal;
     return true;
 }
 
 bool clsEDICheongGu060::EC_MakeK010() {
     m_strLastError.clear();
+    m_lastErrorKind = FileCause::Kind::Other;
     const char* step = "EC_MakeK010";
     if (!m_cnCheongGu.isValid() || !m_cnCheongGu.isOpen())
         return Fail(step, QStringLiteral("청구 데이터베이스에 연결되어 있지 않습니다"));
@@ -412,16 +611,15 @@ bool clsEDICheongGu060::EC_MakeK010() {
     case clsK010RowBuilder::Result::TotalsUnavailable:
         showConnectFailure();
         return Fail(step, QStringLiteral("명세서 합계를 읽을 수 없습니다: %1")
-                              .arg(m_cnCheongGu.lastError().text()));
+                              .arg(SqlUtil::driverText(m_cnCheongGu.lastError())));
     case clsK010RowBuilder::Result::TableUnavailable:
-        return Fail(
-            step,
-            QStringLiteral("K010 표를 쓸 수 없습니다: %1").arg(m_cnCheongGu.lastError().text()));
+        return Fail(step, QStringLiteral("K010 표를 쓸 수 없습니다: %1")
+                              .arg(SqlUtil::driverText(m_cnCheongGu.lastError())));
     case clsK010RowBuilder::Result::RowNotSaved:
     case clsK010RowBuilder::Result::FigureTooLarge:
         // A claim without its sheet would make an empty H010: never report it as made.
         return Fail(step, QStringLiteral("청구서(K010) 행을 저장할 수 없습니다: %1")
-                              .arg(m_cnCheongGu.lastError().text()));
+                              .arg(SqlUtil::driverText(m_cnCheongGu.lastError())));
     }
     return Fail(step, QString());
 }
@@ -434,6 +632,7 @@ bool clsEDICheongGu060::EC_RefillWriteInfo(qint32 lngCheongGuNum, const QString&
                                            const QString& strTestSungin, const QString& strDaeHaeng,
                                            const QString& strNoteForK010) {
     m_strLastError.clear();
+    m_lastErrorKind = FileCause::Kind::Other;
     const char* step = "EC_RefillWriteInfo";
     if (!m_cnCheongGu.isValid() || !m_cnCheongGu.isOpen())
         return Fail(step, QStringLiteral("청구 데이터베이스에 연결되어 있지 않습니다"));
@@ -473,7 +672,7 @@ bool clsEDICheongGu060::EC_RefillWriteInfo(qint32 lngCheongGuNum, const QString&
 
     SqlTransaction tr(m_cnCheongGu);
     if (!tr.active())
-        return Fail(step, m_cnCheongGu.lastError().text());
+        return Fail(step, SqlUtil::driverText(m_cnCheongGu.lastError()));
     QString error;
     if (!SqlUtil::exec(m_cnCheongGu, sql, binds, &error))
         return Fail(step, QStringLiteral("K010: %1").arg(error));
@@ -487,12 +686,13 @@ bool clsEDICheongGu060::EC_RefillWriteInfo(qint32 lngCheongGuNum, const QString&
             return Fail(step, QStringLiteral("%1: %2").arg(QLatin1String(table), error));
     }
     if (!tr.commit())
-        return Fail(step, tr.cause());
+        return Fail(step, transactionCause(tr, m_cnCheongGu));
     return true;
 }
 
 bool clsEDICheongGu060::EC_PublishDataBase() {
     m_strLastError.clear();
+    m_lastErrorKind = FileCause::Kind::Other;
     const char* step = "EC_PublishDataBase";
     if (m_strDataBaseFileName.isEmpty())
         return Fail(step, QStringLiteral("청구 데이터베이스의 이름이 없습니다"));
@@ -504,40 +704,40 @@ bool clsEDICheongGu060::EC_PublishDataBase() {
         return Fail(step, QStringLiteral("만들던 청구 데이터베이스가 없습니다"));
     // A journal beside the working file is a transaction that never finished: renaming the file
     // away from it would leave that half-written state in the claim.
-    for (const char* suffix : kJournalSuffixes)
-        if (QFileInfo::exists(working + QLatin1String(suffix)))
+    for (const QString& suffix : SqlUtil::journalSuffixes())
+        if (QFileInfo::exists(working + suffix))
             return Fail(step, QStringLiteral("끝나지 않은 기록(%1)이 남아 있습니다")
-                                  .arg(QFileInfo(working + QLatin1String(suffix)).fileName()));
+                                  .arg(QFileInfo(working + suffix).fileName()));
     // A journal left beside the final name by an earlier file of that name would be rolled into
     // this one when it is first opened.
-    for (const char* suffix : kJournalSuffixes) {
-        const QString journal = m_strDataBaseFileName + QLatin1String(suffix);
-        QString cause;
-        if (!GuardedFolder::RemoveFileAt(journal, &cause, true))
-            return Fail(step,
-                        QStringLiteral("청구 데이터베이스의 지난 기록 파일을 지울 수 없습니다: %1")
-                            .arg(cause));
+    const QFileInfo target(m_strDataBaseFileName);
+    QString cause;
+    const GuardedFolder folder = GuardedFolder::Open(target.path(), &cause);
+    if (!folder.isOpen())
+        return Fail(step, folderCause(folder, cause));
+    for (const QString& suffix : SqlUtil::journalSuffixes()) {
+        if (!folder.RemoveFile(target.fileName() + suffix, &cause, true))
+            return Fail(
+                step, FileCause::Told(folder.lastFailure(),
+                                      QStringLiteral("청구 데이터베이스의 지난 기록 파일을 지울 수 "
+                                                     "없습니다: %1")
+                                          .arg(cause)));
     }
     // The file made is what takes the claim's name: not one swapped in at the working name.
-    QString cause;
     SqlUtil::FileIdentity made;
     if (!SqlUtil::madeIdentity(working, made) || !SqlUtil::checkMade(working, &cause))
-        return Fail(step, cause.isEmpty() ? FileCause::Replaced(working, FileCause::KindAt(working))
-                                          : cause);
+        return Fail(step, FileCause::ReplacedCause(working, FileCause::KindAt(working)));
     // A link at the claim database's name is replaced as itself; a folder or another stranger's
     // object there stays and stops the run.
-    const QFileInfo target(m_strDataBaseFileName);
-    const GuardedFolder folder = GuardedFolder::Open(target.path(), &cause);
-    if (!folder.isOpen() ||
-        !folder.Move(QFileInfo(working).fileName(), folder, target.fileName(), &cause))
-        return Fail(step, cause);
+    if (!folder.Move(QFileInfo(working).fileName(), folder, target.fileName(), &cause))
+        return Fail(step, folderCause(folder, cause));
     SqlUtil::forgetMade(working);
     folder.Sync();
     SqlUtil::FileIdentity published;
     if (!folder.fileIdentity(target.fileName(), published.device, published.inode) ||
         !(published == made))
-        return Fail(step, FileCause::Replaced(m_strDataBaseFileName,
-                                              FileCause::KindAt(m_strDataBaseFileName)));
+        return Fail(step, FileCause::ReplacedCause(m_strDataBaseFileName,
+                                                   FileCause::KindAt(m_strDataBaseFileName)));
     m_bPublished = true;
     // The claim files are written from this very file (SqlUtil::openSqlite holds to it).
     SqlUtil::rememberMade(m_strDataBaseFileName, made);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileCause.h"
+
 #include <QDate>
 #include <QObject>
 #include <QSqlDatabase>
@@ -52,6 +54,14 @@ public:
     // count when it is done (no event for a table without rows).
     bool EC_CopyTemp2CheongGu(QSqlDatabase cnTemp);
 
+    // The room in EDI_DATA_060 that making the claim database of the selected statements of
+    // cnTemp (the temporary claim database, only read) takes at its height: the template's copy,
+    // the rows the nine copies pour into it with their index entries, each value counted as SQLite
+    // stores it and the pages counted half full, and the rollback journal beside it while the
+    // claim number is stamped on every row. Never less than what the claim database takes. False,
+    // with the cause, when the template or the tables cannot be read.
+    static bool EC_DataBaseRoom(QSqlDatabase cnTemp, qint64& lngBytes, QString* strCause = nullptr);
+
     // Appends the claim sheet K010 built from the claim database's own statements. False when
     // K010 cannot be written or the totals cannot be read (the latter with the builders' message
     // "데이터베이스 접속에 문제가 발생했습니다. 네트워크를 확인하세요.").
@@ -79,6 +89,9 @@ public:
     // Why the latest member that returned False failed: the step and the cause (file name and
     // the database's or the system's own text). Empty when nothing failed.
     QString EC_LastError() const { return m_strLastError; }
+    // What kind of trouble that was: whether the clinic can mend it (a full disk, a stranger's
+    // object, ...) is told by this kind, never by EC_LastError's words.
+    FileCause::Kind EC_LastErrorKind() const { return m_lastErrorKind; }
 
     // The claim number: year "0000", month "00", serial "0000".
     static QString CheongGuNumber(int intYear, int intMonth, qint32 lngSerial);
@@ -103,12 +116,16 @@ signals:
 private:
     bool CopyTables();
     // Records why strStep failed on the claim database's file and returns false.
-    bool Fail(const char* strStep, const QString& strCause);
+    bool Fail(const char* strStep, const FileCause::Cause& cause);
+    // The same for the module's own sentence or the driver's text, which may tell of a full disk
+    // or a refused write in the system's words (told then with the clerk's words first).
+    bool Fail(const char* strStep, const QString& strText);
     // Removes the working file and its journals; false, with the cause, when something that is
     // not the module's to remove (a FIFO, a folder) stands at one of those names.
-    bool RemoveWorkingFile(QString* cause = nullptr);
+    bool RemoveWorkingFile(FileCause::Cause* cause = nullptr);
 
     QString m_strLastError;
+    FileCause::Kind m_lastErrorKind = FileCause::Kind::Other;
     bool m_bPublished = false;
 
     int m_intYear = 0;

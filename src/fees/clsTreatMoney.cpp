@@ -251,10 +251,10 @@ bool clsTreatMoney::TM_ExistReceipt(QSqlDatabase cnCon, qint32 lngCustomer_PK, c
         throw DatabaseError(QStringLiteral("The connection to the main database is not open."));
     QSqlQuery q(cnCon);
     if (!SqlUtil::select(q, kReceiptRowQuery, {lngCustomer_PK, sqlDate(dTxDate)}))
-        throw DatabaseError(q.lastError().text());
+        throw DatabaseError(SqlUtil::driverText(q.lastError()));
     if (!q.next()) {
         if (q.lastError().isValid())
-            throw DatabaseError(q.lastError().text());
+            throw DatabaseError(SqlUtil::driverText(q.lastError()));
         strInsuType.clear();
         return false;
     }

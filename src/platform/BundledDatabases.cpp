@@ -79,13 +79,14 @@ bool BundledDatabases::createAtomically(const QString& targetPath,
     const QFileInfo target(targetPath);
     const QString folder = target.absolutePath();
     // What went wrong, in the clerk's words with the folder's path once and the system's or the
-    // driver's text last.
+    // driver's text last: a cause made with its path already, or the driver's text about the
+    // folder.
     const auto failMaking = [&](const QString& cause) {
-        const QString told = FileCause::HasWords(cause) || cause.contains(folder)
-                                 ? cause
-                                 : FileCause::OfText(cause, folder);
         setError(error,
-                 QStringLiteral("%1 파일을 만들 수 없습니다. %2").arg(target.fileName(), told));
+                 QStringLiteral("%1 파일을 만들 수 없습니다. %2").arg(target.fileName(), cause));
+    };
+    const auto failFilling = [&](const QString& driverText) {
+        failMaking(FileCause::OfText(driverText, folder));
     };
     errno = 0;
     if (!QDir().mkpath(folder)) {
@@ -111,12 +112,16 @@ bool BundledDatabases::createAtomically(const QString& targetPath,
         QString openError;
         QSqlDatabase db = SqlUtil::openSqlite(partPath, &openError);
         if (!db.isValid() || !db.isOpen()) {
-            failMaking(openError);
+            const FileCause::Cause place = refusedPlace(partPath);
+            if (place.isEmpty())
+                failFilling(openError);
+            else
+                failMaking(place.text());
         } else {
             QString fillError;
             ok = fill(db, &fillError);
             if (!ok)
-                failMaking(fillError.isEmpty() ? QStringLiteral("알 수 없는 오류") : fillError);
+                failFilling(fillError.isEmpty() ? QStringLiteral("알 수 없는 오류") : fillError);
         }
         SqlUtil::closeAndRemove(db);
     }
@@ -160,7 +165,7 @@ bool BundledDatabases::readStructure(QSqlDatabase db, Structure& structure, QStr
     QSqlQuery tables(db);
     if (!SqlUtil::select(tables, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
                                                 "AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
-        setError(error, tables.lastError().text());
+        setError(error, SqlUtil::driverText(tables.lastError()));
         return false;
     }
     while (tables.next()) {
@@ -169,7 +174,7 @@ bool BundledDatabases::readStructure(QSqlDatabase db, Structure& structure, QStr
         if (!SqlUtil::select(columns,
                              QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
                              {table})) {
-            setError(error, columns.lastError().text());
+            setError(error, SqlUtil::driverText(columns.lastError()));
             return false;
         }
         QStringList names;
@@ -178,7 +183,7 @@ bool BundledDatabases::readStructure(QSqlDatabase db, Structure& structure, QStr
         structure.insert(table.toLower(), names);
     }
     if (tables.lastError().isValid()) {
-        setError(error, tables.lastError().text());
+        setError(error, SqlUtil::driverText(tables.lastError()));
         return false;
     }
     return true;
@@ -203,12 +208,31 @@ const BundledDatabases::Structure& BundledDatabases::scriptStructure(const QStri
 QString BundledDatabases::unreadableCause(const QString& path, const QString& driverText) {
     // A journal an interrupted write left beside the file is what SQLite stumbles over (it must
     // roll it back first): that journal is named, not only the database.
-    for (const char* suffix : {"-journal", "-wal"}) {
-        const QFileInfo journal(path + QLatin1String(suffix));
+    for (const QString& suffix : SqlUtil::pendingWriteSuffixes()) {
+        const QFileInfo journal(path + suffix);
         if (journal.isFile() && !journal.isSymLink() && journal.size() > 0)
             return FileCause::StaleJournal(journal.filePath(), driverText);
     }
     return FileCause::OfText(driverText, path);
+}
+
+FileCause::Cause BundledDatabases::refusedPlace(const QString& path) {
+    QString cause;
+    if (!SqlUtil::checkPlace(path, &cause))
+        return FileCause::Told(FileCause::Kind::NotAFile, cause);
+    if (!SqlUtil::checkMade(path, &cause))
+        return FileCause::Told(FileCause::Kind::Replaced, cause);
+    return {};
+}
+
+QString BundledDatabases::openFailureCause(const QString& path, const QString& openError) {
+    const FileCause::Cause place = refusedPlace(path);
+    return place.isEmpty() ? unreadableCause(path, openError) : place.text();
+}
+
+FileCause::Kind BundledDatabases::openFailureKind(const QString& path, const QString& openError) {
+    const FileCause::Cause place = refusedPlace(path);
+    return place.isEmpty() ? FileCause::KindOfText(openError) : place.kind;
 }
 
 BundledDatabases::Verdict BundledDatabases::verdictOf(const QSqlError& error) {
@@ -243,8 +267,7 @@ bool BundledDatabases::hasStructure(const QString& path, const Structure& expect
     QString openError;
     QSqlDatabase db = SqlUtil::openSqlite(path, &openError, true);
     if (!db.isValid())
-        return fail(Verdict::Unreadable,
-                    FileCause::HasWords(openError) ? openError : unreadableCause(path, openError));
+        return fail(Verdict::Unreadable, openFailureCause(path, openError));
     bool ok = true;
     {
         // A truncated file can still show its schema; SQLite's own check reads every page.
@@ -326,10 +349,10 @@ bool BundledDatabases::ensureSound(const QString& path, const Check& check,
                             .arg(path, why, moveCause));
         return false;
     }
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        const QString journal = path + QLatin1String(suffix);
+    for (const QString& suffix : SqlUtil::journalSuffixes()) {
+        const QString journal = path + suffix;
         if (GuardedFolder::KindAt(journal) != GuardedFolder::Kind::None &&
-            !GuardedFolder::MoveAt(journal, aside + QLatin1String(suffix)))
+            !GuardedFolder::MoveAt(journal, aside + suffix))
             GuardedFolder::RemoveFileAt(journal, nullptr, true);
     }
     syncFolder(info.absolutePath());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileCause.h"
+
 #include <QFileDevice>
 #include <QMap>
 #include <QSqlDatabase>
@@ -70,6 +72,17 @@ public:
     // Why a bundled database at path cannot be read, from the driver's words: a journal that an
     // interrupted write left beside it is named (FileCause::StaleJournal), else the database.
     static QString unreadableCause(const QString& path, const QString& driverText);
+
+    // What SqlUtil's own look at the place of a database finds wrong there (a FIFO or folder at
+    // the file or a journal: NotAFile; a file the module made, swapped: Replaced), the reason
+    // SqlUtil::openSqlite refuses to open it before the driver is asked; empty when the place is
+    // sound and a failed open is the driver's.
+    static FileCause::Cause refusedPlace(const QString& path);
+    // Why SqlUtil::openSqlite could not open a bundled database at path, openError being what
+    // it said: refusedPlace's cause, else unreadableCause of the driver's text.
+    static QString openFailureCause(const QString& path, const QString& openError);
+    // The kind of such a failure: refusedPlace's, else what the driver's text tells of.
+    static FileCause::Kind openFailureKind(const QString& path, const QString& openError);
 
     // Installs a bundled database at path: create(path, error) makes it when it is missing; when it
     // is there but check(path, why) finds it Damaged, the file (and any journal beside it) is

@@ -39,9 +39,6 @@ bool ComponentHome::makePrivateFolder(const QString& path) {
 
 namespace {
 
-const char* const kOthersWriteWords =
-    "다른 계정도 쓸 수 있는 폴더여서 청구 작업을 시작하지 않았습니다";
-
 // "drwxrwxr-x", as ls shows a mode.
 QString modeText(mode_t mode) {
     QString text = S_ISDIR(mode) ? QStringLiteral("d") : QStringLiteral("-");
@@ -88,7 +85,7 @@ bool groupHoldsOnly(gid_t gid, uid_t uid) {
 
 } // namespace
 
-bool ComponentHome::CheckFolderPermissions(const QString& folder, QString* cause) {
+bool ComponentHome::CheckFolderPermissions(const QString& folder, FileCause::Cause& cause) {
     struct stat st {};
     // A link an administrator made is followed: what counts is the folder it leads to.
     if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -99,15 +96,21 @@ bool ComponentHome::CheckFolderPermissions(const QString& folder, QString* cause
     const bool groupWrites = (st.st_mode & S_IWGRP) != 0 && !groupHoldsOnly(st.st_gid, clerk);
     if (ownerIsOurs && !othersWrite && !groupWrites)
         return true;
-    if (cause)
-        *cause = QStringLiteral("%1. 이 계정과 root만 쓸 수 있게 폴더의 권한을 고치십시오: %2 "
-                                "(%3 %4 %5)")
-                     .arg(QString::fromUtf8(kOthersWriteWords), folder, modeText(st.st_mode),
-                          userName(st.st_uid), groupName(st.st_gid));
+    cause = FileCause::OthersCanWriteCause(
+        folder, QStringLiteral("%1 %2 %3")
+                    .arg(modeText(st.st_mode), userName(st.st_uid), groupName(st.st_gid)));
     return false;
 }
 
-bool ComponentHome::CheckClaimFolders(const QString& dataFolder, QString* cause) {
+bool ComponentHome::CheckFolderPermissions(const QString& folder, QString* cause) {
+    FileCause::Cause found;
+    const bool ok = CheckFolderPermissions(folder, found);
+    if (!ok && cause)
+        *cause = found.text();
+    return ok;
+}
+
+bool ComponentHome::CheckClaimFolders(const QString& dataFolder, FileCause::Cause& cause) {
     if (!CheckFolderPermissions(ComponentHome::folder(), cause) ||
         !CheckFolderPermissions(dataFolder, cause))
         return false;
@@ -124,17 +127,30 @@ bool ComponentHome::CheckClaimFolders(const QString& dataFolder, QString* cause)
             continue;
         const GuardedFolder::Kind kind = data.kindOf(name);
         if (kind == GuardedFolder::Kind::Folder || kind == GuardedFolder::Kind::Other) {
-            if (cause)
-                *cause =
-                    FileCause::NotAFile(data.pathOf(name), FileCause::KindAt(data.pathOf(name)));
+            cause =
+                FileCause::NotAFileCause(data.pathOf(name), FileCause::KindAt(data.pathOf(name)));
             return false;
         }
     }
     return true;
 }
 
+bool ComponentHome::CheckClaimFolders(const QString& dataFolder, QString* cause) {
+    FileCause::Cause found;
+    const bool ok = CheckClaimFolders(dataFolder, found);
+    if (!ok && cause)
+        *cause = found.text();
+    return ok;
+}
+
 bool ComponentHome::IsFolderCause(const QString& text) {
-    return text.contains(QString::fromUtf8(kOthersWriteWords)) ||
-           (FileCause::HasWords(text) &&
-            text.contains(QStringLiteral("데이터베이스를 열지 않았습니다")));
+    // The opening sentence of each of the two causes, as FileCause makes them.
+    const QString othersWrite = FileCause::OthersCanWriteCause(QStringLiteral("/"), QString())
+                                    .text()
+                                    .section(QStringLiteral(". "), 0, 0);
+    const QString notAFile = FileCause::NotAFileCause(QStringLiteral("/"), QString())
+                                 .text()
+                                 .section(QStringLiteral(". "), 0, 0)
+                                 .section(QStringLiteral("이 있어 "), 1);
+    return text.contains(othersWrite) || text.contains(notAFile);
 }

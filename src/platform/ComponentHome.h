@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileCause.h"
+
 #include <QString>
 
 // The component's own folder: MAININIT.INI, the claim-database template, the claim-file
@@ -32,8 +34,12 @@ public:
     // not exist yet passes (it is made private). False with the cause in the clerk's words,
     // naming the folder and its permissions, or the path of what stands there.
     static bool CheckClaimFolders(const QString& dataFolder, QString* cause = nullptr);
+    // The same with the cause as a value (OthersCanWrite or NotAFile).
+    static bool CheckClaimFolders(const QString& dataFolder, FileCause::Cause& cause);
     // The same look at one folder's permissions.
     static bool CheckFolderPermissions(const QString& folder, QString* cause = nullptr);
-    // Whether a cause is one of CheckClaimFolders's.
+    static bool CheckFolderPermissions(const QString& folder, FileCause::Cause& cause);
+    // Whether a text is one of CheckClaimFolders's causes, read from its words. Kept for a caller
+    // that still holds the cause as text only; CheckClaimFolders's value tells it by its kind.
     static bool IsFolderCause(const QString& text);
 };

@@ -168,6 +168,13 @@ bool Cp949::readLines(const QString& path, QStringList& lines) {
     return true;
 }
 
+QByteArray Cp949::encodeLines(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += encode(line) + QByteArrayLiteral("\r\n");
+    return bytes;
+}
+
 bool Cp949::writeLines(const QString& path, const QStringList& lines, QString* error) {
     QSaveFile f(path);
     auto failed = [&] {
@@ -180,10 +187,7 @@ bool Cp949::writeLines(const QString& path, const QStringList& lines, QString* e
     // into an unknown error.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failed();
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += encode(line) + QByteArrayLiteral("\r\n");
-    if (!FileCause::WriteAll(f, bytes)) {
+    if (!FileCause::WriteAll(f, encodeLines(lines))) {
         const bool result = failed();
         f.cancelWriting();
         return result;

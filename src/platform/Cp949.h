@@ -24,6 +24,9 @@ public:
     // Reads a whole cp949 text file into lines. False when the file cannot be read.
     static bool readLines(const QString& path, QStringList& lines);
 
+    // The lines in cp949, each ended by CR LF, as a text file of the clinic's holds them.
+    static QByteArray encodeLines(const QStringList& lines);
+
     // Writes the lines in cp949, each ended by CR LF. Writes to a temporary name first and
     // moves it over the target, so a failed write never leaves half a file under the name. On
     // False, error (when given) says why in the clerk's words with the path (FileCause).

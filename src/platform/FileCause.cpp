@@ -10,56 +10,52 @@
 
 namespace {
 
+using Kind = FileCause::Kind;
+
 QString systemText(int errnum) {
     return QString::fromLocal8Bit(std::strerror(errnum));
 }
 
-// The clerk's words for the errors a clerk can act on; "" for the others.
-QString wordsFor(int errnum) {
-    switch (errnum) {
-    case ENOSPC:
-    case EDQUOT:
+// The clerk's words of the kinds that are told as words, path and the system's text; "" for the
+// others.
+QString wordsOf(Kind kind) {
+    switch (kind) {
+    case Kind::NoSpace:
         return QStringLiteral("디스크 공간이 부족합니다");
-    case EACCES:
-    case EPERM:
+    case Kind::NoPermission:
         return QStringLiteral("쓰기 또는 읽기 권한이 없습니다");
-    case EROFS:
+    case Kind::ReadOnlyDisk:
         return QStringLiteral("읽기 전용 디스크입니다");
-    case ENOENT:
+    case Kind::Missing:
         return QStringLiteral("폴더 또는 파일이 없습니다");
-    case ENOTDIR:
+    case Kind::NotAFolder:
         return QStringLiteral("폴더가 있어야 할 자리에 다른 것이 있습니다");
-    case EISDIR:
+    case Kind::FolderInPlace:
         return QStringLiteral("파일이 있어야 할 자리에 폴더가 있습니다");
-    case ELOOP:
+    case Kind::StrangerLink:
         return QStringLiteral("모듈이 만들지 않은 심볼릭 링크가 있습니다");
-    case EIO:
+    case Kind::DeviceError:
         return QStringLiteral("디스크를 읽거나 쓰는 도중 장치 오류가 발생했습니다");
+    case Kind::CannotOpen:
+        return QStringLiteral(
+            "데이터베이스 파일을 열 수 없습니다. 파일과 그 폴더의 권한을 확인하십시오");
     default:
         return QString();
     }
 }
 
-} // namespace
-
-QString FileCause::OfErrno(int errnum, const QString& path) {
-    const QString words = wordsFor(errnum);
-    if (words.isEmpty())
-        return QStringLiteral("%1 (%2)").arg(path, systemText(errnum));
-    return QStringLiteral("%1: %2 (%3)").arg(words, path, systemText(errnum));
-}
-
-namespace {
+// The errors a clerk can act on, in the order a system text is matched against them.
+const int kKnownErrnos[] = {ENOSPC, EDQUOT,  EACCES, EPERM, EROFS,
+                            ENOENT, ENOTDIR, EISDIR, ELOOP, EIO};
 
 // SQLite's own texts for a full disk, a file it may not write and one it cannot open.
 const struct {
     const char* text;
-    const char* words;
+    Kind kind;
 } kSqliteTexts[] = {
-    {"database or disk is full", "디스크 공간이 부족합니다"},
-    {"attempt to write a readonly database", "쓰기 또는 읽기 권한이 없습니다"},
-    {"unable to open database file",
-     "데이터베이스 파일을 열 수 없습니다. 파일과 그 폴더의 권한을 확인하십시오"},
+    {"database or disk is full", Kind::NoSpace},
+    {"attempt to write a readonly database", Kind::NoPermission},
+    {"unable to open database file", Kind::CannotOpen},
 };
 
 const char* const kStrangerWords = "모듈이 만들지 않은";
@@ -67,14 +63,46 @@ const char* const kInUseWords = "다른 프로그램이 사용하고 있습니�
 const char* const kNotAFileWords = "일반 파일이 아닌 것";
 const char* const kReplacedWords = "모듈이 만든 파일과 다릅니다";
 const char* const kStaleJournalWords = "끝나지 않은 기록 파일이 남아 있어";
+const char* const kOthersWriteWords =
+    "다른 계정도 쓸 수 있는 폴더여서 청구 작업을 시작하지 않았습니다";
+
+// " (TEXT)", or nothing when there is no text.
+QString bracketed(const QString& text) {
+    return text.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(text);
+}
 
 } // namespace
 
-QString FileCause::WordsFor(const QString& systemText_) {
-    // Qt passes strerror's text through; match it against the errors a clerk can act on.
-    for (int errnum : {ENOSPC, EDQUOT, EACCES, EPERM, EROFS, ENOENT, ENOTDIR, EISDIR, ELOOP, EIO}) {
+FileCause::Kind FileCause::KindOfErrno(int errnum) {
+    switch (errnum) {
+    case ENOSPC:
+    case EDQUOT:
+        return Kind::NoSpace;
+    case EACCES:
+    case EPERM:
+        return Kind::NoPermission;
+    case EROFS:
+        return Kind::ReadOnlyDisk;
+    case ENOENT:
+        return Kind::Missing;
+    case ENOTDIR:
+        return Kind::NotAFolder;
+    case EISDIR:
+        return Kind::FolderInPlace;
+    case ELOOP:
+        return Kind::StrangerLink;
+    case EIO:
+        return Kind::DeviceError;
+    default:
+        return Kind::Other;
+    }
+}
+
+FileCause::Kind FileCause::KindOfText(const QString& systemText_) {
+    // Qt passes strerror's text through, in the running locale's language.
+    for (int errnum : kKnownErrnos) {
         if (systemText_.contains(systemText(errnum), Qt::CaseInsensitive))
-            return wordsFor(errnum);
+            return KindOfErrno(errnum);
     }
     // Qt words a few of them itself, in the language of its installed translation.
     static const struct {
@@ -87,46 +115,144 @@ QString FileCause::WordsFor(const QString& systemText_) {
         for (const QString& text : {QString::fromLatin1(known.text),
                                     QCoreApplication::translate("QIODevice", known.text)}) {
             if (systemText_.contains(text, Qt::CaseInsensitive))
-                return wordsFor(known.errnum);
+                return KindOfErrno(known.errnum);
         }
     }
     for (const auto& known : kSqliteTexts) {
         if (systemText_.contains(QLatin1String(known.text), Qt::CaseInsensitive))
-            return QString::fromUtf8(known.words);
+            return known.kind;
     }
-    return QString();
+    return Kind::Other;
+}
+
+bool FileCause::ClinicCanMend(Kind kind) {
+    return kind != Kind::Other;
+}
+
+QString FileCause::Cause::text() const {
+    if (!told.isEmpty())
+        return told;
+    // Nothing to tell, whatever the kind: no cause.
+    if (path.isEmpty() && systemText.isEmpty() && what.isEmpty())
+        return QString();
+    switch (kind) {
+    case Kind::Other:
+        if (path.isEmpty())
+            return systemText;
+        return path + bracketed(systemText);
+    case Kind::Stranger:
+        return QStringLiteral("%1에 %2 %3 있습니다. 병원 전산 담당자가 이것을 다른 곳으로 옮긴 "
+                              "뒤에 다시 진행하십시오.")
+            .arg(path, QString::fromUtf8(kStrangerWords),
+                 WithSubjectParticle(what.isEmpty() ? QStringLiteral("알 수 없는 것") : what));
+    case Kind::InUse:
+        // "파일을" carries the particle, whatever letter the path ends in.
+        return QStringLiteral("%1 파일을 %2. 잠시 후에 다시 시도하십시오")
+                   .arg(path, QString::fromUtf8(kInUseWords)) +
+               bracketed(systemText);
+    case Kind::NotAFile:
+        return QStringLiteral("%1 자리에 %2(%3)이 있어 데이터베이스를 열지 않았습니다. 병원 전산 "
+                              "담당자가 이것을 다른 곳으로 옮긴 뒤에 다시 진행하십시오")
+            .arg(path, QString::fromUtf8(kNotAFileWords), what);
+    case Kind::StaleJournal:
+        return QStringLiteral("%1 데이터베이스를 읽을 수 없습니다. 병원 전산 담당자에게 "
+                              "알리십시오: %2")
+                   .arg(QString::fromUtf8(kStaleJournalWords), path) +
+               bracketed(systemText);
+    case Kind::Replaced:
+        return QStringLiteral("%1 파일이 %2(지금은 %3). 다른 계정이 바꿔 놓았을 수 있어 쓰지 "
+                              "않았습니다. 폴더를 이 계정만 쓸 수 있는지 확인하십시오")
+            .arg(path, QString::fromUtf8(kReplacedWords),
+                 what.isEmpty() ? QStringLiteral("없음") : what);
+    case Kind::OthersCanWrite:
+        return QStringLiteral("%1. 이 계정과 root만 쓸 수 있게 폴더의 권한을 고치십시오: %2 (%3)")
+            .arg(QString::fromUtf8(kOthersWriteWords), path, what);
+    default:
+        break;
+    }
+    // The kinds told as the clerk's words, the path and the system's text.
+    const QString words = wordsOf(kind);
+    if (path.isEmpty())
+        return words + bracketed(systemText);
+    return words + QStringLiteral(": ") + path + bracketed(systemText);
+}
+
+bool FileCause::Cause::names(const QString& fileName) const {
+    if (fileName.isEmpty() || path.isEmpty())
+        return false;
+    return path == fileName || path.endsWith(QLatin1Char('/') + fileName);
+}
+
+FileCause::Cause FileCause::Told(Kind kind, const QString& text, const QString& path) {
+    return {kind, path, QString(), QString(), text};
+}
+
+FileCause::Cause FileCause::Plain(const QString& text, Kind kind) {
+    return {kind, QString(), text, QString(), QString()};
+}
+
+FileCause::Cause FileCause::ErrnoCause(int errnum, const QString& path) {
+    return {KindOfErrno(errnum), path, systemText(errnum), QString(), QString()};
+}
+
+FileCause::Cause FileCause::TextCause(const QString& systemText_, const QString& path) {
+    return {KindOfText(systemText_), path, systemText_, QString(), QString()};
+}
+
+FileCause::Cause FileCause::StrangerCause(const QString& path, const QString& kind) {
+    return {Kind::Stranger, path, QString(), kind, QString()};
+}
+
+FileCause::Cause FileCause::InUseCause(const QString& path, const QString& systemText_) {
+    return {Kind::InUse, path, systemText_, QString(), QString()};
+}
+
+FileCause::Cause FileCause::NotAFileCause(const QString& path, const QString& kind) {
+    return {Kind::NotAFile, path, QString(), kind, QString()};
+}
+
+FileCause::Cause FileCause::StaleJournalCause(const QString& journalPath,
+                                              const QString& systemText_) {
+    return {Kind::StaleJournal, journalPath, systemText_, QString(), QString()};
+}
+
+FileCause::Cause FileCause::ReplacedCause(const QString& path, const QString& what) {
+    return {Kind::Replaced, path, QString(), what, QString()};
+}
+
+FileCause::Cause FileCause::OthersCanWriteCause(const QString& folder, const QString& modeLine) {
+    return {Kind::OthersCanWrite, folder, QString(), modeLine, QString()};
+}
+
+QString FileCause::OfErrno(int errnum, const QString& path) {
+    return ErrnoCause(errnum, path).text();
+}
+
+QString FileCause::WordsFor(const QString& systemText_) {
+    return wordsOf(KindOfText(systemText_));
 }
 
 QString FileCause::OfText(const QString& systemText_, const QString& path) {
-    const QString words = WordsFor(systemText_);
-    if (!words.isEmpty())
-        return QStringLiteral("%1: %2 (%3)").arg(words, path, systemText_);
-    if (systemText_.isEmpty())
-        return path;
-    return QStringLiteral("%1 (%2)").arg(path, systemText_);
+    return TextCause(systemText_, path).text();
 }
 
 bool FileCause::HasWords(const QString& text) {
-    if (text.contains(QString::fromUtf8(kStrangerWords)) ||
-        text.contains(QString::fromUtf8(kInUseWords)))
-        return true;
-    if (text.contains(QString::fromUtf8(kNotAFileWords)) ||
-        text.contains(QString::fromUtf8(kReplacedWords)) ||
-        text.contains(QString::fromUtf8(kStaleJournalWords)))
-        return true;
-    for (int errnum : {ENOSPC, EACCES, EROFS, ENOENT, ENOTDIR, EISDIR, ELOOP, EIO}) {
-        if (text.contains(wordsFor(errnum)))
+    for (const char* words : {kStrangerWords, kInUseWords, kNotAFileWords, kReplacedWords,
+                              kStaleJournalWords, kOthersWriteWords}) {
+        if (text.contains(QString::fromUtf8(words)))
             return true;
     }
-    for (const auto& known : kSqliteTexts) {
-        if (text.contains(QString::fromUtf8(known.words)))
+    for (Kind kind :
+         {Kind::NoSpace, Kind::NoPermission, Kind::ReadOnlyDisk, Kind::Missing, Kind::NotAFolder,
+          Kind::FolderInPlace, Kind::StrangerLink, Kind::DeviceError, Kind::CannotOpen}) {
+        if (text.contains(wordsOf(kind)))
             return true;
     }
     return false;
 }
 
 bool FileCause::IsPlaceProblem(const QString& text) {
-    return HasWords(text) || !WordsFor(text).isEmpty();
+    return HasWords(text) || KindOfText(text) != Kind::Other;
 }
 
 QString FileCause::KindOfMode(unsigned int mode) {
@@ -164,40 +290,23 @@ QString FileCause::WithSubjectParticle(const QString& word) {
 }
 
 QString FileCause::Stranger(const QString& path, const QString& kind) {
-    return QStringLiteral("%1에 %2 %3 있습니다. 병원 전산 담당자가 이것을 다른 곳으로 옮긴 뒤에 "
-                          "다시 진행하십시오")
-        .arg(path, QString::fromUtf8(kStrangerWords),
-             WithSubjectParticle(kind.isEmpty() ? QStringLiteral("알 수 없는 것") : kind));
+    return StrangerCause(path, kind).text();
 }
 
 QString FileCause::InUse(const QString& path, const QString& systemText_) {
-    // "파일을" carries the particle, whatever letter the path ends in.
-    QString text = QStringLiteral("%1 파일을 %2. 잠시 후에 다시 시도하십시오")
-                       .arg(path, QString::fromUtf8(kInUseWords));
-    if (!systemText_.isEmpty())
-        text += QStringLiteral(" (%1)").arg(systemText_);
-    return text;
+    return InUseCause(path, systemText_).text();
 }
 
 QString FileCause::NotAFile(const QString& path, const QString& kind) {
-    return QStringLiteral("%1 자리에 %2(%3)이 있어 데이터베이스를 열지 않았습니다. 병원 전산 "
-                          "담당자가 이것을 다른 곳으로 옮긴 뒤에 다시 진행하십시오")
-        .arg(path, QString::fromUtf8(kNotAFileWords), kind);
+    return NotAFileCause(path, kind).text();
 }
 
 QString FileCause::StaleJournal(const QString& journalPath, const QString& systemText_) {
-    QString text = QStringLiteral("%1 데이터베이스를 읽을 수 없습니다. 관리자에게 알리십시오: %2")
-                       .arg(QString::fromUtf8(kStaleJournalWords), journalPath);
-    if (!systemText_.isEmpty())
-        text += QStringLiteral(" (%1)").arg(systemText_);
-    return text;
+    return StaleJournalCause(journalPath, systemText_).text();
 }
 
 QString FileCause::Replaced(const QString& path, const QString& what) {
-    return QStringLiteral("%1 파일이 %2(지금은 %3). 다른 계정이 바꿔 놓았을 수 있어 쓰지 "
-                          "않았습니다. 폴더를 이 계정만 쓸 수 있는지 확인하십시오")
-        .arg(path, QString::fromUtf8(kReplacedWords),
-             what.isEmpty() ? QStringLiteral("없음") : what);
+    return ReplacedCause(path, what).text();
 }
 
 bool FileCause::WriteAll(QIODevice& device, const QByteArray& bytes) {

@@ -11,6 +11,77 @@ class QIODevice;
 // Waiting or calling the maker helps with none of these, so none of the texts says so.
 class FileCause {
 public:
+    // What kind of trouble a cause tells of. The clerk's sentence, the advice and any retry are
+    // chosen by the kind, never by the words of a sentence: another wording, or the system's
+    // text in another language, must not change what the clerk is told to do.
+    enum class Kind {
+        Other,          // none of the below: the path and the system's or the module's text
+        NoSpace,        // the disk or the user's quota is full
+        NoPermission,   // the account may not read or write it
+        ReadOnlyDisk,   // a read-only file system
+        Missing,        // no such file or folder
+        NotAFolder,     // something else where a folder belongs (ENOTDIR)
+        FolderInPlace,  // a folder where a file belongs (EISDIR)
+        StrangerLink,   // a symbolic link the module did not make (ELOOP)
+        DeviceError,    // the disk failed to read or write (EIO)
+        CannotOpen,     // SQLite cannot open the database file
+        Stranger,       // a stranger's object at a path of the module's
+        InUse,          // another program holds the file locked for the moment
+        NotAFile,       // a FIFO, device, folder or socket where a database or journal belongs
+        Replaced,       // a database the module made was replaced before it was used again
+        StaleJournal,   // an interrupted write's journal keeps a database from being read
+        OthersCanWrite, // a folder of the run that other accounts can write
+    };
+
+    // One cause as a value: its kind, the path it names, the system's (or SQLite's, or the
+    // module's) own text, and what stands at the path where the kind tells of that. text() is
+    // the one place its sentence is made.
+    struct Cause {
+        Kind kind = Kind::Other;
+        QString path;
+        QString systemText;
+        // What stands at path (Stranger, NotAFile, Replaced: a kind as KindOfMode names it), or
+        // the folder's mode, owner and group (OthersCanWrite).
+        QString what;
+        // A sentence made elsewhere from such a value and handed on as text (Told).
+        QString told;
+
+        QString text() const;
+        bool isEmpty() const { return text().isEmpty(); }
+        // Whether the cause names the file fileName already: its path ends in that name.
+        bool names(const QString& fileName) const;
+    };
+
+    // The kind and the text of a cause that was made elsewhere and handed on as text, with the
+    // kind its maker knew, and the path the text names (when it names one).
+    static Cause Told(Kind kind, const QString& text, const QString& path = QString());
+    // The module's own sentence, or a system text without a path, as a cause of kind.
+    static Cause Plain(const QString& text, Kind kind = Kind::Other);
+
+    // The value behind each sentence below.
+    static Cause ErrnoCause(int errnum, const QString& path);
+    static Cause TextCause(const QString& systemText, const QString& path);
+    static Cause StrangerCause(const QString& path, const QString& kind);
+    static Cause InUseCause(const QString& path, const QString& systemText);
+    static Cause NotAFileCause(const QString& path, const QString& kind);
+    static Cause StaleJournalCause(const QString& journalPath, const QString& systemText);
+    static Cause ReplacedCause(const QString& path, const QString& what);
+    // A folder of the run that other accounts can write; modeLine is its mode, owner and group
+    // as ls shows them ("drwxrwxrwx clerk staff").
+    static Cause OthersCanWriteCause(const QString& folder, const QString& modeLine);
+
+    // Whether the clerk or the clinic's technician can mend what a cause of this kind tells of
+    // (a full disk, a permission, a stranger's object, a file in use, ...). The maker can mend
+    // none of these; a cause of kind Other is the maker's to look at.
+    static bool ClinicCanMend(Kind kind);
+
+    // The kind a system or SQLite text tells of (strerror's text in the running locale, Qt's own
+    // texts, SQLite's texts for a full disk, a read-only database and a file it cannot open);
+    // Other when it is none of those.
+    static Kind KindOfText(const QString& systemText);
+    // The kind of an errno value; Other for the errors no clerk can act on.
+    static Kind KindOfErrno(int errnum);
+
     // The cause of a failed system call on path, from its errno: "디스크 공간이 부족합니다: PATH
     // (No space left on device)", "쓰기 권한이 없습니다: PATH (Permission denied)", ...
     static QString OfErrno(int errnum, const QString& path);
@@ -26,11 +97,10 @@ public:
     // is none of the known ones.
     static QString WordsFor(const QString& systemText);
 
-    // Whether a cause (any text, also one made by this class) tells of a problem of the place:
-    // a full disk, a permission, a read-only or missing file or folder, a stranger's object, a
-    // file in use. The clerk or the clinic's technician can mend these; the maker cannot.
+    // Whether a text already made tells of a problem of the place, and whether it carries the
+    // clerk's words of this class, read from its words. Only for looking at a text once it is
+    // shown: the module itself decides by a cause's kind, never by these.
     static bool IsPlaceProblem(const QString& text);
-    // Whether a text carries the clerk's words of this class already.
     static bool HasWords(const QString& text);
 
     // What stands at path, without following a link: "심볼릭 링크", "파일", "폴더", "FIFO",
@@ -38,7 +108,7 @@ public:
     static QString KindAt(const QString& path);
 
     // "PATH에 모듈이 만들지 않은 <kind>가 있습니다. 병원 전산 담당자가 이것을 다른 곳으로
-    // 옮긴 뒤에 다시 진행하십시오" (the particle chosen by the kind) for a stranger's object at a
+    // 옮긴 뒤에 다시 진행하십시오." (the particle chosen by the kind) for a stranger's object at a
     // path where the module keeps a file or folder of its own.
     static QString Stranger(const QString& path);
     // The same when the kind is known already (the text KindAt or KindOfMode gives).
@@ -60,7 +130,8 @@ public:
     // journals belongs: opening it would wait for ever or read what is no database.
     static QString NotAFile(const QString& path, const QString& kind);
 
-    // "끝나지 않은 기록 파일이 남아 있어 데이터베이스를 읽을 수 없습니다: JOURNAL (TEXT)" for a
+    // "끝나지 않은 기록 파일이 남아 있어 데이터베이스를 읽을 수 없습니다. 병원 전산 담당자에게
+    // 알리십시오: JOURNAL (TEXT)" for a
     // database that cannot be read because of the journal an interrupted write left beside it.
     static QString StaleJournal(const QString& journalPath, const QString& systemText);
 

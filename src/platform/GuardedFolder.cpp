@@ -1,6 +1,7 @@
 #include "GuardedFolder.h"
 
 #include "FileCause.h"
+#include "LocalProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,9 @@ namespace {
 
 constexpr mode_t kOwnerOnlyFolder = S_IRWXU;
 constexpr mode_t kOwnerOnlyFile = S_IRUSR | S_IWUSR;
+
+// Probes are hidden files of this name followed by the process id and a number.
+const QString kProbePrefix = QStringLiteral(".edi060-probe-");
 
 QByteArray native(const QString& name) {
     return QFile::encodeName(name);
@@ -63,7 +67,7 @@ GuardedFolder::Kind kindOfMode(mode_t mode) {
 GuardedFolder::GuardedFolder(int fd, const QString& path) : m_fd(fd), m_path(path) {}
 
 GuardedFolder::GuardedFolder(GuardedFolder&& other) noexcept
-    : m_fd(other.m_fd), m_path(std::move(other.m_path)) {
+    : m_fd(other.m_fd), m_path(std::move(other.m_path)), m_lastFailure(other.m_lastFailure) {
     other.m_fd = -1;
 }
 
@@ -73,6 +77,7 @@ GuardedFolder& GuardedFolder::operator=(GuardedFolder&& other) noexcept {
             ::close(m_fd);
         m_fd = other.m_fd;
         m_path = std::move(other.m_path);
+        m_lastFailure = other.m_lastFailure;
         other.m_fd = -1;
     }
     return *this;
@@ -87,8 +92,11 @@ GuardedFolder GuardedFolder::Open(const QString& path, QString* cause) {
     const int fd =
         ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        setCause(cause, FileCause::OfErrno(errno, path));
-        return {};
+        const int err = errno;
+        setCause(cause, FileCause::OfErrno(err, path));
+        GuardedFolder closed;
+        closed.m_lastFailure = FileCause::KindOfErrno(err);
+        return closed;
     }
     return GuardedFolder(fd, path);
 }
@@ -127,12 +135,12 @@ GuardedFolder GuardedFolder::OpenData(const QString& path, QString* cause) {
 
 GuardedFolder GuardedFolder::Own(const QString& name, QString* cause, bool create) const {
     if (!isOpen()) {
-        setCause(cause, FileCause::OfErrno(EBADF, pathOf(name)));
+        fail(EBADF, name, cause);
         return {};
     }
     if (create && ::mkdirat(m_fd, native(name).constData(), kOwnerOnlyFolder) != 0 &&
         errno != EEXIST) {
-        setCause(cause, FileCause::OfErrno(errno, pathOf(name)));
+        fail(errno, name, cause);
         return {};
     }
     const int fd = ::openat(m_fd, native(name).constData(),
@@ -141,23 +149,27 @@ GuardedFolder GuardedFolder::Own(const QString& name, QString* cause, bool creat
         const int err = errno;
         if (err == ENOENT && !create)
             return {};
-        setCause(cause, err == ELOOP || err == ENOTDIR ? strangerAt(name)
-                                                       : FileCause::OfErrno(err, pathOf(name)));
+        if (err == ELOOP || err == ENOTDIR)
+            setCause(cause, strangerAt(name));
+        else
+            fail(err, name, cause);
         return {};
     }
     GuardedFolder folder(fd, pathOf(name));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        setCause(cause, FileCause::OfErrno(errno, folder.path()));
+        fail(errno, name, cause);
         return {};
     }
     // Another account's folder at the module's place could hold anything that account put there.
     if (st.st_uid != ::geteuid()) {
+        m_lastFailure = FileCause::Kind::Stranger;
         setCause(cause, FileCause::Stranger(folder.path(), FileCause::KindOfMode(st.st_mode)));
         return {};
     }
-    if ((st.st_mode & 07777) != kOwnerOnlyFolder && ::fchmod(fd, kOwnerOnlyFolder) != 0) {
-        setCause(cause, FileCause::OfErrno(errno, folder.path()));
+    if ((st.st_mode & 07777) != kOwnerOnlyFolder && ::fchmod(fd, kOwnerOnlyFolder) != 0 &&
+        !KeepsNoModes(errno)) {
+        fail(errno, name, cause);
         return {};
     }
     return folder;
@@ -211,6 +223,7 @@ QStringList GuardedFolder::names() const {
 }
 
 QString GuardedFolder::strangerAt(const QString& name) const {
+    m_lastFailure = FileCause::Kind::Stranger;
     struct stat st {};
     if (isOpen() && ::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return FileCause::Stranger(pathOf(name), FileCause::KindOfMode(st.st_mode));
@@ -228,6 +241,7 @@ bool GuardedFolder::fileIdentity(const QString& name, quint64& device, quint64& 
 }
 
 bool GuardedFolder::fail(int errnum, const QString& name, QString* cause) const {
+    m_lastFailure = FileCause::KindOfErrno(errnum);
     setCause(cause, FileCause::OfErrno(errnum, pathOf(name)));
     return false;
 }
@@ -239,6 +253,7 @@ bool GuardedFolder::RemoveFile(const QString& name, QString* cause, bool replace
     if (::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? true : fail(errno, name, cause);
     if (!S_ISREG(st.st_mode) && !(replaceLink && S_ISLNK(st.st_mode))) {
+        m_lastFailure = FileCause::Kind::Stranger;
         setCause(cause, FileCause::Stranger(pathOf(name), FileCause::KindOfMode(st.st_mode)));
         return false;
     }
@@ -316,8 +331,9 @@ int GuardedFolder::OpenPart(const QString& name, QString* cause) const {
         fail(errno, name, cause);
         return -1;
     }
-    // The mode given to openat is narrowed by the umask only; a wider one is never asked for.
-    if (::fchmod(fd, kOwnerOnlyFile) != 0) {
+    // The mode given to openat is narrowed by the umask only; a wider one is never asked for. A
+    // disk that keeps no modes gives its own.
+    if (::fchmod(fd, kOwnerOnlyFile) != 0 && !KeepsNoModes(errno)) {
         const int err = errno;
         DropPart(fd, name);
         fail(err, name, cause);
@@ -390,6 +406,7 @@ int GuardedFolder::openOwnFile(const QString& name, bool mustBeMine, QString* ca
     }
     if (!S_ISREG(st.st_mode) || (mustBeMine && st.st_uid != ::geteuid())) {
         ::close(fd);
+        m_lastFailure = FileCause::Kind::Stranger;
         setCause(cause, FileCause::Stranger(pathOf(name), FileCause::KindOfMode(st.st_mode)));
         return -1;
     }
@@ -421,10 +438,19 @@ bool GuardedFolder::ReadFile(const QString& name, QByteArray& bytes, QString* ca
 }
 
 bool GuardedFolder::MakeFilePrivate(const QString& name, QString* cause) const {
-    return SetFileMode(name, kOwnerOnlyFile, cause);
+    return setMode(name, kOwnerOnlyFile, true, cause);
 }
 
 bool GuardedFolder::SetFileMode(const QString& name, unsigned int mode, QString* cause) const {
+    return setMode(name, mode, false, cause);
+}
+
+bool GuardedFolder::KeepsNoModes(int errnum) {
+    return errnum == ENOSYS || errnum == ENOTSUP || errnum == EOPNOTSUPP;
+}
+
+bool GuardedFolder::setMode(const QString& name, unsigned int mode, bool noModesAccepted,
+                            QString* cause) const {
     const int fd = openOwnFile(name, true, cause);
     if (fd < 0)
         return false;
@@ -432,7 +458,8 @@ bool GuardedFolder::SetFileMode(const QString& name, unsigned int mode, QString*
     int err = 0;
     if (::fstat(fd, &st) != 0)
         err = errno;
-    else if ((st.st_mode & 07777) != mode && ::fchmod(fd, static_cast<mode_t>(mode)) != 0)
+    else if ((st.st_mode & 07777) != mode && ::fchmod(fd, static_cast<mode_t>(mode)) != 0 &&
+             !(noModesAccepted && KeepsNoModes(errno)))
         err = errno;
     ::close(fd);
     return err ? fail(err, name, cause) : true;
@@ -443,25 +470,7 @@ bool GuardedFolder::Sync() const {
 }
 
 bool GuardedFolder::ProbeWritable(QString* cause) const {
-    if (!isOpen()) {
-        setCause(cause, FileCause::OfErrno(EBADF, m_path));
-        return false;
-    }
-    static std::atomic<unsigned> counter{0};
-    const QString name =
-        QStringLiteral(".edi060-probe-%1-%2").arg(::getpid()).arg(counter.fetch_add(1));
-    const int fd = ::openat(m_fd, native(name).constData(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnlyFile);
-    if (fd < 0) {
-        setCause(cause, FileCause::OfErrno(errno, m_path));
-        return false;
-    }
-    ::close(fd);
-    if (::unlinkat(m_fd, native(name).constData(), 0) != 0) {
-        setCause(cause, FileCause::OfErrno(errno, m_path));
-        return false;
-    }
-    return true;
+    return ProbeBlock(0, cause);
 }
 
 bool GuardedFolder::RemovalAllowed(QString* cause) const {
@@ -480,17 +489,23 @@ bool GuardedFolder::RemovalAllowed(QString* cause) const {
     return true;
 }
 
-bool GuardedFolder::ProbeBlock(const QString& name, qint64 bytes, QString* cause) const {
-    if (!isOpen())
-        return fail(EBADF, name, cause);
+bool GuardedFolder::ProbeBlock(qint64 bytes, QString* cause) const {
+    if (!isOpen()) {
+        setCause(cause, FileCause::OfErrno(EBADF, m_path));
+        return false;
+    }
+    const QString name = ProbeName();
     const int fd = ::openat(m_fd, native(name).constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnlyFile);
     if (fd < 0) {
         setCause(cause, FileCause::OfErrno(errno, m_path));
         return false;
     }
-    const QByteArray block(static_cast<qsizetype>(bytes), '\0');
     int err = 0;
+    // The mode every file of the module's gets, as the writers give it.
+    if (::fchmod(fd, kOwnerOnlyFile) != 0 && !KeepsNoModes(errno))
+        err = errno;
+    const QByteArray block(static_cast<qsizetype>(bytes), '\0');
     qsizetype put = 0;
     while (!err && put < block.size()) {
         const ssize_t n =
@@ -502,7 +517,7 @@ bool GuardedFolder::ProbeBlock(const QString& name, qint64 bytes, QString* cause
         else
             put += n;
     }
-    if (!err && ::fsync(fd) != 0)
+    if (!err && bytes > 0 && ::fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && !err)
         err = errno;
@@ -512,6 +527,42 @@ bool GuardedFolder::ProbeBlock(const QString& name, qint64 bytes, QString* cause
     if (err)
         setCause(cause, FileCause::OfErrno(err, m_path));
     return !err;
+}
+
+bool GuardedFolder::Replaceable(const QString& name, QString* cause) const {
+    const Kind kind = kindOf(name);
+    if (kind == Kind::None)
+        return true;
+    if (kind != Kind::File && kind != Kind::Link) {
+        setCause(cause, strangerAt(name));
+        return false;
+    }
+    // The file itself stays where it is: a second name of it is made and removed, which the
+    // system refuses where it would refuse to replace or remove the file.
+    const QString probe = ProbeName();
+    QString why;
+    if (HardLink(name, probe, &why) && RemoveFile(probe, &why, true))
+        return true;
+    RemoveFile(probe, nullptr, true);
+    setCause(cause, why.replace(pathOf(probe), pathOf(name)));
+    return false;
+}
+
+QString GuardedFolder::ProbeName() {
+    static std::atomic<unsigned> counter{0};
+    return kProbePrefix + QStringLiteral("%1-%2").arg(::getpid()).arg(counter.fetch_add(1));
+}
+
+void GuardedFolder::ClearDeadProbes() const {
+    for (const QString& entry : names()) {
+        if (!entry.startsWith(kProbePrefix))
+            continue;
+        bool ok = false;
+        const qint64 pid =
+            entry.mid(kProbePrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+        if (ok && LocalProcess::Gone(pid))
+            RemoveFile(entry);
+    }
 }
 
 bool GuardedFolder::HardLink(const QString& name, const QString& toName, QString* cause) const {
@@ -525,7 +576,7 @@ bool GuardedFolder::HardLink(const QString& name, const QString& toName, QString
     if (::linkat(m_fd, native(name).constData(), m_fd, native(toName).constData(), 0) == 0)
         return true;
     const int err = errno;
-    if (err != EPERM && err != EOPNOTSUPP && err != ENOTSUP && err != EMLINK)
+    if (err != EPERM && err != EOPNOTSUPP && err != ENOTSUP && err != EMLINK && err != ENOSYS)
         return fail(err, name, cause);
     // A disk without hard links (a shared disk of another system) refuses every one: there what
     // the system would refuse is looked at instead, the file's attributes and, in a folder where

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileCause.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -52,7 +54,7 @@ public:
     QString pathOf(const QString& name) const;
 
     // A path that reaches name through the held descriptor, for writers that only take a path
-    // (QLockFile, QSaveFile, MEDLOG.ENC's writer): what they write lands in this very folder
+    // (QLockFile, the transfer of a stored file): what they write lands in this very folder
     // even when its path is changed meanwhile. The plain path where the system offers no such path.
     QString anchored(const QString& name) const;
     // text with every anchored path written as the folder's own path, for the clerk's eyes.
@@ -79,7 +81,8 @@ public:
     // sees the earlier file or the whole new one, and a link at name is replaced, not followed.
     bool WriteFile(const QString& name, const QByteArray& bytes, QString* cause = nullptr) const;
     // WriteFile in pieces, for a writer that streams a large file: OpenPart makes ".<name>.part"
-    // afresh (owner-only, never through a link; a stranger's object at name refuses) and gives its
+    // afresh (owner-only where the disk keeps modes, never through a link; a stranger's object at
+    // name refuses) and gives its
     // descriptor, -1 with the cause otherwise; WritePart writes all of a piece, a short write
     // followed by the system's refusal (a full disk told as one); PublishPart syncs and closes the
     // part and renames it over name; DropPart closes and removes it. Every failure names the path
@@ -92,25 +95,40 @@ public:
     // The bytes of the regular file name; never read through a link.
     bool ReadFile(const QString& name, QByteArray& bytes, QString* cause = nullptr) const;
     // Makes the regular file name readable by the user alone; never through a link, never on a
-    // file of another account's.
+    // file of another account's. On a disk that keeps no modes (a FAT disk, a network share) the
+    // file keeps the mode the disk gives.
     bool MakeFilePrivate(const QString& name, QString* cause = nullptr) const;
     // The same with the mode bits given (0644, ...).
     bool SetFileMode(const QString& name, unsigned int mode, QString* cause = nullptr) const;
+    // Whether a system error of a mode change says the disk keeps no modes at all.
+    static bool KeepsNoModes(int errnum);
     // Flushes the folder's entries to disk.
     bool Sync() const;
-    // Whether a file can be made here: a uniquely named hidden file is made and removed at once.
-    // Mode bits do not stop the superuser, a read-only disk or a folder that may not change does.
+    // Whether a file can be made here: a probe (ProbeName) is made, given the owner-only mode the
+    // module's files get, and removed at once. Mode bits do not stop the superuser, a read-only
+    // disk or a folder that may not change does. A disk that keeps no modes is accepted.
     bool ProbeWritable(QString* cause = nullptr) const;
 
     // Whether files made here can be removed again: false, with the cause, for a folder with the
     // append-only attribute (which stops the superuser too). True when the file
     // system keeps no such attributes.
     bool RemovalAllowed(QString* cause = nullptr) const;
-    // Writes a block of bytes zero bytes into the new file name, synced, and removes it again:
-    // what a real write needs (room on the disk, a folder that takes new files and gives them
-    // up) is tried, not looked at. False, with the cause, when any of it is refused; the file is
-    // removed then too where the folder allows it.
-    bool ProbeBlock(const QString& name, qint64 bytes, QString* cause = nullptr) const;
+    // Writes a block of bytes zero bytes into a new probe (ProbeName), owner-only and synced, and
+    // removes it again: what a real write needs (room on the disk, a folder that takes new files
+    // and gives them up) is tried, not looked at. False, with the cause, when any of it is
+    // refused; the probe is removed then too where the folder allows it.
+    bool ProbeBlock(qint64 bytes, QString* cause = nullptr) const;
+    // Whether what stands at name can be replaced or removed as the module will replace it: true
+    // for nothing there; for a file or link, a second name of it is made (HardLink) and removed
+    // again, which a file that may not change (immutable, append-only) or another account's in a
+    // folder where only owners may remove refuses. False, with the cause naming name, for that
+    // and for a stranger's object (a folder, FIFO, device).
+    bool Replaceable(const QString& name, QString* cause = nullptr) const;
+    // A name for a probe of this process, unique within it; what is left of one by a killed
+    // process is cleared by ClearDeadProbes.
+    static QString ProbeName();
+    // Removes the probes here whose process is gone (a kill in the middle of a probe leaves one).
+    void ClearDeadProbes() const;
     // Makes toName in this folder a second name of the file (or link) name, as a hard link: the
     // system refuses it for a file that may not change (immutable, append-only) and for another
     // account's file it protects. Nothing is followed. On a disk without hard links it is true
@@ -137,6 +155,9 @@ public:
 
     // The name of a stranger's object at name, as the clerk is told it.
     QString strangerAt(const QString& name) const;
+    // The kind of the cause this folder's latest failure gave (a closed folder Open returned:
+    // why it could not be opened), so that a caller decides by it and not by the cause's words.
+    FileCause::Kind lastFailure() const { return m_lastFailure; }
 
     // The device and inode of the regular file name (never through a link), so that a database
     // made here can be told from one swapped in at its name later. False for anything else.
@@ -148,7 +169,10 @@ private:
     // A descriptor of the regular file name (of the running user's when mustBeMine), opened
     // without following a link; -1 with the cause otherwise.
     int openOwnFile(const QString& name, bool mustBeMine, QString* cause) const;
+    bool setMode(const QString& name, unsigned int mode, bool noModesAccepted,
+                 QString* cause) const;
 
     int m_fd = -1;
     QString m_path;
+    mutable FileCause::Kind m_lastFailure = FileCause::Kind::Other;
 };

@@ -52,13 +52,13 @@ bool SqlRecordset::load() {
         QSqlQuery q(cn);
         q.setForwardOnly(true);
         if (!q.prepare(m_sql)) {
-            m_lastError = q.lastError().text();
+            m_lastError = SqlUtil::driverText(q.lastError());
             return false;
         }
         for (const QVariant& v : m_binds)
             q.addBindValue(v);
         if (!q.exec()) {
-            m_lastError = q.lastError().text();
+            m_lastError = SqlUtil::driverText(q.lastError());
             return false;
         }
         const QSqlRecord rec = q.record();
@@ -82,7 +82,7 @@ bool SqlRecordset::load() {
         // A read that broke off half-way must not pass for the whole view: a clerk would review,
         // select and count statements that are not all there.
         if (q.lastError().isValid()) {
-            m_lastError = q.lastError().text();
+            m_lastError = SqlUtil::driverText(q.lastError());
             m_rows.clear();
             m_keys.clear();
             m_columns.clear();
@@ -168,13 +168,13 @@ bool SqlRecordset::setValue(int row, int column, const QVariant& v) {
         QStringLiteral("UPDATE %1 SET %2=? WHERE rowid=?")
             .arg(SqlUtil::quoteName(m_table), SqlUtil::quoteName(m_columns.at(column)));
     if (!q.prepare(sql)) {
-        m_lastError = q.lastError().text();
+        m_lastError = SqlUtil::driverText(q.lastError());
         return false;
     }
     q.addBindValue(v);
     q.addBindValue(m_keys.at(row));
     if (!q.exec()) {
-        m_lastError = q.lastError().text();
+        m_lastError = SqlUtil::driverText(q.lastError());
         return false;
     }
     if (q.numRowsAffected() == 0) {
@@ -224,13 +224,13 @@ bool SqlRecordset::appendRow(const QVariantMap& values) {
                   .arg(SqlUtil::quoteName(m_table), names.join(QLatin1Char(',')),
                        marks.join(QLatin1Char(',')));
     if (!q.prepare(sql)) {
-        m_lastError = q.lastError().text();
+        m_lastError = SqlUtil::driverText(q.lastError());
         return false;
     }
     for (const QVariant& v : std::as_const(binds))
         q.addBindValue(v);
     if (!q.exec()) {
-        m_lastError = q.lastError().text();
+        m_lastError = SqlUtil::driverText(q.lastError());
         return false;
     }
     const qint64 key = SqlUtil::lastInsertId(q);

@@ -28,7 +28,7 @@ public:
     explicit SqlRecordset(QObject* parent = nullptr);
 
     // Closes the view when open, then runs the query and reads its rows. False (view closed, no
-    // rows) when it cannot run; the driver's text is in lastError().
+    // rows) when it cannot run; SQLite's own text (SqlUtil::driverText) is in lastError().
     bool open(QSqlDatabase db, const QString& sql, const QVariantList& binds = {},
               const QString& updateTable = QString());
     // Drops the rows; the view is closed. False only when there was nothing to close.
@@ -86,7 +86,7 @@ public:
 signals:
     // The current row moved (also to -1). previous is the row index before the move.
     void currentChanged(int row, int previous);
-    // A write that the clerk made through a grid failed (setData); the text is the driver's.
+    // A write that the clerk made through a grid failed (setData); the text is SQLite's own.
     void writeFailed(const QString& error);
 
 private:

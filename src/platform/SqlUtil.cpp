@@ -24,6 +24,7 @@ bool usable(const QSqlDatabase& db) {
 }
 
 const QString kNotOpen = QStringLiteral("데이터베이스가 열려 있지 않습니다.");
+const QString kUnknownError = QStringLiteral("알 수 없는 오류");
 
 void setText(QString* out, const QString& text) {
     if (out)
@@ -205,7 +206,7 @@ QSqlDatabase SqlUtil::openSqlite(const QString& path, QString* error, bool readO
     db.setConnectOptions(options);
     if (!db.open()) {
         if (error)
-            *error = db.lastError().text();
+            *error = driverText(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
         return QSqlDatabase();
@@ -237,14 +238,14 @@ bool SqlUtil::exec(QSqlDatabase db, const QString& sql, const QVariantList& bind
     QSqlQuery q(db);
     if (!q.prepare(sql)) {
         if (error)
-            *error = q.lastError().text();
+            *error = driverText(q.lastError());
         return false;
     }
     for (const QVariant& v : binds)
         q.addBindValue(v);
     if (!q.exec()) {
         if (error)
-            *error = q.lastError().text();
+            *error = driverText(q.lastError());
         return false;
     }
     return true;
@@ -296,20 +297,21 @@ SqlUtil::Outcome SqlUtil::first(QSqlDatabase db, const QString& sql, const QVari
 QString SqlUtil::cause(const QSqlDatabase& db, const QString& text) {
     // The driver's text of a full disk or of a file or folder that cannot be written, as a text
     // only: the clerk's words with the whole path, as for the error itself.
-    if (!db.databaseName().isEmpty() && !FileCause::WordsFor(text).isEmpty() &&
-        !FileCause::HasWords(text))
+    if (!db.databaseName().isEmpty() && FileCause::KindOfText(text) != FileCause::Kind::Other)
         return FileCause::OfText(text, db.databaseName());
     const QString file = QFileInfo(db.databaseName()).fileName();
     return file.isEmpty() ? text : file + QStringLiteral(": ") + text;
 }
 
 QString SqlUtil::driverText(const QSqlError& error) {
+    // QSqlError::text() puts Qt's own sentence ("Unable to fetch row") after SQLite's, in the
+    // language of Qt's installed translation: words of neither SQLite nor the system.
     const QString own = error.databaseText().trimmed();
-    return own.isEmpty() ? error.text().trimmed() : own;
+    return own.isEmpty() ? kUnknownError : own;
 }
 
 QString SqlUtil::cause(const QSqlDatabase& db, const QSqlError& error) {
-    const QString text = error.text().trimmed();
+    const QString text = driverText(error);
     // Nothing is wrong with a file another program is writing: the clerk waits and tries again.
     if (isBusy(error) && !db.databaseName().isEmpty())
         return FileCause::InUse(db.databaseName(), driverText(error));
@@ -318,7 +320,7 @@ QString SqlUtil::cause(const QSqlDatabase& db, const QSqlError& error) {
     const int code = resultCode(error);
     if (isFull(error) || code == 8 || code == 14) // SQLITE_READONLY, SQLITE_CANTOPEN
         return FileCause::OfText(text, db.databaseName());
-    return cause(db, text.isEmpty() ? QStringLiteral("알 수 없는 오류") : text);
+    return cause(db, text);
 }
 
 QString SqlUtil::cause(const QSqlDatabase& db, const QSqlQuery& query) {
@@ -411,7 +413,7 @@ bool SqlUtil::runScript(QSqlDatabase db, const QString& script, QString* error,
         statements << current.trimmed();
     if (!db.transaction()) {
         if (error)
-            *error = db.lastError().text();
+            *error = driverText(db.lastError());
         if (failure)
             *failure = db.lastError();
         return false;
@@ -420,7 +422,7 @@ bool SqlUtil::runScript(QSqlDatabase db, const QString& script, QString* error,
         QSqlQuery q(db);
         if (!q.exec(st)) {
             if (error)
-                *error = q.lastError().text() + QStringLiteral(" in: ") + st.left(200);
+                *error = driverText(q.lastError()) + QStringLiteral(" in: ") + st.left(200);
             if (failure)
                 *failure = q.lastError();
             db.rollback();
@@ -429,7 +431,7 @@ bool SqlUtil::runScript(QSqlDatabase db, const QString& script, QString* error,
     }
     if (!db.commit()) {
         if (error)
-            *error = db.lastError().text();
+            *error = driverText(db.lastError());
         if (failure)
             *failure = db.lastError();
         db.rollback();
@@ -578,7 +580,12 @@ QString SqlUtil::quoteName(const QString& name) {
 }
 
 const QStringList& SqlUtil::journalSuffixes() {
-    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal"),
-                                      QStringLiteral("-shm")};
+    static const QStringList suffixes =
+        pendingWriteSuffixes() + QStringList{QStringLiteral("-shm")};
+    return suffixes;
+}
+
+const QStringList& SqlUtil::pendingWriteSuffixes() {
+    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal")};
     return suffixes;
 }

@@ -37,6 +37,9 @@ public:
     // one is read before anything else, so every place that replaces, removes or checks a
     // database looks at these too.
     static const QStringList& journalSuffixes();
+    // The ones of them that can hold a write not yet in the database ("-journal", "-wal"): the
+    // "-shm" index only maps the write-ahead log and is built again from it.
+    static const QStringList& pendingWriteSuffixes();
 
     // The file identity of a database as the module made it.
     struct FileIdentity {
@@ -64,8 +67,8 @@ public:
     // Closes the connection and removes its name from QtSql's registry.
     static void closeAndRemove(QSqlDatabase& db);
 
-    // Runs one statement with positional bound values. False, with the driver's text in error,
-    // when it cannot be prepared or run.
+    // Runs one statement with positional bound values. False, with the driver's text in error
+    // (see driverText), when it cannot be prepared or run.
     static bool exec(QSqlDatabase db, const QString& sql, const QVariantList& binds = {},
                      QString* error = nullptr);
 
@@ -85,7 +88,7 @@ public:
     // "<file name>: <text>", the file name taken from the connection's database name, so that a
     // locked file can be told from a damaged one.
     static QString cause(const QSqlDatabase& db, const QString& text);
-    // The driver's own words ("unknown error" when it gave none). A write refused by a full disk
+    // The driver's own words (see driverText). A write refused by a full disk
     // (SQLITE_FULL) is told as such, with the database's path (FileCause::OfText); a database
     // another program holds locked as in use (FileCause::InUse), with its path.
     static QString cause(const QSqlDatabase& db, const QSqlError& error);
@@ -96,7 +99,9 @@ public:
     static QString cause(const QSqlDatabase& db);
 
     // SQLite's own words of a driver error ("database is locked"), without the Qt driver's text
-    // that follows them in QSqlError::text(); that text when the database gave none.
+    // that follows them in QSqlError::text() (Qt's sentence, in the language of Qt's installed
+    // translation); "알 수 없는 오류" when the database gave none. Every text this class gives of
+    // a driver error is this one.
     static QString driverText(const QSqlError& error);
 
     // Whether the driver refused because another connection holds the database locked for the

@@ -13,7 +13,7 @@ int clsEDINoteMgmt::AppendRecord(qint32 lngCustPK, int intYear, int intMonth) {
     SqlTransaction tr(cn);
     if (!tr.active())
         throw DatabaseError(QStringLiteral("cannot begin a transaction on the main database: ") +
-                            cn.lastError().text());
+                            SqlUtil::driverText(tr.lastError()));
     if (!SqlUtil::exec(cn,
                        QStringLiteral("Insert Into EDINote ([Customer_PK], [Year], [Month], "
                                       "[EDINote]) Values (?, ?, ?, ?)"),

@@ -27,7 +27,7 @@ std::pair<QDate, QDate> monthWindow(int year, int month) {
 }
 
 QString queryError(const QSqlQuery& q) {
-    return q.lastError().text();
+    return SqlUtil::driverText(q.lastError());
 }
 
 // Digits with a comma every three digits; 0 gives an empty text.
@@ -132,7 +132,7 @@ DeleteOutcome deleteRecords(QSqlDatabase cn, const QString& condition, const QVa
                             QString& error) {
     SqlTransaction tr(cn);
     if (!tr.active()) {
-        error = cn.lastError().text();
+        error = SqlUtil::driverText(tr.lastError());
         return DeleteOutcome::DeleteFailed;
     }
     QList<qint32> keys;
@@ -162,7 +162,7 @@ DeleteOutcome deleteRecords(QSqlDatabase cn, const QString& condition, const QVa
                        &error))
         return DeleteOutcome::DeleteFailed;
     if (!tr.commit()) {
-        error = tr.lastError().text();
+        error = SqlUtil::driverText(tr.lastError());
         return DeleteOutcome::DeleteFailed;
     }
     return DeleteOutcome::Done;

@@ -75,9 +75,10 @@ void clsEDI060Interface::BrowseOldEDI(const QString& strSelectedCheongGuNum,
                                       const QString& strSelectedFileName) {
     // A load that stops where the claim database cannot be read leaves the window in browse mode
     // as far as it was set up. A browse that cannot start at all, because another window or
-    // program holds the claim work, leaves no wizard: the window is abandoned (also a new claim
-    // the host showed in it before) before the clerk is told, so that claim is neither seen
-    // behind the message nor built in place of the browsed one.
+    // program holds the claim work or the claim database is not there, leaves no wizard: the
+    // window is abandoned (also a new claim the host showed in it before) before the clerk is
+    // told, so that claim is neither seen behind the message nor built in place of the browsed
+    // one.
     RunForHost(kBrowseTitle, QStringLiteral("청구서 파일을 읽는 도중 오류가 발생했습니다."), [&] {
         frmEDIWork060& wizard = frmEDIWork060::instanceForEntry();
         wizard.placeForEntry(0.9);

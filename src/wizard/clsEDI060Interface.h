@@ -19,7 +19,8 @@ public:
     // Shows an earlier claim database read-only and returns when it is loaded; leaves the
     // module's connections as they are. A claim database that cannot be read is reported to the
     // clerk; the window then stays, read-only, as far as the load got. When another window or
-    // program holds the claim work, the clerk is told and the wizard closes.
+    // program holds the claim work, or no claim database file stands at the path, the wizard
+    // closes before the clerk is told, so no window stands behind the message.
     void BrowseOldEDI(const QString& strSelectedCheongGuNum, const QString& strSelectedInsuType,
                       const QString& strSelectedGubun, const QString& strSelectedFileName);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileCause.h"
+
 #include <QDate>
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -48,12 +50,13 @@ public:
 
     // Browse mode: copies the claim database strSelectedFileName into a fresh temporary claim
     // database and shows it on the two review tabs, with the editing controls hidden or locked.
-    // False, with the busy message and the window as it was, when another window or program
-    // holds the claim work; beforeTelling, when given, runs after the refusal and before the
+    // False, with its message and the window as it was, when another window or program holds
+    // the claim work or no claim database file stands at strSelectedFileName (nothing there, a
+    // folder, a FIFO, ...); beforeTelling, when given, runs after the refusal and before the
     // message (the entry class abandons the window there, so no claim screen stands behind it).
-    // A claim database that is not there is told to the clerk here; a load that cannot read it
-    // throws the load's EdiError (the entry class tells the clerk). In both cases the window
-    // stays, in browse mode, as far as it was set up, and the load does not count as done.
+    // A load that cannot read the claim database throws the load's EdiError (the entry class
+    // tells the clerk); the window then stays, in browse mode, as far as it was set up, and the
+    // load does not count as done.
     bool BrowseOldEDI(const QString& strSelectedCheongGuNum, const QString& strSelectedInsuType,
                       const QString& strSelectedGubun, const QString& strSelectedFileName,
                       const std::function<void()>& beforeTelling = nullptr);
@@ -93,6 +96,13 @@ public:
     static QString DefaultDocTitle(int intYear, int intMonth, int intInsuKind, int intCheongGuKind);
     // The index as the differential question shows it: plain decimals, at most seven.
     static QString JisuText(double dblJisu);
+    // What the claim-file run tells when it stops making the claim database at strStage (the
+    // label of the stage) or the claim file strFile, before the line on what stands recorded:
+    // the heading, the advice to ask the maker only when the cause's kind is none the clinic can
+    // mend, and the cause with the stage or the file named once.
+    static QStringList ClaimDataBaseFailureLines(const QString& strStage,
+                                                 const FileCause::Cause& cause);
+    static QStringList ClaimFileFailureLines(const QString& strFile, const FileCause::Cause& cause);
 
     // ---- Third tab: statement review ----
     // (frmEDIWork060Review/Summary/Patient/Notes.cpp; views are SqlRecordset,

@@ -55,6 +55,16 @@ bool frmEDIWork060::BrowseOldEDI(const QString& strSelectedCheongGuNum,
     // on it.
     if (!TakeClaimWorkLock(kBrowseTitle, beforeTelling))
         return false;
+    // A claim database that is not there is told before the window shows anything of the browse,
+    // so no empty browse screen stands behind the message, and before anything is replaced: the
+    // earlier temporary claim database stays as it was.
+    const QString strMissing = MissingClaimDatabase(strSelectedFileName);
+    if (!strMissing.isEmpty()) {
+        if (beforeTelling)
+            beforeTelling();
+        Services::messages().notice(kBrowseTitle, {strMissing}, MessageService::Icon::Warning);
+        return false;
+    }
     m_bBuilt = false;
     m_bBrowse = true;
     m_bBrowseLoaded = false;
@@ -104,13 +114,6 @@ bool frmEDIWork060::BrowseOldEDI(const QString& strSelectedCheongGuNum,
     m_lblProgress->adjustSize();
     m_lblProgress->repaint();
 
-    // A claim database that is not there is told in the clerk's words before anything is
-    // replaced; the earlier temporary claim database stays as it was.
-    const QString strMissing = MissingClaimDatabase(strSelectedFileName);
-    if (!strMissing.isEmpty()) {
-        Services::messages().notice(kBrowseTitle, {strMissing}, MessageService::Icon::Warning);
-        return true;
-    }
     insEDITemp->EP_SetTempDataBaseFileName();
     insEDITemp->EW_CopyEDITempDataBase();
     insEDITemp->EW_CreateConnect();
@@ -135,8 +138,9 @@ bool frmEDIWork060::BrowseOldEDI(const QString& strSelectedCheongGuNum,
 
 void frmEDIWork060::AbandonBrowse() {
     // Whatever the window showed before (the host may have opened it for a new claim), nothing in
-    // it may build or make claim files once the work is someone else's: the clerk would take it
-    // for the browsed claim and build over the other holder's claim as soon as it lets go.
+    // it may build or make claim files once a browse was asked for: the clerk would take it for
+    // the browsed claim, and while the work is someone else's, build over the other holder's
+    // claim as soon as it lets go.
     m_bBrowse = true; // closes without a question; the next entry call gets a fresh window
     m_bBrowseLoaded = false;
     m_bBuilt = false;

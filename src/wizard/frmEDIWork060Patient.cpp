@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -133,6 +134,10 @@ QWidget* buildInsuPanel(ReviewState& ui, QWidget* parent) {
     ui.txtInsuCustName = box(QStringLiteral("txtInsuCustName"), page);
     ui.txtInsuSSN = box(QStringLiteral("txtInsuSSN"), page);
     ui.txtInsuSSN->setInputMask(QStringLiteral("999999-9999999; "));
+    // The whole number stays in sight also in the narrow column of a small screen, where the box
+    // would otherwise scroll its first digits away.
+    ui.txtInsuSSN->setMinimumWidth(
+        ui.txtInsuSSN->fontMetrics().horizontalAdvance(QStringLiteral("000000-0000000")) + 16);
     ui.txtInsuSymbol = box(QStringLiteral("txtInsuSymbol"), page);
     ui.txtInsuNo = box(QStringLiteral("txtInsuNo"), page);
     // Digits and "-" only (Backspace edits as usual).
@@ -147,17 +152,23 @@ QWidget* buildInsuPanel(ReviewState& ui, QWidget* parent) {
     ui.cboTreatResult->addItems({QStringLiteral("1-계속"), QStringLiteral("2-이송"),
                                  QStringLiteral("3-회송"), QStringLiteral("4-사망"),
                                  QStringLiteral("5-기타")});
-    const std::pair<const char*, QWidget*> rows[] = {
+    // Two boxes to a row: one box to a row made the third tab taller than a laptop's screen
+    // (1366x768 less its taskbar), cutting off the diagnoses and the buttons under the grid. The
+    // boxes still follow each other left to right, top to bottom, as Tab and the arrows go.
+    const std::pair<const char*, QWidget*> fields[] = {
         {"이름", ui.txtInsuCustName},   {"주민등록", ui.txtInsuSSN},
         {"보험기호", ui.txtInsuSymbol}, {"보험증", ui.txtInsuNo},
         {"피보험자", ui.txtInsuOwner},  {"진료결과", ui.cboTreatResult}};
-    int r = 0;
-    for (const auto& [label, w] : rows) {
-        g->addWidget(new QLabel(QString::fromUtf8(label), page), r, 0);
-        g->addWidget(w, r, 1, 1, 2);
-        ++r;
+    int at = 0;
+    for (const auto& [label, w] : fields) {
+        const int row = at / 2;
+        const int column = (at % 2) * 2;
+        g->addWidget(new QLabel(QString::fromUtf8(label), page), row, column);
+        g->addWidget(w, row, column + 1);
+        ++at;
     }
-    g->addWidget(ui.txtInsuName, r++, 1, 1, 2);
+    int r = (at + 1) / 2;
+    g->addWidget(ui.txtInsuName, r++, 1, 1, 3);
     ui.chkcmdGetDovrik = modDialogSupport::MakeActionButton(page, QStringLiteral("chkcmdGetDovrik"),
                                                             QStringLiteral("자동확인"));
     ui.chkcmdSaveInsuInfo = modDialogSupport::MakeActionButton(
@@ -167,9 +178,14 @@ QWidget* buildInsuPanel(ReviewState& ui, QWidget* parent) {
         page, QStringLiteral("chkcmdLoadProfile"), QStringLiteral("정보 다시 읽기"));
     ui.chkcmdLoadProfile->setToolTip(
         QStringLiteral("메인 데이터베이스에서 환자 정보를 다시 읽습니다."));
-    g->addWidget(ui.chkcmdGetDovrik, r, 0);
-    g->addWidget(ui.chkcmdLoadProfile, r, 1);
-    g->addWidget(ui.chkcmdSaveInsuInfo, r, 2);
+    auto* actions = new QHBoxLayout();
+    actions->addWidget(ui.chkcmdGetDovrik);
+    actions->addWidget(ui.chkcmdLoadProfile);
+    actions->addWidget(ui.chkcmdSaveInsuInfo);
+    g->addLayout(actions, r, 0, 1, 4);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    g->setRowStretch(r + 1, 1);
     tabs->addTab(page, QStringLiteral("환자정보"));
 
     auto* notePage = new QWidget(tabs);

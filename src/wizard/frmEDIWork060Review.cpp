@@ -148,6 +148,15 @@ QTableView* makeGrid(const QString& name, ReviewGridModel* model, QWidget* paren
     return view;
 }
 
+// Keeps rows rows of the grid in sight however small the window gets, with its heading and
+// its horizontal scroll bar.
+void keepRowsInSight(QTableView* view, int rows) {
+    view->setMinimumHeight(view->horizontalHeader()->sizeHint().height() +
+                           rows * view->verticalHeader()->defaultSectionSize() +
+                           view->horizontalScrollBar()->sizeHint().height() +
+                           2 * view->frameWidth());
+}
+
 // A grid under its caption bar, as the grids of the tab show their captions.
 QWidget* captioned(const QString& caption, QTableView* grid, QWidget* parent,
                    QWidget* toolbar = nullptr, const QString& panelName = QString()) {
@@ -638,6 +647,9 @@ QWidget* frmEDIWork060::buildSummaryColumn(QWidget* parent) {
         4, new DropDownDelegate(ui.gridK0202, ui.tddSangHae, ui.dgK0202));
     ui.dgK0202->setItemDelegateForColumn(
         5, new DropDownDelegate(ui.gridK0202, ui.tddTugJung, ui.dgK0202));
+    // The clerk checks and types the diagnoses' codes here: two rows stay whole also when the
+    // window is no taller than its minimum (a laptop's screen less its taskbar and title bar).
+    keepRowsInSight(ui.dgK0202, 2);
     lc->addWidget(captioned(QStringLiteral("상병명 목록"), ui.dgK0202, leftColumn), 1);
     // The two columns the clerk edits stay in sight whatever the grid's width: the name column
     // gives up the room they lack.

@@ -450,6 +450,14 @@ namespace {
 
 const QString kCannotHandOver = QStringLiteral(
     "청구 파일을 KTEDI 입력 폴더로 넘길 수 없어 작업을 중단합니다. 아무것도 기록하지 않았습니다.");
+const QString kCannotMakeClaimDataBase = QStringLiteral(
+    "청구 데이터베이스를 만들 수 없어 작업을 중단합니다. 아무것도 기록하지 않았습니다.");
+
+// The first line of a refusal before recording, by the place the hand-over's checks stopped at.
+QString CannotHandOverHeading(SamFileSet::HandOver::Place place) {
+    return place == SamFileSet::HandOver::Place::DataFolder ? kCannotMakeClaimDataBase
+                                                            : kCannotHandOver;
+}
 
 // After the history row: what stands recorded and what the input folder holds.
 QString RecordedButNotHandedOver(int intYear, int intMonth, qint32 lngSerial) {
@@ -491,7 +499,7 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
     {
         QString strCause;
         if (!run.handOver.Take(run.strInputFolder, clsEDICheongGu060::DataFolder(), &strCause)) {
-            notice(kRunTitle, {kCannotHandOver, strCause});
+            notice(kRunTitle, {CannotHandOverHeading(run.handOver.FailedPlace()), strCause});
             return;
         }
         // The claim database is copied from the template and the claim files are laid out by
@@ -649,15 +657,33 @@ bool frmEDIWork060::CheckSelectedStatements(int intCheongGuKind) {
 bool frmEDIWork060::CheckHandOverNames(ClaimFileRun& run) {
     QString strCause;
     qint64 lngSetBytes = 0;
+    qint64 lngDataBaseBytes = 0;
     const QString strDataBase = ComponentHome::pathOf(
         clsEDICheongGu060::DataFolder(),
         clsEDICheongGu060::DataBaseFileName(run.intYear, run.intMonth, run.lngSerial,
                                             run.intInsuKind, run.intCheongGuKind));
-    if (SamFileSet::HandOver::CheckClaimDataBase(strDataBase, &strCause) &&
-        SamFileSet::SetSize(insEDITemp->m_cnEDI, lngSetBytes, &strCause) &&
-        run.handOver.CheckRoom(lngSetBytes, &strCause))
+    if (!run.handOver.CheckClaimDataBase(strDataBase, &strCause)) {
+        notice(kRunTitle, {CannotHandOverHeading(run.handOver.FailedPlace()), strCause});
+        return false;
+    }
+    using Shortage = SamFileSet::HandOver::Shortage;
+    Shortage shortage = Shortage::None;
+    if (SamFileSet::SetSize(
+            insEDITemp->m_cnEDI,
+            ComponentHome::path(QString::fromLatin1(SamDictionary::kDictionaryFile)), lngSetBytes,
+            &strCause) &&
+        clsEDICheongGu060::EC_DataBaseRoom(insEDITemp->m_cnEDI, lngDataBaseBytes, &strCause) &&
+        run.handOver.CheckRoom(lngSetBytes, clsEDICheongGu060::DataFolder(), lngDataBaseBytes,
+                               &strCause, &shortage))
         return true;
-    notice(kRunTitle, {kCannotHandOver, strCause});
+    // The heading names what cannot be made for want of room.
+    QString strHeading = kCannotHandOver;
+    if (shortage == Shortage::DataFolder)
+        strHeading = kCannotMakeClaimDataBase;
+    else if (shortage == Shortage::Both)
+        strHeading = QStringLiteral("청구 데이터베이스와 청구 파일을 만들 수 없어 작업을 "
+                                    "중단합니다. 아무것도 기록하지 않았습니다.");
+    notice(kRunTitle, {strHeading, strCause});
     return false;
 }
 
@@ -798,6 +824,29 @@ bool frmEDIWork060::AskWriterAndFigures(ClaimFileRun& run) {
     return true;
 }
 
+QStringList frmEDIWork060::ClaimDataBaseFailureLines(const QString& strStage,
+                                                     const FileCause::Cause& cause) {
+    QStringList lines{QStringLiteral("청구용 데이터베이스를 만드는 도중 오류가 발생했습니다.")};
+    // A full disk or a refused write is the clinic's to mend, not the maker's.
+    if (!FileCause::ClinicCanMend(cause.kind))
+        lines << kAskTheMaker;
+    lines << DetailLine(QStringLiteral("오류 단계"), strStage, cause.text());
+    return lines;
+}
+
+QStringList frmEDIWork060::ClaimFileFailureLines(const QString& strFile,
+                                                 const FileCause::Cause& cause) {
+    QStringList lines{
+        QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다.")};
+    if (!FileCause::ClinicCanMend(cause.kind))
+        lines << kAskTheMaker;
+    // The file once: a cause whose path is the file's says it already.
+    lines << (cause.names(strFile)
+                  ? QStringLiteral("원인: ") + cause.text()
+                  : DetailLine(QStringLiteral("오류 파일"), strFile, cause.text()));
+    return lines;
+}
+
 bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
     insEDICheongGu = std::make_unique<clsEDICheongGu060>();
     connect(insEDICheongGu.get(), &clsEDICheongGu060::MaxInfo, this,
@@ -809,12 +858,14 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
                             run.intCheongGuKind);
     // Each stage stops the run at its first failing member; the label keeps the stage.
     QString strCause;
+    FileCause::Kind causeKind = FileCause::Kind::Other;
     QString strNoteFailure;
     auto stage = [&](const QString& strLabel, const std::function<bool()>& work) {
         SetCurrentWorking(strLabel);
         if (work())
             return true;
         strCause = c.EC_LastError();
+        causeKind = c.EC_LastErrorKind();
         return false;
     };
     const bool bMade =
@@ -849,8 +900,12 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
                                         strNoteForK010) &&
                    c.EC_PublishDataBase();
         });
-    if (!strNoteFailure.isEmpty())
+    if (!strNoteFailure.isEmpty()) {
         strCause = strNoteFailure;
+        // The temporary claim database's reader hands its cause on as text: what the system's
+        // or SQLite's own text in it tells of.
+        causeKind = FileCause::KindOfText(strNoteFailure);
+    }
     const QString strDataBase = c.EC_GetDataBaseFileName();
     c.EC_CloseConnect();
     insEDICheongGu.reset();
@@ -860,13 +915,10 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
         // Only a file is removed there, never through a link nor a stranger's object.
         if (!strDataBase.isEmpty())
             GuardedFolder::RemoveFileAt(strDataBase);
-        QStringList lines{QStringLiteral("청구용 데이터베이스를 만드는 도중 오류가 발생했습니다.")};
-        // A full disk or a refused write is the clinic's to mend, not the maker's.
-        if (!FileCause::IsPlaceProblem(strCause))
-            lines << kAskTheMaker;
-        lines << DetailLine(QStringLiteral("오류 단계"), m_lblCurrentWorking->text(), strCause)
-              << RecordedButNotHandedOver(run.intYear, run.intMonth, run.lngSerial);
-        notice(kRunTitle, lines);
+        notice(kRunTitle,
+               ClaimDataBaseFailureLines(m_lblCurrentWorking->text(),
+                                         FileCause::Told(causeKind, strCause))
+                   << RecordedButNotHandedOver(run.intYear, run.intMonth, run.lngSerial));
         return false;
     }
     run.strDataBase = strDataBase;
@@ -876,29 +928,18 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
 
 bool frmEDIWork060::WriteClaimFiles(ClaimFileRun& run) {
     QString strFailedFile;
-    QString strCause;
+    FileCause::Cause cause;
     if (run.handOver.WriteSet(
             run.strDataBase, ComponentHome::path(QStringLiteral("EDIDICT060.MDB")),
             {run.strSusinCode, QStringLiteral("NULL"), run.strDocTitle.trimmed()},
             [this](const QString& strFile) { SetCurrentWorking(FileLabel(strFile)); },
-            &strFailedFile, &strCause))
+            strFailedFile, cause))
         return true;
     // The label stays on the file that could not be made.
     if (!strFailedFile.isEmpty())
         SetCurrentWorking(FileLabel(strFailedFile));
-    QStringList lines{
-        QStringLiteral("청구서, 명세서 SAM 파일을 생성하는 도중 오류가 발생했습니다.")};
-    if (!FileCause::IsPlaceProblem(strCause))
-        lines << kAskTheMaker;
-    // The file once: a cause that begins with it, or names its path, says it already.
-    const QString strPrefix = strFailedFile + QStringLiteral(": ");
-    const QString strWhy =
-        strCause.startsWith(strPrefix) ? strCause.mid(strPrefix.size()) : strCause;
-    lines << (strWhy.contains(strFailedFile)
-                  ? QStringLiteral("원인: ") + strWhy
-                  : DetailLine(QStringLiteral("오류 파일"), strFailedFile, strWhy))
-          << RecordedButNotHandedOver(run.intYear, run.intMonth, run.lngSerial);
-    notice(kRunTitle, lines);
+    notice(kRunTitle, ClaimFileFailureLines(strFailedFile, cause)
+                          << RecordedButNotHandedOver(run.intYear, run.intMonth, run.lngSerial));
     return false;
 }
 

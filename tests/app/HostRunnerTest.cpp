@@ -3,8 +3,10 @@
 #include "claim_output/clsEDICheongGu060.h"
 #include "platform/BundledDatabases.h"
 #include "platform/ComponentHome.h"
+#include "platform/FileCause.h"
 #include "platform/SqlUtil.h"
 #include "startup/modGlobal.h"
+#include "support/FifoWatch.h"
 #include "support/TestSupport.h"
 #include "wizard/WatchedMessages.h"
 #include "wizard/clsEDI060Interface.h"
@@ -18,6 +20,13 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 // The four databases with their tables and no rows.
@@ -358,16 +367,17 @@ protected:
 // no wizard on the screen at all.
 TEST_F(HostBrowse, ABrowseNeverShowsANewClaimsScreen) {
 
+    const QString aFolder = QDir(folder).filePath("2005030097BOHUMWON.MDB");
+    ASSERT_TRUE(QDir().mkpath(aFolder));
     const struct {
         const char* what;
         bool lockHeldElsewhere;
         QString file;
-        bool wizardBehindTheMessage;
     } cases[] = {
-        {"a claim database", false, claimDatabase, false},
-        {"the claim work held by another holder", true, claimDatabase, false},
-        {"no claim database at the path", false, QDir(folder).filePath("2005030098BOHUMWON.MDB"),
-         true},
+        {"a claim database", false, claimDatabase},
+        {"the claim work held by another holder", true, claimDatabase},
+        {"no claim database at the path", false, QDir(folder).filePath("2005030098BOHUMWON.MDB")},
+        {"a folder at the path", false, aFolder},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -396,10 +406,111 @@ TEST_F(HostBrowse, ABrowseNeverShowsANewClaimsScreen) {
             EXPECT_FALSE(s.isNewClaim()) << s.describe();
         for (const Screen& s : behind)
             EXPECT_FALSE(s.isNewClaim()) << s.describe();
-        EXPECT_EQ(!behind.isEmpty(), c.wizardBehindTheMessage);
+        EXPECT_TRUE(behind.isEmpty());
         for (const auto& shown : watched->shown())
             EXPECT_FALSE(shown.question) << shown.text.toStdString();
         EXPECT_FALSE(frmEDIWork060::exists());
+    }
+    modGlobal::ResetForTests();
+}
+
+namespace {
+
+// Every entry of the folder (of any kind, hidden ones too) with its kind and, for a file, its
+// content.
+QMap<QString, QByteArray> everyEntry(const QString& dir) {
+    QMap<QString, QByteArray> out;
+    const QDir d(dir);
+    for (const QString& name :
+         d.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString path = d.filePath(name);
+        const QString kind = FileCause::KindAt(path);
+        out.insert(name, kind.toUtf8() + ':' +
+                             (kind == QStringLiteral("파일") ? bytesOf(path) : QByteArray()));
+    }
+    return out;
+}
+
+} // namespace
+
+// Something other than a database file at one of the clinic's database names (or at one of its
+// journals, which SQLite would read first) is told as what it is, with its path once: a
+// technician who reads "missing" looks for a lost file instead of moving the object away. It is
+// never opened (a FIFO never makes the host wait), the wizard does not open and nothing in the
+// clinic folder is made or changed.
+TEST(HostRunner, TellsWhatStandsAtAClinicDatabaseNameAndLeavesTheFolderAlone) {
+    enum class Plant { Fifo, Folder, Device };
+    const struct {
+        const char* name; // below the clinic folder
+        Plant plant;
+        const char* kind; // as the clerk reads it
+    } cases[] = {
+        {"master.db", Plant::Fifo, "FIFO"},
+        {"insupx.db", Plant::Folder, "폴더"},
+        {"insuuspx.db", Plant::Device, "장치"},
+        {"edihistory.db-journal", Plant::Fifo, "FIFO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        FakeServices services;
+        modGlobal::ResetForTests();
+        const QString clinic = home.path() + "/clinic";
+        ASSERT_TRUE(QDir().mkpath(clinic));
+        makeEmptyClinic(clinic);
+        const QString path = QDir(clinic).filePath(QString::fromLatin1(c.name));
+        QFile::remove(path);
+        std::unique_ptr<FifoWatch> fifo;
+        switch (c.plant) {
+        case Plant::Fifo:
+            fifo = std::make_unique<FifoWatch>(path);
+            ASSERT_TRUE(fifo->made());
+            break;
+        case Plant::Folder:
+            ASSERT_TRUE(QDir().mkdir(path));
+            break;
+        case Plant::Device:
+            // The system's null device; only the superuser can make one.
+            if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+                std::printf("[  NOTE    ] %s: no device can be made here (%s)\n", c.name,
+                            std::strerror(errno));
+                continue;
+            }
+            break;
+        }
+        const auto before = everyEntry(clinic);
+
+        HostRunner::Connections connections;
+        QString error;
+        EXPECT_FALSE(HostRunner::openClinic(clinic, connections, error));
+        EXPECT_EQ(error.count(path), 1) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("(%1)").arg(QString::fromUtf8(c.kind))))
+            << error.toStdString();
+        EXPECT_EQ(error.toStdString(),
+                  FileCause::NotAFile(path, QString::fromUtf8(c.kind)).toStdString());
+        EXPECT_FALSE(error.contains(QStringLiteral("파일이 없습니다"))) << error.toStdString();
+        EXPECT_FALSE(connections.master.isValid());
+
+        // The whole host: it ends with 1 and never opens the wizard.
+        HostRunner::Request request;
+        request.clinic = clinic;
+        bool waited = false;
+        EXPECT_EQ(HostRunner::serve(request,
+                                    [&] {
+                                        waited = true;
+                                        return 0;
+                                    }),
+                  1);
+        EXPECT_FALSE(waited);
+        EXPECT_FALSE(frmEDIWork060::exists());
+        EXPECT_TRUE(services.messages().shown().isEmpty());
+
+        if (fifo) {
+            EXPECT_FALSE(fifo->released()) << "something waited on the FIFO";
+        }
+        EXPECT_EQ(everyEntry(clinic), before);
+        EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty())
+            << QSqlDatabase::connectionNames().join(", ").toStdString();
     }
     modGlobal::ResetForTests();
 }

@@ -1,7 +1,8 @@
 // A link in the hand-over's "new/" folder, left there before the run or put at a claim file's name
 // the moment before the module writes that file, never leads a claim file out of the module's
-// folders: the claim files are made under a part name through the folder held open and renamed
-// over the name, which replaces a link as itself.
+// folders: the claim files and MEDLOG.ENC are made under a part name through the folder held open
+// and renamed over the name, which replaces a link as itself. The module never leaves a link in
+// "new/": one found there before the run is a stranger's, named, and the run refused.
 #include "ClaimOutputFixture.h"
 #include "claim_output/SamFileSet.h"
 #include "platform/GuardedFolder.h"
@@ -27,6 +28,8 @@ std::map<std::string, std::string> visible(const QString& folder) {
     return out;
 }
 
+const QStringList kMedlogLines = {"10100001", "NULL", QStringLiteral("2004년 11월 보험 원청구")};
+
 // Where and when the link is planted: at new/<file> before the run (a hand-over folder left by
 // an earlier run), or at the step the test hook names, just before that file is written.
 struct LinkCase {
@@ -40,6 +43,7 @@ constexpr LinkCase kLinkCases[] = {
     {"at new/H010 as it is about to be written", "H010", "convert H010"},
     {"at new/K020.1 as it is about to be written", "K020.1", "convert K020.1"},
     {"at new/K020.4, the last file, as it is about to be written", "K020.4", "convert K020.4"},
+    {"at new/MEDLOG.ENC as it is about to be written", "MEDLOG.ENC", "write MEDLOG.ENC"},
 };
 
 class ClaimFileLinks : public ::testing::Test {
@@ -58,8 +62,9 @@ protected:
             writeFile(QDir(folder).filePath(f.file), "earlier claim " + f.file.toUtf8());
         return folder;
     }
-    bool write(const QString& folder, QString* cause = nullptr) const {
-        return SamFileSet::WriteSet(database, dictionary, folder, {}, {}, nullptr, cause);
+    bool write(const QString& folder, QString* cause = nullptr,
+               const QStringList& medlog = {}) const {
+        return SamFileSet::WriteSet(database, dictionary, folder, medlog, {}, nullptr, cause);
     }
 
     QTemporaryDir dir;
@@ -72,7 +77,7 @@ protected:
 TEST_F(ClaimFileLinks, ALinkInTheNewFolderIsReplacedNeverFollowed) {
     const auto fresh = [this] {
         const QString folder = inputFolder("reference");
-        EXPECT_TRUE(write(folder));
+        EXPECT_TRUE(write(folder, nullptr, kMedlogLines));
         return visible(folder);
     }();
     int n = 0;
@@ -82,6 +87,7 @@ TEST_F(ClaimFileLinks, ALinkInTheNewFolderIsReplacedNeverFollowed) {
                 continue;
             SCOPED_TRACE(std::string(c.name) + ": " + planted::nameOf(object));
             const QString folder = inputFolder(QStringLiteral("GEN_IN%1").arg(n++));
+            const auto earlier = visible(folder);
             const QString newFolder =
                 QDir(folder).filePath(QString::fromLatin1(SamFileSet::kStagingFolder) + "/new");
             const QString at = QDir(newFolder).filePath(QString::fromLatin1(c.file));
@@ -99,11 +105,21 @@ TEST_F(ClaimFileLinks, ALinkInTheNewFolderIsReplacedNeverFollowed) {
                 };
             }
             QString cause;
-            const bool written = write(folder, &cause);
+            const bool written = write(folder, &cause, kMedlogLines);
             SamFileSet::TestHook() = nullptr;
             ASSERT_TRUE(planted) << "the link stood at the name";
-            EXPECT_TRUE(written) << cause.toStdString();
-            EXPECT_EQ(visible(folder), fresh) << "the whole new set, as plain files";
+            if (c.step) {
+                EXPECT_TRUE(written) << cause.toStdString();
+                EXPECT_EQ(visible(folder), fresh) << "the whole new set, as plain files";
+            } else {
+                // Not a killed run's leftover: named, and left as it stands.
+                EXPECT_FALSE(written);
+                EXPECT_EQ(cause.count(at), 1) << cause.toStdString();
+                EXPECT_EQ(visible(folder), earlier) << "the earlier set, as plain files";
+                EXPECT_EQ(GuardedFolder::KindAt(at), GuardedFolder::Kind::Link);
+                EXPECT_TRUE(SamFileSet::RecoverHandOver(folder).isEmpty())
+                    << "not told as an interrupted run";
+            }
             EXPECT_EQ(victim.state(), victimBefore) << "what the link led to is never touched";
         }
     }
@@ -114,7 +130,7 @@ TEST_F(ClaimFileLinks, ALinkInTheNewFolderIsReplacedNeverFollowed) {
 // leads to as the claim. The hand-over is refused and undone; the earlier set stays whole.
 TEST_F(ClaimFileLinks, AWrittenClaimFileSwappedForALinkIsNeverHandedOver) {
     int n = 0;
-    for (const char* file : {"H010", "K020.3"}) {
+    for (const char* file : {"H010", "K020.3", "MEDLOG.ENC"}) {
         for (const planted::Object object : planted::kObjects) {
             if (!planted::isLink(object))
                 continue;
@@ -133,7 +149,7 @@ TEST_F(ClaimFileLinks, AWrittenClaimFileSwappedForALinkIsNeverHandedOver) {
                 return Action::Run;
             };
             QString cause;
-            const bool written = write(folder, &cause);
+            const bool written = write(folder, &cause, kMedlogLines);
             SamFileSet::TestHook() = nullptr;
             ASSERT_TRUE(planted) << "the link stood at the name";
             EXPECT_FALSE(written);

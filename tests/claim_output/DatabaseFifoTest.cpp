@@ -1,7 +1,9 @@
 // A FIFO where the module opens a database or where SQLite looks for one of its journals: every
 // database the module opens (the template, the dictionary, the temporary claim database, a claim
 // database being made, published or browsed, a clinic database) is refused at once, naming the
-// FIFO's path once, with nothing on disk changed and the FIFO left standing.
+// FIFO's path once, with nothing on disk changed and the FIFO left standing. A database an
+// administrator keeps elsewhere behind a symbolic link has its journals beside the file the link
+// leads to: a FIFO there is refused the same way.
 #include "ClaimOutputFixture.h"
 
 #include "claim_build/ClaimWorkLock.h"
@@ -35,6 +37,9 @@ struct FifoCase {
     const char* name;
     const char* place; // below the component folder
     Opener opener;
+    // The database's name (below the component folder) when it is a symbolic link to the file
+    // beside the FIFO (place without its journal suffix); nullptr when the database is a file.
+    const char* link = nullptr;
 };
 
 const char* const kClaim = "EDI_DATA_060/2004110012BOHUMWON.MDB";
@@ -58,6 +63,16 @@ const FifoCase kFifoCases[] = {
     {"EarlierClaimJournal", "EDI_DATA_060/2004100003BOHUMWON.MDB-journal", Opener::Browse},
     {"ClinicJournal", "clinic/master.db-journal", Opener::Clinic},
     {"ClinicWal", "clinic/insupx.db-wal", Opener::Clinic},
+    // The database is a link; the FIFO stands beside its target, not beside the link.
+    {"LinkedTemplateTargetJournal", "elsewhere/EDISTRCT060.MDB-journal", Opener::Template,
+     "EDISTRCT060.MDB"},
+    {"LinkedDictionaryTargetWal", "elsewhere/EDIDICT060.MDB-wal", Opener::Dictionary,
+     "EDIDICT060.MDB"},
+    {"LinkedEarlierClaimTargetJournal", "elsewhere/2004100003BOHUMWON.MDB-journal", Opener::Browse,
+     "EDI_DATA_060/2004100003BOHUMWON.MDB"},
+    {"LinkedClinicTargetJournal", "elsewhere/master.db-journal", Opener::Clinic,
+     "clinic/master.db"},
+    {"LinkedClinicTargetShm", "elsewhere/insupx.db-shm", Opener::Clinic, "clinic/insupx.db"},
 };
 
 void PrintTo(const FifoCase& c, std::ostream* os) {
@@ -89,6 +104,19 @@ protected:
         makeFromTemplate(home.file(QStringLiteral("EDI_DATA_060/2004100003BOHUMWON.MDB")));
         if (GetParam().opener == Opener::Converter)
             makeFromTemplate(home.file(QString::fromLatin1(kClaim)));
+        if (const char* link = GetParam().link) {
+            // The database moves elsewhere and a link takes its name.
+            const QString at = home.file(QLatin1String(link));
+            const QString target = targetOf(GetParam());
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+            ASSERT_TRUE(QFile::rename(at, target));
+            ASSERT_TRUE(QFile::link(target, at));
+        }
+    }
+
+    // The file the link leads to: the FIFO's place without its journal suffix.
+    QString targetOf(const FifoCase& c) const {
+        return home.file(QString::fromLatin1(c.place).section(QLatin1Char('-'), 0, 0));
     }
 
     // Runs the opener; false with the cause it gives.
@@ -145,7 +173,9 @@ protected:
         }
         case Opener::Clinic: {
             const QString file =
-                QString::fromLatin1(GetParam().place).section(QLatin1Char('-'), 0, 0);
+                GetParam().link
+                    ? QString::fromLatin1(GetParam().link)
+                    : QString::fromLatin1(GetParam().place).section(QLatin1Char('-'), 0, 0);
             QSqlDatabase db = SqlUtil::openSqlite(home.file(file), &cause);
             const bool ok = db.isValid();
             SqlUtil::closeAndRemove(db);

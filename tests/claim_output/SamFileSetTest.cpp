@@ -209,6 +209,36 @@ TEST_F(HandOverFixture, AKillAtAnyStepIsCompletedOrUndoneByTheNextRun) {
     }
 }
 
+// A killed hand-over whose journal may not change: the recovery cannot finish it and says which
+// file stood in the way, with the system's text, while the earlier set is put back whole; with the
+// attribute gone the next recovery completes the set.
+TEST_F(HandOverFixture, ARecoveryThatCannotClearItsJournalNamesIt) {
+    const QString folder = folderWithEarlierSet("stuck");
+    const Snapshot earlier = snapshot(folder);
+    {
+        HookScope hook(
+            [](const QString& s) { return s == "move K020.2" ? Action::Abandon : Action::Run; });
+        EXPECT_FALSE(write(folder));
+    }
+    const QString journal =
+        QDir(folder).filePath(QString::fromLatin1(SamFileSet::kStagingFolder) + "/journal");
+    auto attribute = std::make_unique<ImmutablePath>(journal);
+    if (!attribute->holds())
+        GTEST_SKIP() << "the attribute cannot be set here";
+    const QString told = SamFileSet::RecoverHandOver(folder);
+    EXPECT_EQ(told.count(journal), 1) << told.toStdString();
+    EXPECT_TRUE(told.contains(systemText(EPERM))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("()"))) << told.toStdString();
+    EXPECT_EQ(snapshot(folder), earlier) << describe(snapshot(folder)).toStdString();
+    // A run is refused with the same words, before it writes anything.
+    QString cause;
+    EXPECT_FALSE(write(folder, nullptr, &cause));
+    EXPECT_EQ(cause, told);
+    attribute.reset();
+    EXPECT_FALSE(SamFileSet::RecoverHandOver(folder).isEmpty());
+    EXPECT_EQ(snapshot(folder), newSet());
+}
+
 TEST_F(HandOverFixture, AKillWhileUndoingIsUndoneByTheNextRun) {
     const QString folder = folderWithEarlierSet("undo");
     const Snapshot earlier = snapshot(folder);
@@ -310,7 +340,7 @@ TEST_F(HandOverFixture, AStrangersObjectAtAHandOverPlaceIsNeverFollowedNorRemove
             const bool stops = !(place.replaced && planted::isLink(object));
 
             QString cause;
-            EXPECT_EQ(SamFileSet::CheckHandOver(folder, data.path(), &cause), !stops)
+            EXPECT_EQ(SamFileSet::HandOver().Take(folder, data.path(), &cause), !stops)
                 << cause.toStdString();
             if (stops) {
                 EXPECT_TRUE(cause.contains(at)) << cause.toStdString();
@@ -376,7 +406,7 @@ TEST_F(HandOverFixture, AnAdministratorsLinkedFoldersKeepWorking) {
 
     EXPECT_TRUE(ComponentHome::makePrivateFolder(data));
     QString cause;
-    EXPECT_TRUE(SamFileSet::CheckHandOver(input, data, &cause)) << cause.toStdString();
+    EXPECT_TRUE(SamFileSet::HandOver().Take(input, data, &cause)) << cause.toStdString();
     EXPECT_TRUE(write(input, nullptr, &cause)) << cause.toStdString();
     EXPECT_EQ(snapshot(elsewhere), newSet());
     EXPECT_EQ(modeOf(elsewhere), inputMode);
@@ -438,7 +468,7 @@ TEST_F(HandOverFixture, TheCheckBeforeRecordingNamesWhatTheHandOverLacks) {
             continue;
         }
         QString cause;
-        EXPECT_FALSE(SamFileSet::CheckHandOver(folder, data, &cause));
+        EXPECT_FALSE(SamFileSet::HandOver().Take(folder, data, &cause));
         EXPECT_TRUE(cause.contains(named)) << cause.toStdString();
         if (c.fault == Fault::JournalUnreadable) {
             EXPECT_TRUE(cause.contains(".edi060-handover")) << cause.toStdString();
@@ -500,6 +530,67 @@ TEST(SamFileSet, FindUnencodableNamesTableStatementAndField) {
 // The estimate of a set is the records times the dictionary's line widths: for the claim files it
 // is their size to the byte, so the room asked for is neither too little (a set cut off by a full
 // disk after the claim is recorded) nor a guess. CheckRoom asks for that and a margin.
+// The set's size follows the dictionary the set is written by (the clinic's EDIDICT060.MDB), not
+// the layouts the module ships: a field made wider there makes every record of its file wider,
+// in the estimate exactly as in the files written.
+TEST_F(HandOverFixture, TheSetsSizeFollowsTheDictionaryTheFilesAreWrittenBy) {
+    {
+        Db db(database);
+        db.exec("UPDATE K0201 SET EDI_Select = 1");
+        db.exec("INSERT INTO K0203 (청구번호, 명세서일련번호, 줄번호, 코드, 금액) VALUES "
+                "('2004110012', '00001', '0002', '40011', 2830), "
+                "('2004110012', '00001', '0003', '40012', 400)");
+    }
+    auto sizes = [&](const QString& dict, const QString& name, qint64& estimate, qint64& written) {
+        QString why;
+        {
+            Db db(database);
+            ASSERT_TRUE(SamFileSet::SetSize(db.db(), dict, estimate, &why)) << why.toStdString();
+        }
+        const QString folder = dir.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(SamFileSet::WriteSet(database, dict, folder, {}, {}, nullptr, &why))
+            << why.toStdString();
+        written = 0;
+        for (const SamFileSet::ClaimFile& f : SamFileSet::Files())
+            written += QFileInfo(QDir(folder).filePath(f.file)).size();
+    };
+    qint64 baseEstimate = 0;
+    qint64 baseWritten = 0;
+    sizes(dictionary, "bundled", baseEstimate, baseWritten);
+
+    const struct {
+        const char* table;
+        int wider;
+        int records; // of the table in the claim
+    } cases[] = {{"K010", 5, 1}, {"K0201", 9, 1}, {"K0203", 7, 3}, {"K0204", 13, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString widened = dir.filePath(QStringLiteral("wide-%1.MDB").arg(c.table));
+        ASSERT_TRUE(QFile::copy(dictionary, widened));
+        {
+            Db dict(widened);
+            dict.exec(QStringLiteral("UPDATE %1 SET FD_Length = FD_Length + ? WHERE FD_Order = "
+                                     "(SELECT MIN(FD_Order) FROM %1)")
+                          .arg(QLatin1String(c.table)),
+                      {c.wider});
+        }
+        qint64 estimate = 0;
+        qint64 written = 0;
+        sizes(widened, QStringLiteral("wide-%1").arg(c.table), estimate, written);
+        EXPECT_EQ(written - baseWritten, qint64{c.wider} * c.records);
+        EXPECT_EQ(estimate - baseEstimate, written - baseWritten);
+    }
+
+    // A dictionary that cannot be read gives no size, with the cause.
+    qint64 estimate = 1;
+    QString cause;
+    Db db(database);
+    EXPECT_FALSE(SamFileSet::SetSize(db.db(), dir.filePath("missing.MDB"), estimate, &cause));
+    EXPECT_EQ(estimate, 0);
+    EXPECT_TRUE(cause.contains("missing.MDB")) << cause.toStdString();
+}
+
 TEST_F(HandOverFixture, TheSetsSizeIsKnownBeforeItIsWrittenAndTheRoomIsAskedFor) {
     {
         Db db(database);
@@ -515,7 +606,8 @@ TEST_F(HandOverFixture, TheSetsSizeIsKnownBeforeItIsWrittenAndTheRoomIsAskedFor)
         QString why;
         {
             Db db(database);
-            ASSERT_TRUE(SamFileSet::SetSize(db.db(), estimate, &why)) << why.toStdString();
+            ASSERT_TRUE(SamFileSet::SetSize(db.db(), dictionary, estimate, &why))
+                << why.toStdString();
         }
         // The files hold every statement of their database: a copy without the one not selected.
         const QString copy = dir.filePath(name + ".MDB");
@@ -570,43 +662,97 @@ TEST_F(HandOverFixture, TheSetsSizeIsKnownBeforeItIsWrittenAndTheRoomIsAskedFor)
     ASSERT_TRUE(QDir().mkpath(input));
     SamFileSet::HandOver handOver;
     ASSERT_TRUE(handOver.Take(input, QString(), &cause)) << cause.toStdString();
-    EXPECT_TRUE(handOver.CheckRoom(bytes, &cause)) << cause.toStdString();
+    EXPECT_TRUE(handOver.CheckRoom(bytes, QString(), 0, &cause)) << cause.toStdString();
     disk.fill(SamFileSet::HandOver::kRoomMargin + bytes / 2);
-    EXPECT_FALSE(handOver.CheckRoom(bytes, &cause));
+    EXPECT_FALSE(handOver.CheckRoom(bytes, QString(), 0, &cause));
     EXPECT_TRUE(cause.startsWith(QStringLiteral("디스크 공간이 부족합니다: ")))
         << cause.toStdString();
     EXPECT_EQ(cause.count(input), 1) << cause.toStdString();
 }
 
-// A folder, FIFO or device at any name the claim database is made under stops the run before it
-// is recorded, named; a file or a link there is the module's to replace.
-TEST(SamFileSet, TheClaimDataBasesNamesAreFreeOfStrangers) {
+// A folder, FIFO or device at any name the claim database is made under, or a file there that
+// may not change, stops the run before it is recorded, naming that name and telling the claim-data
+// folder as the place; a file or a link there is the module's to replace. The try leaves nothing.
+TEST(SamFileSet, EveryNameTheClaimDataBaseIsMadeUnderIsTried) {
+    enum class Object { Folder, Fifo, Immutable, AppendOnly, File, Link };
+    const struct {
+        Object object;
+        const char* name;
+        const char* told; // "" when the name is free for the run
+    } objects[] = {
+        {Object::Folder, "a folder", "폴더가"},
+        {Object::Fifo, "a FIFO", "FIFO가"},
+        {Object::Immutable, "an immutable file", ""},
+        {Object::AppendOnly, "an append-only file", ""},
+        {Object::File, "a file", ""},
+        {Object::Link, "a link", ""},
+    };
     QTemporaryDir dir;
     const QString db = dir.filePath("2005030001BOHUMWON.MDB");
     const QString working = dir.filePath(".2005030001BOHUMWON.MDB.making");
-    const QStringList names = {
-        db,      db + "-journal",      db + "-wal",
-        working, working + "-journal", dir.filePath("..2005030001BOHUMWON.MDB.making.part")};
+    const QStringList names = {db,
+                               db + "-journal",
+                               db + "-wal",
+                               db + "-shm",
+                               working,
+                               working + "-journal",
+                               working + "-wal",
+                               dir.filePath("..2005030001BOHUMWON.MDB.making.part")};
+    SamFileSet::HandOver handOver;
     QString cause;
-    EXPECT_TRUE(SamFileSet::HandOver::CheckClaimDataBase(db, &cause)) << cause.toStdString();
+    EXPECT_TRUE(handOver.CheckClaimDataBase(db, &cause)) << cause.toStdString();
     for (const QString& at : names) {
-        SCOPED_TRACE(at.toStdString());
-        for (const bool fifo : {false, true}) {
-            if (fifo) {
-                ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0);
-            } else {
+        for (const auto& o : objects) {
+            SCOPED_TRACE(at.toStdString() + ": " + o.name);
+            std::unique_ptr<ImmutablePath> attribute;
+            switch (o.object) {
+            case Object::Folder:
                 ASSERT_TRUE(QDir().mkpath(at));
+                break;
+            case Object::Fifo:
+                ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0);
+                break;
+            case Object::Immutable:
+            case Object::AppendOnly:
+            case Object::File:
+                writeFile(at, "a file at the claim database's name");
+                if (o.object != Object::File)
+                    attribute = std::make_unique<ImmutablePath>(
+                        at, o.object == Object::Immutable ? ImmutablePath::Attribute::Immutable
+                                                          : ImmutablePath::Attribute::AppendOnly);
+                break;
+            case Object::Link:
+                ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), at));
+                break;
             }
+            if (attribute && !attribute->holds()) {
+                std::printf("[ SKIPPED  ] row \"%s\": the attribute cannot be set here\n", o.name);
+                QFile::remove(at);
+                continue;
+            }
+            const QStringList before = QDir(dir.path())
+                                           .entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                      QDir::Hidden | QDir::System);
+            const bool stops = o.object != Object::File && o.object != Object::Link;
             cause.clear();
-            EXPECT_FALSE(SamFileSet::HandOver::CheckClaimDataBase(db, &cause));
-            EXPECT_EQ(cause.count(at), 1) << cause.toStdString();
-            EXPECT_TRUE(cause.contains(fifo ? QStringLiteral("FIFO가") : QStringLiteral("폴더가")))
-                << cause.toStdString();
-            QFileInfo(at).isDir() ? QDir().rmdir(at) : QFile::remove(at);
+            EXPECT_EQ(handOver.CheckClaimDataBase(db, &cause), !stops) << cause.toStdString();
+            if (stops) {
+                EXPECT_EQ(handOver.FailedPlace(), SamFileSet::HandOver::Place::DataFolder);
+                EXPECT_EQ(cause.count(at), 1) << cause.toStdString();
+                EXPECT_TRUE(cause.contains(QString::fromUtf8(o.told))) << cause.toStdString();
+                if (attribute) {
+                    EXPECT_TRUE(cause.contains(systemText(EPERM))) << cause.toStdString();
+                }
+            }
+            EXPECT_EQ(QDir(dir.path())
+                          .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                     QDir::System),
+                      before)
+                << "the try leaves nothing";
+            attribute.reset();
+            QFileInfo(at).isDir() && !QFileInfo(at).isSymLink() ? QDir().rmdir(at)
+                                                                : QFile::remove(at);
         }
-        writeFile(at, "a file the module replaces");
-        EXPECT_TRUE(SamFileSet::HandOver::CheckClaimDataBase(db, &cause)) << cause.toStdString();
-        QFile::remove(at);
     }
 }
 
@@ -686,4 +832,75 @@ TEST_F(HandOverFixture, TakeTakesOverALockWithoutAHolderAndTellsAnotherComputers
     EXPECT_TRUE(handOver.Take(folder, QString(), &cause)) << cause.toStdString();
     EXPECT_TRUE(QFileInfo(staging).isDir());
     EXPECT_EQ(QFileInfo(staging).ownerId(), ::geteuid()) << "made anew by this account";
+}
+
+// The room for what the run writes after it records the claim, each folder against its own disk
+// or both summed on one: which disk is short decides the cause's words and the value the heading is
+// chosen by; each short folder is named once with what it needs and what is left.
+TEST(SamFileSetRoom, EachDiskIsAskedForWhatItWillHold) {
+    using Shortage = SamFileSet::HandOver::Shortage;
+    SmallDisk inputDisk(1024 * 1024);
+    SmallDisk dataDisk(1024 * 1024);
+    if (!inputDisk.mounted() || !dataDisk.mounted()) {
+        std::printf("[ SKIPPED  ] the room of two disks: no small file system here\n");
+        return;
+    }
+    constexpr qint64 kSet = 100 * 1024;
+    constexpr qint64 kDataBase = 200 * 1024;
+    const qint64 kSetNeeds = kSet + SamFileSet::HandOver::kRoomMargin;
+    const struct {
+        const char* name;
+        bool oneDisk;     // EDI_DATA_060 on the input folder's disk
+        qint64 inputLeft; // room left on the input folder's disk
+        qint64 dataLeft;  // room left on EDI_DATA_060's disk (two disks)
+        Shortage expected;
+        const char* words; // what needs the room, as the cause says it
+    } cases[] = {
+        {"two disks, room on both", false, kSetNeeds + 32 * 1024, kDataBase + 32 * 1024,
+         Shortage::None, ""},
+        {"EDI_DATA_060's disk short", false, kSetNeeds + 32 * 1024, kDataBase - 64 * 1024,
+         Shortage::DataFolder, "청구 데이터베이스에 약 200 KB"},
+        {"the input folder's disk short", false, kSetNeeds - 32 * 1024, kDataBase + 32 * 1024,
+         Shortage::InputFolder, "청구 파일에 약 164 KB"},
+        {"both disks short", false, kSetNeeds - 32 * 1024, kDataBase - 64 * 1024, Shortage::Both,
+         "청구 데이터베이스에 약 200 KB"},
+        {"one disk, room for both", true, kSetNeeds + kDataBase + 32 * 1024, 0, Shortage::None, ""},
+        {"one disk, room for either but not both", true, kDataBase + 32 * 1024, 0, Shortage::Both,
+         "청구 데이터베이스와 청구 파일에 약 364 KB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        inputDisk.release();
+        dataDisk.release();
+        const QString input = inputDisk.file("GEN_IN");
+        const QString data = (c.oneDisk ? inputDisk : dataDisk).file("EDI_DATA_060");
+        ASSERT_TRUE(QDir().mkpath(input));
+        ASSERT_TRUE(QDir().mkpath(data));
+        SamFileSet::HandOver handOver;
+        QString cause;
+        ASSERT_TRUE(handOver.Take(input, data, &cause)) << cause.toStdString();
+        inputDisk.fill(c.inputLeft);
+        if (!c.oneDisk)
+            dataDisk.fill(c.dataLeft);
+        Shortage shortage = Shortage::Both;
+        cause.clear();
+        EXPECT_EQ(handOver.CheckRoom(kSet, data, kDataBase, &cause, &shortage),
+                  c.expected == Shortage::None);
+        EXPECT_EQ(shortage, c.expected);
+        if (c.expected == Shortage::None) {
+            EXPECT_TRUE(cause.isEmpty()) << cause.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(cause.startsWith(QStringLiteral("디스크 공간이 부족합니다: ") +
+                                     QString::fromUtf8(c.words)))
+            << cause.toStdString();
+        const bool namesData = c.expected != Shortage::InputFolder;
+        const bool namesInput = c.expected != Shortage::DataFolder;
+        EXPECT_EQ(cause.count(data), namesData ? 1 : 0) << cause.toStdString();
+        EXPECT_EQ(cause.count(input), namesInput ? 1 : 0) << cause.toStdString();
+        // Two disks both short: one sentence for each.
+        EXPECT_EQ(cause.count(QStringLiteral("디스크 공간이 부족합니다")),
+                  c.expected == Shortage::Both && !c.oneDisk ? 2 : 1)
+            << cause.toStdString();
+    }
 }

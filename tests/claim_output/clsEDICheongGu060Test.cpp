@@ -6,6 +6,11 @@
 #include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
 #include "support/PlantedObjects.h"
+#include "support/SmallDisk.h"
+
+#include <cstdio>
+
+#include <cstdio>
 
 using namespace claimtest;
 
@@ -562,7 +567,7 @@ TEST_F(CopyFixture, MoreStatementsThanFiveDigitsCanNumberAreRefused) {
     EXPECT_EQ(column(writer, "SELECT MAX(명세서일련번호) FROM K0201"), QStringList{"99999"});
 }
 
-// ---- A database swapped for a link after the module made it ----
+// ---- A database swapped for a link or another file after the module made it ----
 
 namespace {
 
@@ -574,7 +579,9 @@ enum class Swapped {
     WorkingAtItsMaking,     // the claim database's working file, right after it was made
     PublishedAtItsPublish,  // the claim database, right after it took its name
 };
-enum class LinkTo { EarlierClaim, OutsideFile };
+// What takes the name: a link, or a file of the same disk renamed over it (another inode, no
+// link to see).
+enum class LinkTo { EarlierClaim, OutsideFile, RenamedFile };
 
 struct SwapCase {
     const char* name;
@@ -598,6 +605,14 @@ const SwapCase kSwapCases[] = {
      LinkTo::EarlierClaim},
     {"claim database at its publish, to a file elsewhere", Swapped::PublishedAtItsPublish,
      LinkTo::OutsideFile},
+    {"EDITEMP.MDB at its making, another file renamed over it", Swapped::TemporaryAtItsMaking,
+     LinkTo::RenamedFile},
+    {"EDITEMP.MDB before the copy, another file renamed over it", Swapped::TemporaryBeforeTheCopy,
+     LinkTo::RenamedFile},
+    {"working file at its making, another file renamed over it", Swapped::WorkingAtItsMaking,
+     LinkTo::RenamedFile},
+    {"claim database at its publish, another file renamed over it", Swapped::PublishedAtItsPublish,
+     LinkTo::RenamedFile},
 };
 
 const QStringList kClaimFiles = {"H010", "K020.1", "K020.2", "K020.3", "K020.4"};
@@ -612,7 +627,7 @@ struct MadeHook {
 
 } // namespace
 
-TEST_F(CopyFixture, ADatabaseSwappedForALinkAfterTheModuleMadeItIsNeverUsed) {
+TEST_F(CopyFixture, ADatabaseSwappedForALinkOrAnotherFileAfterTheModuleMadeItIsNeverUsed) {
     QString error;
     ASSERT_TRUE(SamDictionary::create(home.file(SamDictionary::kDictionaryFile), &error))
         << error.toStdString();
@@ -640,7 +655,17 @@ TEST_F(CopyFixture, ADatabaseSwappedForALinkAfterTheModuleMadeItIsNeverUsed) {
         const QByteArray earlierBefore = readFile(earlier);
         const QByteArray outsideBefore = readFile(outside);
         const QString target = c.to == LinkTo::EarlierClaim ? earlier : outside;
-        const auto swap = [&target](const QString& path) {
+        // The file renamed over the name: a copy of the earlier claim, made beside it.
+        const QString planted = folder + "/planted.MDB";
+        QFile::remove(planted);
+        const auto swap = [&](const QString& path) {
+            if (c.to == LinkTo::RenamedFile) {
+                ASSERT_TRUE(QFile::copy(earlier, planted));
+                ASSERT_EQ(std::rename(QFile::encodeName(planted).constData(),
+                                      QFile::encodeName(path).constData()),
+                          0);
+                return;
+            }
             ASSERT_TRUE(QFile::remove(path));
             ASSERT_TRUE(QFile::link(target, path));
         };
@@ -713,10 +738,138 @@ TEST_F(CopyFixture, ADatabaseSwappedForALinkAfterTheModuleMadeItIsNeverUsed) {
         EXPECT_TRUE(cause.contains(QStringLiteral("모듈이 만든 파일과 다릅니다")))
             << cause.toStdString();
         EXPECT_TRUE(FileCause::IsPlaceProblem(cause));
-        // The link itself is still there, never written through.
-        EXPECT_TRUE(QFileInfo(folder + '/' +
-                              (swappedName.isEmpty() ? QStringLiteral("EDITEMP.MDB") : swappedName))
-                        .isSymLink() ||
-                    c.when == Swapped::WorkingAtItsMaking);
+        // What was put there is still there, never written to or through (the working file
+        // goes with the writer).
+        const QString at =
+            folder + '/' + (swappedName.isEmpty() ? QStringLiteral("EDITEMP.MDB") : swappedName);
+        if (c.when == Swapped::WorkingAtItsMaking)
+            continue;
+        if (c.to == LinkTo::RenamedFile) {
+            EXPECT_FALSE(QFileInfo(at).isSymLink());
+            EXPECT_EQ(readFile(at), earlierBefore);
+        } else {
+            EXPECT_TRUE(QFileInfo(at).isSymLink());
+        }
     }
+}
+
+// The room asked for the claim database before the claim is recorded is never less than making it
+// takes: with EDI_DATA_060 on a disk that has only that room left, the whole claim database is made
+// and published (its working file, the journal while it is filled and stamped). Without a small
+// disk (root only) the estimate is held against the published file's size alone.
+TEST(clsEDICheongGu060, TheRoomAskedForTheClaimDataBaseIsEnoughToMakeIt) {
+    const struct {
+        const char* name;
+        int statements; // every other one selected
+        int lines;      // K0203, K0203_C and T_Gamma rows of each statement
+        int noteLength; // characters of each special note
+    } cases[] = {
+        {"a few statements", 3, 2, 4},
+        {"many statements with many lines", 400, 12, 8},
+        {"long notes in Korean", 60, 3, 600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        FakeServices services;
+        installComponentFiles(home);
+        const QString tempPath = makeFromTemplate(home.file("EDITEMP.MDB"));
+        {
+            Db t(tempPath);
+            t.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                   "INSERT INTO K0201 (명세서일련번호, 수진자성명, 수진자주민등록번호, "
+                   "EDI_Customer_PK, EDI_Calcu_Type, Treat_Type, EDI_Select, 요양급여비용총액, "
+                   "본인일부부담금, 청구액, 장애인의료비, 정액정율구분, 당월요양일수) "
+                   "SELECT printf('%05d', i), '홍길순' || i, '7001012345678', i, '1', 0, i % 2, "
+                   "12940 * i, 3880, 9060 * i, 0, '9', 3 FROM n",
+                   {c.statements});
+            t.exec("INSERT INTO K0202 (명세서일련번호, 상병분류기호, 요양개시일, DxName) "
+                   "SELECT 명세서일련번호, 'M545', '20041102', '요통' FROM K0201");
+            const QString lines =
+                QStringLiteral("WITH RECURSIVE l(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM l "
+                               "WHERE j < %1) ")
+                    .arg(c.lines);
+            for (const char* table : {"K0203", "K0203_C"})
+                t.exec(lines + QStringLiteral("INSERT INTO %1 (명세서일련번호, 항번호, 목번호, "
+                                              "줄번호, 코드, 준용명, 투여횟수, 실시횟수, 단가, "
+                                              "금액, PxName) SELECT k.명세서일련번호, '01', '1', "
+                                              "printf('%04d', l.j), '40011', '침술(경혈)', 1.5, "
+                                              "1, 2830.25, 2830 * l.j, '체침' FROM K0201 AS k, l")
+                                   .arg(QLatin1String(table)));
+            t.exec("INSERT INTO K0204 (명세서일련번호, 줄번호, 특정내역구분, 특정내역, ISHidden) "
+                   "SELECT 명세서일련번호, '    ', 'MT998', substr(replace(hex(zeroblob(?)), "
+                   "'00', '야간진료'), 1, ?), '0' FROM K0201",
+                   {c.noteLength, c.noteLength});
+            t.exec("INSERT INTO T_Master (Customer_PK, name, ssn1, ssn2, insu_no) "
+                   "SELECT EDI_Customer_PK, 수진자성명, '700101', '2345678', '12345678901' "
+                   "FROM K0201");
+            t.exec("INSERT INTO T_Alpha (Customer_PK, Calcu_Type, Treat_Type, TxDate, "
+                   "Bonin_Money, CheongGu_Money) SELECT EDI_Customer_PK, '1', 0, '2004-11-02', "
+                   "3880, 9060 FROM K0201");
+            t.exec("INSERT INTO T_Beta (Customer_PK, Calcu_Type, Treat_Type, DxName, DxCode) "
+                   "SELECT EDI_Customer_PK, '1', 0, '요통', 'M545' FROM K0201");
+            t.exec(lines + QStringLiteral("INSERT INTO T_Gamma (Customer_PK, Calcu_Type, "
+                                          "Treat_Type, TxDate, InsuCode, PxName, TxMoney, DAYTU) "
+                                          "SELECT k.EDI_Customer_PK, '1', 0, '2004-11-02', "
+                                          "'40011', '체침', 2830, 1.0 FROM K0201 AS k, l"));
+        }
+        // EDI_DATA_060 on a small disk of its own, as an administrator's link.
+        SmallDisk disk(24 * 1024 * 1024);
+        if (disk.mounted()) {
+            ASSERT_TRUE(QDir().mkpath(disk.file("data")));
+            ASSERT_TRUE(QFile::link(disk.file("data"), home.file("EDI_DATA_060")));
+        }
+
+        Db temp(tempPath);
+        qint64 room = 0;
+        QString cause;
+        ASSERT_TRUE(clsEDICheongGu060::EC_DataBaseRoom(temp.db(), room, &cause))
+            << cause.toStdString();
+        if (disk.mounted())
+            disk.fill(room);
+        else
+            std::printf("[ SKIPPED  ] \"%s\" on a disk with that room only: no small file "
+                        "system here\n",
+                        c.name);
+
+        clsEDICheongGu060 writer;
+        writer.EC_SetYearMonthSerial(2004, 11, 12, 0, 0);
+        const bool made =
+            writer.EC_SetDataBaseFileName() && writer.EC_CreateEDIDataBase() &&
+            writer.EC_CreateConnect() && writer.EC_CopyTemp2CheongGu(temp.db()) &&
+            writer.EC_MakeK010() &&
+            writer.EC_RefillWriteInfo(12, "12345678", "김원장", "김원장", "650101-1234567",
+                                      QDate(2004, 12, 5), 22, 1, 1.0, 0, "", "", "") &&
+            writer.EC_PublishDataBase();
+        ASSERT_TRUE(made) << "asked for " << room
+                          << " bytes: " << writer.EC_LastError().toStdString();
+        const QString published = writer.EC_GetDataBaseFileName();
+        writer.EC_CloseConnect();
+        {
+            Db claim(published);
+            EXPECT_EQ(claim.scalar("SELECT COUNT(*) FROM K0201").toInt(), (c.statements + 1) / 2);
+            EXPECT_EQ(claim.scalar("SELECT COUNT(*) FROM K0203").toInt(),
+                      (c.statements + 1) / 2 * c.lines);
+        }
+        EXPECT_GE(room, QFileInfo(published).size());
+    }
+}
+
+TEST(clsEDICheongGu060, TheRoomOfAClaimDataBaseNeedsTheTemplateAndTheTables) {
+    TempHome home;
+    const QString tempPath = makeFromTemplate(home.file("EDITEMP.MDB"));
+    Db temp(tempPath);
+    qint64 room = 1;
+    QString cause;
+    // No template in the component folder: nothing to make the claim database from.
+    EXPECT_FALSE(clsEDICheongGu060::EC_DataBaseRoom(temp.db(), room, &cause));
+    EXPECT_EQ(room, 0);
+    EXPECT_TRUE(cause.contains(QString::fromLatin1(BundledDatabases::kTemplateFile)))
+        << cause.toStdString();
+    installComponentFiles(home);
+    EXPECT_TRUE(clsEDICheongGu060::EC_DataBaseRoom(temp.db(), room, &cause));
+    EXPECT_GE(room, QFileInfo(home.file(BundledDatabases::kTemplateFile)).size());
+    temp.exec("DROP TABLE T_Beta");
+    EXPECT_FALSE(clsEDICheongGu060::EC_DataBaseRoom(temp.db(), room, &cause));
+    EXPECT_TRUE(cause.contains("T_Beta")) << cause.toStdString();
 }

@@ -68,7 +68,7 @@ TEST(FileCause, StrangersAreNamedByKindWithoutFollowingALink) {
     EXPECT_EQ(FileCause::KindAt(dir.filePath(QStringLiteral("nothing"))), QString());
     EXPECT_EQ(FileCause::Stranger(fifo),
               fifo + QStringLiteral("에 모듈이 만들지 않은 FIFO가 있습니다. 병원 전산 담당자가 "
-                                    "이것을 다른 곳으로 옮긴 뒤에 다시 진행하십시오"));
+                                    "이것을 다른 곳으로 옮긴 뒤에 다시 진행하십시오."));
     EXPECT_TRUE(FileCause::IsPlaceProblem(FileCause::Stranger(fifo)));
 }
 

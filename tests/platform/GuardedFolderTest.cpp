@@ -1,6 +1,7 @@
 // The guard of the module's own paths, on real files: a link is never followed, a stranger's
 // object never removed, moved or written through, another account's folder never made private.
 #include "platform/GuardedFolder.h"
+#include "support/FatDisk.h"
 #include "support/ImmutablePath.h"
 #include "support/PlantedObjects.h"
 
@@ -11,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -158,7 +161,7 @@ TEST(GuardedFolder, TheHandOversTriesMeetWhatTheAttributesRefuse) {
         switch (c.what) {
         case Try::BlockInImmutable:
         case Try::BlockInAppendOnly:
-            EXPECT_FALSE(folder.ProbeBlock(QStringLiteral(".edi060-probe-1"), 4096, &cause));
+            EXPECT_FALSE(folder.ProbeBlock(4096, &cause));
             EXPECT_EQ(cause.count(dir.path()), 1) << cause.toStdString();
             EXPECT_FALSE(cause.contains(QStringLiteral(".edi060-probe"))) << cause.toStdString();
             break;
@@ -184,10 +187,147 @@ TEST(GuardedFolder, TheHandOversTriesMeetWhatTheAttributesRefuse) {
     const GuardedFolder folder = GuardedFolder::Open(dir.path());
     QString cause;
     EXPECT_TRUE(folder.RemovalAllowed(&cause)) << cause.toStdString();
-    EXPECT_TRUE(folder.ProbeBlock(QStringLiteral(".edi060-probe-1"), 4096, &cause))
-        << cause.toStdString();
+    EXPECT_TRUE(folder.ProbeBlock(4096, &cause)) << cause.toStdString();
     EXPECT_TRUE(folder.HardLink(QStringLiteral("K020.3"), QStringLiteral(".second"), &cause))
         << cause.toStdString();
     EXPECT_TRUE(folder.RemoveFile(QStringLiteral(".second")));
     EXPECT_EQ(folder.names(), QStringList{QStringLiteral("K020.3")});
+}
+
+// What stands at a name the module will replace or remove, tried as the module will: a file or
+// link that can go is fine and is left as it was; a file that may not change, or another account's
+// in a folder where only owners may remove, and a stranger's object refuse, named. Nothing stays
+// of the try.
+TEST(GuardedFolder, ANameIsReplaceableOnlyWhereTheSystemWouldReplaceIt) {
+    enum class At { Nothing, File, Link, Immutable, AppendOnly, Folder, Fifo };
+    const struct {
+        At at;
+        const char* name;
+        bool replaceable;
+    } cases[] = {
+        {At::Nothing, "nothing", true},
+        {At::File, "a file", true},
+        {At::Link, "a dangling link", true},
+        {At::Immutable, "an immutable file", false},
+        {At::AppendOnly, "an append-only file", false},
+        {At::Folder, "a folder", false},
+        {At::Fifo, "a FIFO", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString at = dir.filePath(QStringLiteral("journal"));
+        std::unique_ptr<ImmutablePath> attribute;
+        switch (c.at) {
+        case At::Nothing:
+            break;
+        case At::File:
+        case At::Immutable:
+        case At::AppendOnly:
+            ASSERT_TRUE(planted::writeBytes(at, "kept"));
+            if (c.at != At::File)
+                attribute = std::make_unique<ImmutablePath>(
+                    at, c.at == At::Immutable ? ImmutablePath::Attribute::Immutable
+                                              : ImmutablePath::Attribute::AppendOnly);
+            break;
+        case At::Link:
+            ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), at));
+            break;
+        case At::Folder:
+            ASSERT_TRUE(QDir().mkpath(at));
+            break;
+        case At::Fifo:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0);
+            break;
+        }
+        if (attribute && !attribute->holds()) {
+            std::printf("[ SKIPPED  ] row \"%s\": the attribute cannot be set here\n", c.name);
+            continue;
+        }
+        const GuardedFolder folder = GuardedFolder::Open(dir.path());
+        const QStringList before = folder.names();
+        QString cause;
+        EXPECT_EQ(folder.Replaceable(QStringLiteral("journal"), &cause), c.replaceable)
+            << cause.toStdString();
+        if (!c.replaceable) {
+            EXPECT_EQ(cause.count(at), 1) << cause.toStdString();
+            EXPECT_FALSE(cause.contains(QStringLiteral(".edi060-probe"))) << cause.toStdString();
+        }
+        EXPECT_EQ(folder.names(), before) << "the try leaves nothing";
+        if (c.at == At::File || c.at == At::Immutable || c.at == At::AppendOnly) {
+            attribute.reset();
+            EXPECT_EQ(bytesOf(at), "kept");
+        }
+    }
+}
+
+// In a shared folder where only owners may remove (sticky), another account's file cannot be
+// replaced by the clerk's account: the try, run as an ordinary account, says so and names it.
+TEST(GuardedFolder, AnotherAccountsFileInAStickyFolderIsNotReplaceable) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can set up another account's file";
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
+    const QString theirs = dir.filePath(QStringLiteral("H010"));
+    ASSERT_TRUE(planted::writeBytes(theirs, "another account's"));
+    // The try runs in a child process that has become an ordinary account.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const GuardedFolder folder = GuardedFolder::Open(dir.path());
+        QString cause;
+        const bool replaceable = folder.Replaceable(QStringLiteral("H010"), &cause);
+        ::_exit(!replaceable && cause.count(theirs) == 1 && folder.names().size() == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the child could not become another account";
+    EXPECT_EQ(bytesOf(theirs), "another account's");
+}
+
+// A probe a killed process left goes; one of a live process, and anything else, stays.
+TEST(GuardedFolder, OnlyTheProbesOfProcessesGoneAreCleared) {
+    QTemporaryDir dir;
+    const QString live = GuardedFolder::ProbeName();
+    EXPECT_NE(GuardedFolder::ProbeName(), live) << "each probe its own name";
+    for (const QString& name :
+         {QStringLiteral(".edi060-probe-999999-0"), QStringLiteral(".edi060-probe-999999"), live,
+          QStringLiteral(".edi060-probe-x"), QStringLiteral("H010")})
+        ASSERT_TRUE(planted::writeBytes(dir.filePath(name), ""));
+    const GuardedFolder folder = GuardedFolder::Open(dir.path());
+    folder.ClearDeadProbes();
+    QStringList left = folder.names();
+    left.sort();
+    QStringList expected{live, QStringLiteral(".edi060-probe-x"), QStringLiteral("H010")};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+}
+
+// On a disk that keeps no modes (a FAT disk) the module's files are written with the mode the disk
+// gives: the probes, the part files and making a file private pass; a mode asked for on purpose
+// (SetFileMode) still tells the refusal.
+TEST(GuardedFolder, ADiskWithoutModesTakesTheModulesFiles) {
+    FatDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no FAT disk can be mounted here (fusefat, mkfs.vfat, /dev/fuse)";
+    const GuardedFolder folder = GuardedFolder::Open(disk.path());
+    ASSERT_TRUE(folder.isOpen());
+    QString cause;
+    EXPECT_TRUE(folder.ProbeWritable(&cause)) << cause.toStdString();
+    EXPECT_TRUE(folder.ProbeBlock(4096, &cause)) << cause.toStdString();
+    EXPECT_TRUE(folder.WriteFile(QStringLiteral("H010"), "claim", &cause)) << cause.toStdString();
+    EXPECT_EQ(bytesOf(disk.file(QStringLiteral("H010"))), "claim");
+    EXPECT_TRUE(folder.MakeFilePrivate(QStringLiteral("H010"), &cause)) << cause.toStdString();
+    EXPECT_TRUE(folder.Own(QStringLiteral(".edi060-handover"), &cause).isOpen())
+        << cause.toStdString();
+    EXPECT_FALSE(folder.SetFileMode(QStringLiteral("H010"), 0644, &cause));
+    EXPECT_TRUE(cause.contains(disk.file(QStringLiteral("H010")))) << cause.toStdString();
+    // No hard links there: an earlier file is tried by its attributes and owner instead.
+    EXPECT_TRUE(folder.Replaceable(QStringLiteral("H010"), &cause)) << cause.toStdString();
+    QStringList left = folder.names();
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral(".edi060-handover"), QStringLiteral("H010")}));
 }

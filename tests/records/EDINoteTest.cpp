@@ -1,4 +1,5 @@
 #include "platform/EdiError.h"
+#include "platform/QtKorean.h"
 #include "records/RecordsFixture.h"
 #include "records/clsEDINoteMgmt.h"
 #include "startup/modGlobal.h"
@@ -55,4 +56,54 @@ TEST_F(EDINote, Failures) {
     EXPECT_EQ(clsEDINoteMgmt::GetRecord(15, 2004, 12, note), -1);
     EXPECT_EQ(note, QString());
     EXPECT_THROW(clsEDINoteMgmt::AppendRecord(15, 2004, 12), DatabaseError);
+}
+
+// What the claim notes tell of a database that refused them carries SQLite's own words, never
+// Qt's sentence in the language of its translation, and leaves no note behind.
+TEST_F(EDINote, ARefusedNoteIsToldInSqlitesOwnWords) {
+    const QtKorean korean;
+    enum class Way { Append, ReadMonth };
+    struct Case {
+        const char* name;
+        Way way;
+        const char* setup; // what makes the database refuse
+        const char* sqlite;
+    };
+    const Case cases[] = {
+        {"a note added while the connection is inside another transaction", Way::Append, "BEGIN",
+         "cannot start a transaction within a transaction"},
+        {"the notes of a month read from a table that is gone", Way::ReadMonth,
+         "DROP TABLE EDINote", "no such table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDatabase t(QStringLiteral("data/schema/master.sql"));
+        modGlobal::cnMaster = t.db();
+        ASSERT_TRUE(
+            SqlUtil::exec(t.db(), QStringLiteral("INSERT INTO EDINote (Customer_PK, Year, Month, "
+                                                 "EDINote) VALUES (3, 2005, 3, '재진')")));
+        ASSERT_TRUE(SqlUtil::exec(t.db(), QString::fromLatin1(c.setup)));
+        QString told;
+        switch (c.way) {
+        case Way::Append:
+            try {
+                clsEDINoteMgmt::AppendRecord(15, 2004, 12);
+                ADD_FAILURE() << "the note was added";
+            } catch (const DatabaseError& e) {
+                told = e.description();
+            }
+            SqlUtil::exec(t.db(), QStringLiteral("ROLLBACK"));
+            EXPECT_EQ(SqlUtil::number(
+                          SqlUtil::scalar(t.db(), QStringLiteral("SELECT COUNT(*) FROM EDINote"))),
+                      1);
+            break;
+        case Way::ReadMonth: {
+            QHash<qint32, QString> notes{{9, QStringLiteral("stale")}};
+            EXPECT_FALSE(clsEDINoteMgmt::GetMonthRecords(2005, 3, notes, told));
+            EXPECT_TRUE(notes.isEmpty());
+            break;
+        }
+        }
+        EXPECT_TRUE(QtKorean::inSqlitesWords(told, QLatin1String(c.sqlite)));
+    }
 }

@@ -1,4 +1,5 @@
 #include "platform/EdiError.h"
+#include "platform/QtKorean.h"
 #include "records/RecordsFixture.h"
 #include "records/clsProgressData.h"
 
@@ -149,6 +150,44 @@ TEST_F(ProgressQueries, DeletionsByKindOfRecord) {
                   2);
         // A date without records deletes nothing.
         EXPECT_TRUE(c.remove(db(), 1, QDate(2005, 3, 16)));
+    }
+}
+
+// What a refused deletion tells carries SQLite's own words, never Qt's sentence in the language of
+// its translation; every row stays.
+TEST_F(ProgressQueries, ARefusedDeletionIsToldInSqlitesOwnWords) {
+    const QtKorean korean;
+    detail(1, "2005-03-14", 1, 1, "3001", "", "", {"당귀", "감초"});
+    const QStringList tables{QStringLiteral("Detail"), QStringLiteral("SubDetail")};
+    const QStringList before = snapshot(tables);
+    const struct {
+        const char* name;
+        const char* fault; // makes the database refuse
+        const char* undo;  // takes the fault away again
+        const char* sqlite;
+    } cases[] = {
+        {"a deletion begun inside another transaction", "BEGIN", "ROLLBACK",
+         "cannot start a transaction within a transaction"},
+        {"records a trigger keeps",
+         "CREATE TRIGGER keep BEFORE DELETE ON Detail BEGIN SELECT RAISE(ABORT, 'chart "
+         "locked'); END",
+         "DROP TRIGGER keep", "chart locked"},
+        {"records whose table cannot be read", "ALTER TABLE Detail RENAME TO DetailAway",
+         "ALTER TABLE DetailAway RENAME TO Detail", "no such table"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(QString::fromUtf8(c.fault));
+        QString told;
+        try {
+            clsProgressData::DeleteProgressDate(db(), 1, QDate(2005, 3, 14));
+            ADD_FAILURE() << "the records were deleted";
+        } catch (const DatabaseError& e) {
+            told = e.description();
+        }
+        run(QString::fromUtf8(c.undo));
+        EXPECT_TRUE(QtKorean::inSqlitesWords(told, QLatin1String(c.sqlite)));
+        EXPECT_EQ(snapshot(tables), before);
     }
 }
 

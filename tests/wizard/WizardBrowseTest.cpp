@@ -5,6 +5,8 @@
 #include "WatchedMessages.h"
 #include "claim_build/ClaimWorkLock.h"
 #include "claim_output/clsEDICheongGu060.h"
+#include "platform/FileCause.h"
+#include "support/FifoWatch.h"
 
 #include <QDateTime>
 #include <QMenu>
@@ -15,10 +17,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 using namespace wizardtest;
 
 namespace {
+
+// Adds to behind the caption of every wizard window on the screen whenever a message shows.
+void recordWizardsBehind(WatchedMessages& watched, QStringList& behind) {
+    watched.onShow = [&behind](const QString&, const QString&) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmEDIWork060") && w->isVisible())
+                behind << w->windowTitle();
+    };
+}
 
 class WizardBrowse : public WizardFixture {
 protected:
@@ -376,24 +388,26 @@ TEST_F(WizardBrowse, ReferenceCellsAreReadOnlyWhateverTheWindowShowedBefore) {
 }
 
 // No claim database at the path the host named: the clerk reads in Korean what happened and what
-// to do, with the path once and the system's own text last in brackets. Nothing is made at the
-// path and the temporary claim database of the last build stays as it was; the window stays in
-// browse mode, and closing it asks nothing.
+// to do, with the path once and the system's own text last in brackets, with no wizard on the
+// screen behind the message (neither an empty browse screen nor the claim built before). Nothing
+// is made at the path, the temporary claim database of the last build stays as it was, and the
+// claim work is free again for another window.
 TEST_F(WizardBrowse, AClaimDatabaseThatIsNotThereIsToldInTheClerksWords) {
     const QString tempDatabase = home.file(QStringLiteral("EDI_DATA_060/EDITEMP.MDB"));
     const auto bytesOf = [](const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     };
-    enum class Place { Nothing, Folder, DanglingLink };
+    enum class Place { Nothing, Folder, DanglingLink, Fifo };
     const struct {
         const char* what;
         Place place;
-        int errnum; // the system's text in brackets
+        QString system; // the text in brackets
     } cases[] = {
-        {"nothing there", Place::Nothing, ENOENT},
-        {"a folder in its place", Place::Folder, EISDIR},
-        {"a link to nothing", Place::DanglingLink, ENOENT},
+        {"nothing there", Place::Nothing, QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {"a folder in its place", Place::Folder, QString::fromLocal8Bit(std::strerror(EISDIR))},
+        {"a link to nothing", Place::DanglingLink, QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {"a FIFO in its place", Place::Fifo, QStringLiteral("FIFO")},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -405,17 +419,27 @@ TEST_F(WizardBrowse, AClaimDatabaseThatIsNotThereIsToldInTheClerksWords) {
         } else if (c.place == Place::DanglingLink) {
             ASSERT_TRUE(QFile::link(home.file(QStringLiteral("gone.MDB")), path));
         }
+        // Frees a load that would wait on the FIFO, so that the test fails instead of hanging.
+        std::unique_ptr<FifoWatch> fifo;
+        if (c.place == Place::Fifo) {
+            fifo = std::make_unique<FifoWatch>(path);
+            ASSERT_TRUE(fifo->made());
+        }
         const QByteArray tempBefore = bytesOf(tempDatabase);
-        services.messages().clear();
+        // A claim window is on the screen when the browse is asked for.
+        ASSERT_TRUE(frmEDIWork060::instance().isVisible());
+        WatchMessages watched(services.messages());
+        QStringList behind; // the wizard windows on the screen when the message shows
+        recordWizardsBehind(*watched, behind);
         browse(QStringLiteral("2005030090"), QStringLiteral("보험"), QStringLiteral("원청구"),
                path);
 
-        ASSERT_EQ(services.messages().shown().size(), 1)
-            << shownTexts().join(QStringLiteral(" | ")).toStdString();
-        const auto& shown = services.messages().shown().at(0);
+        ASSERT_EQ(watched->shown().size(), 1);
+        const auto& shown = watched->shown().at(0);
         EXPECT_EQ(shown.title, QStringLiteral("EDI 요양급여비용 청구서 확인"));
+        EXPECT_TRUE(behind.isEmpty()) << behind.join(QStringLiteral(" | ")).toStdString();
         const QString text = shown.text;
-        const QString system = QString::fromLocal8Bit(std::strerror(c.errnum));
+        const QString& system = c.system;
         // One line: what happened and what to do, the path once, the system's text last.
         EXPECT_FALSE(text.contains(QLatin1Char('\n'))) << text.toStdString();
         EXPECT_TRUE(text.startsWith(QStringLiteral("청구서 파일이 없어 청구서를 열 수 없습니다. "
@@ -447,16 +471,28 @@ TEST_F(WizardBrowse, AClaimDatabaseThatIsNotThereIsToldInTheClerksWords) {
             EXPECT_TRUE(QFileInfo(path).isSymLink());
             EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("gone.MDB"))));
             break;
+        case Place::Fifo:
+            EXPECT_EQ(FileCause::KindAt(path), QStringLiteral("FIFO"));
+            EXPECT_FALSE(fifo->released());
+            break;
         }
         EXPECT_EQ(bytesOf(tempDatabase), tempBefore);
 
+        // No window left to show or to build in; the claim work is another window's to take.
         frmEDIWork060& w = frmEDIWork060::instance();
-        EXPECT_TRUE(w.isVisible());
-        EXPECT_TRUE(w.isBrowse());
+        EXPECT_FALSE(w.isVisible());
         EXPECT_FALSE(w.isBrowseLoaded());
-        services.messages().clear();
-        EXPECT_TRUE(w.close());
-        EXPECT_TRUE(services.messages().shown().isEmpty());
+        for (int i = 1; i < 4; ++i)
+            EXPECT_FALSE(tabs()->isTabEnabled(i)) << i;
+        EXPECT_FALSE(button(QStringLiteral("cmdCreateEDI"))->isEnabled());
+        ClaimWorkLock other(clsEDICheongGu060::DataFolder());
+        EXPECT_TRUE(other.TryLock());
+        other.Unlock();
+
+        // The next entry call opens a fresh window for a new claim.
+        frmEDIWork060& fresh = open();
+        EXPECT_TRUE(fresh.isVisible());
+        EXPECT_FALSE(fresh.isBrowse());
     }
 }
 
@@ -478,11 +514,7 @@ TEST_F(WizardBrowse, ARefusedBrowseShowsNoClaimScreenBehindItsMessage) {
         }
         WatchMessages watched(services.messages());
         QStringList behind; // the wizard windows on the screen when a message shows
-        watched->onShow = [&behind](const QString&, const QString&) {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String("frmEDIWork060") && w->isVisible())
-                    behind << w->windowTitle();
-        };
+        recordWizardsBehind(*watched, behind);
         browse(QStringLiteral("2005030001"), QStringLiteral("보험"), QStringLiteral("원청구"),
                claimDatabase);
         ASSERT_EQ(watched->shown().size(), 1);

@@ -9,6 +9,7 @@
 #include "claim_output/clsEDICheongGu060.h"
 #include "claim_output/clsEDIHistory.h"
 #include "platform/GuardedFolder.h"
+#include "support/FatDisk.h"
 #include "support/ImmutablePath.h"
 #include "support/PlantedObjects.h"
 #include "support/SmallDisk.h"
@@ -16,7 +17,9 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +58,14 @@ protected:
         return ktedi.filePath(QStringLiteral("tr/GEN_IN/") + name);
     }
     QString dataFolder() const { return home.file(QStringLiteral("EDI_DATA_060")); }
+    // The claim database the next run of the month makes; empty when the serial cannot be read.
+    QString nextClaimDataBase() const {
+        qint32 serial = 0;
+        if (!clsEDIHistory().EH_GetNextSerialKey(2005, 3, serial))
+            return {};
+        return dataFolder() + QLatin1Char('/') +
+               clsEDICheongGu060::DataBaseFileName(2005, 3, serial, 0, 0);
+    }
 
     // The set's names in the input folder: what stands there and, for a file, its bytes.
     std::map<QString, QByteArray> inputSet() const {
@@ -95,6 +106,21 @@ protected:
         services.messages().clear();
         services.messages().scriptAnswers({true}); // the differential result
         press(QStringLiteral("cmdMakeSAMFile"));
+    }
+    // The run went through: a history row and a claim database more, the whole new set in place
+    // of the one before, and no hidden folder left to recover.
+    void expectHandedOver(qint64 rowsBefore, qsizetype databasesBefore,
+                          const std::map<QString, QByteArray>& setBefore) {
+        EXPECT_TRUE(saysDone()) << shownTexts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(historyRows(), rowsBefore + 1);
+        EXPECT_EQ(claimDataBases(), databasesBefore + 1);
+        for (const QString& name : kSet)
+            EXPECT_EQ(GuardedFolder::KindAt(input(name)), GuardedFolder::Kind::File)
+                << name.toStdString();
+        EXPECT_NE(inputSet(), setBefore) << "the new set stands";
+        // Nothing is left to recover: the hidden folder is gone, for the next account to make.
+        EXPECT_FALSE(QFileInfo::exists(input(QString::fromLatin1(SamFileSet::kStagingFolder))))
+            << "the hidden folder stays after a whole run";
     }
     // The run stopped with one message naming what, before anything was recorded.
     void expectStoppedNaming(const QString& what, qint64 rowsBefore, qsizetype databasesBefore) {
@@ -328,10 +354,8 @@ TEST_F(HandOverPlaces, WhatTheHandOverNeedsIsTakenBeforeTheClaimIsRecorded) {
     const QString aside = ktedi.filePath(QStringLiteral("tr/GEN_IN.kept"));
     for (const auto& [need, c] : cases) {
         SCOPED_TRACE(c.name);
-        qint32 serial = 0;
-        ASSERT_TRUE(clsEDIHistory().EH_GetNextSerialKey(2005, 3, serial));
-        const QString claimDataBase = dataFolder() + QLatin1Char('/') +
-                                      clsEDICheongGu060::DataBaseFileName(2005, 3, serial, 0, 0);
+        const QString claimDataBase = nextClaimDataBase();
+        ASSERT_FALSE(claimDataBase.isEmpty());
         const QString working = clsEDICheongGu060::WorkingFileName(claimDataBase);
         std::unique_ptr<ImmutablePath> attribute;
         std::unique_ptr<SmallDisk> disk;
@@ -478,21 +502,323 @@ TEST_F(HandOverPlaces, WhatTheHandOverNeedsIsTakenBeforeTheClaimIsRecorded) {
                 QDir(staging).removeRecursively();
             run();
         }
-        EXPECT_TRUE(saysDone()) << shownTexts().join(QStringLiteral(" | ")).toStdString();
-        EXPECT_EQ(historyRows(), rows + 1);
-        EXPECT_EQ(claimDataBases(), databases + 1);
-        for (const QString& name : kSet)
-            EXPECT_EQ(GuardedFolder::KindAt(input(name)), GuardedFolder::Kind::File)
-                << name.toStdString();
-        EXPECT_NE(inputSet(), setBefore) << "the new set stands";
+        expectHandedOver(rows, databases, setBefore);
         if (!left.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(left)) << left.toStdString();
         }
-        // Nothing is left to recover: the hidden folder is gone, for the next account to make.
-        EXPECT_FALSE(QFileInfo::exists(staging)) << "the hidden folder stays after a whole run";
         // The next case starts from this set.
         for (const QString& name : kSet)
             ASSERT_TRUE(planted::writeBytes(input(name), "earlier claim " + name.toUtf8()));
         QDir(staging).removeRecursively();
+    }
+}
+
+// Every place the run writes after recording is tried before it: an input folder that takes no
+// new file beside a hidden folder a killed run left (and no earlier file to try), and a file that
+// may not change at a name the claim database or the hand-over's journal is written under. Each
+// stops the run before anything is recorded, naming that place once under the heading of its
+// folder (the input folder or the claim-data folder); with the cause gone the next run hands over
+// a whole set. An input folder on a disk that keeps no modes takes the whole set.
+TEST_F(HandOverPlaces, EveryPlaceWrittenAfterRecordingIsTriedBeforeIt) {
+    enum class Place {
+        InputImmutable,
+        InputNotWritableByTheAccount,
+        InputWithoutModes,
+        ClaimDataBase,
+        ClaimDataBaseJournal,
+        WorkingFile,
+        WorkingPart,
+        WorkingJournal,
+        WorkingWal,
+        JournalPart,
+    };
+    const QString kInputHeading = QStringLiteral(
+        "청구 파일을 KTEDI 입력 폴더로 넘길 수 없어 작업을 중단합니다. 아무것도 기록하지 "
+        "않았습니다.");
+    const QString kDataHeading = QStringLiteral(
+        "청구 데이터베이스를 만들 수 없어 작업을 중단합니다. 아무것도 기록하지 않았습니다.");
+    const struct {
+        Place place;
+        const char* name;
+        bool dataFolder; // told under the claim-data folder's heading
+    } cases[] = {
+        {Place::InputImmutable, "an immutable input folder beside a killed run's hidden folder",
+         false},
+        {Place::InputNotWritableByTheAccount, "an input folder the clerk's account cannot write",
+         false},
+        {Place::InputWithoutModes, "an input folder on a disk without modes", false},
+        {Place::ClaimDataBase, "an immutable file at the next claim database", true},
+        {Place::ClaimDataBaseJournal, "an immutable file at its journal", true},
+        {Place::WorkingFile, "an immutable file at its working file", true},
+        {Place::WorkingPart, "an immutable file at the working file's part file", true},
+        {Place::WorkingJournal, "an immutable file at the working file's journal", true},
+        {Place::WorkingWal, "an immutable file at the working file's WAL", true},
+        {Place::JournalPart, "an immutable file at the hand-over journal's part file", false},
+    };
+    const QString folder = ktedi.filePath(QStringLiteral("tr/GEN_IN"));
+    const QString aside = ktedi.filePath(QStringLiteral("tr/GEN_IN.kept"));
+    const QString staging = input(QString::fromLatin1(SamFileSet::kStagingFolder));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.place == Place::InputNotWritableByTheAccount) {
+            // The window runs in this process, whose account the tests cannot change for it.
+            std::printf("[ SKIPPED  ] row \"%s\": needs the run as an ordinary account "
+                        "(bench/stage_handover_places.sh has it)\n",
+                        c.name);
+            continue;
+        }
+        const QString claimDataBase = nextClaimDataBase();
+        ASSERT_FALSE(claimDataBase.isEmpty());
+        const QString working = clsEDICheongGu060::WorkingFileName(claimDataBase);
+        std::unique_ptr<ImmutablePath> attribute;
+        std::unique_ptr<FatDisk> disk;
+        QString named;
+        switch (c.place) {
+        case Place::InputImmutable:
+            // The EDI client took the sent set; a killed run left its hidden folder.
+            for (const QString& name : kSet)
+                ASSERT_TRUE(QFile::remove(input(name)));
+            ASSERT_TRUE(QDir().mkpath(staging + QStringLiteral("/new")));
+            named = folder;
+            attribute = std::make_unique<ImmutablePath>(folder);
+            break;
+        case Place::InputNotWritableByTheAccount:
+            break;
+        case Place::InputWithoutModes:
+            disk = std::make_unique<FatDisk>();
+            if (disk->mounted()) {
+                ASSERT_TRUE(QDir().rename(folder, aside));
+                ASSERT_TRUE(QFile::link(disk->path(), folder));
+                for (const QString& name : kSet)
+                    ASSERT_TRUE(QFile::copy(aside + QLatin1Char('/') + name, input(name)));
+            }
+            break;
+        case Place::ClaimDataBase:
+        case Place::ClaimDataBaseJournal:
+        case Place::WorkingFile:
+        case Place::WorkingPart:
+        case Place::WorkingJournal:
+        case Place::WorkingWal:
+        case Place::JournalPart: {
+            const QFileInfo w(working);
+            named = c.place == Place::ClaimDataBase          ? claimDataBase
+                    : c.place == Place::ClaimDataBaseJournal ? claimDataBase + "-journal"
+                    : c.place == Place::WorkingFile          ? working
+                    : c.place == Place::WorkingPart
+                        ? w.path() + QLatin1Char('/') + GuardedFolder::PartName(w.fileName())
+                    : c.place == Place::WorkingJournal ? working + "-journal"
+                    : c.place == Place::WorkingWal     ? working + "-wal"
+                                                       : staging + QStringLiteral("/.journal.part");
+            if (c.place == Place::JournalPart) {
+                ASSERT_TRUE(QDir().mkpath(staging));
+            }
+            ASSERT_TRUE(planted::writeBytes(named, "a file that may not change"));
+            attribute = std::make_unique<ImmutablePath>(named);
+            break;
+        }
+        }
+        if ((attribute && !attribute->holds()) || (disk && !disk->mounted())) {
+            std::printf("[ SKIPPED  ] row \"%s\": this machine cannot make the fault\n", c.name);
+            attribute.reset();
+            QFile::remove(named);
+            QDir(staging).removeRecursively();
+            for (const QString& name : kSet)
+                ASSERT_TRUE(planted::writeBytes(input(name), "earlier claim " + name.toUtf8()));
+            continue;
+        }
+        const auto setBefore = inputSet();
+        const qint64 rows = historyRows();
+        qsizetype databases = claimDataBases();
+
+        run();
+        if (!named.isEmpty()) {
+            expectStoppedNaming(named, rows, databases);
+            EXPECT_EQ(inputSet(), setBefore);
+            const QString told = services.messages().shown().value(0).text;
+            EXPECT_TRUE(told.startsWith(c.dataFolder ? kDataHeading : kInputHeading))
+                << told.toStdString();
+            EXPECT_EQ(told.count(named), 1) << "the path once: " << told.toStdString();
+            if (c.place != Place::InputImmutable) {
+                EXPECT_TRUE(QFileInfo(named).isFile()) << "the file stays as it stood";
+            }
+            // The cause gone, the next run hands over a whole set.
+            attribute.reset();
+            if (c.place != Place::InputImmutable)
+                QFile::remove(named);
+            databases = claimDataBases(); // less the file at the claim database's name
+            run();
+        }
+        expectHandedOver(rows, databases, setBefore);
+        if (disk) {
+            for (const QString& name : kSet)
+                QFile::remove(input(name));
+            QFile::remove(folder);
+            ASSERT_TRUE(QDir().rename(aside, folder));
+            disk.reset();
+        }
+        // The next case starts from this set.
+        for (const QString& name : kSet)
+            ASSERT_TRUE(planted::writeBytes(input(name), "earlier claim " + name.toUtf8()));
+    }
+}
+
+// ---- Room for everything the run writes after it records the claim ----
+
+namespace {
+
+// EDI_DATA_060 on a small disk of its own from the start (an administrator's link), so that the
+// temporary claim database and every claim database of the test live there.
+class RoomForTheRun : public HandOverPlaces {
+protected:
+    void SetUp() override {
+        dataDisk = std::make_unique<SmallDisk>(8 * 1024 * 1024);
+        if (dataDisk->mounted()) {
+            ASSERT_TRUE(QDir().mkpath(dataDisk->file(QStringLiteral("data"))));
+            ASSERT_TRUE(QFile::link(dataDisk->file(QStringLiteral("data")), dataFolder()));
+        }
+        HandOverPlaces::SetUp();
+    }
+
+    // What the check asks for now: the set's size and the claim database's room, measured on
+    // the temporary claim database the run works from.
+    void measure(qint64& setBytes, qint64& dataBaseBytes) {
+        QSqlDatabase temp = SqlUtil::openSqlite(dataFolder() + QStringLiteral("/EDITEMP.MDB"));
+        QString cause;
+        EXPECT_TRUE(SamFileSet::SetSize(temp, home.file(QStringLiteral("EDIDICT060.MDB")), setBytes,
+                                        &cause))
+            << cause.toStdString();
+        EXPECT_TRUE(clsEDICheongGu060::EC_DataBaseRoom(temp, dataBaseBytes, &cause))
+            << cause.toStdString();
+        SqlUtil::closeAndRemove(temp);
+    }
+
+    std::unique_ptr<SmallDisk> dataDisk;
+};
+
+} // namespace
+
+// With the input folder and EDI_DATA_060 on one disk that has room for the claim files but not for
+// the claim database beside them, with EDI_DATA_060's disk or the input folder's disk alone short,
+// the run stops before recording: one message headed by what cannot be made, naming the folder(s)
+// once, what is needed and what is left, no history row, no claim database, the earlier set as it
+// was. With the room made the next run hands over a whole set.
+TEST_F(RoomForTheRun, EverythingWrittenAfterRecordingFindsItsRoomBeforeIt) {
+    if (!dataDisk->mounted()) {
+        std::printf("[ SKIPPED  ] no small file system here\n");
+        return;
+    }
+    const QString kDataBaseShort = QStringLiteral(
+        "청구 데이터베이스를 만들 수 없어 작업을 중단합니다. 아무것도 기록하지 않았습니다.");
+    const QString kBothShort = QStringLiteral("청구 데이터베이스와 청구 파일을 만들 수 없어 작업을 "
+                                              "중단합니다. 아무것도 기록하지 않았습니다.");
+    const QString kInputShort = QStringLiteral(
+        "청구 파일을 KTEDI 입력 폴더로 넘길 수 없어 작업을 중단합니다. 아무것도 기록하지 "
+        "않았습니다.");
+    enum class Short { OneDisk, DataFolder, InputFolder };
+    const struct {
+        Short shortOf;
+        const char* name;
+        const QString& heading;
+        const char* what;
+    } cases[] = {
+        {Short::OneDisk, "one disk for both, room for the files only", kBothShort,
+         "청구 데이터베이스와 청구 파일에 약 "},
+        {Short::DataFolder, "EDI_DATA_060's disk nearly full", kDataBaseShort,
+         "청구 데이터베이스에 약 "},
+        {Short::InputFolder, "the input folder's disk nearly full", kInputShort, "청구 파일에 약 "},
+    };
+    const QString folder = ktedi.filePath(QStringLiteral("tr/GEN_IN"));
+    const QString aside = ktedi.filePath(QStringLiteral("tr/GEN_IN.kept"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qint64 setBytes = 0;
+        qint64 dataBaseBytes = 0;
+        measure(setBytes, dataBaseBytes);
+        ASSERT_GT(setBytes, 0);
+        ASSERT_GT(dataBaseBytes, 0);
+        // The disk the input folder moves to for the row, through an administrator's link.
+        std::unique_ptr<SmallDisk> inputDisk;
+        QString inputHome;
+        if (c.shortOf == Short::OneDisk) {
+            inputHome = dataDisk->file(QStringLiteral("GEN_IN"));
+        } else if (c.shortOf == Short::InputFolder) {
+            inputDisk = std::make_unique<SmallDisk>(1024 * 1024);
+            ASSERT_TRUE(inputDisk->mounted());
+            inputHome = inputDisk->file(QStringLiteral("GEN_IN"));
+        }
+        if (!inputHome.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(inputHome));
+            ASSERT_TRUE(QDir().rename(folder, aside));
+            ASSERT_TRUE(QFile::link(inputHome, folder));
+            for (const QString& name : kSet)
+                ASSERT_TRUE(QFile::copy(aside + QLatin1Char('/') + name, input(name)));
+        }
+        qint64 left = 0;
+        QStringList named;
+        switch (c.shortOf) {
+        case Short::OneDisk:
+            // Room for the set and the hand-over's margin, not for the claim database too.
+            left = setBytes + SamFileSet::HandOver::kRoomMargin + 32 * 1024;
+            ASSERT_LT(left, setBytes + SamFileSet::HandOver::kRoomMargin + dataBaseBytes);
+            dataDisk->fill(left);
+            named = QStringList{dataFolder(), folder};
+            break;
+        case Short::DataFolder:
+            left = dataBaseBytes / 2;
+            dataDisk->fill(left);
+            named = QStringList{dataFolder()};
+            break;
+        case Short::InputFolder:
+            left = 8 * 1024;
+            inputDisk->fill(left);
+            named = QStringList{folder};
+            break;
+        }
+        const auto setBefore = inputSet();
+        const qint64 rows = historyRows();
+        const qsizetype databases = claimDataBases();
+
+        run();
+        expectStoppedNaming(named.first(), rows, databases);
+        EXPECT_EQ(inputSet(), setBefore);
+        const QString told = services.messages().shown().value(0).text;
+        EXPECT_TRUE(told.startsWith(c.heading + QLatin1Char('\n'))) << told.toStdString();
+        EXPECT_TRUE(
+            told.contains(QStringLiteral("디스크 공간이 부족합니다: ") + QString::fromUtf8(c.what)))
+            << told.toStdString();
+        for (const QString& path : named)
+            EXPECT_EQ(told.count(path + QLatin1Char(',')) + told.count(path + QLatin1Char(' ')), 1)
+                << path.toStdString() << " once: " << told.toStdString();
+        const QRegularExpressionMatch figures =
+            QRegularExpression(QStringLiteral("약 ([0-9]+) KB가 필요하지만 ([0-9]+) KB만"))
+                .match(told);
+        ASSERT_TRUE(figures.hasMatch()) << told.toStdString();
+        const qint64 needed = figures.captured(1).toLongLong();
+        const qint64 had = figures.captured(2).toLongLong();
+        EXPECT_GT(needed, had);
+        EXPECT_NEAR(static_cast<double>(had), static_cast<double>(left / 1024), 8.0);
+        const qint64 asked = c.shortOf == Short::OneDisk      ? setBytes + dataBaseBytes
+                             : c.shortOf == Short::DataFolder ? dataBaseBytes
+                                                              : setBytes;
+        EXPECT_GE(needed * 1024, asked);
+        EXPECT_TRUE(told.contains(QStringLiteral("(") + QString::fromLocal8Bit(strerror(ENOSPC)) +
+                                  QStringLiteral(")")))
+            << told.toStdString();
+
+        // The room made, the next run hands over a whole set.
+        dataDisk->release();
+        if (inputDisk)
+            inputDisk->release();
+        run();
+        expectHandedOver(rows, databases, setBefore);
+
+        // The next row starts from the input folder in its place with the earlier set.
+        if (!inputHome.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(folder));
+            QDir(inputHome).removeRecursively();
+            ASSERT_TRUE(QDir().rename(aside, folder));
+        }
+        for (const QString& name : kSet)
+            ASSERT_TRUE(planted::writeBytes(input(name), "earlier claim " + name.toUtf8()));
     }
 }
