@@ -55,8 +55,7 @@ for b in "${builds[@]}"; do
 done
 files=(H010 K020.1 K020.2 K020.3 K020.4)
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/stage_common.sh" --work-only
 
 # The sample clinic and its MAININIT.INI.
 if [[ -z $clinic ]]; then

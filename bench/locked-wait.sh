@@ -22,18 +22,7 @@ printf '%-14s %8s %5s  %s\n' "locked" "seconds" "exit" "failed step"
 for db in master.db insupx.db insuuspx.db edihistory.db; do
     table=$(sqlite3 "$work/clinic/$db" \
         "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name LIMIT 1")
-    # The feeder writes a blank line every tenth of a second, so that it ends with the holder
-    # (a plain sleep would outlive it, and wait would wait for the whole pipeline).
-    (echo ".timeout 10000"; echo "BEGIN EXCLUSIVE; SELECT COUNT(*) FROM \"$table\";"
-        for ((t = 0; t < 1200; t++)); do sleep 0.1; echo; done) |
-        sqlite3 "$work/clinic/$db" >/dev/null &
-    holders+=($!)
-    holder=$!
-    # Until the holder really has the lock (a plain read is refused then).
-    for ((i = 0; i < 200; i++)); do
-        sqlite3 "$work/clinic/$db" "SELECT 1 FROM \"$table\" LIMIT 1;" >/dev/null 2>&1 || break
-        sleep 0.05
-    done
+    hold_database "$work/clinic/$db" "$table"
     start=$(date +%s%N)
     log=$("$stage" --clinic "$work/clinic" --home "$work/home" --year 2005 --month 3 \
         --files "$work/out" 2>&1)
@@ -42,7 +31,5 @@ for db in master.db insupx.db insuuspx.db edihistory.db; do
     step=$(sed -n 's/^edi060-stage: step \([^ ]*\) failed.*/\1/p' <<<"$log")
     printf '%-14s %8s %5d  %s\n' "$db" "$(printf '%d.%01d' $((ms / 1000)) $((ms % 1000 / 100)))" \
         "$rc" "${step:-(none)}"
-    kill "$holder" 2>/dev/null
-    wait "$holder" 2>/dev/null
-    holder=
+    end_family "$holder"
 done

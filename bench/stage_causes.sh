@@ -55,8 +55,7 @@ fresh() {
 
 # Makes a place that root cannot write; false when the file system does not allow it.
 make_immutable() {
-    chattr +i "$1" 2>/dev/null || return 1
-    immutable+=("$1")
+    set_attribute +i "$1" || return 1
     ! touch "$1/.probe" 2>/dev/null || { rm -f "$1/.probe"; return 1; }
 }
 
@@ -86,126 +85,117 @@ check_run() { # label expected-exit expected-text [recorded]
 
 # ---- The claim work lock ----
 
-fresh
-# A live holder holds the lock file's native lock (as QLockFile does); a lock naming a live process
-# that holds none has no holder and is taken over.
-lockfile="$case_home/EDI_DATA_060/EDITEMP.LCK"
-printf '%s\nsleep\n%s\n' "$$" "$(hostname)" >"$lockfile"
-(exec 9<"$lockfile" && flock -x 9 && exec sleep 120) &
-holders+=($!)
-for ((i = 0; i < 200; i++)); do
-    flock -n "$lockfile" true || break
-    sleep 0.05
-done
-check_run "lock held by a live program" 3 "$busy"
-kill "${holders[-1]}" 2>/dev/null
+if part lock; then
+    fresh
+    # A live holder holds the lock file's native lock (as QLockFile does); a lock naming a live
+    # process that holds none has no holder and is taken over.
+    hold_lock "$case_home/EDI_DATA_060/EDITEMP.LCK"
+    check_run "lock held by a live program" 3 "$busy"
+    end_family "$holder"
 
-fresh
-if make_immutable "$case_home/EDI_DATA_060"; then
-    check_run "EDI_DATA_060 read-only" 2 "권한이 없습니다: $case_home/EDI_DATA_060"
-    chattr -i "$case_home/EDI_DATA_060"
-else
-    echo "skipped: EDI_DATA_060 read-only (no immutable attribute here)"
+    fresh
+    if make_immutable "$case_home/EDI_DATA_060"; then
+        check_run "EDI_DATA_060 read-only" 2 "권한이 없습니다: $case_home/EDI_DATA_060"
+        chattr -i "$case_home/EDI_DATA_060"
+    else
+        echo "skipped: EDI_DATA_060 read-only (no immutable attribute here)"
+    fi
+
+    fresh
+    rm -rf "$case_home/EDI_DATA_060"
+    echo "not a folder" >"$case_home/EDI_DATA_060"
+    check_run "a file in place of EDI_DATA_060" 2 "$case_home/EDI_DATA_060에 모듈이 만들지 않은 파일"
+    [[ $(cat "$case_home/EDI_DATA_060") == "not a folder" ]] || fail "the file in place was changed"
+
+    fresh
+    mkdir -p "$case_home/EDI_DATA_060/EDITEMP.LCK/inside"
+    check_run "a folder at EDITEMP.LCK" 2 "EDITEMP.LCK에 모듈이 만들지 않은 폴더"
+    [[ -d $case_home/EDI_DATA_060/EDITEMP.LCK/inside ]] || fail "the folder at EDITEMP.LCK was changed"
+
+    fresh
+    mkfifo "$case_home/EDI_DATA_060/EDITEMP.LCK"
+    check_run "a FIFO at EDITEMP.LCK" 2 "EDITEMP.LCK에 모듈이 만들지 않은 FIFO"
+    [[ -p $case_home/EDI_DATA_060/EDITEMP.LCK ]] || fail "the FIFO at EDITEMP.LCK was changed"
+
+    fresh
+    echo "a clerk's file" >"$work/elsewhere.txt"
+    ln -s "$work/elsewhere.txt" "$case_home/EDI_DATA_060/EDITEMP.LCK"
+    check_run "a link at EDITEMP.LCK" 2 "EDITEMP.LCK에 모듈이 만들지 않은 심볼릭 링크"
+    [[ -L $case_home/EDI_DATA_060/EDITEMP.LCK && $(cat "$work/elsewhere.txt") == "a clerk's file" ]] ||
+        fail "the link at EDITEMP.LCK or its target was changed"
 fi
-
-fresh
-rm -rf "$case_home/EDI_DATA_060"
-echo "not a folder" >"$case_home/EDI_DATA_060"
-check_run "a file in place of EDI_DATA_060" 2 "$case_home/EDI_DATA_060에 모듈이 만들지 않은 파일"
-[[ $(cat "$case_home/EDI_DATA_060") == "not a folder" ]] || fail "the file in place was changed"
-
-fresh
-mkdir -p "$case_home/EDI_DATA_060/EDITEMP.LCK/inside"
-check_run "a folder at EDITEMP.LCK" 2 "EDITEMP.LCK에 모듈이 만들지 않은 폴더"
-[[ -d $case_home/EDI_DATA_060/EDITEMP.LCK/inside ]] || fail "the folder at EDITEMP.LCK was changed"
-
-fresh
-mkfifo "$case_home/EDI_DATA_060/EDITEMP.LCK"
-check_run "a FIFO at EDITEMP.LCK" 2 "EDITEMP.LCK에 모듈이 만들지 않은 FIFO"
-[[ -p $case_home/EDI_DATA_060/EDITEMP.LCK ]] || fail "the FIFO at EDITEMP.LCK was changed"
-
-fresh
-echo "a clerk's file" >"$work/elsewhere.txt"
-ln -s "$work/elsewhere.txt" "$case_home/EDI_DATA_060/EDITEMP.LCK"
-check_run "a link at EDITEMP.LCK" 2 "EDITEMP.LCK에 모듈이 만들지 않은 심볼릭 링크"
-[[ -L $case_home/EDI_DATA_060/EDITEMP.LCK && $(cat "$work/elsewhere.txt") == "a clerk's file" ]] ||
-    fail "the link at EDITEMP.LCK or its target was changed"
 
 # ---- The template and the dictionary held by another program ----
 
-# Holds a database with an open write transaction until killed; waits until a read is refused.
-hold() { # database
-    (echo ".timeout 10000"; echo "BEGIN EXCLUSIVE; SELECT COUNT(*) FROM sqlite_master;"; sleep 60) |
-        sqlite3 "$1" >/dev/null &
-    holders+=($!)
-    for ((i = 0; i < 200; i++)); do
-        sqlite3 "$1" "SELECT COUNT(*) FROM sqlite_master;" >/dev/null 2>&1 || break
-        sleep 0.05
+if part held; then
+    for file in EDISTRCT060.MDB EDIDICT060.MDB; do
+        fresh
+        before=$(sha256sum <"$case_home/$file")
+        hold_database "$case_home/$file" sqlite_master
+        check_run "$file held by another program" 2 "$case_home/$file 파일을 다른 프로그램이 사용하고 있습니다"
+        end_family "$holder"
+        [[ $(sha256sum <"$case_home/$file") == "$before" ]] || fail "$file was changed"
     done
-}
-
-for file in EDISTRCT060.MDB EDIDICT060.MDB; do
-    fresh
-    before=$(sha256sum <"$case_home/$file")
-    hold "$case_home/$file"
-    check_run "$file held by another program" 2 "$case_home/$file 파일을 다른 프로그램이 사용하고 있습니다"
-    kill "${holders[-1]}" 2>/dev/null
-    wait "${holders[-1]}" 2>/dev/null
-    [[ $(sha256sum <"$case_home/$file") == "$before" ]] || fail "$file was changed"
-done
+fi
 
 # ---- What is no file where a database or its journal belongs ----
 
-# A FIFO beside a database keeps SQLite's first read waiting for ever: each is refused at once,
-# named, and left standing, with nothing recorded.
-for place in EDISTRCT060.MDB-journal EDIDICT060.MDB-journal EDI_DATA_060/EDITEMP.MDB-journal \
-    EDI_DATA_060/EDITEMP.MDB-wal EDI_DATA_060/.2005030002BOHUMWON.MDB.making-journal; do
-    fresh
-    mkfifo "$case_home/$place"
-    check_run "a FIFO at $place" 2 "$case_home/$place 자리에 일반 파일이 아닌 것(FIFO)"
-    [[ -p $case_home/$place ]] || fail "the FIFO at $place was changed"
-done
+if part fifos; then
+    # A FIFO beside a database keeps SQLite's first read waiting for ever: each is refused at once,
+    # named, and left standing, with nothing recorded.
+    for place in EDISTRCT060.MDB-journal EDIDICT060.MDB-journal EDI_DATA_060/EDITEMP.MDB-journal \
+        EDI_DATA_060/EDITEMP.MDB-wal EDI_DATA_060/.2005030002BOHUMWON.MDB.making-journal; do
+        fresh
+        mkfifo "$case_home/$place"
+        check_run "a FIFO at $place" 2 "$case_home/$place 자리에 일반 파일이 아닌 것(FIFO)"
+        [[ -p $case_home/$place ]] || fail "the FIFO at $place was changed"
+    done
 
-fresh
-mkfifo "$case_clinic/master.db-journal"
-check_run "a FIFO at master.db-journal" 2 "$case_clinic/master.db-journal 자리에 일반 파일이 아닌 것(FIFO)"
-[[ -p $case_clinic/master.db-journal ]] || fail "the FIFO at master.db-journal was changed"
+    fresh
+    mkfifo "$case_clinic/master.db-journal"
+    check_run "a FIFO at master.db-journal" 2 "$case_clinic/master.db-journal 자리에 일반 파일이 아닌 것(FIFO)"
+    [[ -p $case_clinic/master.db-journal ]] || fail "the FIFO at master.db-journal was changed"
+fi
 
 # ---- A folder other accounts can write ----
 
-# A real folder of the clerk's is made hers alone; a link an administrator made is used as it
-# stands, and a folder it leads to that others can write stops the run.
-fresh
-mv "$case_home/EDI_DATA_060" "$case_home/shared"
-chmod 0777 "$case_home/shared"
-ln -s "$case_home/shared" "$case_home/EDI_DATA_060"
-check_run "EDI_DATA_060 a link to a folder written by others" 2 "다른 계정도 쓸 수 있는 폴더여서 청구 작업을 시작하지 않았습니다. 이 계정과 root만 쓸 수 있게 폴더의 권한을 고치십시오: $case_home/EDI_DATA_060 (drwxrwxrwx"
-[[ $(stat -c %a "$case_home/shared") == 777 ]] || fail "the folder's permissions were changed"
+if part shared; then
+    # A real folder of the clerk's is made hers alone; a link an administrator made is used as it
+    # stands, and a folder it leads to that others can write stops the run.
+    fresh
+    mv "$case_home/EDI_DATA_060" "$case_home/shared"
+    chmod 0777 "$case_home/shared"
+    ln -s "$case_home/shared" "$case_home/EDI_DATA_060"
+    check_run "EDI_DATA_060 a link to a folder written by others" 2 "다른 계정도 쓸 수 있는 폴더여서 청구 작업을 시작하지 않았습니다. 이 계정과 root만 쓸 수 있게 폴더의 권한을 고치십시오: $case_home/EDI_DATA_060 (drwxrwxrwx"
+    [[ $(stat -c %a "$case_home/shared") == 777 ]] || fail "the folder's permissions were changed"
+fi
 
 # ---- The claim history ----
 
-fresh
-if chattr +i "$case_clinic/edihistory.db" 2>/dev/null; then
-    immutable+=("$case_clinic/edihistory.db")
-    check_run "edihistory.db read-only" 1 "step EH_AppendHistory failed: 쓰기 또는 읽기 권한이 없습니다: $case_clinic/edihistory.db"
-    chattr -i "$case_clinic/edihistory.db"
-else
-    echo "skipped: edihistory.db read-only (no immutable attribute here)"
-fi
+if part history; then
+    fresh
+    if set_attribute +i "$case_clinic/edihistory.db"; then
+        check_run "edihistory.db read-only" 1 "step EH_AppendHistory failed: 쓰기 또는 읽기 권한이 없습니다: $case_clinic/edihistory.db"
+        chattr -i "$case_clinic/edihistory.db"
+    else
+        echo "skipped: edihistory.db read-only (no immutable attribute here)"
+    fi
 
-fresh
-head -c 8192 /dev/zero | tr '\0' 'x' >"$case_clinic/edihistory.db"
-check_run "edihistory.db damaged" 1 "step EH_GetNextSerialKey failed: edihistory.db: file is not a database"
+    fresh
+    head -c 8192 /dev/zero | tr '\0' 'x' >"$case_clinic/edihistory.db"
+    check_run "edihistory.db damaged" 1 "step EH_GetNextSerialKey failed: edihistory.db: file is not a database"
+fi
 
 # ---- A full disk ----
 
-fresh
-if mount -t tmpfs -o size=1m tmpfs "$case_out" 2>/dev/null; then
-    mounts+=("$case_out")
-    head -c 2m /dev/zero >"$case_out/.filler" 2>/dev/null
-    check_run "a full disk under the output folder" 1 "디스크 공간이 부족합니다: $case_out" recorded
-else
-    echo "skipped: a full disk (no small file system can be mounted here)"
+if part disk; then
+    fresh
+    if mount_small 1m "$case_out"; then
+        head -c 2m /dev/zero >"$case_out/.filler" 2>/dev/null
+        check_run "a full disk under the output folder" 1 "디스크 공간이 부족합니다: $case_out" recorded
+    else
+        echo "skipped: a full disk (no small file system can be mounted here)"
+    fi
 fi
 
 if ((failures)); then

@@ -106,152 +106,150 @@ run_refused() { # clinic out label expected-text [stage options]
 
 # ---- Faults ----
 
-# master.db locked by another program for the whole run.
-(echo ".timeout 10000"; echo "BEGIN EXCLUSIVE; SELECT COUNT(*) FROM Receipt;"; sleep 30) |
-    sqlite3 "$work/clinic/master.db" >/dev/null &
-holders+=($!)
-# Wait until the holder really has the lock (a plain read is refused then): on a busy machine it
-# may take a while to start. The probe only reads, so it never keeps the holder from its lock.
-for ((i = 0; i < 200; i++)); do
-    sqlite3 "$work/clinic/master.db" "SELECT 1 FROM Receipt LIMIT 1;" >/dev/null 2>&1 || break
-    sleep 0.05
-done
-run_refused "$work/clinic" "$work/out-locked" "locked master.db" "step ET_MakeAlpha failed"
-kill "${holders[-1]}" 2>/dev/null
-wait "${holders[-1]}" 2>/dev/null
+if part faults; then
+    # master.db locked by another program for the whole run.
+    hold_database "$work/clinic/master.db" Receipt
+    run_refused "$work/clinic" "$work/out-locked" "locked master.db" "step ET_MakeAlpha failed"
+    end_family "$holder"
 
-# A column of Receipt dropped (in a copy of the clinic; the history stays in the original).
-cp -r "$work/clinic" "$work/clinic-dropped"
-sqlite3 "$work/clinic-dropped/master.db" "ALTER TABLE Receipt DROP COLUMN v_CalcuType" ||
-    fail "cannot drop the column"
-before=$(history_rows "$work/clinic-dropped")
-log=$("$stage" --clinic "$work/clinic-dropped" --home "$work/home" --year $year --month $month \
-    --files "$work/out-dropped" 2>&1)
-rc=$?
-((rc != 0)) || fail "dropped column: exited 0"
-grep -qF "step ET_MakeAlpha failed" <<<"$log" || fail "dropped column: $(tail -n 2 <<<"$log")"
-[[ $(set_state "$work/out-dropped") == none ]] || fail "dropped column: claim files written"
-[[ $(history_rows "$work/clinic-dropped") == "$before" ]] || fail "dropped column: history row"
-echo "ok: dropped column (exit $rc)"
-
-# Faults planted in a copy of the clinic (or of the component folder): each run must stop at the
-# step named, with no claim file and no history row.
-run_fault() { # label expected-text sql-target sql   (sql-target: a file below the copy)
-    local copy="$work/fault-$RANDOM"
-    cp -r "$work/clinic" "$copy-clinic"
-    cp -r "$work/home" "$copy-home"
-    rm -f "$copy-home/EDI_DATA_060/EDITEMP.LCK"
-    case $3 in
-    empty:*) : >"$copy-clinic/${3#empty:}" ;;
-    home:*) sqlite3 "$copy-home/${3#home:}" "$4" || fail "$1: cannot plant the fault" ;;
-    *) sqlite3 "$copy-clinic/$3" "$4" || fail "$1: cannot plant the fault" ;;
-    esac
-    local before log rc
-    before=$(history_rows "$copy-clinic")
-    log=$("$stage" --clinic "$copy-clinic" --home "$copy-home" --year $year --month $month \
-        --files "$copy-out" 2>&1)
+    # A column of Receipt dropped (in a copy of the clinic; the history stays in the original).
+    cp -r "$work/clinic" "$work/clinic-dropped"
+    sqlite3 "$work/clinic-dropped/master.db" "ALTER TABLE Receipt DROP COLUMN v_CalcuType" ||
+        fail "cannot drop the column"
+    before=$(history_rows "$work/clinic-dropped")
+    log=$("$stage" --clinic "$work/clinic-dropped" --home "$work/home" --year $year --month $month \
+        --files "$work/out-dropped" 2>&1)
     rc=$?
-    ((rc != 0)) || fail "$1: exited 0"
-    grep -qF -- "$2" <<<"$log" || fail "$1: output does not name '$2': $(tail -n 2 <<<"$log")"
-    [[ $(set_state "$copy-out") == none ]] || fail "$1: claim files written"
-    [[ $(history_rows "$copy-clinic") == "$before" ]] || fail "$1: history row added"
-    echo "ok: $1 (exit $rc)"
-}
-run_fault "empty prescription database" "step ET_MakeGamma failed" empty:insuuspx.db
-run_fault "fee schedule without InsuPoint.PointCode" "step ET_MakeGamma failed" insupx.db \
-    "DROP INDEX IX_InsuPoint_PointCode; ALTER TABLE InsuPoint DROP COLUMN PointCode"
-run_fault "statement money refused" "step EW_RefillK0201MoneySum failed" home:EDISTRCT060.MDB \
-    "CREATE TRIGGER refuse BEFORE UPDATE ON K0201 BEGIN SELECT RAISE(ABORT, 'refused'); END"
+    ((rc != 0)) || fail "dropped column: exited 0"
+    grep -qF "step ET_MakeAlpha failed" <<<"$log" || fail "dropped column: $(tail -n 2 <<<"$log")"
+    [[ $(set_state "$work/out-dropped") == none ]] || fail "dropped column: claim files written"
+    [[ $(history_rows "$work/clinic-dropped") == "$before" ]] || fail "dropped column: history row"
+    echo "ok: dropped column (exit $rc)"
 
-# The claim work lock held by another live program.
-sleep 60 &
-holders+=($!)
-mkdir -p "$work/home/EDI_DATA_060"
-printf '%s\nsleep\n%s\n' "${holders[-1]}" "$(hostname)" >"$work/home/EDI_DATA_060/EDITEMP.LCK"
-run_refused "$work/clinic" "$work/out-busy" "claim work lock held elsewhere" \
-    "다른 창 또는 다른 프로그램에서 보험 청구 작업이 진행 중입니다."
-rm -f "$work/home/EDI_DATA_060/EDITEMP.LCK"
-kill "${holders[-1]}" 2>/dev/null
-wait "${holders[-1]}" 2>/dev/null
+    # Faults planted in a copy of the clinic (or of the component folder): each run must stop at the
+    # step named, with no claim file and no history row.
+    run_fault() { # label expected-text sql-target sql   (sql-target: a file below the copy)
+        local copy="$work/fault-$RANDOM"
+        cp -r "$work/clinic" "$copy-clinic"
+        cp -r "$work/home" "$copy-home"
+        rm -f "$copy-home/EDI_DATA_060/EDITEMP.LCK"
+        case $3 in
+        empty:*) : >"$copy-clinic/${3#empty:}" ;;
+        home:*) sqlite3 "$copy-home/${3#home:}" "$4" || fail "$1: cannot plant the fault" ;;
+        *) sqlite3 "$copy-clinic/$3" "$4" || fail "$1: cannot plant the fault" ;;
+        esac
+        local before log rc
+        before=$(history_rows "$copy-clinic")
+        log=$("$stage" --clinic "$copy-clinic" --home "$copy-home" --year $year --month $month \
+            --files "$copy-out" 2>&1)
+        rc=$?
+        ((rc != 0)) || fail "$1: exited 0"
+        grep -qF -- "$2" <<<"$log" || fail "$1: output does not name '$2': $(tail -n 2 <<<"$log")"
+        [[ $(set_state "$copy-out") == none ]] || fail "$1: claim files written"
+        [[ $(history_rows "$copy-clinic") == "$before" ]] || fail "$1: history row added"
+        echo "ok: $1 (exit $rc)"
+    }
+    run_fault "empty prescription database" "step ET_MakeGamma failed" empty:insuuspx.db
+    run_fault "fee schedule without InsuPoint.PointCode" "step ET_MakeGamma failed" insupx.db \
+        "DROP INDEX IX_InsuPoint_PointCode; ALTER TABLE InsuPoint DROP COLUMN PointCode"
+    run_fault "statement money refused" "step EW_RefillK0201MoneySum failed" home:EDISTRCT060.MDB \
+        "CREATE TRIGGER refuse BEFORE UPDATE ON K0201 BEGIN SELECT RAISE(ABORT, 'refused'); END"
+
+    # The claim work lock held by another live program, through the lock file's native lock (a lock
+    # naming a live process that holds none is taken over).
+    mkdir -p "$work/home/EDI_DATA_060"
+    hold_lock "$work/home/EDI_DATA_060/EDITEMP.LCK"
+    run_refused "$work/clinic" "$work/out-busy" "claim work lock held elsewhere" \
+        "다른 창 또는 다른 프로그램에서 보험 청구 작업이 진행 중입니다."
+    rm -f "$work/home/EDI_DATA_060/EDITEMP.LCK"
+    end_family "$holder"
+fi
 
 # ---- The writing date ----
 
-# H010 carries the writing date after the reference text (bytes 912 to 919 of its record).
-run_whole "$work/clinic" "$work/out-today" "run with --today" --today 2005-04-10
-written=$(LC_ALL=C cut -b 912-919 "$work/out-today/H010" 2>/dev/null)
-if [[ $written == 20050410 ]]; then
-    echo "ok: --today is the writing date ($written)"
-else
-    fail "--today 2005-04-10 wrote the date '$written'"
+if part date; then
+    # H010 carries the writing date after the reference text (bytes 912 to 919 of its record).
+    run_whole "$work/clinic" "$work/out-today" "run with --today" --today 2005-04-10
+    written=$(LC_ALL=C cut -b 912-919 "$work/out-today/H010" 2>/dev/null)
+    if [[ $written == 20050410 ]]; then
+        echo "ok: --today is the writing date ($written)"
+    else
+        fail "--today 2005-04-10 wrote the date '$written'"
+    fi
+    run_refused "$work/clinic" "$work/out-baddate" "--today not a date" "--today takes a date" \
+        --today 2005-02-30
 fi
-run_refused "$work/clinic" "$work/out-baddate" "--today not a date" "--today takes a date" \
-    --today 2005-02-30
 
 # ---- What a kill leaves behind ----
 
-# Each one planted on purpose, so that no outcome depends on where a kill lands.
-run_whole "$work/clinic" "$work/out-left" "the set the planted leftovers start from"
-for left in empty-worklock garbled-worklock empty-handover-lock garbled-handover-lock \
-    dead-handover-lock probes; do
-    case $left in
-    empty-worklock) : >"$work/home/EDI_DATA_060/EDITEMP.LCK" ;;
-    garbled-worklock) printf '\001\002' >"$work/home/EDI_DATA_060/EDITEMP.LCK" ;;
-    *-handover-lock)
-        mkdir -m 700 -p "$work/out-left/.edi060-handover"
+if part leftovers; then
+    # Each one planted on purpose, so that no outcome depends on where a kill lands.
+    run_whole "$work/clinic" "$work/out-left" "the set the planted leftovers start from"
+    for left in empty-worklock garbled-worklock empty-handover-lock garbled-handover-lock \
+        dead-handover-lock probes; do
         case $left in
-        empty*) : >"$work/out-left/.edi060-handover/lock" ;;
-        garbled*) printf 'not a holder' >"$work/out-left/.edi060-handover/lock" ;;
-        dead*) printf '999999\nedi060-stage\n%s\n' "$(hostname)" >"$work/out-left/.edi060-handover/lock" ;;
-        esac ;;
-    probes)
-        mkdir -m 700 -p "$work/out-left/.edi060-handover/new"
-        : >"$work/out-left/.edi060-probe-999999-0"
-        : >"$work/out-left/.edi060-handover/.edi060-probe-999999"
-        : >"$work/out-left/.edi060-handover/new/.edi060-probe-999999"
-        : >"$work/home/EDI_DATA_060/.edi060-probe-999999-0" ;;
-    esac
-    failed_before=$failures
-    run_whole "$work/clinic" "$work/out-left" "a run after $left"
-    ((failures == failed_before)) && echo "ok: $left left behind"
-done
+        empty-worklock) : >"$work/home/EDI_DATA_060/EDITEMP.LCK" ;;
+        garbled-worklock) printf '\001\002' >"$work/home/EDI_DATA_060/EDITEMP.LCK" ;;
+        *-handover-lock)
+            mkdir -m 700 -p "$work/out-left/.edi060-handover"
+            case $left in
+            empty*) : >"$work/out-left/.edi060-handover/lock" ;;
+            garbled*) printf 'not a holder' >"$work/out-left/.edi060-handover/lock" ;;
+            dead*) printf '999999\nedi060-stage\n%s\n' "$(hostname)" >"$work/out-left/.edi060-handover/lock" ;;
+            esac ;;
+        probes)
+            mkdir -m 700 -p "$work/out-left/.edi060-handover/new"
+            : >"$work/out-left/.edi060-probe-999999-0"
+            : >"$work/out-left/.edi060-handover/.edi060-probe-999999"
+            : >"$work/out-left/.edi060-handover/new/.edi060-probe-999999"
+            : >"$work/home/EDI_DATA_060/.edi060-probe-999999-0" ;;
+        esac
+        failed_before=$failures
+        run_whole "$work/clinic" "$work/out-left" "a run after $left"
+        ((failures == failed_before)) && echo "ok: $left left behind"
+    done
+fi
 
 # ---- Kills ----
 
-out="$work/out"
-start=$(date +%s%N)
-run_whole "$work/clinic" "$out" "first run"
-whole_ms=$((($(date +%s%N) - start) / 1000000))
-echo "a whole run takes ${whole_ms} ms"
+if part kills; then
+    out="$work/out"
+    start=$(date +%s%N)
+    run_whole "$work/clinic" "$out" "first run"
+    whole_ms=$((($(date +%s%N) - start) / 1000000))
+    echo "a whole run takes ${whole_ms} ms"
 
-for ((i = 1; i <= kills; i++)); do
-    # Every other kill lands near the end of the run, where the claim files are handed over.
-    if ((i % 2)); then
-        delay_ms=$((RANDOM % (whole_ms + 1)))
-    else
-        delay_ms=$((whole_ms * 8 / 10 + RANDOM % (whole_ms * 3 / 10 + 1)))
-    fi
-    "$stage" --clinic "$work/clinic" --home "$work/home" --year $year --month $month \
-        --files "$out" >/dev/null 2>&1 &
-    pid=$!
-    sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
-    kill -9 "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    state=$(set_state "$out")
-    case $state in
-    none | claim*) echo "kill $i after ${delay_ms} ms: $state" ;;
-    *)
-        # A kill between the moves of a committed hand-over leaves the set half moved, with the
-        # journal that says so: the next run completes it before anything else (run_whole then
-        # finds a whole set of its own claim). Without the journal a mixed set is a fault.
-        if [[ -f $out/.edi060-handover/journal ]] && grep -qx commit "$out/.edi060-handover/journal"; then
-            echo "kill $i after ${delay_ms} ms: cut short between the moves, journal kept: $state"
+    for ((i = 1; i <= kills; i++)); do
+        # Every other kill lands near the end of the run, where the claim files are handed over.
+        if ((i % 2)); then
+            delay_ms=$((RANDOM % (whole_ms + 1)))
         else
-            fail "kill $i after ${delay_ms} ms: $state"
+            delay_ms=$((whole_ms * 8 / 10 + RANDOM % (whole_ms * 3 / 10 + 1)))
         fi
-        ;;
-    esac
-    run_whole "$work/clinic" "$out" "run after kill $i"
-done
+        "$stage" --clinic "$work/clinic" --home "$work/home" --year $year --month $month \
+            --files "$out" >/dev/null 2>&1 &
+        pid=$!
+        started "$pid"
+        sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
+        kill -9 "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        state=$(set_state "$out")
+        case $state in
+        none | claim*) echo "kill $i after ${delay_ms} ms: $state" ;;
+        *)
+            # A kill between the moves of a committed hand-over leaves the set half moved, with the
+            # journal that says so: the next run completes it before anything else (run_whole then
+            # finds a whole set of its own claim). Without the journal a mixed set is a fault.
+            if [[ -f $out/.edi060-handover/journal ]] && grep -qx commit "$out/.edi060-handover/journal"; then
+                echo "kill $i after ${delay_ms} ms: cut short between the moves, journal kept: $state"
+            else
+                fail "kill $i after ${delay_ms} ms: $state"
+            fi
+            ;;
+        esac
+        run_whole "$work/clinic" "$out" "run after kill $i"
+    done
+fi
 
 if ((failures)); then
     echo "$failures check(s) failed"

@@ -109,537 +109,542 @@ log=$(run_stage "$work/earlier") || { echo "the first run failed: $(tail -n 2 <<
 
 # ---- A neighbour's objects at the hand-over's places ----
 
-n=0
-for place in .edi060-handover .edi060-handover/new .edi060-handover/old \
-    .edi060-handover/journal .edi060-handover/lock K020.2; do
-    for object in link-folder link-file dangling wrong fifo; do
-        n=$((n + 1))
-        label="$place: $object"
-        out="$work/case$n"
-        victim="$work/victim$n"
-        cp -a "$work/earlier" "$out"
-        make_victim "$victim"
-        at="$out/$place"
-        mkdir -p "$(dirname "$at")"
-        rm -rf "$at" # what the earlier run left there: the hidden folder, a claim file
-        failed_before=$failures
-        kind=$object
-        if [[ $object == wrong ]]; then
-            case $place in
-            .edi060-handover | */new | */old) kind=wrong-folder ;;
-            *) kind=wrong-file ;;
-            esac
-        fi
-        plant "$kind" "$at" "$victim"
-        victim_before=$(tree_digest "$victim")
-        set_before=$(set_digest "$out")
-        object_before=$(stat -c '%F' "$at")
-        rows_before=$(history_rows)
-        dbs_before=$(claim_databases "$work/home")
+if part neighbours; then
+    n=0
+    for place in .edi060-handover .edi060-handover/new .edi060-handover/old \
+        .edi060-handover/journal .edi060-handover/lock K020.2; do
+        for object in link-folder link-file dangling wrong fifo; do
+            n=$((n + 1))
+            label="$place: $object"
+            out="$work/case$n"
+            victim="$work/victim$n"
+            cp -a "$work/earlier" "$out"
+            make_victim "$victim"
+            at="$out/$place"
+            mkdir -p "$(dirname "$at")"
+            rm -rf "$at" # what the earlier run left there: the hidden folder, a claim file
+            failed_before=$failures
+            kind=$object
+            if [[ $object == wrong ]]; then
+                case $place in
+                .edi060-handover | */new | */old) kind=wrong-folder ;;
+                *) kind=wrong-file ;;
+                esac
+            fi
+            plant "$kind" "$at" "$victim"
+            victim_before=$(tree_digest "$victim")
+            set_before=$(set_digest "$out")
+            object_before=$(stat -c '%F' "$at")
+            rows_before=$(history_rows)
+            dbs_before=$(claim_databases "$work/home")
 
-        log=$(run_stage "$out")
-        rc=$?
-        if [[ $place == K020.2 && $object == link* || $place == K020.2 && $object == dangling ]]; then
-            # The hand-over replaces the link itself with the new claim file.
-            ((rc == 0)) || fail "$label: exited $rc: $(tail -n 1 <<<"$log")"
-            for f in "${set_names[@]:0:5}"; do
-                [[ -f $out/$f && ! -L $out/$f ]] || fail "$label: $f is not a file after the run"
-            done
-            [[ $(history_rows) == $((rows_before + 1)) ]] || fail "$label: no history row"
-        else
-            ((rc != 0)) || fail "$label: exited 0"
-            grep -qF -- "$at" <<<"$log" || fail "$label: the output does not name $at: $(tail -n 1 <<<"$log")"
-            [[ $(history_rows) == "$rows_before" ]] || fail "$label: a history row was added"
-            [[ $(claim_databases "$work/home") == "$dbs_before" ]] ||
-                fail "$label: a claim database was written"
-            [[ $(set_digest "$out") == "$set_before" ]] || fail "$label: the earlier set changed"
-            [[ $(stat -c '%F' "$at") == "$object_before" ]] || fail "$label: the object was changed"
-        fi
-        [[ $(tree_digest "$victim") == "$victim_before" ]] ||
-            fail "$label: what the link leads to changed"
-        ((failures == failed_before)) && echo "ok: $label (exit $rc)"
+            log=$(run_stage "$out")
+            rc=$?
+            if [[ $place == K020.2 && $object == link* || $place == K020.2 && $object == dangling ]]; then
+                # The hand-over replaces the link itself with the new claim file.
+                ((rc == 0)) || fail "$label: exited $rc: $(tail -n 1 <<<"$log")"
+                for f in "${set_names[@]:0:5}"; do
+                    [[ -f $out/$f && ! -L $out/$f ]] || fail "$label: $f is not a file after the run"
+                done
+                [[ $(history_rows) == $((rows_before + 1)) ]] || fail "$label: no history row"
+            else
+                ((rc != 0)) || fail "$label: exited 0"
+                grep -qF -- "$at" <<<"$log" || fail "$label: the output does not name $at: $(tail -n 1 <<<"$log")"
+                [[ $(history_rows) == "$rows_before" ]] || fail "$label: a history row was added"
+                [[ $(claim_databases "$work/home") == "$dbs_before" ]] ||
+                    fail "$label: a claim database was written"
+                [[ $(set_digest "$out") == "$set_before" ]] || fail "$label: the earlier set changed"
+                [[ $(stat -c '%F' "$at") == "$object_before" ]] || fail "$label: the object was changed"
+            fi
+            [[ $(tree_digest "$victim") == "$victim_before" ]] ||
+                fail "$label: what the link leads to changed"
+            ((failures == failed_before)) && echo "ok: $label (exit $rc)"
+        done
     done
-done
+fi
 
 # ---- The check before recording ----
 
-# Makes a folder unwritable even for the superuser; false where the file system refuses it.
-make_unwritable() { # folder
-    chattr +i "$1" 2>/dev/null || return 1
-    immutable+=("$1")
-    if touch "$1/.probe" 2>/dev/null; then
-        rm -f "$1/.probe"
-        chattr -i "$1"
-        return 1
+if part check; then
+    # Makes a folder unwritable even for the superuser; false where the file system refuses it.
+    make_unwritable() { # folder
+        set_attribute +i "$1" || return 1
+        if touch "$1/.probe" 2>/dev/null; then
+            rm -f "$1/.probe"
+            chattr -i "$1"
+            return 1
+        fi
+    }
+
+    check_refused() { # label out expected-text [home [stop-text]]
+        local home=${4:-$work/home} stop=${5:-$before_recording} rows_before dbs_before set_before log rc failed_before=$failures
+        rows_before=$(history_rows)
+        dbs_before=$(claim_databases "$home")
+        set_before=$(set_digest "$2")
+        log=$(run_stage "$2" "$home")
+        rc=$?
+        ((rc != 0)) || fail "$1: exited 0"
+        grep -qF -- "$3" <<<"$log" || fail "$1: the output does not name '$3': $(tail -n 1 <<<"$log")"
+        grep -qE -- "$stop" <<<"$log" || fail "$1: not stopped by the check"
+        [[ $(history_rows) == "$rows_before" ]] || fail "$1: a history row was added"
+        [[ $(claim_databases "$home") == "$dbs_before" ]] || fail "$1: a claim database was written"
+        [[ $(set_digest "$2") == "$set_before" ]] || fail "$1: the earlier set changed"
+        ((failures == failed_before)) && echo "ok: $1 (exit $rc)"
+    }
+
+    cp -a "$work/earlier" "$work/readonly"
+    if make_unwritable "$work/readonly"; then
+        check_refused "input folder read-only" "$work/readonly" "$work/readonly"
+        chattr -i "$work/readonly"
+    else
+        echo "skipped: input folder read-only (chattr +i is refused here)"
     fi
-}
 
-check_refused() { # label out expected-text [home [stop-text]]
-    local home=${4:-$work/home} stop=${5:-$before_recording} rows_before dbs_before set_before log rc failed_before=$failures
-    rows_before=$(history_rows)
-    dbs_before=$(claim_databases "$home")
-    set_before=$(set_digest "$2")
-    log=$(run_stage "$2" "$home")
-    rc=$?
-    ((rc != 0)) || fail "$1: exited 0"
-    grep -qF -- "$3" <<<"$log" || fail "$1: the output does not name '$3': $(tail -n 1 <<<"$log")"
-    grep -qE -- "$stop" <<<"$log" || fail "$1: not stopped by the check"
-    [[ $(history_rows) == "$rows_before" ]] || fail "$1: a history row was added"
-    [[ $(claim_databases "$home") == "$dbs_before" ]] || fail "$1: a claim database was written"
-    [[ $(set_digest "$2") == "$set_before" ]] || fail "$1: the earlier set changed"
-    ((failures == failed_before)) && echo "ok: $1 (exit $rc)"
-}
+    echo "a file where the input folder belongs" >"$work/file-input"
+    check_refused "a file in the input folder's place" "$work/file-input" "$work/file-input"
 
-cp -a "$work/earlier" "$work/readonly"
-if make_unwritable "$work/readonly"; then
-    check_refused "input folder read-only" "$work/readonly" "$work/readonly"
-    chattr -i "$work/readonly"
-else
-    echo "skipped: input folder read-only (chattr +i is refused here)"
-fi
+    mkdir -p "$work/locked-parent"
+    if make_unwritable "$work/locked-parent"; then
+        check_refused "input folder missing and not to be made" "$work/locked-parent/GEN_IN" \
+            "$work/locked-parent/GEN_IN"
+        chattr -i "$work/locked-parent"
+    else
+        echo "skipped: input folder missing (chattr +i is refused here)"
+    fi
 
-echo "a file where the input folder belongs" >"$work/file-input"
-check_refused "a file in the input folder's place" "$work/file-input" "$work/file-input"
+    cp -a "$work/earlier" "$work/journal"
+    mkdir -p "$work/journal/.edi060-handover"
+    printf '\001 garbled\n' >"$work/journal/.edi060-handover/journal"
+    check_refused "journal unreadable" "$work/journal" "$work/journal/.edi060-handover"
 
-mkdir -p "$work/locked-parent"
-if make_unwritable "$work/locked-parent"; then
-    check_refused "input folder missing and not to be made" "$work/locked-parent/GEN_IN" \
-        "$work/locked-parent/GEN_IN"
-    chattr -i "$work/locked-parent"
-else
-    echo "skipped: input folder missing (chattr +i is refused here)"
-fi
-
-cp -a "$work/earlier" "$work/journal"
-mkdir -p "$work/journal/.edi060-handover"
-printf '\001 garbled\n' >"$work/journal/.edi060-handover/journal"
-check_refused "journal unreadable" "$work/journal" "$work/journal/.edi060-handover"
-
-cp -a "$work/home" "$work/home-readonly"
-rm -f "$work/home-readonly/EDI_DATA_060/EDITEMP.LCK"
-if make_unwritable "$work/home-readonly/EDI_DATA_060"; then
-    cp -a "$work/earlier" "$work/data-readonly"
-    # The claim work lock is taken first and meets the read-only folder before the check does.
-    check_refused "EDI_DATA_060 read-only" "$work/data-readonly" \
-        "$work/home-readonly/EDI_DATA_060" "$work/home-readonly" "EDITEMP.LCK"
-    chattr -i "$work/home-readonly/EDI_DATA_060"
-else
-    echo "skipped: EDI_DATA_060 read-only (chattr +i is refused here)"
+    cp -a "$work/home" "$work/home-readonly"
+    rm -f "$work/home-readonly/EDI_DATA_060/EDITEMP.LCK"
+    if make_unwritable "$work/home-readonly/EDI_DATA_060"; then
+        cp -a "$work/earlier" "$work/data-readonly"
+        # The claim work lock is taken first and meets the read-only folder before the check does.
+        check_refused "EDI_DATA_060 read-only" "$work/data-readonly" \
+            "$work/home-readonly/EDI_DATA_060" "$work/home-readonly" "EDITEMP.LCK"
+        chattr -i "$work/home-readonly/EDI_DATA_060"
+    else
+        echo "skipped: EDI_DATA_060 read-only (chattr +i is refused here)"
+    fi
 fi
 
 # ---- What the hand-over needs, taken before the claim is recorded ----
 
-next_database() { # the claim database the next run of the month makes
-    local serial
-    serial=$(sqlite3 "$work/clinic/edihistory.db" \
-        "SELECT COALESCE(MAX(SerialKey), 0) + 1 FROM EDIHistory WHERE YearNum=$year AND MonthNum=$month")
-    printf '%s/EDI_DATA_060/%04d%02d%04dBOHUMWON.MDB' "$work/home" $year $month "$serial"
-}
+if part needs; then
+    next_database() { # the claim database the next run of the month makes
+        local serial
+        serial=$(sqlite3 "$work/clinic/edihistory.db" \
+            "SELECT COALESCE(MAX(SerialKey), 0) + 1 FROM EDIHistory WHERE YearNum=$year AND MonthNum=$month")
+        printf '%s/EDI_DATA_060/%04d%02d%04dBOHUMWON.MDB' "$work/home" $year $month "$serial"
+    }
 
-# Plants the case's fault into the input folder out (or the component folder); prints the path the
-# output must name, or nothing for a case the run goes through. Exit 1 when this machine cannot
-# make the fault (the row is skipped).
-plant_need() { # case out
-    local h=$2/.edi060-handover db
-    case $1 in
-    other-computer-lock | empty-lock | garbled-lock | gone-lock)
-        mkdir -m 700 -p "$h"
+    # Plants the case's fault into the input folder out (or the component folder); prints the path the
+    # output must name, or nothing for a case the run goes through. Exit 1 when this machine cannot
+    # make the fault (the row is skipped).
+    plant_need() { # case out
+        local h=$2/.edi060-handover db
         case $1 in
-        other-computer-lock) printf '4321\nedi060\nreception-pc\n' >"$h/lock" && echo "$h/lock" ;;
-        empty-lock) : >"$h/lock" ;;
-        garbled-lock) printf '\001 garbled' >"$h/lock" ;;
-        gone-lock) printf '999999\nedi060\n%s\n' "$(hostname)" >"$h/lock" ;;
-        esac ;;
-    empty-worklock) : >"$work/home/EDI_DATA_060/EDITEMP.LCK" ;;
-    garbled-worklock) printf 'x\ny' >"$work/home/EDI_DATA_060/EDITEMP.LCK" ;;
-    immutable-earlier) chattr +i "$2/K020.3" 2>/dev/null || return 1
-        echo "$2/K020.3" ;;
-    immutable-hidden | appendonly-hidden)
-        mkdir -m 700 -p "$h"
-        chattr "$([[ $1 == immutable* ]] && echo +i || echo +a)" "$h" 2>/dev/null || return 1
-        echo "$h" ;;
-    immutable-new | appendonly-old)
-        local sub=$h/new
-        [[ $1 == appendonly-old ]] && sub=$h/old
-        mkdir -m 700 -p "$h" "$sub"
-        chattr "$([[ $1 == immutable* ]] && echo +i || echo +a)" "$sub" 2>/dev/null || return 1
-        echo "$sub" ;;
-    folder-journal-part) mkdir -m 700 -p "$h/.journal.part" && echo "$h/.journal.part" ;;
-    fifo-new-h010) mkdir -m 700 -p "$h/new" && mkfifo "$h/new/H010" && echo "$h/new/H010" ;;
-    folder-claimdb) db=$(next_database); mkdir "$db" && echo "$db" ;;
-    fifo-claimdb-journal) db=$(next_database); mkfifo "$db-journal" && echo "$db-journal" ;;
-    folder-working) db=$(next_database)
-        mkdir "$(dirname "$db")/.$(basename "$db").making" && echo "$(dirname "$db")/.$(basename "$db").making" ;;
-    fifo-working-part) db=$(next_database)
-        mkfifo "$(dirname "$db")/..$(basename "$db").making.part" &&
-            echo "$(dirname "$db")/..$(basename "$db").making.part" ;;
-    input-full)
-        mkdir -p "$work/small-$3"
-        mount -t tmpfs -o size=512k tmpfs "$work/small-$3" 2>/dev/null || return 1
-        cp -a "$2/." "$work/small-$3/" && rm -rf "$2" && ln -s "$work/small-$3" "$2"
-        # Hardly any room left: the set of the month does not fit.
-        dd if=/dev/zero of="$work/small-$3/.filler" bs=1k count=496 status=none 2>/dev/null
-        echo "$2" ;;
-    dead-probe) : >"$2/.edi060-probe-999999-0" ;;
-    immutable-input-hidden)
-        # The EDI client took the sent set; a killed run left its hidden folder.
-        for f in "${set_names[@]}"; do rm -f "$2/$f"; done
-        mkdir -m 700 -p "$h/new"
-        chattr +i "$2" 2>/dev/null || return 1
-        echo "$2" ;;
-    immutable-claimdb | immutable-claimdb-journal | immutable-making | immutable-making-part | \
-        immutable-making-journal | immutable-making-wal | immutable-journal-part)
-        db=$(next_database)
-        local making
-        making="$(dirname "$db")/.$(basename "$db").making"
-        case $1 in
-        immutable-claimdb) db=$db ;;
-        immutable-claimdb-journal) db=$db-journal ;;
-        immutable-making) db=$making ;;
-        immutable-making-part) db="$(dirname "$db")/.$(basename "$making").part" ;;
-        immutable-making-journal) db=$making-journal ;;
-        immutable-making-wal) db=$making-wal ;;
-        immutable-journal-part) mkdir -m 700 -p "$h" && db=$h/.journal.part ;;
-        esac
-        echo "a file that may not change" >"$db"
-        chattr +i "$db" 2>/dev/null || { rm -f "$db"; return 1; }
-        echo "$db" ;;
-    input-without-modes)
-        command -v fusefat >/dev/null && command -v mkfs.vfat >/dev/null && [[ -e /dev/fuse ]] ||
-            return 1
-        truncate -s 8M "$work/fat-$3.img" && mkfs.vfat "$work/fat-$3.img" >/dev/null 2>&1 &&
-            mkdir -p "$work/fat-$3" && fusefat -o rw+ "$work/fat-$3.img" "$work/fat-$3" >/dev/null 2>&1 ||
-            return 1
-        cp "$2"/* "$work/fat-$3/" && rm -rf "$2" && ln -s "$work/fat-$3" "$2" ;;
-    immutable-medlog)
-        # The set of a run that wrote one; this run never writes MEDLOG.ENC, so never tries it.
-        printf 'earlier medlog\r\n' >"$2/MEDLOG.ENC"
-        chattr +i "$2/MEDLOG.ENC" 2>/dev/null || return 1 ;;
-    other-account-files | other-account-empty)
-        mkdir -m 700 -p "$h"
-        [[ $1 == other-account-files ]] && printf 'commit\nH010\n' >"$h/journal"
-        chown 65534:65534 "$h" 2>/dev/null || return 1
-        [[ $1 == other-account-files ]] && echo "$h" ;;
-    esac
-    return 0
-}
-
-# Takes the case's fault away again.
-clear_need() { # case out named
-    case $1 in
-    immutable-earlier | immutable-hidden | appendonly-hidden | immutable-new | appendonly-old | \
+        other-computer-lock | empty-lock | garbled-lock | gone-lock)
+            mkdir -m 700 -p "$h"
+            case $1 in
+            other-computer-lock) printf '4321\nedi060\nreception-pc\n' >"$h/lock" && echo "$h/lock" ;;
+            empty-lock) : >"$h/lock" ;;
+            garbled-lock) printf '\001 garbled' >"$h/lock" ;;
+            gone-lock) printf '999999\nedi060\n%s\n' "$(hostname)" >"$h/lock" ;;
+            esac ;;
+        empty-worklock) : >"$work/home/EDI_DATA_060/EDITEMP.LCK" ;;
+        garbled-worklock) printf 'x\ny' >"$work/home/EDI_DATA_060/EDITEMP.LCK" ;;
+        immutable-earlier) set_attribute +i "$2/K020.3" || return 1
+            echo "$2/K020.3" ;;
+        immutable-hidden | appendonly-hidden)
+            mkdir -m 700 -p "$h"
+            set_attribute "$([[ $1 == immutable* ]] && echo +i || echo +a)" "$h" || return 1
+            echo "$h" ;;
+        immutable-new | appendonly-old)
+            local sub=$h/new
+            [[ $1 == appendonly-old ]] && sub=$h/old
+            mkdir -m 700 -p "$h" "$sub"
+            set_attribute "$([[ $1 == immutable* ]] && echo +i || echo +a)" "$sub" || return 1
+            echo "$sub" ;;
+        folder-journal-part) mkdir -m 700 -p "$h/.journal.part" && echo "$h/.journal.part" ;;
+        fifo-new-h010) mkdir -m 700 -p "$h/new" && mkfifo "$h/new/H010" && echo "$h/new/H010" ;;
+        folder-claimdb) db=$(next_database); mkdir "$db" && echo "$db" ;;
+        fifo-claimdb-journal) db=$(next_database); mkfifo "$db-journal" && echo "$db-journal" ;;
+        folder-working) db=$(next_database)
+            mkdir "$(dirname "$db")/.$(basename "$db").making" && echo "$(dirname "$db")/.$(basename "$db").making" ;;
+        fifo-working-part) db=$(next_database)
+            mkfifo "$(dirname "$db")/..$(basename "$db").making.part" &&
+                echo "$(dirname "$db")/..$(basename "$db").making.part" ;;
+        input-full)
+            mount_small 512k "$work/small-$3" || return 1
+            cp -a "$2/." "$work/small-$3/" && rm -rf "$2" && ln -s "$work/small-$3" "$2"
+            # Hardly any room left: the set of the month does not fit.
+            dd if=/dev/zero of="$work/small-$3/.filler" bs=1k count=496 status=none 2>/dev/null
+            echo "$2" ;;
+        dead-probe) : >"$2/.edi060-probe-999999-0" ;;
         immutable-input-hidden)
-        chattr -i -a "$3" ;;
-    immutable-claimdb* | immutable-making* | immutable-journal-part) chattr -i "$3" && rm -f "$3" ;;
-    input-full) rm -f "$(readlink "$2")/.filler" ;;
-    folder-claimdb | folder-working | folder-journal-part) rmdir "$3" ;;
-    fifo-* | other-computer-lock) rm -f "$3" ;;
-    other-account-files) rm -rf "$2/.edi060-handover" ;;
-    esac
-}
+            # The EDI client took the sent set; a killed run left its hidden folder.
+            for f in "${set_names[@]}"; do rm -f "$2/$f"; done
+            mkdir -m 700 -p "$h/new"
+            set_attribute +i "$2" || return 1
+            echo "$2" ;;
+        immutable-claimdb | immutable-claimdb-journal | immutable-making | immutable-making-part | \
+            immutable-making-journal | immutable-making-wal | immutable-journal-part)
+            db=$(next_database)
+            local making
+            making="$(dirname "$db")/.$(basename "$db").making"
+            case $1 in
+            immutable-claimdb) db=$db ;;
+            immutable-claimdb-journal) db=$db-journal ;;
+            immutable-making) db=$making ;;
+            immutable-making-part) db="$(dirname "$db")/.$(basename "$making").part" ;;
+            immutable-making-journal) db=$making-journal ;;
+            immutable-making-wal) db=$making-wal ;;
+            immutable-journal-part) mkdir -m 700 -p "$h" && db=$h/.journal.part ;;
+            esac
+            echo "a file that may not change" >"$db"
+            set_attribute +i "$db" || { rm -f "$db"; return 1; }
+            echo "$db" ;;
+        input-without-modes)
+            command -v fusefat >/dev/null && command -v mkfs.vfat >/dev/null && [[ -e /dev/fuse ]] ||
+                return 1
+            truncate -s 8M "$work/fat-$3.img" && mkfs.vfat "$work/fat-$3.img" >/dev/null 2>&1 &&
+                mount_with "$work/fat-$3" fusefat -o rw+ "$work/fat-$3.img" "$work/fat-$3" ||
+                return 1
+            cp "$2"/* "$work/fat-$3/" && rm -rf "$2" && ln -s "$work/fat-$3" "$2" ;;
+        immutable-medlog)
+            # The set of a run that wrote one; this run never writes MEDLOG.ENC, so never tries it.
+            printf 'earlier medlog\r\n' >"$2/MEDLOG.ENC"
+            set_attribute +i "$2/MEDLOG.ENC" || return 1 ;;
+        other-account-files | other-account-empty)
+            mkdir -m 700 -p "$h"
+            [[ $1 == other-account-files ]] && printf 'commit\nH010\n' >"$h/journal"
+            chown 65534:65534 "$h" 2>/dev/null || return 1
+            [[ $1 == other-account-files ]] && echo "$h" ;;
+        esac
+        return 0
+    }
 
-n=0
-for need in other-computer-lock empty-lock garbled-lock gone-lock empty-worklock garbled-worklock \
-    immutable-earlier immutable-hidden appendonly-hidden immutable-new appendonly-old \
-    folder-journal-part fifo-new-h010 folder-claimdb fifo-claimdb-journal folder-working \
-    fifo-working-part input-full dead-probe other-account-files other-account-empty \
-    immutable-input-hidden immutable-claimdb immutable-claimdb-journal immutable-making \
-    immutable-making-part immutable-making-journal immutable-making-wal immutable-journal-part \
-    input-without-modes immutable-medlog; do
-    n=$((n + 1))
-    out="$work/need$n"
-    cp -a "$work/earlier" "$out"
-    failed_before=$failures
-    if ! named=$(plant_need "$need" "$out" "$n"); then
-        echo "skipped: $need (this machine cannot make the fault)"
-        continue
-    fi
-    # plant_need ran in a subshell: what the clean-up at exit must undo is listed here.
-    [[ $need == input-full ]] && mounts+=("$work/small-$n")
-    [[ $need == input-without-modes ]] && mounts+=("$work/fat-$n")
-    [[ $need == immutable-medlog ]] && immutable+=("$out/MEDLOG.ENC")
-    [[ $need == immutable-* || $need == appendonly-* ]] && immutable+=("$named")
-    rows_before=$(history_rows)
-    dbs_before=$(claim_databases "$work/home")
-    set_before=$(set_digest "$out")
-    log=$(run_stage "$out")
-    rc=$?
-    if [[ -n $named ]]; then
-        ((rc != 0)) || fail "$need: exited 0"
-        # The working files of claim databases are looked at as the claim work starts (exit 2,
-        # before the build); everything else by the hand-over's check.
-        stop=$before_recording
-        [[ $need == *-working* ]] && stop="일반 파일이 아닌 것"
-        grep -qE -- "$stop" <<<"$log" || fail "$need: not stopped by the check: $(tail -n 1 <<<"$log")"
-        said=$(grep -E "$stop" <<<"$log")
-        [[ $(grep -oF -- "$named" <<<"$said" | wc -l) == 1 ]] ||
-            fail "$need: the path is not named once: $said"
-        grep -qF -- "이(가)" <<<"$said" && fail "$need: a particle left as 이(가): $said"
-        grep -qF -- "다른 작업이" <<<"$said" && fail "$need: told as a job at work: $said"
-        [[ $(history_rows) == "$rows_before" ]] || fail "$need: a history row was added"
-        [[ $(claim_databases "$work/home") == "$dbs_before" ]] || fail "$need: a claim database was written"
-        [[ $(set_digest "$out") == "$set_before" ]] || fail "$need: the earlier set changed"
-        said=${said#edi060-stage: }
-        echo "   told: $(sed -E "s/^$before_recording: //" <<<"$said")"
-        clear_need "$need" "$out" "$named"
+    # Takes the case's fault away again.
+    clear_need() { # case out named
+        case $1 in
+        immutable-earlier | immutable-hidden | appendonly-hidden | immutable-new | appendonly-old | \
+            immutable-input-hidden)
+            chattr -i -a "$3" ;;
+        immutable-claimdb* | immutable-making* | immutable-journal-part) chattr -i "$3" && rm -f "$3" ;;
+        input-full) rm -f "$(readlink "$2")/.filler" ;;
+        folder-claimdb | folder-working | folder-journal-part) rmdir "$3" ;;
+        fifo-* | other-computer-lock) rm -f "$3" ;;
+        other-account-files) rm -rf "$2/.edi060-handover" ;;
+        esac
+    }
+
+    n=0
+    for need in other-computer-lock empty-lock garbled-lock gone-lock empty-worklock garbled-worklock \
+        immutable-earlier immutable-hidden appendonly-hidden immutable-new appendonly-old \
+        folder-journal-part fifo-new-h010 folder-claimdb fifo-claimdb-journal folder-working \
+        fifo-working-part input-full dead-probe other-account-files other-account-empty \
+        immutable-input-hidden immutable-claimdb immutable-claimdb-journal immutable-making \
+        immutable-making-part immutable-making-journal immutable-making-wal immutable-journal-part \
+        input-without-modes immutable-medlog; do
+        n=$((n + 1))
+        out="$work/need$n"
+        cp -a "$work/earlier" "$out"
+        failed_before=$failures
+        if ! named=$(plant_need "$need" "$out" "$n"); then
+            echo "skipped: $need (this machine cannot make the fault)"
+            continue
+        fi
+        rows_before=$(history_rows)
+        dbs_before=$(claim_databases "$work/home")
+        set_before=$(set_digest "$out")
         log=$(run_stage "$out")
         rc=$?
-    fi
-    ((rc == 0)) || fail "$need: the run with the cause gone exited $rc: $(tail -n 1 <<<"$log")"
-    [[ $(history_rows) == $((rows_before + 1)) ]] || fail "$need: no history row after the run"
-    for f in "${set_names[@]:0:5}"; do
-        [[ -f $out/$f ]] || fail "$need: $f missing after the run"
+        if [[ -n $named ]]; then
+            ((rc != 0)) || fail "$need: exited 0"
+            # The working files of claim databases are looked at as the claim work starts (exit 2,
+            # before the build); everything else by the hand-over's check.
+            stop=$before_recording
+            [[ $need == *-working* ]] && stop="일반 파일이 아닌 것"
+            grep -qE -- "$stop" <<<"$log" || fail "$need: not stopped by the check: $(tail -n 1 <<<"$log")"
+            said=$(grep -E "$stop" <<<"$log")
+            [[ $(grep -oF -- "$named" <<<"$said" | wc -l) == 1 ]] ||
+                fail "$need: the path is not named once: $said"
+            grep -qF -- "이(가)" <<<"$said" && fail "$need: a particle left as 이(가): $said"
+            grep -qF -- "다른 작업이" <<<"$said" && fail "$need: told as a job at work: $said"
+            [[ $(history_rows) == "$rows_before" ]] || fail "$need: a history row was added"
+            [[ $(claim_databases "$work/home") == "$dbs_before" ]] || fail "$need: a claim database was written"
+            [[ $(set_digest "$out") == "$set_before" ]] || fail "$need: the earlier set changed"
+            said=${said#edi060-stage: }
+            echo "   told: $(sed -E "s/^$before_recording: //" <<<"$said")"
+            clear_need "$need" "$out" "$named"
+            log=$(run_stage "$out")
+            rc=$?
+        fi
+        ((rc == 0)) || fail "$need: the run with the cause gone exited $rc: $(tail -n 1 <<<"$log")"
+        [[ $(history_rows) == $((rows_before + 1)) ]] || fail "$need: no history row after the run"
+        for f in "${set_names[@]:0:5}"; do
+            [[ -f $out/$f ]] || fail "$need: $f missing after the run"
+        done
+        [[ $(set_digest "$out") != "$set_before" ]] || fail "$need: the new set is not in place"
+        [[ -e $out/.edi060-handover ]] && fail "$need: the hidden folder stays: $(ls -A "$out/.edi060-handover")"
+        [[ -e $out/.edi060-probe-999999-0 ]] && fail "$need: the dead probe stays"
+        [[ -e $work/home/EDI_DATA_060/EDITEMP.LCK ]] && fail "$need: EDITEMP.LCK stays"
+        ((failures == failed_before)) && echo "ok: $need (exit $rc)"
     done
-    [[ $(set_digest "$out") != "$set_before" ]] || fail "$need: the new set is not in place"
-    [[ -e $out/.edi060-handover ]] && fail "$need: the hidden folder stays: $(ls -A "$out/.edi060-handover")"
-    [[ -e $out/.edi060-probe-999999-0 ]] && fail "$need: the dead probe stays"
-    [[ -e $work/home/EDI_DATA_060/EDITEMP.LCK ]] && fail "$need: EDITEMP.LCK stays"
-    ((failures == failed_before)) && echo "ok: $need (exit $rc)"
-done
+fi
 
 # ---- An input folder the clerk's account cannot write, run as that account ----
 
-# The clerk's account is nobody here: its own clinic and component folder, and an input folder of
-# root's (the EDI client's) beside a hidden folder a killed run of that account left.
-if ((EUID == 0)) && command -v setpriv >/dev/null; then
-    chmod 711 "$work"
-    mkdir -p "$work/account"
-    cp -a "$work/clinic" "$work/account/clinic"
-    cp -a "$work/home" "$work/account/home"
-    rm -f "$work/account/home/EDI_DATA_060/EDITEMP.LCK"
-    chown -R 65534:65534 "$work/account"
-    cp -a "$work/earlier" "$work/account-input"
-    for f in "${set_names[@]}"; do rm -f "$work/account-input/$f"; done
-    mkdir -m 700 -p "$work/account-input/.edi060-handover/new"
-    chown -R 65534:65534 "$work/account-input/.edi060-handover"
-    chmod 755 "$work/account-input"
-    as_account() {
-        setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$work/account" "$@"
-    }
-    account_rows() {
-        sqlite3 "$work/account/clinic/edihistory.db" \
-            "SELECT COUNT(*) FROM EDIHistory WHERE YearNum=$year AND MonthNum=$month"
-    }
-    if as_account test -x "$stage"; then
-        failed_before=$failures
-        label="an input folder the clerk's account cannot write"
-        rows_before=$(account_rows)
-        dbs_before=$(claim_databases "$work/account/home")
-        log=$(as_account "$stage" --clinic "$work/account/clinic" --home "$work/account/home" \
-            --year $year --month $month --files "$work/account-input" 2>&1)
-        rc=$?
-        said=$(grep -E "$before_recording" <<<"$log")
-        ((rc != 0)) || fail "$label: exited 0"
-        [[ -n $said ]] || fail "$label: not stopped by the check: $(tail -n 1 <<<"$log")"
-        [[ $(grep -oF -- "$work/account-input" <<<"$said" | wc -l) == 1 ]] ||
-            fail "$label: the input folder is not named once: $said"
-        [[ $(account_rows) == "$rows_before" ]] || fail "$label: a history row was added"
-        [[ $(claim_databases "$work/account/home") == "$dbs_before" ]] ||
-            fail "$label: a claim database was written"
-        # The account given the folder, the next run hands over a whole set.
-        chown 65534:65534 "$work/account-input"
-        log=$(as_account "$stage" --clinic "$work/account/clinic" --home "$work/account/home" \
-            --year $year --month $month --files "$work/account-input" 2>&1)
-        rc=$?
-        ((rc == 0)) || fail "$label: the run with the cause gone exited $rc: $(tail -n 1 <<<"$log")"
-        [[ $(account_rows) == $((rows_before + 1)) ]] || fail "$label: no history row after the run"
-        for f in "${set_names[@]:0:5}"; do
-            [[ -f $work/account-input/$f ]] || fail "$label: $f missing after the run"
-        done
-        ((failures == failed_before)) && echo "ok: $label" &&
-            echo "   told: $(sed -E "s/^edi060-stage: $before_recording: //" <<<"$said")"
+if part account; then
+    # The clerk's account is nobody here: its own clinic and component folder, and an input folder of
+    # root's (the EDI client's) beside a hidden folder a killed run of that account left.
+    if ((EUID == 0)) && command -v setpriv >/dev/null; then
+        chmod 711 "$work"
+        mkdir -p "$work/account"
+        cp -a "$work/clinic" "$work/account/clinic"
+        cp -a "$work/home" "$work/account/home"
+        rm -f "$work/account/home/EDI_DATA_060/EDITEMP.LCK"
+        chown -R 65534:65534 "$work/account"
+        cp -a "$work/earlier" "$work/account-input"
+        for f in "${set_names[@]}"; do rm -f "$work/account-input/$f"; done
+        mkdir -m 700 -p "$work/account-input/.edi060-handover/new"
+        chown -R 65534:65534 "$work/account-input/.edi060-handover"
+        chmod 755 "$work/account-input"
+        as_account() {
+            setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$work/account" "$@"
+        }
+        account_rows() {
+            sqlite3 "$work/account/clinic/edihistory.db" \
+                "SELECT COUNT(*) FROM EDIHistory WHERE YearNum=$year AND MonthNum=$month"
+        }
+        if as_account test -x "$stage"; then
+            failed_before=$failures
+            label="an input folder the clerk's account cannot write"
+            rows_before=$(account_rows)
+            dbs_before=$(claim_databases "$work/account/home")
+            log=$(as_account "$stage" --clinic "$work/account/clinic" --home "$work/account/home" \
+                --year $year --month $month --files "$work/account-input" 2>&1)
+            rc=$?
+            said=$(grep -E "$before_recording" <<<"$log")
+            ((rc != 0)) || fail "$label: exited 0"
+            [[ -n $said ]] || fail "$label: not stopped by the check: $(tail -n 1 <<<"$log")"
+            [[ $(grep -oF -- "$work/account-input" <<<"$said" | wc -l) == 1 ]] ||
+                fail "$label: the input folder is not named once: $said"
+            [[ $(account_rows) == "$rows_before" ]] || fail "$label: a history row was added"
+            [[ $(claim_databases "$work/account/home") == "$dbs_before" ]] ||
+                fail "$label: a claim database was written"
+            # The account given the folder, the next run hands over a whole set.
+            chown 65534:65534 "$work/account-input"
+            log=$(as_account "$stage" --clinic "$work/account/clinic" --home "$work/account/home" \
+                --year $year --month $month --files "$work/account-input" 2>&1)
+            rc=$?
+            ((rc == 0)) || fail "$label: the run with the cause gone exited $rc: $(tail -n 1 <<<"$log")"
+            [[ $(account_rows) == $((rows_before + 1)) ]] || fail "$label: no history row after the run"
+            for f in "${set_names[@]:0:5}"; do
+                [[ -f $work/account-input/$f ]] || fail "$label: $f missing after the run"
+            done
+            ((failures == failed_before)) && echo "ok: $label" &&
+                echo "   told: $(sed -E "s/^edi060-stage: $before_recording: //" <<<"$said")"
+        else
+            echo "skipped: an input folder the clerk's account cannot write (nobody cannot run $stage)"
+        fi
     else
-        echo "skipped: an input folder the clerk's account cannot write (nobody cannot run $stage)"
+        echo "skipped: an input folder the clerk's account cannot write (needs root and setpriv)"
     fi
-else
-    echo "skipped: an input folder the clerk's account cannot write (needs root and setpriv)"
 fi
 
 # ---- Room for everything written after the claim is recorded ----
 
-# The claim databases of a component folder, through an administrator's link too.
-room_databases() { # home
-    find "$1/EDI_DATA_060/" -maxdepth 1 -name '[0-9]*.MDB' 2>/dev/null | wc -l
-}
+if part room; then
+    # The claim databases of a component folder, through an administrator's link too.
+    room_databases() { # home
+        find "$1/EDI_DATA_060/" -maxdepth 1 -name '[0-9]*.MDB' 2>/dev/null | wc -l
+    }
 
-# The input folder and EDI_DATA_060 on one small disk (the set alone fits, the claim database beside
-# it does not), EDI_DATA_060 alone on it, the input folder alone on it, each reached through an
-# administrator's link with little room left: the run stops before recording, naming the folder(s),
-# what is needed and what is left; with the room made, the next run hands over a whole set.
-n=0
-for short in one-disk data input; do
-    n=$((n + 1))
-    label="room: $short"
-    small=$work/room-disk$n
-    mkdir -p "$small"
-    if ! mount -t tmpfs -o size=8m tmpfs "$small" 2>/dev/null; then
-        echo "skipped: $label (no small disk can be mounted here)"
-        continue
-    fi
-    mounts+=("$small")
-    out=$work/room$n
-    home=$work/room-home$n
-    cp -a "$work/earlier" "$out"
-    cp -a "$work/home" "$home"
-    rm -f "$home/EDI_DATA_060/EDITEMP.LCK" "$home"/EDI_DATA_060/[0-9]*.MDB
-    data=$home/EDI_DATA_060
-    if [[ $short != data ]]; then
-        mkdir "$small/GEN_IN" && cp -a "$out/." "$small/GEN_IN/" && rm -rf "$out" &&
-            ln -s "$small/GEN_IN" "$out"
-    fi
-    if [[ $short != input ]]; then
-        mkdir "$small/EDI_DATA_060" && cp -a "$data/." "$small/EDI_DATA_060/" && rm -rf "$data" &&
-            ln -s "$small/EDI_DATA_060" "$data"
-    fi
-    # 400 KiB: room for the month's claim files (about 220 KiB and the margin), not for its claim
-    # database (about 390 KiB, more while it is made); 128 KiB: not for the claim files.
-    left=$((400 * 1024))
-    [[ $short == input ]] && left=$((128 * 1024))
-    avail=$(df -B1 --output=avail "$small" | tail -n 1)
-    dd if=/dev/zero of="$small/.filler" bs=4k count=$(((avail - left) / 4096)) status=none
-    case $short in
-    one-disk) what="청구 데이터베이스와 청구 파일에 약" named=("$data" "$out") ;;
-    data) what="청구 데이터베이스에 약" named=("$data") ;;
-    input) what="청구 파일에 약" named=("$out") ;;
-    esac
-    failed_before=$failures
-    rows_before=$(history_rows)
-    dbs_before=$(room_databases "$home")
-    set_before=$(set_digest "$out")
-    log=$(run_stage "$out" "$home")
-    rc=$?
-    said=$(grep -F "step CheckHandOver failed" <<<"$log")
-    ((rc != 0)) || fail "$label: exited 0"
-    [[ -n $said ]] || fail "$label: not stopped by the check: $(tail -n 1 <<<"$log")"
-    grep -qF -- "디스크 공간이 부족합니다: $what " <<<"$said" || fail "$label: not told what needs the room: $said"
-    for p in "${named[@]}"; do
-        [[ $(grep -oF -- "$p" <<<"$said" | wc -l) == 1 ]] || fail "$label: $p is not named once: $said"
+    # The input folder and EDI_DATA_060 on one small disk (the set alone fits, the claim database beside
+    # it does not), EDI_DATA_060 alone on it, the input folder alone on it, each reached through an
+    # administrator's link with little room left: the run stops before recording, naming the folder(s),
+    # what is needed and what is left; with the room made, the next run hands over a whole set.
+    n=0
+    for short in one-disk data input; do
+        n=$((n + 1))
+        label="room: $short"
+        small=$work/room-disk$n
+        if ! mount_small 8m "$small"; then
+            echo "skipped: $label (no small disk can be mounted here)"
+            continue
+        fi
+        out=$work/room$n
+        home=$work/room-home$n
+        cp -a "$work/earlier" "$out"
+        cp -a "$work/home" "$home"
+        rm -f "$home/EDI_DATA_060/EDITEMP.LCK" "$home"/EDI_DATA_060/[0-9]*.MDB
+        data=$home/EDI_DATA_060
+        if [[ $short != data ]]; then
+            mkdir "$small/GEN_IN" && cp -a "$out/." "$small/GEN_IN/" && rm -rf "$out" &&
+                ln -s "$small/GEN_IN" "$out"
+        fi
+        if [[ $short != input ]]; then
+            mkdir "$small/EDI_DATA_060" && cp -a "$data/." "$small/EDI_DATA_060/" && rm -rf "$data" &&
+                ln -s "$small/EDI_DATA_060" "$data"
+        fi
+        # 400 KiB: room for the month's claim files (about 220 KiB and the margin), not for its claim
+        # database (about 390 KiB, more while it is made); 128 KiB: not for the claim files.
+        left=$((400 * 1024))
+        [[ $short == input ]] && left=$((128 * 1024))
+        avail=$(df -B1 --output=avail "$small" | tail -n 1)
+        dd if=/dev/zero of="$small/.filler" bs=4k count=$(((avail - left) / 4096)) status=none
+        case $short in
+        one-disk) what="청구 데이터베이스와 청구 파일에 약" named=("$data" "$out") ;;
+        data) what="청구 데이터베이스에 약" named=("$data") ;;
+        input) what="청구 파일에 약" named=("$out") ;;
+        esac
+        failed_before=$failures
+        rows_before=$(history_rows)
+        dbs_before=$(room_databases "$home")
+        set_before=$(set_digest "$out")
+        log=$(run_stage "$out" "$home")
+        rc=$?
+        said=$(grep -F "step CheckHandOver failed" <<<"$log")
+        ((rc != 0)) || fail "$label: exited 0"
+        [[ -n $said ]] || fail "$label: not stopped by the check: $(tail -n 1 <<<"$log")"
+        grep -qF -- "디스크 공간이 부족합니다: $what " <<<"$said" || fail "$label: not told what needs the room: $said"
+        for p in "${named[@]}"; do
+            [[ $(grep -oF -- "$p" <<<"$said" | wc -l) == 1 ]] || fail "$label: $p is not named once: $said"
+        done
+        [[ $short != one-disk ]] && grep -qF -- "${named[0]}/" <<<"$said" && fail "$label: a folder inside it is named: $said"
+        grep -qF -- "(No space left on device)" <<<"$said" || fail "$label: without the system's text: $said"
+        if [[ $said =~ 약\ ([0-9]+)\ KB가\ 필요하지만\ ([0-9]+)\ KB만 ]]; then
+            needed=${BASH_REMATCH[1]} had=${BASH_REMATCH[2]}
+            ((needed > had)) || fail "$label: needs $needed KB, has $had KB"
+            ((had >= left / 1024 - 64 && had <= left / 1024 + 64)) || fail "$label: told $had KB left, about $((left / 1024)) left"
+        else
+            fail "$label: no figures: $said"
+        fi
+        [[ $(history_rows) == "$rows_before" ]] || fail "$label: a history row was added"
+        [[ $(room_databases "$home") == "$dbs_before" ]] || fail "$label: a claim database was written"
+        [[ $(set_digest "$out") == "$set_before" ]] || fail "$label: the earlier set changed"
+        echo "   told: ${said#edi060-stage: step CheckHandOver failed: }"
+        # The room made, the next run hands over a whole set.
+        rm -f "$small/.filler"
+        log=$(run_stage "$out" "$home")
+        rc=$?
+        ((rc == 0)) || fail "$label: the run with room made exited $rc: $(tail -n 1 <<<"$log")"
+        [[ $(history_rows) == $((rows_before + 1)) ]] || fail "$label: no history row after the run"
+        [[ $(room_databases "$home") == $((dbs_before + 1)) ]] || fail "$label: no claim database after the run"
+        for f in "${set_names[@]:0:5}"; do
+            [[ -f $out/$f ]] || fail "$label: $f missing after the run"
+        done
+        [[ $(set_digest "$out") != "$set_before" ]] || fail "$label: the new set is not in place"
+        ((failures == failed_before)) && echo "ok: $label (exit $rc)"
     done
-    [[ $short != one-disk ]] && grep -qF -- "${named[0]}/" <<<"$said" && fail "$label: a folder inside it is named: $said"
-    grep -qF -- "(No space left on device)" <<<"$said" || fail "$label: without the system's text: $said"
-    if [[ $said =~ 약\ ([0-9]+)\ KB가\ 필요하지만\ ([0-9]+)\ KB만 ]]; then
-        needed=${BASH_REMATCH[1]} had=${BASH_REMATCH[2]}
-        ((needed > had)) || fail "$label: needs $needed KB, has $had KB"
-        ((had >= left / 1024 - 64 && had <= left / 1024 + 64)) || fail "$label: told $had KB left, about $((left / 1024)) left"
-    else
-        fail "$label: no figures: $said"
-    fi
-    [[ $(history_rows) == "$rows_before" ]] || fail "$label: a history row was added"
-    [[ $(room_databases "$home") == "$dbs_before" ]] || fail "$label: a claim database was written"
-    [[ $(set_digest "$out") == "$set_before" ]] || fail "$label: the earlier set changed"
-    echo "   told: ${said#edi060-stage: step CheckHandOver failed: }"
-    # The room made, the next run hands over a whole set.
-    rm -f "$small/.filler"
-    log=$(run_stage "$out" "$home")
-    rc=$?
-    ((rc == 0)) || fail "$label: the run with room made exited $rc: $(tail -n 1 <<<"$log")"
-    [[ $(history_rows) == $((rows_before + 1)) ]] || fail "$label: no history row after the run"
-    [[ $(room_databases "$home") == $((dbs_before + 1)) ]] || fail "$label: no claim database after the run"
-    for f in "${set_names[@]:0:5}"; do
-        [[ -f $out/$f ]] || fail "$label: $f missing after the run"
-    done
-    [[ $(set_digest "$out") != "$set_before" ]] || fail "$label: the new set is not in place"
-    ((failures == failed_before)) && echo "ok: $label (exit $rc)"
-done
+fi
 
 # ---- The causes in the clerk's words ----
 
-# Whether a cause holds English before its first bracket once names are taken out.
-english_before_system_text() { # text names...
-    local text=$1 n
-    shift
-    for n in "$@" KTEDI EDI_DATA_060 EDITEMP.LCK SAM; do text=${text//"$n"/}; done
-    text=$(sed -E 's/K0[0-9.]+//g' <<<"$text")
-    grep -qE '[A-Za-z]{2,}' <<<"${text%% (*}"
-}
+if part words; then
+    # Whether a cause holds English before its first bracket once names are taken out.
+    english_before_system_text() { # text names...
+        local text=$1 n
+        shift
+        for n in "$@" KTEDI EDI_DATA_060 EDITEMP.LCK SAM; do text=${text//"$n"/}; done
+        text=$(sed -E 's/K0[0-9.]+//g' <<<"$text")
+        grep -qE '[A-Za-z]{2,}' <<<"${text%% (*}"
+    }
 
-cp -a "$work/home" "$work/home-append"
-rm -f "$work/home-append/EDI_DATA_060/EDITEMP.LCK"
-if chattr +a "$work/home-append/EDI_DATA_060" 2>/dev/null; then
-    immutable+=("$work/home-append/EDI_DATA_060")
-    cp -a "$work/earlier" "$work/append"
+    cp -a "$work/home" "$work/home-append"
+    rm -f "$work/home-append/EDI_DATA_060/EDITEMP.LCK"
+    if set_attribute +a "$work/home-append/EDI_DATA_060"; then
+        cp -a "$work/earlier" "$work/append"
+        rows_before=$(history_rows)
+        log=$(run_stage "$work/append" "$work/home-append")
+        rc=$?
+        said=$(grep -F "추가 전용" <<<"$log")
+        failed_before=$failures
+        ((rc == 2)) || fail "append-only EDI_DATA_060: exited $rc: $(tail -n 1 <<<"$log")"
+        [[ -n $said ]] || fail "append-only EDI_DATA_060: not told: $(tail -n 1 <<<"$log")"
+        grep -qiE "QLockFile|lock file" <<<"$log" && fail "append-only EDI_DATA_060: Qt's own text: $log"
+        english_before_system_text "${said#edi060-stage: }" "$work/home-append/EDI_DATA_060" &&
+            fail "append-only EDI_DATA_060: English before the system's text: $said"
+        [[ $(history_rows) == "$rows_before" ]] || fail "append-only EDI_DATA_060: a history row"
+        chattr -a "$work/home-append/EDI_DATA_060"
+        ((failures == failed_before)) && echo "ok: append-only EDI_DATA_060 (exit $rc)" &&
+            echo "   told: ${said#edi060-stage: }"
+    else
+        echo "skipped: append-only EDI_DATA_060 (chattr +a is refused here)"
+    fi
+
+    # A claim file the dictionary cannot lay out: the claim is recorded, nothing handed over.
+    cp -a "$work/home" "$work/home-dict"
+    rm -f "$work/home-dict/EDI_DATA_060/EDITEMP.LCK"
+    sqlite3 "$work/home-dict/EDIDICT060.MDB" "UPDATE K0203 SET FD_Name = 'NoColumn' WHERE FD_Order = 1" ||
+        fail "cannot spoil the dictionary"
+    cp -a "$work/earlier" "$work/after-history"
+    set_before=$(set_digest "$work/after-history")
     rows_before=$(history_rows)
-    log=$(run_stage "$work/append" "$work/home-append")
+    log=$(run_stage "$work/after-history" "$work/home-dict")
     rc=$?
-    said=$(grep -F "추가 전용" <<<"$log")
     failed_before=$failures
-    ((rc == 2)) || fail "append-only EDI_DATA_060: exited $rc: $(tail -n 1 <<<"$log")"
-    [[ -n $said ]] || fail "append-only EDI_DATA_060: not told: $(tail -n 1 <<<"$log")"
-    grep -qiE "QLockFile|lock file" <<<"$log" && fail "append-only EDI_DATA_060: Qt's own text: $log"
-    english_before_system_text "${said#edi060-stage: }" "$work/home-append/EDI_DATA_060" &&
-        fail "append-only EDI_DATA_060: English before the system's text: $said"
-    [[ $(history_rows) == "$rows_before" ]] || fail "append-only EDI_DATA_060: a history row"
-    chattr -a "$work/home-append/EDI_DATA_060"
-    ((failures == failed_before)) && echo "ok: append-only EDI_DATA_060 (exit $rc)" &&
-        echo "   told: ${said#edi060-stage: }"
-else
-    echo "skipped: append-only EDI_DATA_060 (chattr +a is refused here)"
+    said=$(grep -F "step SamFileSet::WriteSet failed" <<<"$log")
+    said=${said#edi060-stage: step SamFileSet::WriteSet failed: }
+    ((rc == 1)) || fail "after the history row: exited $rc: $(tail -n 1 <<<"$log")"
+    [[ $(grep -o "K020.3" <<<"$said" | wc -l) == 1 ]] || fail "after the history row: K020.3 not named once: $said"
+    grep -qF "청구 이력에는 이번 청구(청구번호 " <<<"$log" || fail "after the history row: the recorded claim is not named"
+    grep -qF "아무것도 넘기지 않았습니다" <<<"$log" || fail "after the history row: not told that nothing was handed over"
+    [[ $(history_rows) == $((rows_before + 1)) ]] || fail "after the history row: no history row"
+    [[ $(set_digest "$work/after-history") == "$set_before" ]] || fail "after the history row: the earlier set changed"
+    ((failures == failed_before)) && echo "ok: a claim file that cannot be made after the history row (exit $rc)" &&
+        echo "   told: $said / $(grep -F "청구 이력에는" <<<"$log")"
 fi
-
-# A claim file the dictionary cannot lay out: the claim is recorded, nothing handed over.
-cp -a "$work/home" "$work/home-dict"
-rm -f "$work/home-dict/EDI_DATA_060/EDITEMP.LCK"
-sqlite3 "$work/home-dict/EDIDICT060.MDB" "UPDATE K0203 SET FD_Name = 'NoColumn' WHERE FD_Order = 1" ||
-    fail "cannot spoil the dictionary"
-cp -a "$work/earlier" "$work/after-history"
-set_before=$(set_digest "$work/after-history")
-rows_before=$(history_rows)
-log=$(run_stage "$work/after-history" "$work/home-dict")
-rc=$?
-failed_before=$failures
-said=$(grep -F "step SamFileSet::WriteSet failed" <<<"$log")
-said=${said#edi060-stage: step SamFileSet::WriteSet failed: }
-((rc == 1)) || fail "after the history row: exited $rc: $(tail -n 1 <<<"$log")"
-[[ $(grep -o "K020.3" <<<"$said" | wc -l) == 1 ]] || fail "after the history row: K020.3 not named once: $said"
-grep -qF "청구 이력에는 이번 청구(청구번호 " <<<"$log" || fail "after the history row: the recorded claim is not named"
-grep -qF "아무것도 넘기지 않았습니다" <<<"$log" || fail "after the history row: not told that nothing was handed over"
-[[ $(history_rows) == $((rows_before + 1)) ]] || fail "after the history row: no history row"
-[[ $(set_digest "$work/after-history") == "$set_before" ]] || fail "after the history row: the earlier set changed"
-((failures == failed_before)) && echo "ok: a claim file that cannot be made after the history row (exit $rc)" &&
-    echo "   told: $said / $(grep -F "청구 이력에는" <<<"$log")"
 
 # ---- Two component folders, one input folder, at the same moment ----
 
-for side in a b; do
-    cp -a "$work/clinic" "$work/clinic-$side"
-    cp -a "$work/home" "$work/home-$side"
-    rm -f "$work/home-$side/EDI_DATA_060/EDITEMP.LCK"
-done
-side_rows() { # side
-    sqlite3 "$work/clinic-$1/edihistory.db" \
-        "SELECT COUNT(*) FROM EDIHistory WHERE YearNum=$year AND MonthNum=$month"
-}
-cp -a "$work/earlier" "$work/shared"
-failed_before=$failures
-refused=0
-for pair in 1 2 3 4 5; do
-    declare -A before=([a]=$(side_rows a) [b]=$(side_rows b))
+if part pairs; then
     for side in a b; do
-        "$stage" --clinic "$work/clinic-$side" --home "$work/home-$side" --year $year \
-            --month $month --files "$work/shared" >"$work/pair-$side.log" 2>&1 &
-        eval "pid_$side=\$!"
+        cp -a "$work/clinic" "$work/clinic-$side"
+        cp -a "$work/home" "$work/home-$side"
+        rm -f "$work/home-$side/EDI_DATA_060/EDITEMP.LCK"
     done
-    wait "$pid_a"; rc_a=$?
-    wait "$pid_b"; rc_b=$?
-    for side in a b; do
-        rc=rc_$side
-        added=$(($(side_rows $side) - before[$side]))
-        if ((${!rc} == 0)); then
-            ((added == 1)) || fail "pair $pair, side $side: handed over with $added history rows"
-        else
-            grep -qE "$before_recording" "$work/pair-$side.log" ||
-                fail "pair $pair, side $side: failed after recording: $(tail -n 2 "$work/pair-$side.log")"
-            ((added == 0)) || fail "pair $pair, side $side: refused with a history row added"
-            refused=$((refused + 1))
-        fi
+    side_rows() { # side
+        sqlite3 "$work/clinic-$1/edihistory.db" \
+            "SELECT COUNT(*) FROM EDIHistory WHERE YearNum=$year AND MonthNum=$month"
+    }
+    cp -a "$work/earlier" "$work/shared"
+    failed_before=$failures
+    refused=0
+    for pair in 1 2 3 4 5; do
+        declare -A before=([a]=$(side_rows a) [b]=$(side_rows b))
+        for side in a b; do
+            "$stage" --clinic "$work/clinic-$side" --home "$work/home-$side" --year $year \
+                --month $month --files "$work/shared" >"$work/pair-$side.log" 2>&1 &
+            eval "pid_$side=\$!"
+            started "$!"
+        done
+        wait "$pid_a"; rc_a=$?
+        wait "$pid_b"; rc_b=$?
+        for side in a b; do
+            rc=rc_$side
+            added=$(($(side_rows $side) - before[$side]))
+            if ((${!rc} == 0)); then
+                ((added == 1)) || fail "pair $pair, side $side: handed over with $added history rows"
+            else
+                grep -qE "$before_recording" "$work/pair-$side.log" ||
+                    fail "pair $pair, side $side: failed after recording: $(tail -n 2 "$work/pair-$side.log")"
+                ((added == 0)) || fail "pair $pair, side $side: refused with a history row added"
+                refused=$((refused + 1))
+            fi
+        done
+        ((rc_a == 0 || rc_b == 0)) || fail "pair $pair: neither side handed over"
+        for f in "${set_names[@]:0:5}"; do
+            [[ -f $work/shared/$f ]] || fail "pair $pair: $f missing"
+        done
     done
-    ((rc_a == 0 || rc_b == 0)) || fail "pair $pair: neither side handed over"
-    for f in "${set_names[@]:0:5}"; do
-        [[ -f $work/shared/$f ]] || fail "pair $pair: $f missing"
-    done
-done
-((failures == failed_before)) &&
-    echo "ok: two component folders handing over at the same moment ($refused of 10 runs refused before recording)"
+    ((failures == failed_before)) &&
+        echo "ok: two component folders handing over at the same moment ($refused of 10 runs refused before recording)"
+fi
 
 if ((failures)); then
     echo "$failures check(s) failed"

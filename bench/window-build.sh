@@ -20,8 +20,7 @@ for tool in edi060-sample edi060-stage edi060-window-build; do
     fi
 done
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/stage_common.sh" --work-only
 "$bin/edi060-sample" --out "$work/clinic" --patients "$patients" --maininit "$work/home" >/dev/null
 
 # The two alternate, so that both see the same load on a shared machine; each window process
