@@ -1,5 +1,6 @@
 #include "claim_output/SamFileSet.h"
 #include "ClaimOutputFixture.h"
+#include "claim_build/ClaimWorkLock.h"
 #include "platform/GuardedFolder.h"
 #include "support/ImmutablePath.h"
 #include "support/PlantedObjects.h"
@@ -832,6 +833,31 @@ TEST_F(HandOverFixture, TakeTakesOverALockWithoutAHolderAndTellsAnotherComputers
     EXPECT_TRUE(handOver.Take(folder, QString(), &cause)) << cause.toStdString();
     EXPECT_TRUE(QFileInfo(staging).isDir());
     EXPECT_EQ(QFileInfo(staging).ownerId(), ::geteuid()) << "made anew by this account";
+}
+
+// The hidden folder removed under the take (another run ending at that moment clears it) is
+// made anew and the lock taken in it: the take goes by what taking the lock came to, whatever
+// words its cause is told in, and tries again only for that.
+TEST_F(HandOverFixture, TakeMakesTheHiddenFolderAnewWhenItVanishesUnderTheLock) {
+    const QString folder = folderWithEarlierSet("vanished");
+    const QString staging = QDir(folder).filePath(SamFileSet::kStagingFolder);
+    int removals = 0;
+    ClaimWorkLock::TestHook() = [&](ClaimWorkLock::Step step) {
+        // Only the first take finds its folder gone.
+        if (step == ClaimWorkLock::Step::BeforeTake && removals == 0 &&
+            ::rmdir(QFile::encodeName(staging).constData()) == 0)
+            ++removals;
+    };
+    SamFileSet::HandOver handOver;
+    QString cause;
+    const bool taken = handOver.Take(folder, QString(), &cause);
+    ClaimWorkLock::TestHook() = nullptr;
+    EXPECT_EQ(removals, 1);
+    EXPECT_TRUE(taken) << cause.toStdString();
+    EXPECT_TRUE(handOver.IsTaken());
+    EXPECT_TRUE(QFileInfo(staging + QStringLiteral("/lock")).isFile());
+    handOver.Release();
+    EXPECT_FALSE(QFileInfo::exists(staging)) << "nothing left to recover, the folder goes";
 }
 
 // The room for what the run writes after it records the claim, each folder against its own disk
