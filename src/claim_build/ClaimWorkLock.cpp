@@ -265,21 +265,26 @@ QString ClaimWorkLock::FilePath() const {
 
 QStringList ClaimWorkLock::OtherComputerMessage(Which which, const OtherComputer& other) {
     const QString since = other.since.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    // A workstation cloned from the same image keeps this computer's name: the clerk would take
+    // "다른 컴퓨터(its own name)" for a mistake.
+    const QString who =
+        other.strHost == QSysInfo::machineHostName()
+            ? QStringLiteral("이 컴퓨터와 이름이 같은 다른 컴퓨터(%1)").arg(other.strHost)
+            : QStringLiteral("다른 컴퓨터(%1)").arg(other.strHost);
     const QString remove =
         QStringLiteral("병원 전산 담당자가 잠금 파일을 지운 뒤에 다시 진행하십시오");
     switch (which) {
     case Which::ClaimWork:
-        return {QStringLiteral("다른 컴퓨터(%1)가 이 구성 요소 폴더에서 보험 청구 작업을 하고 "
+        return {QStringLiteral("%1가 이 구성 요소 폴더에서 보험 청구 작업을 하고 "
                                "있다는 잠금 파일(EDITEMP.LCK)이 있어 작업을 시작할 수 없습니다.")
-                    .arg(other.strHost),
+                    .arg(who),
                 QStringLiteral("그 컴퓨터에서 보험 청구 작업을 하고 있지 않다면 %1.").arg(remove),
-                QStringLiteral("다른 컴퓨터(%1)가 %2부터 잠가 두었습니다: %3")
-                    .arg(other.strHost, since, other.strPath)};
+                QStringLiteral("%1가 %2부터 잠가 두었습니다: %3").arg(who, since, other.strPath)};
     case Which::HandOver:
-        return {QStringLiteral("다른 컴퓨터(%1)가 %2부터 KTEDI 입력 폴더에 청구 파일을 넘기고 "
+        return {QStringLiteral("%1가 %2부터 KTEDI 입력 폴더에 청구 파일을 넘기고 "
                                "있다는 잠금 파일이 있습니다. 그 컴퓨터에서 청구용 파일 생성 "
                                "작업을 하고 있지 않다면 %3: %4")
-                    .arg(other.strHost, since, remove, other.strPath)};
+                    .arg(who, since, remove, other.strPath)};
     }
     return {};
 }

@@ -317,8 +317,8 @@ TEST(LockHolders, ALockIsJudgedByWhoHoldsIt) {
             }
             const QString told = taker.Told();
             EXPECT_FALSE(taker.ToldBusy());
-            EXPECT_TRUE(
-                told.contains(QStringLiteral("다른 컴퓨터(%1)가").arg(QSysInfo::machineHostName())))
+            EXPECT_TRUE(told.contains(QStringLiteral("이 컴퓨터와 이름이 같은 다른 컴퓨터(%1)가")
+                                          .arg(QSysInfo::machineHostName())))
                 << told.toStdString();
             EXPECT_TRUE(told.contains(since.toString(QStringLiteral("yyyy-MM-dd HH:mm"))))
                 << told.toStdString();
