@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Times the whole road of one claim on the sample clinic (edi060-stage --files: staging,
-# completion with the special notes, the claim history row, the claim database and
-# SamFileSet::WriteSet, the five claim files) and prints the fastest of several runs of every step
-# and of every part of the road, WriteSet's time beside the staging steps. Given a second build,
+# Times the whole road of one claim on the sample clinic (edi060-stage --files: the take of the
+# hand-over, staging, completion with the special notes, the check before recording, the claim
+# history row, the claim database and SamFileSet::WriteSet, the five claim files) and prints the
+# fastest of several runs of every step and of every part of the road, WriteSet's time beside the
+# staging steps. Given a second build,
 # it runs the two in turns, so that both see the same load on a shared machine, prints their
 # figures side by side and compares their claim files byte for byte.
 #
@@ -113,6 +114,8 @@ function part(step) {
     else if (step == "EW_CopyEDITempDataBase") current = "staging"
     else if (step == "EW_MakeK0203FromK0203_C") current = "completion and special notes"
     else if (step == "clsK010RowBuilder::ReadSums") current = "claim history row"
+    else if (step == "CheckHandOver") current = "check before recording"
+    else if (step == "clsManInfoEntry::Check") current = "claim history row"
     else if (step == "EC_CreateEDIDataBase") current = "claim database"
     else if (step == "SamFileSet::WriteSet") current = "SamFileSet::WriteSet"
     return current
