@@ -67,8 +67,9 @@ FileCause::Cause transactionCause(const SqlTransaction& tr, const QSqlDatabase& 
     if (!db.isValid() || !db.isOpen())
         return FileCause::Told(FileCause::Kind::Other, tr.cause());
     const QSqlError error = tr.lastError();
-    return FileCause::Told(SqlUtil::isBusy(error) ? FileCause::Kind::InUse
-                                                  : FileCause::KindOfText(error.text()),
+    return FileCause::Told(SqlUtil::isBusy(error)
+                               ? FileCause::Kind::InUse
+                               : FileCause::KindOfText(SqlUtil::driverText(error)),
                            tr.cause());
 }
 
