@@ -12,16 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSysInfo>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 
 // How a set is handed over. The EDI client reads the input folder, so nothing may ever stand
 // there that mixes two claims, and a failure or a kill must leave either the earlier set or the

@@ -102,14 +102,6 @@ bool ComponentHome::CheckFolderPermissions(const QString& folder, FileCause::Cau
     return false;
 }
 
-bool ComponentHome::CheckFolderPermissions(const QString& folder, QString* cause) {
-    FileCause::Cause found;
-    const bool ok = CheckFolderPermissions(folder, found);
-    if (!ok && cause)
-        *cause = found.text();
-    return ok;
-}
-
 bool ComponentHome::CheckClaimFolders(const QString& dataFolder, FileCause::Cause& cause) {
     if (!CheckFolderPermissions(ComponentHome::folder(), cause) ||
         !CheckFolderPermissions(dataFolder, cause))

@@ -37,6 +37,5 @@ public:
     // The same with the cause as a value (OthersCanWrite or NotAFile).
     static bool CheckClaimFolders(const QString& dataFolder, FileCause::Cause& cause);
     // The same look at one folder's permissions.
-    static bool CheckFolderPermissions(const QString& folder, QString* cause = nullptr);
     static bool CheckFolderPermissions(const QString& folder, FileCause::Cause& cause);
 };

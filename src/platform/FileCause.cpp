@@ -150,6 +150,10 @@ QString FileCause::Cause::text() const {
             .arg(path, QString::fromUtf8(kStrangerWords),
                  WithSubjectParticle(what.isEmpty() ? QStringLiteral("알 수 없는 것") : what));
     case Kind::InUse:
+        // A module's sentence that only quotes SQLite's text of a held database has no path to
+        // put in front: it is told as it stands.
+        if (path.isEmpty())
+            return systemText;
         // "파일을" carries the particle, whatever letter the path ends in.
         return QStringLiteral("%1 파일을 %2. 잠시 후에 다시 시도하십시오")
                    .arg(path, QString::fromUtf8(kInUseWords)) +

@@ -930,7 +930,8 @@ bool frmEDIWork060::WriteClaimFiles(ClaimFileRun& run) {
     QString strFailedFile;
     FileCause::Cause cause;
     if (run.handOver.WriteSet(
-            run.strDataBase, ComponentHome::path(QStringLiteral("EDIDICT060.MDB")),
+            run.strDataBase,
+            ComponentHome::path(QString::fromLatin1(SamDictionary::kDictionaryFile)),
             {run.strSusinCode, QStringLiteral("NULL"), run.strDocTitle.trimmed()},
             [this](const QString& strFile) { SetCurrentWorking(FileLabel(strFile)); },
             strFailedFile, cause))

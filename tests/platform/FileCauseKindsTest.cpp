@@ -115,6 +115,9 @@ TEST(FileCauseKinds, EachKindMakesItsSentenceAndSaysWhetherTheClinicCanMendIt) {
         {"the module's own sentence",
          FileCause::Plain(QStringLiteral("청구 데이터베이스 파일이 없습니다")), Kind::Other,
          QStringLiteral("청구 데이터베이스 파일이 없습니다"), false},
+        {"the module's own sentence of a held table",
+         FileCause::Plain(QStringLiteral("K0201: database table is locked"), Kind::InUse),
+         Kind::InUse, QStringLiteral("K0201: database table is locked"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
