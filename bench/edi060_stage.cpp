@@ -227,13 +227,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 4; ++i) {
         const QString path =
             QDir(parser.value(claimMonth.clinic)).filePath(QString::fromLatin1(files[i]));
-        const QFileInfo info(path);
-        if (!info.exists())
+        if (!QFileInfo::exists(path))
             return fail(QStringLiteral("병원 데이터베이스 파일이 없습니다: %1").arg(path));
-        // A FIFO, folder or device there is no database: opening it could wait for ever.
-        if (!info.isFile())
-            return fail(FileCause::NotAFile(
-                path, FileCause::KindAt(info.isSymLink() ? info.canonicalFilePath() : path)));
+        // A FIFO, folder or device there (or at a journal) is refused by the open itself, named.
         const bool writesHistory = i == 3 && parser.isSet(filesOpt);
         *targets[i] = SqlUtil::openSqlite(path, &error, !writesHistory);
         if (!targets[i]->isValid())
