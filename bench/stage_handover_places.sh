@@ -619,15 +619,18 @@ if part units; then
             head -c $((free - $1 * cluster)) /dev/zero >"$fat/.filler"
         }
         failed_before=$failures
-        fill_fat 2
-        run_short "$label, 2 clusters left" "$out" "$home"
-        if [[ $outcome == refused && $told =~ 청구\ 파일에\ 약\ ([0-9]+)\ KB가\ 필요하지만 ]]; then
-            needed=${BASH_REMATCH[1]}
+        # Enough for the tries before recording (the hidden folder, new/, old/, a probe), not for
+        # the set.
+        fill_fat 6
+        run_short "$label, 6 clusters left" "$out" "$home"
+        if [[ $outcome == refused && $told =~ 청구\ 파일에\ 약\ ([0-9]+)\ KB가\ 필요하지만\ ([0-9]+)\ KB만 ]]; then
+            needed=${BASH_REMATCH[1]} had=${BASH_REMATCH[2]}
             ((needed * 1024 % cluster == 0)) || fail "$label: $needed KB is no whole number of clusters"
             [[ $(grep -oF -- "$out" <<<"$told" | wc -l) == 1 ]] || fail "$label: $out not named once: $told"
             echo "   told: ${told#edi060-stage: step CheckHandOver failed: }"
-            # The hidden folder the run makes first takes a cluster of what is left before it.
-            threshold=$((needed * 1024 / cluster + 1))
+            # What the run takes before it looks (the hidden folder and its lock file) is what was
+            # left less what it was told was left.
+            threshold=$(((needed - had) * 1024 / cluster + 6))
             handed=0
             for ((left = threshold - 3; left <= threshold + 2; left++)); do
                 fill_fat "$left"
@@ -643,7 +646,7 @@ if part units; then
             done
             ((handed > 0)) || fail "$label: no run went through"
         else
-            fail "$label: two clusters left, not refused by the check: $told"
+            fail "$label: six clusters left, not refused by the check: $told"
         fi
         rm -f "$fat/.filler"
         ((failures == failed_before)) && echo "ok: $label (a threshold of $threshold clusters)"

@@ -910,8 +910,9 @@ TEST_F(RoomForTheRun, AFatInputFolderIsAskedForWholeClusters) {
     const QString folder = ktedi.filePath(QStringLiteral("tr/GEN_IN"));
     InputElsewhere elsewhere(*this, disk.file(QStringLiteral("GEN_IN")));
 
-    // Two clusters left: refused, and told what the run needs.
-    disk.fill(2 * kCluster);
+    // Six clusters left, enough for the tries before recording (the hidden folder, "new/", "old/"
+    // and a probe) but not for the set: refused, and told what the run needs.
+    disk.fill(6 * kCluster);
     QString told;
     ASSERT_TRUE(refusedOrHandedOver(&told));
     EXPECT_TRUE(told.startsWith(QStringLiteral("청구 파일을 KTEDI 입력 폴더로 넘길 수 없어")))
@@ -926,15 +927,20 @@ TEST_F(RoomForTheRun, AFatInputFolderIsAskedForWholeClusters) {
     EXPECT_GE(needed, 10 * kCluster);
     EXPECT_EQ(told.count(folder + QLatin1Char(' ')), 1) << told.toStdString();
 
-    // The hidden folder the run makes first takes a cluster of what is left before it.
-    const qint64 threshold = needed / kCluster + 1;
+    // What the run takes before it looks (the hidden folder and its lock file) is what was left
+    // less what it was told was left.
+    const qint64 had = figures.captured(2).toLongLong() * 1024;
+    EXPECT_EQ(had % kCluster, 0) << "whole clusters";
+    const qint64 threshold = (needed + 6 * kCluster - had) / kCluster;
     bool handedOver = false;
     for (qint64 left = threshold - 3; left <= threshold + 2; ++left) {
         SCOPED_TRACE(QStringLiteral("%1 clusters left").arg(left).toStdString());
         disk.release();
         disk.fill(left * kCluster);
-        const bool refused = refusedOrHandedOver();
-        EXPECT_EQ(refused, left < threshold);
+        QString said;
+        const bool refused = refusedOrHandedOver(&said);
+        EXPECT_EQ(refused, left < threshold)
+            << "asked for " << needed / 1024 << " KB at first: " << said.toStdString();
         EXPECT_FALSE(refused && handedOver)
             << "refused with more room than a run that went through";
         handedOver = handedOver || !refused;
