@@ -943,6 +943,12 @@ TEST_F(RoomForTheRun, AFatInputFolderIsAskedForWholeClusters) {
             << "asked for " << needed / 1024 << " KB at first: " << said.toStdString();
         EXPECT_FALSE(refused && handedOver)
             << "refused with more room than a run that went through";
+        if (refused) {
+            EXPECT_TRUE(
+                said.contains(QStringLiteral("디스크 공간이 부족합니다: 청구 파일에 약 %1 KB")
+                                  .arg(needed / 1024)))
+                << "the check's own refusal: " << said.toStdString();
+        }
         handedOver = handedOver || !refused;
     }
     EXPECT_TRUE(handedOver);
