@@ -3,14 +3,16 @@
 // it wrote.
 //
 //   edi060-stage --clinic DIR --home DIR --year Y --month M [--insu 0|1] [--welfare]
-//                [--files DIR] [--today YYYY-MM-DD]
+//                [--files DIR] [--today YYYY-MM-DD] [--refuse-modes DIR]
 //
 // With --files, the claim-file step follows the build, its members in the wizard's order: hidden
 // notes deleted and made anew, next serial, history row, claim database with its claim sheet and
 // the writer data of MAININIT.INI (from --home), and the five claim files handed into DIR as one
 // set (all five or none; a hand-over that a killed run left half done is completed or undone
 // first). --today sets the day the run takes for today (the claim files carry it as their writing
-// date), so that two runs on different days write the same bytes.
+// date), so that two runs on different days write the same bytes. --refuse-modes DIR makes every
+// mode change of a file in DIR (or below it) refused with EPERM, as a disk that refuses modes does
+// (a FAT disk mounted without quiet, a share), for the checks of what the run does there.
 //
 // The run stops at the first step that fails and exits with 1, naming the step and its cause; a
 // failed build writes no history row. With --files, the hand-over into DIR is taken before the
@@ -48,6 +50,7 @@
 #include "platform/BundledDatabases.h"
 #include "platform/ComponentHome.h"
 #include "platform/FileCause.h"
+#include "platform/GuardedFolder.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
 #include "platform/SqlUtil.h"
@@ -61,6 +64,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -176,9 +180,22 @@ int main(int argc, char** argv) {
         QStringLiteral("today"),
         QStringLiteral("Take this day for today (the writing date of the claim files)."),
         QStringLiteral("YYYY-MM-DD"));
+    const QCommandLineOption refuseModesOpt(
+        QStringLiteral("refuse-modes"),
+        QStringLiteral("For the checks: every mode change of a file in DIR or below it is refused "
+                       "with EPERM, as a disk that refuses modes (FAT without quiet, a share) "
+                       "refuses it."),
+        QStringLiteral("DIR"));
     claimMonth.addTo(parser);
-    parser.addOptions({insuOpt, welfareOpt, filesOpt, todayOpt});
+    parser.addOptions({insuOpt, welfareOpt, filesOpt, todayOpt, refuseModesOpt});
     parser.process(app);
+    if (parser.isSet(refuseModesOpt)) {
+        const QString refused =
+            QDir(parser.value(refuseModesOpt)).absolutePath() + QLatin1Char('/');
+        GuardedFolder::ModeTestHook() = [refused](const QString& path) {
+            return QDir(path).absolutePath().startsWith(refused) ? EPERM : 0;
+        };
+    }
 
     int year = 0;
     int month = 0;
@@ -377,15 +394,15 @@ int main(int argc, char** argv) {
               [&, dictionary] {
                   // The claim database's names and the room for it and the set, known with the
                   // serial.
-                  qint64 setBytes = 0;
+                  QMap<QString, qint64> setFileBytes;
                   qint64 dataBaseBytes = 0;
                   return handOver.CheckClaimDataBase(
                              ComponentHome::pathOf(dataFolder, clsEDICheongGu060::DataBaseFileName(
                                                                    year, month, serial, insu, 0)),
                              &cause) &&
-                         SamFileSet::SetSize(b.m_cnEDI, dictionary, setBytes, &cause) &&
+                         SamFileSet::SetSizes(b.m_cnEDI, dictionary, setFileBytes, &cause) &&
                          clsEDICheongGu060::EC_DataBaseRoom(b.m_cnEDI, dataBaseBytes, &cause) &&
-                         handOver.CheckRoom(setBytes, dataFolder, dataBaseBytes, &cause);
+                         handOver.CheckRoom(setFileBytes, dataFolder, dataBaseBytes, &cause);
               },
               QString()},
              {QStringLiteral("clsManInfoEntry::Check"),

@@ -31,12 +31,20 @@
 #     its journal, its working file, that file's part file, journal and WAL, and the hand-over
 #     journal's part file, each stop the run before recording, naming that path once; an input
 #     folder on a disk without modes (a FAT image through fusefat) and an immutable earlier
-#     MEDLOG.ENC (which edi060-stage never writes) take a whole set;
+#     MEDLOG.ENC (which edi060-stage never writes) take a whole set; an input folder or an
+#     EDI_DATA_060 whose disk refuses the claim files' mode (EPERM, injected with --refuse-modes)
+#     stops the run before recording, naming that folder once;
 #   - room for everything written after the history row is asked for before it: with the input
 #     folder and EDI_DATA_060 on one small disk that has room for the claim files but not for the
 #     claim database beside them, with EDI_DATA_060 or the input folder alone short of room, the
 #     run stops naming the folder(s), what is needed and what is left, with nothing recorded and
 #     the earlier set as it was, and with the room made the next run hands over a whole set;
+#   - room is counted as each disk counts it: an input folder on a FAT disk of 32 KiB clusters,
+#     swept a cluster at a time around the room the run asks for, and disks with bytes to spare and
+#     a handful of free entries (tmpfs nr_inodes) for the input folder, EDI_DATA_060 or both: each
+#     run either is refused before recording (no history row, no claim database, the earlier set as
+#     it was) or hands over a whole set; the refusal below the threshold is the check's own, and
+#     every run above it goes through;
 #   - the causes read as the clerk's words: an EDI_DATA_060 that keeps its files (append-only) is
 #     told so, without Qt's own complaint about its lock file, and a claim file that cannot be made
 #     after the history row names the recorded claim, says nothing was handed over and names the
@@ -99,9 +107,15 @@ plant() { # object path victim
     fifo) mkfifo "$2" ;;
     esac
 }
+# A case that stands for a disk refusing the claim files' mode (EPERM: a FAT disk mounted without
+# quiet, a share) names the folder in this file: the run is told to take every mode change there as
+# refused (--refuse-modes), since no disk this machine can mount refuses it so.
+refused_modes=$work/.refused-modes
 run_stage() { # out [home]
+    local -a refuse=()
+    [[ -s $refused_modes ]] && refuse=(--refuse-modes "$(cat "$refused_modes")")
     "$stage" --clinic "$work/clinic" --home "${2:-$work/home}" --year $year --month $month \
-        --files "$1" 2>&1
+        --files "$1" "${refuse[@]}" 2>&1
 }
 
 # The earlier claim set every case starts from.
@@ -314,6 +328,9 @@ if part needs; then
                 mount_with "$work/fat-$3" fusefat -o rw+ "$work/fat-$3.img" "$work/fat-$3" ||
                 return 1
             cp "$2"/* "$work/fat-$3/" && rm -rf "$2" && ln -s "$work/fat-$3" "$2" ;;
+        refuse-modes-input) echo "$2" >"$refused_modes" && echo "$2" ;;
+        refuse-modes-data) echo "$work/home/EDI_DATA_060" >"$refused_modes" &&
+            echo "$work/home/EDI_DATA_060" ;;
         immutable-medlog)
             # The set of a run that wrote one; this run never writes MEDLOG.ENC, so never tries it.
             printf 'earlier medlog\r\n' >"$2/MEDLOG.ENC"
@@ -338,6 +355,7 @@ if part needs; then
         folder-claimdb | folder-working | folder-journal-part) rmdir "$3" ;;
         fifo-* | other-computer-lock) rm -f "$3" ;;
         other-account-files) rm -rf "$2/.edi060-handover" ;;
+        refuse-modes-*) rm -f "$refused_modes" ;;
         esac
     }
 
@@ -348,7 +366,7 @@ if part needs; then
         fifo-working-part input-full dead-probe other-account-files other-account-empty \
         immutable-input-hidden immutable-claimdb immutable-claimdb-journal immutable-making \
         immutable-making-part immutable-making-journal immutable-making-wal immutable-journal-part \
-        input-without-modes immutable-medlog; do
+        input-without-modes immutable-medlog refuse-modes-input refuse-modes-data; do
         n=$((n + 1))
         out="$work/need$n"
         cp -a "$work/earlier" "$out"
@@ -540,6 +558,160 @@ if part room; then
         done
         [[ $(set_digest "$out") != "$set_before" ]] || fail "$label: the new set is not in place"
         ((failures == failed_before)) && echo "ok: $label (exit $rc)"
+    done
+fi
+
+# ---- Room in each disk's own units: a FAT disk's clusters, a disk's free entries ----
+
+if part units; then
+    units_databases() { # home
+        find "$1/EDI_DATA_060/" -maxdepth 1 -name '[0-9]*.MDB' 2>/dev/null | wc -l
+    }
+    # One run with little left: refused before recording (outcome=refused, told=its cause) with no
+    # history row, no claim database and the earlier set as it was, or a whole set with its history
+    # row and claim database (outcome=handed). Never a history row without a set.
+    run_short() { # label out home
+        local rows_before dbs_before set_before log rc
+        rows_before=$(history_rows)
+        dbs_before=$(units_databases "$3")
+        set_before=$(set_digest "$2")
+        log=$(run_stage "$2" "$3")
+        rc=$?
+        told=
+        if [[ $(history_rows) == "$rows_before" ]]; then
+            outcome=refused
+            told=$(grep -E -- "$before_recording" <<<"$log")
+            ((rc != 0)) || fail "$1: exited 0 without a history row"
+            [[ $(units_databases "$3") == "$dbs_before" ]] || fail "$1: a claim database was written"
+            [[ $(set_digest "$2") == "$set_before" ]] || fail "$1: the earlier set changed"
+        else
+            outcome=handed
+            ((rc == 0)) || fail "$1: recorded, then failed (exit $rc): $(tail -n 2 <<<"$log")"
+            [[ $(history_rows) == $((rows_before + 1)) ]] || fail "$1: more than one history row"
+            [[ $(units_databases "$3") == $((dbs_before + 1)) ]] || fail "$1: no claim database"
+            for f in "${set_names[@]:0:5}"; do
+                [[ -f $2/$f ]] || fail "$1: $f missing after the run"
+            done
+            [[ -e $2/.edi060-handover ]] && fail "$1: the hidden folder stays"
+        fi
+    }
+    fresh_home() { # home
+        cp -a "$work/home" "$1"
+        rm -f "$1/EDI_DATA_060/EDITEMP.LCK" "$1"/EDI_DATA_060/[0-9]*.MDB
+    }
+
+    # An input folder on a FAT disk of 32 KiB clusters (512-byte sectors, 64 a cluster).
+    label="units: FAT input folder of 32 KiB clusters"
+    fat=$work/fat32k
+    if command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null && [[ -e /dev/fuse ]] &&
+        truncate -s 8M "$work/fat32k.img" &&
+        mkfs.fat -S 512 -s 64 "$work/fat32k.img" >/dev/null 2>&1 &&
+        mount_with "$fat" fusefat -o rw+ "$work/fat32k.img" "$fat"; then
+        cluster=32768
+        out=$work/units-fat
+        home=$work/units-fat-home
+        fresh_home "$home"
+        mkdir "$fat/GEN_IN" && cp "$work/earlier"/* "$fat/GEN_IN/" && ln -s "$fat/GEN_IN" "$out"
+        fill_fat() { # clusters left
+            rm -f "$fat/.filler"
+            local free
+            free=$(($(stat -f -c '%a * %S' "$fat")))
+            head -c $((free - $1 * cluster)) /dev/zero >"$fat/.filler"
+        }
+        failed_before=$failures
+        # Enough for the tries before recording (the hidden folder, new/, old/, a probe), not for
+        # the set.
+        fill_fat 6
+        run_short "$label, 6 clusters left" "$out" "$home"
+        if [[ $outcome == refused && $told =~ 청구\ 파일에\ 약\ ([0-9]+)\ KB가\ 필요하지만\ ([0-9]+)\ KB만 ]]; then
+            needed=${BASH_REMATCH[1]} had=${BASH_REMATCH[2]}
+            ((needed * 1024 % cluster == 0)) || fail "$label: $needed KB is no whole number of clusters"
+            [[ $(grep -oF -- "$out" <<<"$told" | wc -l) == 1 ]] || fail "$label: $out not named once: $told"
+            echo "   told: ${told#edi060-stage: step CheckHandOver failed: }"
+            # What the run takes before it looks (the hidden folder and its lock file) is what was
+            # left less what it was told was left.
+            threshold=$(((needed - had) * 1024 / cluster + 6))
+            handed=0
+            for ((left = threshold - 3; left <= threshold + 2; left++)); do
+                fill_fat "$left"
+                run_short "$label, $left clusters left" "$out" "$home"
+                if ((left < threshold)); then
+                    [[ $outcome == refused ]] || fail "$label: $left clusters left (of $threshold asked for) went through"
+                    grep -qF "디스크 공간이 부족합니다: 청구 파일에 약 $needed KB" <<<"$told" ||
+                        fail "$label, $left clusters left: not the check's refusal: $told"
+                else
+                    [[ $outcome == handed ]] || fail "$label: refused with $left clusters left: $told"
+                    handed=$((handed + 1))
+                fi
+            done
+            ((handed > 0)) || fail "$label: no run went through"
+        else
+            fail "$label: six clusters left, not refused by the check: $told"
+        fi
+        rm -f "$fat/.filler"
+        ((failures == failed_before)) && echo "ok: $label (a threshold of $threshold clusters)"
+    else
+        echo "skipped: $label (no FAT disk can be mounted here)"
+    fi
+
+    # Bytes to spare and a handful of free entries (a tmpfs of few inodes) for the input folder,
+    # EDI_DATA_060, or one disk for both, swept across the entries the run asks for.
+    fill_entries() { # disk entries-left
+        local i=0
+        rm -f "$1"/.entry-*
+        while (($(stat -f -c %d "$1") > $2)); do
+            : >"$1/.entry-$i" || break
+            i=$((i + 1))
+        done
+    }
+    n=0
+    for short in input data one-disk; do
+        n=$((n + 1))
+        label="units: few free entries, $short"
+        disk=$work/entries-disk$n
+        if ! mount_with "$disk" mount -t tmpfs -o size=8m,nr_inodes=256 tmpfs "$disk"; then
+            echo "skipped: $label (no small disk can be mounted here)"
+            continue
+        fi
+        out=$work/entries$n
+        home=$work/entries-home$n
+        cp -a "$work/earlier" "$out"
+        fresh_home "$home"
+        if [[ $short != data ]]; then
+            mkdir "$disk/GEN_IN" && cp -a "$out/." "$disk/GEN_IN/" && rm -rf "$out" &&
+                ln -s "$disk/GEN_IN" "$out"
+        fi
+        if [[ $short != input ]]; then
+            mkdir "$disk/EDI_DATA_060" && cp -a "$home/EDI_DATA_060/." "$disk/EDI_DATA_060/" &&
+                rm -rf "$home/EDI_DATA_060" && ln -s "$disk/EDI_DATA_060" "$home/EDI_DATA_060"
+        fi
+        case $short in
+        input) lefts=(6 9 10 11 20) what="청구 파일에" named=$out ;;
+        data) lefts=(1 2 3 4 6 20) what="청구 데이터베이스에" named=$home/EDI_DATA_060 ;;
+        one-disk) lefts=(6 10 11 12 13 20) what="청구 데이터베이스와 청구 파일에" named=$home/EDI_DATA_060 ;;
+        esac
+        failed_before=$failures
+        counted=0 handed=0
+        for left in "${lefts[@]}"; do
+            fill_entries "$disk" "$left"
+            run_short "$label, $left entries left" "$out" "$home"
+            if [[ $outcome == handed ]]; then
+                handed=$((handed + 1))
+                continue
+            fi
+            ((handed == 0)) || fail "$label: refused with $left entries left, after a run with fewer went through: $told"
+            if grep -qF "디스크의 파일 항목이 부족합니다" <<<"$told"; then
+                counted=$((counted + 1))
+                grep -qF "디스크의 파일 항목이 부족합니다: $what 파일과 폴더 " <<<"$told" ||
+                    fail "$label: not told what needs the entries: $told"
+                [[ $(grep -oF -- "$named" <<<"$told" | wc -l) == 1 ]] || fail "$label: $named not named once: $told"
+                echo "   told: ${told#edi060-stage: step CheckHandOver failed: }"
+            fi
+        done
+        ((counted > 0)) || fail "$label: no run was refused by the count of entries"
+        ((handed > 0)) || fail "$label: no run went through"
+        rm -f "$disk"/.entry-*
+        ((failures == failed_before)) && echo "ok: $label ($counted refused by the count, $handed handed over)"
     done
 fi
 

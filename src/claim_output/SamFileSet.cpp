@@ -663,6 +663,58 @@ bool deviceOf(const QString& path, quint64& device) {
     return true;
 }
 
+// What the run makes on one disk after it records the claim, at its fullest, as that disk counts
+// it: bytes in the disk's whole units, and entries (files and folders) of its table of them.
+struct Need {
+    qint64 bytes = 0;
+    qint64 entries = 0;
+    Need& operator+=(const Need& other) {
+        bytes += other.bytes;
+        entries += other.entries;
+        return *this;
+    }
+};
+
+// The one account of what stands at the same time while the run writes after recording; the room
+// asked for before recording is this and nothing else.
+//
+// In the input folder (the hidden folder stands already: Take made it and holds its lock in it):
+//   - "new/" is made, and the set's files are written into it, each under its part name
+//     (".H010.part") renamed over its name when whole: while the last is written, every earlier
+//     file stands beside its part file, so every file of the set stands at once;
+//   - then the journal is written under its part name and renamed into place; a failed move has
+//     it rewritten ("undo") while it stands, so the journal and its part file stand at once;
+//   - "old/" is made; the earlier files move into it and the new ones into the input folder by
+//     renames on the same disk, which take no room and no entry. The earlier set is never copied.
+//   Every file takes whole units (one at least), every folder one: the set's files, the journal,
+//   its part file, "new/" and "old/".
+Need handOverNeed(const QMap<QString, qint64>& fileBytes, const QStringList& names,
+                  const GuardedFolder::DiskRoom& room) {
+    Need need;
+    for (const QString& file : names)
+        need.bytes += room.taken(fileBytes.value(file));
+    // The journal and its part file: a line of its state and a line of the set's names each.
+    const qint64 journalBytes = qint64{8} + names.join(QLatin1Char(',')).toUtf8().size();
+    need.bytes += 2 * room.taken(journalBytes);
+    // "new/" and "old/".
+    need.bytes += 2 * room.taken(0);
+    need.entries = names.size() + 2 + 2;
+    return need;
+}
+
+// In EDI_DATA_060: the claim database is made as its working file, written under the working
+// file's part name and renamed (the part never stands beside it), and filled with SQLite's
+// rollback journal beside it while each transaction runs; published, the working file is renamed
+// to the claim database's name. dataBaseBytes (clsEDICheongGu060::EC_DataBaseRoom) are the two at
+// their largest together: however they split, two files take at most one unit more than their sum
+// rounded up. The folders of EDI_DATA_060's path still to be made take one unit and one entry each.
+Need dataBaseNeed(qint64 dataBaseBytes, int foldersToMake, const GuardedFolder::DiskRoom& room) {
+    Need need;
+    need.bytes = room.taken(dataBaseBytes) + room.unit + foldersToMake * room.taken(0);
+    need.entries = 2 + foldersToMake;
+    return need;
+}
+
 // "디스크 공간이 부족합니다: <what>에 약 N KB가 필요하지만 M KB만 남아 있습니다: <where> (...)"
 QString roomCause(const QString& what, qint64 needed, qint64 free, const QString& where) {
     return QStringLiteral("디스크 공간이 부족합니다: %1에 약 %2 KB가 필요하지만 %3 KB만 남아 "
@@ -673,28 +725,54 @@ QString roomCause(const QString& what, qint64 needed, qint64 free, const QString
         .arg(where, systemText(ENOSPC));
 }
 
+// The same for a disk whose table of files and folders is short, whatever bytes it has left.
+QString entriesCause(const QString& what, qint64 needed, qint64 free, const QString& where) {
+    return QStringLiteral("디스크의 파일 항목이 부족합니다: %1에 파일과 폴더 %2개를 만들어야 "
+                          "하지만 %3개만 더 만들 수 있습니다: %4 (%5)")
+        .arg(what)
+        .arg(needed)
+        .arg(free)
+        .arg(where, systemText(ENOSPC));
+}
+
+// The sentence for a disk short of what it is asked for, its bytes told first (room made there
+// usually frees entries too); none when it has room (or cannot tell).
+QStringList shortOf(const Need& need, const GuardedFolder::DiskRoom& room, const QString& what,
+                    const QString& where) {
+    if (room.freeBytes >= 0 && room.freeBytes < need.bytes)
+        return {roomCause(what, need.bytes, room.freeBytes, where)};
+    if (room.freeEntries >= 0 && room.freeEntries < need.entries)
+        return {entriesCause(what, need.entries, room.freeEntries, where)};
+    return {};
+}
+
 } // namespace
 
-bool SamFileSet::HandOver::CheckRoom(qint64 lngSetBytes, const QString& strDataFolder,
-                                     qint64 lngDataBaseBytes, QString* strCause,
-                                     Shortage* shortage) const {
+bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
+                                     const QString& strDataFolder, qint64 lngDataBaseBytes,
+                                     QString* strCause, Shortage* shortage) const {
     if (shortage)
         *shortage = Shortage::None;
     if (!m)
         return true;
     const QString files = QStringLiteral("청구 파일");
     const QString dataBase = QStringLiteral("청구 데이터베이스");
-    const qint64 inputFree = m->input.FreeBytes();
-    const qint64 inputNeeded = lngSetBytes + kRoomMargin;
-    // EDI_DATA_060 is measured where it will be: the nearest folder of its path that stands.
+    const QStringList names = setNames(m->withMedlog);
+    const GuardedFolder::DiskRoom inputRoom = m->input.Room();
+    // EDI_DATA_060 is measured where it will be: the nearest folder of its path that stands, with
+    // the folders below it still to be made.
     GuardedFolder data;
+    int foldersToMake = 0;
     if (!strDataFolder.isEmpty()) {
         QString existing = QFileInfo(strDataFolder).absoluteFilePath();
-        while (!QFileInfo(existing).isDir() && QFileInfo(existing).path() != existing)
+        while (!QFileInfo(existing).isDir() && QFileInfo(existing).path() != existing) {
             existing = QFileInfo(existing).path();
+            ++foldersToMake;
+        }
         data = GuardedFolder::Open(existing);
     }
-    const qint64 dataFree = data.isOpen() ? data.FreeBytes() : -1;
+    const GuardedFolder::DiskRoom dataRoom =
+        data.isOpen() ? data.Room() : GuardedFolder::DiskRoom{};
     quint64 inputDevice = 0;
     quint64 dataDevice = 0;
     const bool oneDisk =
@@ -703,19 +781,23 @@ bool SamFileSet::HandOver::CheckRoom(qint64 lngSetBytes, const QString& strDataF
     QStringList causes;
     Shortage found = Shortage::None;
     if (oneDisk) {
-        const qint64 needed = inputNeeded + lngDataBaseBytes;
-        if (inputFree >= 0 && inputFree < needed) {
-            causes << roomCause(dataBase + QStringLiteral("와 ") + files, needed, inputFree,
-                                strDataFolder + QStringLiteral(", ") + m->input.path());
+        Need need = handOverNeed(setFileBytes, names, inputRoom);
+        need += dataBaseNeed(lngDataBaseBytes, foldersToMake, inputRoom);
+        causes = shortOf(need, inputRoom, dataBase + QStringLiteral("와 ") + files,
+                         strDataFolder + QStringLiteral(", ") + m->input.path());
+        if (!causes.isEmpty())
             found = Shortage::Both;
-        }
     } else {
-        if (dataFree >= 0 && dataFree < lngDataBaseBytes) {
-            causes << roomCause(dataBase, lngDataBaseBytes, dataFree, strDataFolder);
-            found = Shortage::DataFolder;
+        if (data.isOpen()) {
+            causes = shortOf(dataBaseNeed(lngDataBaseBytes, foldersToMake, dataRoom), dataRoom,
+                             dataBase, strDataFolder);
+            if (!causes.isEmpty())
+                found = Shortage::DataFolder;
         }
-        if (inputFree >= 0 && inputFree < inputNeeded) {
-            causes << roomCause(files, inputNeeded, inputFree, m->input.path());
+        const QStringList inputCauses = shortOf(handOverNeed(setFileBytes, names, inputRoom),
+                                                inputRoom, files, m->input.path());
+        if (!inputCauses.isEmpty()) {
+            causes << inputCauses;
             found = found == Shortage::None ? Shortage::InputFolder : Shortage::Both;
         }
     }
@@ -1063,11 +1145,21 @@ bool SamFileSet::FindUnencodable(QSqlDatabase cn, bool bSelectedOnly,
 
 bool SamFileSet::SetSize(QSqlDatabase cn, const QString& strDictionary, qint64& lngBytes,
                          QString* strCause) {
+    QMap<QString, qint64> fileBytes;
+    const bool ok = SetSizes(cn, strDictionary, fileBytes, strCause);
     lngBytes = 0;
+    for (const qint64 bytes : std::as_const(fileBytes))
+        lngBytes += bytes;
+    return ok;
+}
+
+bool SamFileSet::SetSizes(QSqlDatabase cn, const QString& strDictionary,
+                          QMap<QString, qint64>& fileBytes, QString* strCause) {
+    fileBytes.clear();
     auto fail = [&](const QString& cause) {
         if (strCause)
             *strCause = cause;
-        lngBytes = 0;
+        fileBytes.clear();
         return false;
     };
     if (!cn.isValid() || !cn.isOpen())
@@ -1095,9 +1187,9 @@ bool SamFileSet::SetSize(QSqlDatabase cn, const QString& strDictionary, qint64& 
                 return fail(QStringLiteral("%1: %2").arg(f.table, SqlUtil::cause(cn, q)));
             records = q.value(0).toLongLong();
         }
-        lngBytes += records * width;
+        fileBytes.insert(f.file, records * width);
     }
     // MEDLOG.ENC: a receiver code, "NULL" and a title of at most 20 characters.
-    lngBytes += 8 + 4 + 40 + 6;
+    fileBytes.insert(name(kMedlog), 8 + 4 + 40 + 6);
     return true;
 }

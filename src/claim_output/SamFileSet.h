@@ -3,6 +3,7 @@
 #include "platform/FileCause.h"
 
 #include <QList>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -33,7 +34,8 @@ public:
     // "old/" each take a block of bytes and give it up again, every earlier claim file can be
     // moved aside (moved there and back), every name the hand-over writes can be replaced, and no
     // stranger's object stands at one. After the serial is taken, CheckClaimDataBase and
-    // CheckRoom try the claim database's names and look at the room on the input folder's disk.
+    // CheckRoom try the claim database's names and look at the room on the input folder's and
+    // EDI_DATA_060's disks.
     // WriteSet then hands the set over under the same lock. The lock is given back, and the
     // hidden folder removed when nothing in it is left to recover (so that another account can
     // make its own), by Release or when the object goes.
@@ -71,15 +73,20 @@ public:
         // Which disk lacks the room CheckRoom asks for: the input folder's, EDI_DATA_060's, or
         // both (one disk that holds both folders, or two disks each short).
         enum class Shortage { None, InputFolder, DataFolder, Both };
-        // Room for everything the run writes after it records the claim: the claim database's
-        // lngDataBaseBytes (clsEDICheongGu060::EC_DataBaseRoom) in strDataFolder, and the set's
-        // lngSetBytes (SetSize) with a margin for the hand-over's own small files in the input
-        // folder; summed when both folders lie on one file system, each against its own disk
-        // otherwise. Without strDataFolder only the input folder is looked at. False, with the
-        // cause naming the folder, what is needed and what is left, and which disk is short in
-        // shortage.
-        bool CheckRoom(qint64 lngSetBytes, const QString& strDataFolder, qint64 lngDataBaseBytes,
-                       QString* strCause = nullptr, Shortage* shortage = nullptr) const;
+        // Room for everything the run writes after it records the claim, as each disk counts it:
+        // the set's files (setFileBytes, by name, as SetSizes gives them; MEDLOG.ENC only when
+        // Take was told the set holds it), the hand-over's journal, its part file, "new/" and
+        // "old/" in the input folder, and the claim database with its journal at their largest
+        // (lngDataBaseBytes, clsEDICheongGu060::EC_DataBaseRoom) in strDataFolder. Every file is
+        // counted in whole allocation units of its disk, every folder as one, and the files and
+        // folders that stand at once against the disk's free entries where it counts them (see
+        // SamFileSet.cpp for what stands when). Summed when both folders lie on one file system,
+        // each against its own disk otherwise. Without strDataFolder only the input folder is
+        // looked at. False, with the cause naming the folder, what is needed and what is left
+        // (bytes, or files and folders), and which disk is short in shortage.
+        bool CheckRoom(const QMap<QString, qint64>& setFileBytes, const QString& strDataFolder,
+                       qint64 lngDataBaseBytes, QString* strCause = nullptr,
+                       Shortage* shortage = nullptr) const;
         // SamFileSet::WriteSet on what is held.
         bool WriteSet(const QString& strDataBase, const QString& strDictionary,
                       const QStringList& medlogLines,
@@ -93,9 +100,6 @@ public:
                       const std::function<void(const QString&)>& onFile, QString& strFailedFile,
                       FileCause::Cause& cause);
         void Release();
-
-        // The room CheckRoom asks for beyond the set.
-        static constexpr qint64 kRoomMargin = 64 * 1024;
 
     private:
         // WriteSet's work; bFileFirst says whether the text form puts the file's name first.
@@ -117,6 +121,10 @@ public:
     // be read.
     static bool SetSize(QSqlDatabase cn, const QString& strDictionary, qint64& lngBytes,
                         QString* strCause = nullptr);
+    // The same file by file: the bytes of each claim file and of a MEDLOG.ENC by its name
+    // ("H010", ..., "MEDLOG.ENC"), for a room counted in the disk's units file by file.
+    static bool SetSizes(QSqlDatabase cn, const QString& strDictionary,
+                         QMap<QString, qint64>& fileBytes, QString* strCause = nullptr);
 
     // WriteSet without MEDLOG.ENC: the five claim files only.
     static bool WriteAll(const QString& strDataBase, const QString& strDictionary,

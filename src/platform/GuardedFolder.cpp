@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -333,8 +334,7 @@ int GuardedFolder::OpenPart(const QString& name, QString* cause) const {
     }
     // The mode given to openat is narrowed by the umask only; a wider one is never asked for. A
     // disk that keeps no modes gives its own.
-    if (::fchmod(fd, kOwnerOnlyFile) != 0 && !KeepsNoModes(errno)) {
-        const int err = errno;
+    if (const int err = changeMode(fd, part, kOwnerOnlyFile); err && !KeepsNoModes(err)) {
         DropPart(fd, name);
         fail(err, name, cause);
         return -1;
@@ -458,9 +458,11 @@ bool GuardedFolder::setMode(const QString& name, unsigned int mode, bool noModes
     int err = 0;
     if (::fstat(fd, &st) != 0)
         err = errno;
-    else if ((st.st_mode & 07777) != mode && ::fchmod(fd, static_cast<mode_t>(mode)) != 0 &&
-             !(noModesAccepted && KeepsNoModes(errno)))
-        err = errno;
+    else if ((st.st_mode & 07777) != mode) {
+        err = changeMode(fd, name, mode);
+        if (noModesAccepted && KeepsNoModes(err))
+            err = 0;
+    }
     ::close(fd);
     return err ? fail(err, name, cause) : true;
 }
@@ -501,10 +503,12 @@ bool GuardedFolder::ProbeBlock(qint64 bytes, QString* cause) const {
         setCause(cause, FileCause::OfErrno(errno, m_path));
         return false;
     }
-    int err = 0;
-    // The mode every file of the module's gets, as the writers give it.
-    if (::fchmod(fd, kOwnerOnlyFile) != 0 && !KeepsNoModes(errno))
-        err = errno;
+    // The mode every file of the module's gets, as the writers give it: a disk that refuses it
+    // for any reason but keeping no modes at all refuses every claim file the same way.
+    int err = changeMode(fd, name, kOwnerOnlyFile);
+    const bool modeRefused = err && !KeepsNoModes(err);
+    if (!modeRefused)
+        err = 0;
     const QByteArray block(static_cast<qsizetype>(bytes), '\0');
     qsizetype put = 0;
     while (!err && put < block.size()) {
@@ -524,8 +528,16 @@ bool GuardedFolder::ProbeBlock(qint64 bytes, QString* cause) const {
     if (::unlinkat(m_fd, native(name).constData(), 0) != 0 && !err)
         err = errno;
     // The folder is what the clerk's technician looks at, not the probe's name.
-    if (err)
+    if (modeRefused) {
+        m_lastFailure = FileCause::KindOfErrno(err);
+        setCause(cause, QStringLiteral("이 폴더에서는 파일을 본인만 읽을 수 있게 정할 수 "
+                                       "없습니다. 병원 전산 담당자가 이 폴더가 있는 디스크의 "
+                                       "설정을 확인하십시오: %1 (%2)")
+                            .arg(m_path, QString::fromLocal8Bit(std::strerror(err))));
+    } else if (err) {
+        m_lastFailure = FileCause::KindOfErrno(err);
         setCause(cause, FileCause::OfErrno(err, m_path));
+    }
     return !err;
 }
 
@@ -601,10 +613,33 @@ bool GuardedFolder::HardLink(const QString& name, const QString& toName, QString
 }
 
 qint64 GuardedFolder::FreeBytes() const {
+    return Room().freeBytes;
+}
+
+qint64 GuardedFolder::DiskRoom::taken(qint64 bytes) const {
+    const qint64 u = std::max<qint64>(unit, 1);
+    return std::max<qint64>((std::max<qint64>(bytes, 0) + u - 1) / u, 1) * u;
+}
+
+GuardedFolder::DiskRoom GuardedFolder::Room() const {
+    DiskRoom room;
     struct statvfs vfs {};
     if (!isOpen() || ::fstatvfs(m_fd, &vfs) != 0)
-        return -1;
-    return static_cast<qint64>(vfs.f_bavail) * static_cast<qint64>(vfs.f_frsize);
+        return room;
+    const qint64 fragment = static_cast<qint64>(vfs.f_frsize);
+    room.unit = std::max<qint64>(fragment, 1);
+    room.freeBytes = static_cast<qint64>(vfs.f_bavail) * fragment;
+    // A FAT disk through FUSE counts its room in kilobytes but gives it in clusters, and tells its
+    // cluster only as the folder's block size. A larger block size than the largest FAT cluster is
+    // a transfer size (a network share's), not what a file takes.
+    constexpr qint64 kLargestCluster = 64 * 1024;
+    struct stat st {};
+    if (::fstat(m_fd, &st) == 0 && st.st_blksize > room.unit && st.st_blksize <= kLargestCluster)
+        room.unit = static_cast<qint64>(st.st_blksize);
+    // A file system without a table of entries (FAT through the kernel, btrfs) gives no count.
+    if (vfs.f_files > 0)
+        room.freeEntries = static_cast<qint64>(vfs.f_favail);
+    return room;
 }
 
 QString GuardedFolder::OwnerOf(const QString& name) const {
@@ -666,6 +701,18 @@ GuardedFolder::Kind GuardedFolder::KindAt(const QString& path) {
     if (::lstat(native(path).constData(), &st) != 0)
         return Kind::None;
     return kindOfMode(st.st_mode);
+}
+
+std::function<int(const QString&)>& GuardedFolder::ModeTestHook() {
+    static std::function<int(const QString&)> hook;
+    return hook;
+}
+
+int GuardedFolder::changeMode(int fd, const QString& name, unsigned int mode) const {
+    if (const auto& hook = ModeTestHook(); hook)
+        if (const int err = hook(pathOf(name)))
+            return err;
+    return ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
 }
 
 QString GuardedFolder::PartName(const QString& name) {

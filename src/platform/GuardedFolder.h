@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // A folder of the module's held open by descriptor, and the one place where the module removes,
 // moves, makes private or writes a path of its own.
 //
@@ -106,7 +108,10 @@ public:
     bool Sync() const;
     // Whether a file can be made here: a probe (ProbeName) is made, given the owner-only mode the
     // module's files get, and removed at once. Mode bits do not stop the superuser, a read-only
-    // disk or a folder that may not change does. A disk that keeps no modes is accepted.
+    // disk or a folder that may not change does. A disk that keeps no modes (the mode change
+    // refused as not supported) is accepted; one that refuses the mode change for any other reason
+    // (a FAT disk that refuses modes it cannot hold, a share) is not: every file the module writes
+    // there would be refused the same way.
     bool ProbeWritable(QString* cause = nullptr) const;
 
     // Whether files made here can be removed again: false, with the cause, for a folder with the
@@ -136,6 +141,18 @@ public:
     bool HardLink(const QString& name, const QString& toName, QString* cause = nullptr) const;
     // The bytes an unprivileged writer can still put on this folder's disk; -1 when unknown.
     qint64 FreeBytes() const;
+    // What this folder's disk has left, as the disk counts it: it gives room in whole allocation
+    // units (a FAT disk's cluster), every file taking whole units and every folder at least one,
+    // and a file system with a table of files and folders (an inode table) makes no more of them
+    // than it has free entries.
+    struct DiskRoom {
+        qint64 unit = 1;         // the allocation unit in bytes
+        qint64 freeBytes = -1;   // what an unprivileged writer can still put there; -1 unknown
+        qint64 freeEntries = -1; // files and folders that can still be made; -1 when not counted
+        // The bytes a file of bytes takes there: whole units, one at least.
+        qint64 taken(qint64 bytes) const;
+    };
+    DiskRoom Room() const;
     // The account that owns what stands at name (its login name, or its number when the system
     // knows no name for it); empty when nothing stands there.
     QString OwnerOf(const QString& name) const;
@@ -152,6 +169,11 @@ public:
 
     // The name a file of the module's is written under until it is whole (".<name>.part").
     static QString PartName(const QString& name);
+
+    // For tests: called with the path of every file of the module's before its mode is set (the
+    // probes, the part files, MakeFilePrivate, SetFileMode); a non-zero system error returned is
+    // taken as the disk's refusal of that mode change, as a disk that refuses modes gives it.
+    static std::function<int(const QString& path)>& ModeTestHook();
 
     // The name of a stranger's object at name, as the clerk is told it.
     QString strangerAt(const QString& name) const;
@@ -171,6 +193,8 @@ private:
     int openOwnFile(const QString& name, bool mustBeMine, QString* cause) const;
     bool setMode(const QString& name, unsigned int mode, bool noModesAccepted,
                  QString* cause) const;
+    // fchmod of the file fd, known here as name: 0, or the system error of its refusal.
+    int changeMode(int fd, const QString& name, unsigned int mode) const;
 
     int m_fd = -1;
     QString m_path;

@@ -656,7 +656,7 @@ bool frmEDIWork060::CheckSelectedStatements(int intCheongGuKind) {
 
 bool frmEDIWork060::CheckHandOverNames(ClaimFileRun& run) {
     QString strCause;
-    qint64 lngSetBytes = 0;
+    QMap<QString, qint64> setFileBytes;
     qint64 lngDataBaseBytes = 0;
     const QString strDataBase = ComponentHome::pathOf(
         clsEDICheongGu060::DataFolder(),
@@ -668,12 +668,12 @@ bool frmEDIWork060::CheckHandOverNames(ClaimFileRun& run) {
     }
     using Shortage = SamFileSet::HandOver::Shortage;
     Shortage shortage = Shortage::None;
-    if (SamFileSet::SetSize(
+    if (SamFileSet::SetSizes(
             insEDITemp->m_cnEDI,
-            ComponentHome::path(QString::fromLatin1(SamDictionary::kDictionaryFile)), lngSetBytes,
+            ComponentHome::path(QString::fromLatin1(SamDictionary::kDictionaryFile)), setFileBytes,
             &strCause) &&
         clsEDICheongGu060::EC_DataBaseRoom(insEDITemp->m_cnEDI, lngDataBaseBytes, &strCause) &&
-        run.handOver.CheckRoom(lngSetBytes, clsEDICheongGu060::DataFolder(), lngDataBaseBytes,
+        run.handOver.CheckRoom(setFileBytes, clsEDICheongGu060::DataFolder(), lngDataBaseBytes,
                                &strCause, &shortage))
         return true;
     // The heading names what cannot be made for want of room.

@@ -2,7 +2,9 @@
 #include "ClaimOutputFixture.h"
 #include "claim_build/ClaimWorkLock.h"
 #include "platform/GuardedFolder.h"
+#include "support/FatDisk.h"
 #include "support/ImmutablePath.h"
+#include "support/ModeRefusal.h"
 #include "support/PlantedObjects.h"
 #include "support/SmallDisk.h"
 
@@ -633,6 +635,23 @@ TEST_F(HandOverFixture, TheSetsSizeIsKnownBeforeItIsWrittenAndTheRoomIsAskedFor)
     measure("sized1", bytes, written);
     EXPECT_GE(bytes, written);
     EXPECT_LE(bytes - written, 64) << "only MEDLOG.ENC beyond the claim files";
+    // File by file, as the room is counted in the disk's units: each claim file's figure is its
+    // size to the byte, and the figures make up the set's.
+    QMap<QString, qint64> fileBytes;
+    {
+        QString why;
+        Db db(database);
+        ASSERT_TRUE(SamFileSet::SetSizes(db.db(), dictionary, fileBytes, &why))
+            << why.toStdString();
+    }
+    qint64 sum = 0;
+    for (const qint64 b : std::as_const(fileBytes))
+        sum += b;
+    EXPECT_EQ(sum, bytes);
+    EXPECT_EQ(fileBytes.size(), SamFileSet::Files().size() + 1) << "the claim files and MEDLOG.ENC";
+    for (const SamFileSet::ClaimFile& f : SamFileSet::Files())
+        EXPECT_EQ(fileBytes.value(f.file, -1), QFileInfo(dir.filePath("sized1/" + f.file)).size())
+            << f.file.toStdString();
     // One more selected statement with a record in each file: the estimate grows by exactly what
     // the files grow by.
     {
@@ -663,9 +682,9 @@ TEST_F(HandOverFixture, TheSetsSizeIsKnownBeforeItIsWrittenAndTheRoomIsAskedFor)
     ASSERT_TRUE(QDir().mkpath(input));
     SamFileSet::HandOver handOver;
     ASSERT_TRUE(handOver.Take(input, QString(), &cause)) << cause.toStdString();
-    EXPECT_TRUE(handOver.CheckRoom(bytes, QString(), 0, &cause)) << cause.toStdString();
-    disk.fill(SamFileSet::HandOver::kRoomMargin + bytes / 2);
-    EXPECT_FALSE(handOver.CheckRoom(bytes, QString(), 0, &cause));
+    EXPECT_TRUE(handOver.CheckRoom(fileBytes, QString(), 0, &cause)) << cause.toStdString();
+    disk.fill(bytes / 2);
+    EXPECT_FALSE(handOver.CheckRoom(fileBytes, QString(), 0, &cause));
     EXPECT_TRUE(cause.startsWith(QStringLiteral("디스크 공간이 부족합니다: ")))
         << cause.toStdString();
     EXPECT_EQ(cause.count(input), 1) << cause.toStdString();
@@ -873,7 +892,10 @@ TEST(SamFileSetRoom, EachDiskIsAskedForWhatItWillHold) {
     }
     constexpr qint64 kSet = 100 * 1024;
     constexpr qint64 kDataBase = 200 * 1024;
-    const qint64 kSetNeeds = kSet + SamFileSet::HandOver::kRoomMargin;
+    // The set given as H010 alone: its 100 KiB, and a 4 KiB unit for each of the four other claim
+    // files, MEDLOG.ENC, the journal, its part file, "new/" and "old/".
+    const QMap<QString, qint64> set{{QStringLiteral("H010"), kSet}};
+    const qint64 kSetNeeds = kSet + 9 * 4096;
     const struct {
         const char* name;
         bool oneDisk;     // EDI_DATA_060 on the input folder's disk
@@ -885,14 +907,14 @@ TEST(SamFileSetRoom, EachDiskIsAskedForWhatItWillHold) {
         {"two disks, room on both", false, kSetNeeds + 32 * 1024, kDataBase + 32 * 1024,
          Shortage::None, ""},
         {"EDI_DATA_060's disk short", false, kSetNeeds + 32 * 1024, kDataBase - 64 * 1024,
-         Shortage::DataFolder, "청구 데이터베이스에 약 200 KB"},
+         Shortage::DataFolder, "청구 데이터베이스에 약 204 KB"},
         {"the input folder's disk short", false, kSetNeeds - 32 * 1024, kDataBase + 32 * 1024,
-         Shortage::InputFolder, "청구 파일에 약 164 KB"},
+         Shortage::InputFolder, "청구 파일에 약 136 KB"},
         {"both disks short", false, kSetNeeds - 32 * 1024, kDataBase - 64 * 1024, Shortage::Both,
-         "청구 데이터베이스에 약 200 KB"},
+         "청구 데이터베이스에 약 204 KB"},
         {"one disk, room for both", true, kSetNeeds + kDataBase + 32 * 1024, 0, Shortage::None, ""},
         {"one disk, room for either but not both", true, kDataBase + 32 * 1024, 0, Shortage::Both,
-         "청구 데이터베이스와 청구 파일에 약 364 KB"},
+         "청구 데이터베이스와 청구 파일에 약 340 KB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -910,7 +932,7 @@ TEST(SamFileSetRoom, EachDiskIsAskedForWhatItWillHold) {
             dataDisk.fill(c.dataLeft);
         Shortage shortage = Shortage::Both;
         cause.clear();
-        EXPECT_EQ(handOver.CheckRoom(kSet, data, kDataBase, &cause, &shortage),
+        EXPECT_EQ(handOver.CheckRoom(set, data, kDataBase, &cause, &shortage),
                   c.expected == Shortage::None);
         EXPECT_EQ(shortage, c.expected);
         if (c.expected == Shortage::None) {
@@ -928,5 +950,178 @@ TEST(SamFileSetRoom, EachDiskIsAskedForWhatItWillHold) {
         EXPECT_EQ(cause.count(QStringLiteral("디스크 공간이 부족합니다")),
                   c.expected == Shortage::Both && !c.oneDisk ? 2 : 1)
             << cause.toStdString();
+    }
+}
+
+// On a FAT disk of 32 KiB clusters every file of the set, the journal and its part file take a
+// whole cluster, and "new/" and "old/" one each: ten clusters for a set of small files, where its
+// bytes and a margin would ask for three. A cluster at a time around that: the check refuses
+// exactly below it, naming the input folder once, and wherever it passes the hand-over writes the
+// whole set.
+TEST_F(HandOverFixture, TheRoomOfAFatDiskIsCountedInWholeClusters) {
+    constexpr qint64 kCluster = 32 * 1024;
+    FatDisk disk(kCluster);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no FAT disk can be mounted here (fusefat, mkfs.vfat, /dev/fuse)";
+    QMap<QString, qint64> fileBytes;
+    QString cause;
+    {
+        Db db(database);
+        ASSERT_TRUE(SamFileSet::SetSizes(db.db(), dictionary, fileBytes, &cause))
+            << cause.toStdString();
+    }
+    for (const qint64 bytes : std::as_const(fileBytes))
+        ASSERT_LT(bytes, kCluster) << "a set of small files";
+    const Snapshot expected = newSet();
+    const QString input = disk.file(QStringLiteral("GEN_IN"));
+    ASSERT_TRUE(QDir().mkpath(input));
+    for (qint64 left = 8; left <= 11; ++left) {
+        SCOPED_TRACE(QStringLiteral("%1 clusters left").arg(left).toStdString());
+        SamFileSet::HandOver handOver;
+        ASSERT_TRUE(handOver.Take(input, QString(), &cause)) << cause.toStdString();
+        disk.release();
+        disk.fill(left * kCluster);
+        cause.clear();
+        const bool room = handOver.CheckRoom(fileBytes, QString(), 0, &cause);
+        EXPECT_EQ(room, left >= 10) << cause.toStdString();
+        if (!room) {
+            EXPECT_EQ(cause, QStringLiteral("디스크 공간이 부족합니다: 청구 파일에 약 320 KB가 "
+                                            "필요하지만 %1 KB만 남아 있습니다: %2 (%3)")
+                                 .arg(left * 32)
+                                 .arg(input, systemText(ENOSPC)));
+            continue;
+        }
+        EXPECT_TRUE(handOver.WriteSet(database, dictionary, kMedlog, {}, nullptr, &cause))
+            << cause.toStdString();
+        EXPECT_EQ(snapshot(input), expected) << describe(snapshot(input)).toStdString();
+    }
+    disk.release();
+}
+
+// Bytes to spare and a handful of free entries (a tmpfs of few inodes): the input folder's disk
+// is asked for an entry for each file and folder the hand-over makes that stand at once (the six
+// files, the journal and its part file, "new/" and "old/"), EDI_DATA_060's for the claim database
+// and its journal and any folder of its path still to be made, one disk for both for the sum.
+// Short, the cause says so in the clerk's words with the folder and the figures, and the shortage
+// names the disk; where the input folder passes, the hand-over writes the whole set.
+TEST_F(HandOverFixture, TheFreeEntriesOfADiskAreCountedForWhatStandsAtOnce) {
+    using Shortage = SamFileSet::HandOver::Shortage;
+    QMap<QString, qint64> fileBytes;
+    QString cause;
+    {
+        Db db(database);
+        ASSERT_TRUE(SamFileSet::SetSizes(db.db(), dictionary, fileBytes, &cause))
+            << cause.toStdString();
+    }
+    const Snapshot expected = newSet();
+    enum class Where { Input, Data, DataToMake, OneDisk };
+    const struct {
+        Where where;
+        qint64 left; // free entries when the room is looked at
+        Shortage expected;
+        const char* told; // "<what>에 파일과 폴더 N개를 만들어야 하지만 M개만"
+    } cases[] = {
+        {Where::Input, 9, Shortage::InputFolder,
+         "청구 파일에 파일과 폴더 10개를 만들어야 하지만 9개만"},
+        {Where::Input, 10, Shortage::None, ""},
+        {Where::Data, 1, Shortage::DataFolder,
+         "청구 데이터베이스에 파일과 폴더 2개를 만들어야 하지만 1개만"},
+        {Where::Data, 2, Shortage::None, ""},
+        {Where::DataToMake, 3, Shortage::DataFolder,
+         "청구 데이터베이스에 파일과 폴더 4개를 만들어야 하지만 3개만"},
+        {Where::DataToMake, 4, Shortage::None, ""},
+        {Where::OneDisk, 11, Shortage::Both,
+         "청구 데이터베이스와 청구 파일에 파일과 폴더 12개를 만들어야 하지만 11개만"},
+        {Where::OneDisk, 12, Shortage::None, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 entries left, case %2")
+                         .arg(c.left)
+                         .arg(static_cast<int>(c.where))
+                         .toStdString());
+        SmallDisk shortDisk(4 * 1024 * 1024, 64);
+        SmallDisk roomyDisk(4 * 1024 * 1024);
+        if (!shortDisk.mounted() || !roomyDisk.mounted())
+            GTEST_SKIP() << "no small file system here";
+        const bool inputShort = c.where == Where::Input || c.where == Where::OneDisk;
+        const QString input = (inputShort ? shortDisk : roomyDisk).file(QStringLiteral("GEN_IN"));
+        const bool dataShort = c.where != Where::Input;
+        QString data = (dataShort ? shortDisk : roomyDisk).file(QStringLiteral("EDI_DATA_060"));
+        ASSERT_TRUE(QDir().mkpath(input));
+        ASSERT_TRUE(QDir().mkpath(data));
+        if (c.where == Where::DataToMake)
+            data += QStringLiteral("/claims/2005"); // two folders still to be made
+        SamFileSet::HandOver handOver;
+        ASSERT_TRUE(handOver.Take(input, QString(), &cause)) << cause.toStdString();
+        shortDisk.fillEntries(c.left);
+        Shortage shortage = Shortage::None;
+        cause.clear();
+        EXPECT_EQ(handOver.CheckRoom(fileBytes, data, 100 * 1024, &cause, &shortage),
+                  c.expected == Shortage::None);
+        EXPECT_EQ(shortage, c.expected);
+        if (c.expected != Shortage::None) {
+            const QString where = c.where == Where::Input     ? input
+                                  : c.where == Where::OneDisk ? data + QStringLiteral(", ") + input
+                                                              : data;
+            EXPECT_EQ(cause, QStringLiteral("디스크의 파일 항목이 부족합니다: %1 만들 수 "
+                                            "있습니다: %2 (%3)")
+                                 .arg(QString::fromUtf8(c.told) + QStringLiteral(" 더"), where,
+                                      systemText(ENOSPC)));
+            continue;
+        }
+        EXPECT_TRUE(cause.isEmpty()) << cause.toStdString();
+        if (c.where == Where::Input) {
+            EXPECT_TRUE(handOver.WriteSet(database, dictionary, kMedlog, {}, nullptr, &cause))
+                << cause.toStdString();
+            EXPECT_EQ(snapshot(input), expected) << describe(snapshot(input)).toStdString();
+        }
+    }
+}
+
+// A disk that refuses the owner-only mode of the claim files (EPERM: a FAT disk mounted without
+// "quiet", a share) is refused by Take before anything is recorded, naming the folder and the
+// cause, for the input folder and for EDI_DATA_060, with nothing left of the tries; a disk that
+// keeps no modes at all is taken.
+TEST_F(HandOverFixture, ADiskThatRefusesTheFilesModeIsRefusedBeforeRecording) {
+    const QString input = dir.filePath(QStringLiteral("GEN_IN"));
+    const QString data = dir.filePath(QStringLiteral("EDI_DATA_060"));
+    ASSERT_TRUE(QDir().mkpath(input));
+    ASSERT_TRUE(QDir().mkpath(data));
+    using Place = SamFileSet::HandOver::Place;
+    const struct {
+        const char* name;
+        const QString& folder;
+        int errnum;
+        Place place;
+        const char* heading; // what Take's cause starts with
+    } cases[] = {
+        {"the input folder, EPERM", input, EPERM, Place::InputFolder,
+         "KTEDI 입력 폴더에 청구 파일을 쓸 수 없습니다: "},
+        {"EDI_DATA_060, EPERM", data, EPERM, Place::DataFolder,
+         "청구 데이터베이스를 둘 폴더에 파일을 만들 수 없습니다: "},
+        {"the input folder, no modes kept", input, ENOSYS, Place::InputFolder, ""},
+        {"EDI_DATA_060, no modes kept", data, EOPNOTSUPP, Place::DataFolder, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModeRefusal refusal(c.folder, c.errnum);
+        SamFileSet::HandOver handOver;
+        QString cause;
+        const bool taken = handOver.Take(input, data, &cause);
+        if (*c.heading == '\0') {
+            EXPECT_TRUE(taken) << cause.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(taken);
+        EXPECT_EQ(handOver.FailedPlace(), c.place);
+        EXPECT_EQ(cause, QString::fromUtf8(c.heading) +
+                             QStringLiteral("이 폴더에서는 파일을 본인만 읽을 수 있게 정할 수 "
+                                            "없습니다. 병원 전산 담당자가 이 폴더가 있는 디스크의 "
+                                            "설정을 확인하십시오: %1 (%2)")
+                                 .arg(c.folder, systemText(EPERM)));
+        EXPECT_TRUE(QDir(c.folder)
+                        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                        .isEmpty())
+            << "nothing left of the tries";
     }
 }

@@ -3,7 +3,9 @@
 #include "platform/GuardedFolder.h"
 #include "support/FatDisk.h"
 #include "support/ImmutablePath.h"
+#include "support/ModeRefusal.h"
 #include "support/PlantedObjects.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +13,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <sys/stat.h>
@@ -330,4 +334,87 @@ TEST(GuardedFolder, ADiskWithoutModesTakesTheModulesFiles) {
     QStringList left = folder.names();
     left.sort();
     EXPECT_EQ(left, (QStringList{QStringLiteral(".edi060-handover"), QStringLiteral("H010")}));
+}
+
+// A disk that refuses the owner-only mode for any reason but keeping no modes at all (EPERM: a FAT
+// disk mounted without "quiet", a share) refuses it to every claim file the writers make there:
+// the probe meets it first, names the folder and the system's text and leaves nothing; the part
+// file a writer opens is refused the same way. A disk that keeps no modes is accepted.
+TEST(GuardedFolder, AModeTheDiskRefusesFailsTheProbeAsItWouldFailTheWriters) {
+    const struct {
+        int errnum;
+        bool accepted;
+    } cases[] = {{EPERM, false}, {EACCES, false}, {ENOSYS, true}, {ENOTSUP, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::strerror(c.errnum));
+        QTemporaryDir dir;
+        const GuardedFolder folder = GuardedFolder::Open(dir.path());
+        ModeRefusal refusal(dir.path(), c.errnum);
+        QString cause;
+        EXPECT_EQ(folder.ProbeBlock(4096, &cause), c.accepted) << cause.toStdString();
+        EXPECT_EQ(folder.ProbeWritable(&cause), c.accepted) << cause.toStdString();
+        EXPECT_EQ(folder.WriteFile(QStringLiteral("H010"), "claim", &cause), c.accepted)
+            << cause.toStdString();
+        if (!c.accepted) {
+            EXPECT_FALSE(folder.ProbeBlock(4096, &cause));
+            EXPECT_EQ(cause,
+                      QStringLiteral("이 폴더에서는 파일을 본인만 읽을 수 있게 정할 수 없습니다. "
+                                     "병원 전산 담당자가 이 폴더가 있는 디스크의 설정을 "
+                                     "확인하십시오: %1 (%2)")
+                          .arg(dir.path(), QString::fromLocal8Bit(std::strerror(c.errnum))));
+            EXPECT_EQ(folder.lastFailure(), FileCause::Kind::NoPermission);
+        }
+        QStringList left = folder.names();
+        left.removeAll(QStringLiteral("H010"));
+        EXPECT_TRUE(left.isEmpty())
+            << "the probes and part files are gone: " << left.join(' ').toStdString();
+    }
+}
+
+// The room a disk has left, as the disk counts it: the unit Room gives is what a one-byte file
+// really takes there (a tmpfs page, a FAT disk's cluster, which a FAT disk through FUSE only tells
+// as the folder's block size), and a file or folder made takes one entry where the disk counts
+// them.
+TEST(GuardedFolder, TheRoomLeftIsCountedInTheDisksOwnUnits) {
+    enum class Disk { Tmpfs, Fat32K, Fat4K };
+    const struct {
+        Disk disk;
+        const char* name;
+        qint64 unit;
+    } cases[] = {{Disk::Tmpfs, "a small tmpfs of 64 entries", 4096},
+                 {Disk::Fat32K, "a FAT disk of 32 KiB clusters", 32 * 1024},
+                 {Disk::Fat4K, "a FAT disk of 4 KiB clusters", 4096}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SmallDisk> small;
+        std::unique_ptr<FatDisk> fat;
+        QString path;
+        if (c.disk == Disk::Tmpfs) {
+            small = std::make_unique<SmallDisk>(1024 * 1024, 64);
+            path = small->mounted() ? small->path() : QString();
+        } else {
+            fat = std::make_unique<FatDisk>(c.unit);
+            path = fat->mounted() ? fat->path() : QString();
+        }
+        if (path.isEmpty()) {
+            std::printf("[ SKIPPED  ] row \"%s\": the disk cannot be mounted here\n", c.name);
+            continue;
+        }
+        const GuardedFolder folder = GuardedFolder::Open(path);
+        const GuardedFolder::DiskRoom before = folder.Room();
+        EXPECT_EQ(before.unit, c.unit);
+        EXPECT_GT(before.freeBytes, 0);
+        EXPECT_EQ(before.taken(0), c.unit);
+        EXPECT_EQ(before.taken(1), c.unit);
+        EXPECT_EQ(before.taken(c.unit), c.unit);
+        EXPECT_EQ(before.taken(c.unit + 1), 2 * c.unit);
+        ASSERT_TRUE(folder.WriteFile(QStringLiteral("H010"), "x"));
+        const GuardedFolder::DiskRoom after = folder.Room();
+        EXPECT_EQ(before.freeBytes - after.freeBytes, before.taken(1)) << "a one-byte file";
+        if (c.disk == Disk::Tmpfs) {
+            EXPECT_EQ(before.freeEntries - after.freeEntries, 1);
+            EXPECT_LE(before.freeEntries, 64);
+        }
+        EXPECT_EQ(folder.FreeBytes(), after.freeBytes);
+    }
 }

@@ -1,5 +1,7 @@
 #include "FatDisk.h"
 
+#include "SmallDisk.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -15,7 +17,7 @@ bool runQuietly(const QString& program, const QStringList& arguments) {
 
 } // namespace
 
-FatDisk::FatDisk() {
+FatDisk::FatDisk(qint64 clusterBytes) {
     const QString fusefat = QStandardPaths::findExecutable(QStringLiteral("fusefat"));
     QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat"));
     if (mkfs.isEmpty())
@@ -28,7 +30,11 @@ FatDisk::FatDisk() {
     if (!f.open(QIODevice::WriteOnly) || !f.resize(8 * 1024 * 1024))
         return;
     f.close();
-    if (!QDir().mkpath(path()) || !runQuietly(mkfs, {image}))
+    QStringList format;
+    if (clusterBytes > 0)
+        format << QStringLiteral("-S") << QStringLiteral("512") << QStringLiteral("-s")
+               << QString::number(clusterBytes / 512);
+    if (!QDir().mkpath(path()) || !runQuietly(mkfs, format << image))
         return;
     m_mounted = runQuietly(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image, path()});
 }
@@ -36,4 +42,13 @@ FatDisk::FatDisk() {
 FatDisk::~FatDisk() {
     if (m_mounted)
         runQuietly(QStringLiteral("fusermount"), {QStringLiteral("-u"), path()});
+}
+
+void FatDisk::fill(qint64 leftBytes) {
+    if (m_mounted)
+        SmallDisk::fillWith(file(QStringLiteral(".filler")), leftBytes);
+}
+
+void FatDisk::release() {
+    QFile::remove(file(QStringLiteral(".filler")));
 }

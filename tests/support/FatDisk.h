@@ -9,7 +9,8 @@
 // when mounted() is false. Unmounted on destruction.
 class FatDisk {
 public:
-    FatDisk();
+    // clusterBytes: the disk's cluster (512-byte sectors, so 512 to 64 KiB); 0 for mkfs's choice.
+    explicit FatDisk(qint64 clusterBytes = 0);
     ~FatDisk();
     FatDisk(const FatDisk&) = delete;
     FatDisk& operator=(const FatDisk&) = delete;
@@ -17,6 +18,11 @@ public:
     bool mounted() const { return m_mounted; }
     QString path() const { return m_dir.filePath(QStringLiteral("mnt")); }
     QString file(const QString& name) const { return path() + QLatin1Char('/') + name; }
+
+    // Fills the disk with a file of its own until no more than leftBytes stay free (whole
+    // clusters); release frees it.
+    void fill(qint64 leftBytes);
+    void release();
 
 private:
     QTemporaryDir m_dir;

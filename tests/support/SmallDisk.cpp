@@ -1,6 +1,7 @@
 #include "SmallDisk.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -11,12 +12,19 @@
 
 namespace {
 const char* const kFiller = ".filler";
-}
+const char* const kEntries = ".entry-";
 
-SmallDisk::SmallDisk(qint64 bytes) {
+bool statOf(const QString& path, struct statvfs& vfs) {
+    return ::statvfs(QFile::encodeName(path).constData(), &vfs) == 0;
+}
+} // namespace
+
+SmallDisk::SmallDisk(qint64 bytes, qint64 inodes) {
     if (!m_dir.isValid())
         return;
-    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+    QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+    if (inodes > 0)
+        options += ",nr_inodes=" + QByteArray::number(inodes);
     m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0,
                         options.constData()) == 0;
 }
@@ -27,9 +35,12 @@ SmallDisk::~SmallDisk() {
 }
 
 void SmallDisk::fill(qint64 leftBytes) {
-    if (!m_mounted)
-        return;
-    const QByteArray filler = QFile::encodeName(file(QString::fromLatin1(kFiller)));
+    if (m_mounted)
+        fillWith(file(QString::fromLatin1(kFiller)), leftBytes);
+}
+
+void SmallDisk::fillWith(const QString& path, qint64 leftBytes) {
+    const QByteArray filler = QFile::encodeName(path);
     const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
@@ -50,6 +61,25 @@ void SmallDisk::fill(qint64 leftBytes) {
     ::close(fd);
 }
 
+void SmallDisk::fillEntries(qint64 leftEntries) {
+    if (!m_mounted)
+        return;
+    for (int i = 0;; ++i) {
+        struct statvfs vfs {};
+        if (!statOf(path(), vfs) || static_cast<qint64>(vfs.f_favail) <= leftEntries)
+            break;
+        const QByteArray name =
+            QFile::encodeName(file(QString::fromLatin1(kEntries) + QString::number(i)));
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            break;
+        ::close(fd);
+    }
+}
+
 void SmallDisk::release() {
     ::unlink(QFile::encodeName(file(QString::fromLatin1(kFiller))).constData());
+    for (const QString& entry : QDir(path()).entryList(
+             {QString::fromLatin1(kEntries) + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
+        ::unlink(QFile::encodeName(file(entry)).constData());
 }

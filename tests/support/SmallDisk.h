@@ -8,7 +8,8 @@
 // rights of root; a test skips when mounted() is false. Unmounted on destruction.
 class SmallDisk {
 public:
-    explicit SmallDisk(qint64 bytes);
+    // A disk of bytes; with inodes, one whose table holds no more files and folders than that.
+    explicit SmallDisk(qint64 bytes, qint64 inodes = 0);
     ~SmallDisk();
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
@@ -19,8 +20,14 @@ public:
 
     // Fills the disk with a file of its own until no more than leftBytes stay free.
     void fill(qint64 leftBytes = 0);
-    // Frees what fill took.
+    // Makes empty files of its own until no more than leftEntries files or folders can be made.
+    void fillEntries(qint64 leftEntries);
+    // Frees what fill and fillEntries took.
     void release();
+
+    // fill for any disk: file grows until no more than leftBytes stay free on its disk, in the
+    // disk's own units (a FAT disk's clusters too).
+    static void fillWith(const QString& file, qint64 leftBytes);
 
 private:
     QTemporaryDir m_dir;

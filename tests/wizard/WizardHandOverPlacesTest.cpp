@@ -11,6 +11,7 @@
 #include "platform/GuardedFolder.h"
 #include "support/FatDisk.h"
 #include "support/ImmutablePath.h"
+#include "support/ModeRefusal.h"
 #include "support/PlantedObjects.h"
 #include "support/SmallDisk.h"
 
@@ -531,6 +532,8 @@ TEST_F(HandOverPlaces, EveryPlaceWrittenAfterRecordingIsTriedBeforeIt) {
         WorkingJournal,
         WorkingWal,
         JournalPart,
+        InputRefusesModes,
+        DataFolderRefusesModes,
     };
     const QString kInputHeading = QStringLiteral(
         "청구 파일을 KTEDI 입력 폴더로 넘길 수 없어 작업을 중단합니다. 아무것도 기록하지 "
@@ -554,6 +557,8 @@ TEST_F(HandOverPlaces, EveryPlaceWrittenAfterRecordingIsTriedBeforeIt) {
         {Place::WorkingJournal, "an immutable file at the working file's journal", true},
         {Place::WorkingWal, "an immutable file at the working file's WAL", true},
         {Place::JournalPart, "an immutable file at the hand-over journal's part file", false},
+        {Place::InputRefusesModes, "an input folder whose disk refuses modes (EPERM)", false},
+        {Place::DataFolderRefusesModes, "an EDI_DATA_060 whose disk refuses modes (EPERM)", true},
     };
     const QString folder = ktedi.filePath(QStringLiteral("tr/GEN_IN"));
     const QString aside = ktedi.filePath(QStringLiteral("tr/GEN_IN.kept"));
@@ -572,8 +577,17 @@ TEST_F(HandOverPlaces, EveryPlaceWrittenAfterRecordingIsTriedBeforeIt) {
         const QString working = clsEDICheongGu060::WorkingFileName(claimDataBase);
         std::unique_ptr<ImmutablePath> attribute;
         std::unique_ptr<FatDisk> disk;
+        std::unique_ptr<ModeRefusal> modes;
         QString named;
         switch (c.place) {
+        case Place::InputRefusesModes:
+            named = folder;
+            modes = std::make_unique<ModeRefusal>(folder, EPERM);
+            break;
+        case Place::DataFolderRefusesModes:
+            named = dataFolder();
+            modes = std::make_unique<ModeRefusal>(dataFolder(), EPERM);
+            break;
         case Place::InputImmutable:
             // The EDI client took the sent set; a killed run left its hidden folder.
             for (const QString& name : kSet)
@@ -638,13 +652,19 @@ TEST_F(HandOverPlaces, EveryPlaceWrittenAfterRecordingIsTriedBeforeIt) {
             EXPECT_TRUE(told.startsWith(c.dataFolder ? kDataHeading : kInputHeading))
                 << told.toStdString();
             EXPECT_EQ(told.count(named), 1) << "the path once: " << told.toStdString();
-            if (c.place != Place::InputImmutable) {
+            if (modes) {
+                EXPECT_TRUE(told.contains(QStringLiteral("본인만 읽을 수 있게 정할 수 없습니다")))
+                    << told.toStdString();
+                EXPECT_TRUE(told.contains(QString::fromLocal8Bit(std::strerror(EPERM))))
+                    << told.toStdString();
+            } else if (c.place != Place::InputImmutable) {
                 EXPECT_TRUE(QFileInfo(named).isFile()) << "the file stays as it stood";
             }
             // The cause gone, the next run hands over a whole set.
             attribute.reset();
-            if (c.place != Place::InputImmutable)
+            if (!modes && c.place != Place::InputImmutable)
                 QFile::remove(named);
+            modes.reset();
             databases = claimDataBases(); // less the file at the claim database's name
             run();
         }
@@ -671,7 +691,8 @@ namespace {
 class RoomForTheRun : public HandOverPlaces {
 protected:
     void SetUp() override {
-        dataDisk = std::make_unique<SmallDisk>(8 * 1024 * 1024);
+        // Few entries, so that a row can leave only a handful of them free.
+        dataDisk = std::make_unique<SmallDisk>(8 * 1024 * 1024, 512);
         if (dataDisk->mounted()) {
             ASSERT_TRUE(QDir().mkpath(dataDisk->file(QStringLiteral("data"))));
             ASSERT_TRUE(QFile::link(dataDisk->file(QStringLiteral("data")), dataFolder()));
@@ -690,6 +711,59 @@ protected:
         EXPECT_TRUE(clsEDICheongGu060::EC_DataBaseRoom(temp, dataBaseBytes, &cause))
             << cause.toStdString();
         SqlUtil::closeAndRemove(temp);
+    }
+
+    // The input folder moved onto another disk's folder for a row, through an administrator's
+    // link, with the earlier set; back in its place when the object goes.
+    class InputElsewhere {
+    public:
+        InputElsewhere(RoomForTheRun& test, const QString& there)
+            : m_folder(test.ktedi.filePath(QStringLiteral("tr/GEN_IN"))),
+              m_aside(test.ktedi.filePath(QStringLiteral("tr/GEN_IN.kept"))), m_there(there) {
+            EXPECT_TRUE(QDir().mkpath(there));
+            EXPECT_TRUE(QDir().rename(m_folder, m_aside));
+            EXPECT_TRUE(QFile::link(there, m_folder));
+            for (const QString& name : kSet)
+                EXPECT_TRUE(QFile::copy(m_aside + QLatin1Char('/') + name,
+                                        m_folder + QLatin1Char('/') + name));
+        }
+        ~InputElsewhere() {
+            QFile::remove(m_folder);
+            QDir(m_there).removeRecursively();
+            QDir().rename(m_aside, m_folder);
+        }
+        InputElsewhere(const InputElsewhere&) = delete;
+        InputElsewhere& operator=(const InputElsewhere&) = delete;
+
+    private:
+        QString m_folder;
+        QString m_aside;
+        QString m_there;
+    };
+
+    // One run on a disk with little left: either refused before anything is recorded (one
+    // message, no history row, no claim database, the earlier set as it was) or a whole set
+    // handed over; never a claim recorded without its set. True when it was refused.
+    bool refusedOrHandedOver(QString* told = nullptr) {
+        const auto setBefore = inputSet();
+        const qint64 rows = historyRows();
+        const qsizetype databases = claimDataBases();
+        run();
+        if (historyRows() == rows) {
+            const auto& shown = services.messages().shown();
+            EXPECT_EQ(shown.size(), 1) << shownTexts().join(QStringLiteral(" | ")).toStdString();
+            const QString text = shown.isEmpty() ? QString() : shown.at(0).text;
+            EXPECT_TRUE(text.contains(QStringLiteral("아무것도 기록하지 않았습니다")))
+                << text.toStdString();
+            EXPECT_TRUE(manInfo->calls.isEmpty()) << "the writer dialog was asked";
+            EXPECT_EQ(claimDataBases(), databases);
+            EXPECT_EQ(inputSet(), setBefore);
+            if (told)
+                *told = text;
+            return true;
+        }
+        expectHandedOver(rows, databases, setBefore);
+        return false;
     }
 
     std::unique_ptr<SmallDisk> dataDisk;
@@ -757,9 +831,10 @@ TEST_F(RoomForTheRun, EverythingWrittenAfterRecordingFindsItsRoomBeforeIt) {
         QStringList named;
         switch (c.shortOf) {
         case Short::OneDisk:
-            // Room for the set and the hand-over's margin, not for the claim database too.
-            left = setBytes + SamFileSet::HandOver::kRoomMargin + 32 * 1024;
-            ASSERT_LT(left, setBytes + SamFileSet::HandOver::kRoomMargin + dataBaseBytes);
+            // Room for the set and the hand-over's own files and folders in whole units, not for
+            // the claim database too.
+            left = setBytes + 96 * 1024;
+            ASSERT_LT(left, setBytes + dataBaseBytes);
             dataDisk->fill(left);
             named = QStringList{dataFolder(), folder};
             break;
@@ -820,5 +895,131 @@ TEST_F(RoomForTheRun, EverythingWrittenAfterRecordingFindsItsRoomBeforeIt) {
         }
         for (const QString& name : kSet)
             ASSERT_TRUE(planted::writeBytes(input(name), "earlier claim " + name.toUtf8()));
+    }
+}
+
+// An input folder on a FAT disk of 32 KiB clusters: every claim file, the hand-over's journal and
+// its part file take whole clusters, "new/" and "old/" one each. Swept a cluster at a time around
+// the room the run asks for (read from its own refusal), each run is either refused before it
+// records anything or hands over a whole set: no room is ever found short after the history row.
+TEST_F(RoomForTheRun, AFatInputFolderIsAskedForWholeClusters) {
+    constexpr qint64 kCluster = 32 * 1024;
+    FatDisk disk(kCluster);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no FAT disk can be mounted here (fusefat, mkfs.vfat, /dev/fuse)";
+    const QString folder = ktedi.filePath(QStringLiteral("tr/GEN_IN"));
+    InputElsewhere elsewhere(*this, disk.file(QStringLiteral("GEN_IN")));
+
+    // Six clusters left, enough for the tries before recording (the hidden folder, "new/", "old/"
+    // and a probe) but not for the set: refused, and told what the run needs.
+    disk.fill(6 * kCluster);
+    QString told;
+    ASSERT_TRUE(refusedOrHandedOver(&told));
+    EXPECT_TRUE(told.startsWith(QStringLiteral("청구 파일을 KTEDI 입력 폴더로 넘길 수 없어")))
+        << told.toStdString();
+    const QRegularExpressionMatch figures =
+        QRegularExpression(QStringLiteral("청구 파일에 약 ([0-9]+) KB가 필요하지만 ([0-9]+) KB만"))
+            .match(told);
+    ASSERT_TRUE(figures.hasMatch()) << told.toStdString();
+    const qint64 needed = figures.captured(1).toLongLong() * 1024;
+    EXPECT_EQ(needed % kCluster, 0) << "whole clusters";
+    // The six files, the journal, its part file, new/ and old/: ten clusters at the least.
+    EXPECT_GE(needed, 10 * kCluster);
+    EXPECT_EQ(told.count(folder + QLatin1Char(' ')), 1) << told.toStdString();
+
+    // What the run takes before it looks (the hidden folder and its lock file) is what was left
+    // less what it was told was left.
+    const qint64 had = figures.captured(2).toLongLong() * 1024;
+    EXPECT_EQ(had % kCluster, 0) << "whole clusters";
+    const qint64 threshold = (needed + 6 * kCluster - had) / kCluster;
+    bool handedOver = false;
+    for (qint64 left = threshold - 3; left <= threshold + 2; ++left) {
+        SCOPED_TRACE(QStringLiteral("%1 clusters left").arg(left).toStdString());
+        disk.release();
+        disk.fill(left * kCluster);
+        QString said;
+        const bool refused = refusedOrHandedOver(&said);
+        EXPECT_EQ(refused, left < threshold)
+            << "asked for " << needed / 1024 << " KB at first: " << said.toStdString();
+        EXPECT_FALSE(refused && handedOver)
+            << "refused with more room than a run that went through";
+        if (refused) {
+            EXPECT_TRUE(
+                said.contains(QStringLiteral("디스크 공간이 부족합니다: 청구 파일에 약 %1 KB")
+                                  .arg(needed / 1024)))
+                << "the check's own refusal: " << said.toStdString();
+        }
+        handedOver = handedOver || !refused;
+    }
+    EXPECT_TRUE(handedOver);
+    disk.release();
+}
+
+// Disks with bytes to spare and a handful of free entries (files and folders) for the input
+// folder, EDI_DATA_060, or one disk for both: every file and folder the run makes after recording
+// is counted against the free entries, those that stand at once together. Each run is either
+// refused before recording, told in the clerk's words with the folder, or a whole set.
+TEST_F(RoomForTheRun, FewFreeEntriesStopTheRunBeforeRecording) {
+    if (!dataDisk->mounted())
+        GTEST_SKIP() << "no small file system here";
+    const QString folder = ktedi.filePath(QStringLiteral("tr/GEN_IN"));
+    enum class Short { InputFolder, DataFolder, OneDisk };
+    const struct {
+        Short shortOf;
+        const char* name;
+        std::initializer_list<int> left; // free entries before the run, ascending
+        const char* what;
+    } cases[] = {
+        {Short::InputFolder, "the input folder's disk", {6, 9, 10, 11, 12, 20}, "청구 파일에 "},
+        {Short::DataFolder, "EDI_DATA_060's disk", {1, 2, 3, 4, 6, 20}, "청구 데이터베이스에 "},
+        {Short::OneDisk,
+         "one disk for both",
+         {6, 11, 12, 13, 14, 20},
+         "청구 데이터베이스와 청구 파일에 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SmallDisk> inputDisk;
+        std::unique_ptr<InputElsewhere> elsewhere;
+        SmallDisk* shortDisk = dataDisk.get();
+        if (c.shortOf == Short::InputFolder) {
+            inputDisk = std::make_unique<SmallDisk>(2 * 1024 * 1024, 64);
+            ASSERT_TRUE(inputDisk->mounted());
+            elsewhere =
+                std::make_unique<InputElsewhere>(*this, inputDisk->file(QStringLiteral("GEN_IN")));
+            shortDisk = inputDisk.get();
+        } else if (c.shortOf == Short::OneDisk) {
+            elsewhere =
+                std::make_unique<InputElsewhere>(*this, dataDisk->file(QStringLiteral("GEN_IN")));
+        }
+        bool refusedOnce = false;
+        bool handedOver = false;
+        for (const int left : c.left) {
+            SCOPED_TRACE(QStringLiteral("%1 entries left").arg(left).toStdString());
+            shortDisk->release();
+            shortDisk->fillEntries(left);
+            QString told;
+            const bool refused = refusedOrHandedOver(&told);
+            EXPECT_FALSE(refused && handedOver) << "refused with more entries than a run that went "
+                                                   "through: "
+                                                << told.toStdString();
+            handedOver = handedOver || !refused;
+            if (!refused || !told.contains(QStringLiteral("디스크의 파일 항목이 부족합니다")))
+                continue;
+            // The check's own refusal: what is short of entries, the folder once, the figures.
+            refusedOnce = true;
+            EXPECT_TRUE(told.contains(QStringLiteral("디스크의 파일 항목이 부족합니다: ") +
+                                      QString::fromUtf8(c.what) + QStringLiteral("파일과 폴더 ")))
+                << told.toStdString();
+            const QString where = c.shortOf == Short::InputFolder ? folder : dataFolder();
+            EXPECT_EQ(told.count(where + QLatin1Char(',')) + told.count(where + QLatin1Char(' ')),
+                      1)
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("만 더 만들 수 있습니다")))
+                << told.toStdString();
+        }
+        EXPECT_TRUE(refusedOnce) << "no row was refused by the count of entries";
+        EXPECT_TRUE(handedOver) << "no row went through";
+        shortDisk->release();
     }
 }
