@@ -185,7 +185,6 @@ QWidget* buildInsuPanel(ReviewState& ui, QWidget* parent) {
     g->addLayout(actions, r, 0, 1, 4);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
-    g->setRowStretch(r + 1, 1);
     tabs->addTab(page, QStringLiteral("환자정보"));
 
     auto* notePage = new QWidget(tabs);
@@ -212,6 +211,10 @@ QWidget* buildInsuPanel(ReviewState& ui, QWidget* parent) {
     for (QAbstractButton* b : {ui.chkcmdGetDovrik, ui.chkcmdSaveInsuInfo, ui.chkcmdLoadProfile,
                                ui.chkcmdCopyFromFreeNote, ui.cmdSaveInsuNote})
         modKeyBoard::InstallEnterToTab(b);
+    // No taller than its boxes and buttons need: the remark page's text box would otherwise ask
+    // for room that stays empty under the patient page's buttons, and the diagnosis list under
+    // the panel is what a small screen is short of.
+    tabs->setMaximumHeight(tabs->minimumSizeHint().height());
     return tabs;
 }
 
