@@ -161,17 +161,13 @@ void keepRowsInSight(QTableView* view, int rows) {
 // heading (up to two digits) and a vertical scroll bar, however narrow the window gets: the
 // splitters give the grid this much before they share the rest out.
 void keepColumnsInSight(QTableView* view) {
-    int columns = 0;
-    for (int c = 0; c < view->model()->columnCount(); ++c)
-        if (!view->isColumnHidden(c))
-            columns += view->columnWidth(c);
     const int heading =
         view->verticalHeader()->isHidden()
             ? 0
             : view->fontMetrics().horizontalAdvance(QStringLiteral("99")) +
                   2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view);
-    view->setMinimumWidth(columns + heading + view->verticalScrollBar()->sizeHint().width() +
-                          2 * view->frameWidth());
+    view->setMinimumWidth(reviewui::shownColumnsWidth(view) + heading +
+                          view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth());
 }
 
 // A grid under its caption bar, as the grids of the tab show their captions.
@@ -287,15 +283,19 @@ void yieldColumnToTheOthers(QTableView* view, int column) {
                          std::max(least, std::min(wanted, view->viewport()->width() - others)));
 }
 
+int shownColumnsWidth(const QTableView* view) {
+    int columns = 0;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (!view->isColumnHidden(c))
+            columns += view->columnWidth(c);
+    return columns;
+}
+
 void fitSecondSplit(QTableView* second) {
     // 1500 twips (a twip is 1/1440 inch), widened when its columns need more, so that all three
     // show whole without scrolling sideways inside the split.
-    int columns = 0;
-    for (int c = 0; c < second->model()->columnCount(); ++c)
-        if (!second->isColumnHidden(c))
-            columns += second->columnWidth(c);
-    const int needed =
-        columns + second->verticalScrollBar()->sizeHint().width() + 2 * second->frameWidth();
+    const int needed = shownColumnsWidth(second) + second->verticalScrollBar()->sizeHint().width() +
+                       2 * second->frameWidth();
     second->setFixedWidth(std::max(qRound(1500.0 * second->logicalDpiX() / 1440.0), needed));
 }
 

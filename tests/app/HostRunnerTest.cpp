@@ -29,8 +29,9 @@
 #include <sys/sysmacros.h>
 
 namespace {
-// The four databases with their tables and no rows.
+// The four databases with their tables and no rows, in a folder made when missing.
 void makeEmptyClinic(const QString& dir) {
+    ASSERT_TRUE(QDir().mkpath(dir));
     for (const QString& name : HostRunner::databaseFiles()) {
         QString error;
         ASSERT_TRUE(BundledDatabases::createFromScript(
@@ -542,7 +543,6 @@ TEST(HostRunner, StartUpFailuresAreShownInABoxAndWrittenToTheErrorStream) {
         FakeServices services;
         modGlobal::ResetForTests();
         const QString clinic = home.path() + "/clinic";
-        ASSERT_TRUE(QDir().mkpath(clinic));
         makeEmptyClinic(clinic);
         HostRunner::Request request;
         request.clinic = clinic;
