@@ -192,6 +192,10 @@ QWidget* buildInsuPanel(ReviewState& ui, QWidget* parent) {
     v->setContentsMargins(4, 4, 4, 4);
     ui.txtInsuNote = new QPlainTextEdit(notePage);
     ui.txtInsuNote->setObjectName(QStringLiteral("txtInsuNote"));
+    // The remark box takes the height the patient page leaves it and asks for no more: its own
+    // wish would make the panel taller than the patient page's boxes and buttons, with room
+    // left empty under them that the diagnosis list below is short of on a small screen.
+    ui.txtInsuNote->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     // Enter never enters a line break: it moves to the next control.
     modKeyBoard::InstallEnterToTab(ui.txtInsuNote);
     v->addWidget(ui.txtInsuNote, 1);
@@ -211,10 +215,6 @@ QWidget* buildInsuPanel(ReviewState& ui, QWidget* parent) {
     for (QAbstractButton* b : {ui.chkcmdGetDovrik, ui.chkcmdSaveInsuInfo, ui.chkcmdLoadProfile,
                                ui.chkcmdCopyFromFreeNote, ui.cmdSaveInsuNote})
         modKeyBoard::InstallEnterToTab(b);
-    // No taller than its boxes and buttons need: the remark page's text box would otherwise ask
-    // for room that stays empty under the patient page's buttons, and the diagnosis list under
-    // the panel is what a small screen is short of.
-    tabs->setMaximumHeight(tabs->minimumSizeHint().height());
     return tabs;
 }
 

@@ -168,6 +168,12 @@ TEST_F(WizardScreen, ReviewAndHandOverTabsFitALaptopScreen) {
             EXPECT_EQ(text(view->visibleRegion().boundingRect()), text(view->rect())) << list.name;
         }
         expectDiagnosisNamesWhole(3);
+        // The patient panel is no taller than its boxes and buttons: what a small screen has to
+        // spare goes to the diagnoses, not to room left empty under the panel's buttons.
+        QAbstractButton* actions = button(QStringLiteral("chkcmdGetDovrik"));
+        const int emptyBelow =
+            actions->parentWidget()->height() - (actions->y() + actions->height());
+        EXPECT_LE(emptyBelow, 12);
         // The patient's boxes show their whole text, the resident number first of all.
         for (const char* name :
              {"txtInsuCustName", "txtInsuSSN", "txtInsuSymbol", "txtInsuNo", "txtInsuOwner"}) {
