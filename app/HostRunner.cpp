@@ -1,6 +1,7 @@
 #include "HostRunner.h"
 
 #include "platform/BundledDatabases.h"
+#include "platform/Services.h"
 #include "platform/SqlUtil.h"
 #include "startup/modGlobal.h"
 #include "wizard/clsEDI060Interface.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -75,6 +77,26 @@ bool checkDatabaseFile(const QString& path, QString& error) {
 }
 } // namespace
 
+QString HostRunner::StartUpTitle() {
+    return QStringLiteral("보험 청구 작업");
+}
+
+QStringList HostRunner::StartUpLines(const QString& error) {
+    return {QStringLiteral("보험 청구 작업을 시작할 수 없습니다."), error};
+}
+
+void HostRunner::tellStartUpFailure(const QString& error) {
+    // The error stream is read by whoever starts the host from a terminal or a script; a clerk
+    // who starts it from a desktop launcher has no terminal and would see nothing happen at all.
+    std::fprintf(stderr, "edi060-host: %s\n", error.toLocal8Bit().constData());
+    // Without a widget application, or on the platform that shows nothing at all, a box would
+    // wait for an answer nobody can give.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+        QGuiApplication::platformName() != QLatin1String("minimal"))
+        Services::messages().notice(StartUpTitle(), StartUpLines(error),
+                                    MessageService::Icon::Critical);
+}
+
 bool HostRunner::openClinic(const QString& dir, Connections& out, QString& error) {
     const QStringList files = databaseFiles();
     if (!QFileInfo(dir).isDir()) {
@@ -136,7 +158,7 @@ int HostRunner::serve(const Request& request, const std::function<int()>& eventL
     Connections connections;
     QString error;
     if (!openClinic(request.clinic, connections, error)) {
-        std::fprintf(stderr, "edi060-host: %s\n", error.toLocal8Bit().constData());
+        tellStartUpFailure(error);
         return 1;
     }
 
@@ -196,7 +218,7 @@ int HostRunner::run(int argc, char** argv) {
     parser.process(app);
 
     if (!parser.isSet(clinic)) {
-        std::fprintf(stderr, "edi060-host: --clinic DIR is required\n");
+        tellStartUpFailure(QStringLiteral("병원 폴더가 지정되지 않았습니다 (--clinic DIR)."));
         return 2;
     }
     Request request;

@@ -41,11 +41,20 @@ public:
         QString gubun;
     };
 
+    // A start-up failure (the clinic cannot be opened, no clinic folder given): on the error
+    // stream, and in a message box under StartUpTitle() with StartUpLines(error) wherever a
+    // widget application shows windows (every platform but "minimal"), so that a clerk who
+    // starts the host from a desktop launcher is told why nothing opens.
+    static void tellStartUpFailure(const QString& error);
+    static QString StartUpTitle();
+    static QStringList StartUpLines(const QString& error);
+
     // Opens the clinic, calls the entry (for a new claim, or the browse alone, which opens no
     // new claim) and runs eventLoop while the wizard is open for the clerk; then closes the wizard
-    // and the clinic. Returns the exit code: eventLoop's, or 1 when the clinic cannot be opened or
-    // a browse did not come about (the claim work is held elsewhere, the claim database cannot be
-    // read), in which case it returns as soon as the clerk has closed the message.
+    // and the clinic. Returns the exit code: eventLoop's, or 1 when the clinic cannot be opened
+    // (told by tellStartUpFailure) or a browse did not come about (the claim work is held
+    // elsewhere, the claim database cannot be read), in which case it returns as soon as the
+    // clerk has closed the message.
     static int serve(const Request& request, const std::function<int()>& eventLoop);
 
     // The whole program: parses the arguments and serves them with the application's event

@@ -113,13 +113,12 @@ void tell(const QStringList& lines) {
 // claimant or writer without it: the run is refused with the start-up's set-up message.
 int refuseWithoutClinicIdentity() {
     QString lines[7];
+    QString problem;
     if (modGlobal::ReadMainInit(lines[0], lines[1], lines[2], lines[3], lines[4], lines[5],
-                                lines[6]))
+                                lines[6], &problem))
         return 0;
     tell(QStringList{QStringLiteral("[") + modGlobal::SetUpTitle() + QStringLiteral("]")} +
-         modGlobal::SetUpLines() +
-         QStringList{QStringLiteral("(%1: missing, unreadable or shorter than seven lines)")
-                         .arg(ComponentHome::path(QStringLiteral("MAININIT.INI")))});
+         modGlobal::SetUpLines(problem));
     return kNoClinicIdentity;
 }
 

@@ -69,10 +69,15 @@ run_refused() { # label expected-exit expected-text clinic-dir [stage options]
 rm -f "$work/home/MAININIT.INI"
 run_refused "no MAININIT.INI" 10 "환결 설정 내용이 바르지 않습니다." "$work/clinic"
 [[ -e $work/home/EDI_DATA_060 ]] && fail "no MAININIT.INI: the component folder was set up"
+# The file read is named with its full path, and what is wrong with it.
+grep -qF -- "설정 파일이 없습니다: $work/home/MAININIT.INI" "$work/last.log" ||
+    fail "no MAININIT.INI: the file is not named: $(tail -n 1 "$work/last.log")"
 
 printf '\x81\xff\x00garbled\r\n\xfe\xfe\r\n\x01' >"$work/home/MAININIT.INI"
 run_refused "garbled MAININIT.INI (three lines of stray bytes)" 10 \
     "환결 설정 내용이 바르지 않습니다." "$work/clinic"
+grep -qF -- "설정 파일이 일곱 줄보다 짧습니다(3줄): $work/home/MAININIT.INI" "$work/last.log" ||
+    fail "garbled MAININIT.INI: the file is not named: $(tail -n 1 "$work/last.log")"
 
 ini_with_line 4 "ABCDEFGH" >"$work/home/MAININIT.INI"
 run_refused "institution number of letters" 11 "요양기관번호가 바르지 않습니다." "$work/clinic"

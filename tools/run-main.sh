@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds into build/main, makes the sample clinic in clinic/ when
-# there is none, and starts the host stand-in with the claim wizard on it. Arguments are passed
+# there is none, writes its identity file MAININIT.INI into the component folder when that has
+# none, and starts the host stand-in with the claim wizard on it. Arguments are passed
 # to the host stand-in, e.g. to browse a claim database:
 #   bash tools/run-main.sh --browse build/main/bin/EDI_DATA_060/2005030001BOHUMWON.MDB \
 #       --claim-number 2005030001 --insu-type 보험 --gubun 원청구
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-# The wizard is a window: without a display it could only abort after the whole build.
+# The wizard is a window for a clerk to work in: without a display it could only abort after the
+# whole build.
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
     cat >&2 <<'EOF'
 run-main.sh: there is no display to show the claim wizard on (neither DISPLAY nor
-WAYLAND_DISPLAY is set). Either
-  - run it under a virtual display:   xvfb-run -a bash tools/run-main.sh
-    (apt-get install xvfb; add  -s "-screen 0 1600x1000x24"  for a larger screen), or
-  - choose a Qt platform yourself:    QT_QPA_PLATFORM=offscreen bash tools/run-main.sh
-    (nothing is shown; the wizard waits for a clerk who cannot reach it), or
-  - log in with a desktop session, or use ssh -X.
+WAYLAND_DISPLAY is set). The wizard is a window for a clerk to work in:
+  - run it in a desktop session (a terminal on the clinic computer's desktop), or
+  - from another computer's desktop over ssh -X:  ssh -X root@THIS-MACHINE, then run it there.
+Only to check that it builds and starts (the wizard opens on a virtual display that nobody can
+see or use, and the command holds the terminal until you stop it with Ctrl+C):
+    xvfb-run -a bash tools/run-main.sh        (Debian package xvfb)
+To choose a Qt platform yourself, set QT_QPA_PLATFORM.
 Nothing was built.
 EOF
     exit 1
@@ -47,13 +50,17 @@ fi
 
 if [[ ! -f "$clinic/master.db" ]]; then
     if [[ -x "$build/bin/edi060-sample" ]]; then
-        # The sample clinic's identity file goes into the component folder unless one is there.
-        maininit=()
-        [[ -f "$EDI060_HOME/MAININIT.INI" ]] || maininit=(--maininit "$EDI060_HOME")
-        "$build/bin/edi060-sample" --out "$clinic" "${maininit[@]}"
+        "$build/bin/edi060-sample" --out "$clinic"
     else
         mkdir -p "$clinic"
         for f in master.db insupx.db insuuspx.db edihistory.db; do : >"$clinic/$f"; done
     fi
+fi
+# The sample clinic's identity file goes into the component folder whenever there is none: the
+# clinic outlives a removed build folder and may be used with another EDI060_HOME. One that is
+# there (the director's own) is never replaced.
+if [[ ! -e "$EDI060_HOME/MAININIT.INI" && -x "$build/bin/edi060-sample" ]]; then
+    echo "run-main.sh: no MAININIT.INI in $EDI060_HOME; the sample clinic's identity is written there."
+    "$build/bin/edi060-sample" --maininit "$EDI060_HOME"
 fi
 exec "$build/bin/edi060-host" --clinic "$clinic" "$@"

@@ -1616,7 +1616,7 @@ bool SampleClinic::write(QString* error) {
         return false;
     };
     const Options& o = m_options;
-    if (o.outDir.isEmpty())
+    if (o.outDir.isEmpty() && o.mainInitDir.isEmpty())
         return fail(QStringLiteral("No clinic folder given"));
     if (o.year < 2001 || o.year > 2010 || o.month < 1 || o.month > 12)
         return fail(QStringLiteral("The claim month must lie between 2001-01 and 2010-12"));
@@ -1626,7 +1626,7 @@ bool SampleClinic::write(QString* error) {
     const QDir out(o.outDir);
     if (!o.force) {
         for (const QString& name : databaseFiles())
-            if (QFileInfo::exists(out.filePath(name)))
+            if (!o.outDir.isEmpty() && QFileInfo::exists(out.filePath(name)))
                 return fail(
                     QStringLiteral("%1 already holds a clinic (%2); use --force to replace it")
                         .arg(o.outDir, name));
@@ -1635,10 +1635,15 @@ bool SampleClinic::write(QString* error) {
             return fail(QStringLiteral("%1 already holds MAININIT.INI; use --force to replace it")
                             .arg(o.mainInitDir));
     }
+    Generator gen(o);
+    // The identity alone: it depends on the seed only, so it is the identity of the clinic the
+    // same seed makes.
+    if (o.outDir.isEmpty())
+        return writeMainInit(gen.mainInit(), error);
+
     if (!QDir().mkpath(o.outDir))
         return fail(QStringLiteral("Cannot create the folder %1").arg(o.outDir));
 
-    Generator gen(o);
     gen.generate();
 
     // Build the four databases in a private folder beside the target.
@@ -1674,14 +1679,26 @@ bool SampleClinic::write(QString* error) {
         if (!moveInto(staging.filePath(part.file), out.filePath(part.file), why))
             return fail(why);
 
-    if (!o.mainInitDir.isEmpty()) {
-        if (!QDir().mkpath(o.mainInitDir))
-            return fail(QStringLiteral("Cannot create the folder %1").arg(o.mainInitDir));
-        const QString path = QDir(o.mainInitDir).filePath(QStringLiteral("MAININIT.INI"));
-        if (!Cp949::writeLines(path, gen.mainInit()))
-            return fail(QStringLiteral("Cannot write %1").arg(path));
-    }
+    if (!o.mainInitDir.isEmpty() && !writeMainInit(gen.mainInit(), error))
+        return false;
     m_counts = gen.counts();
+    return true;
+}
+
+bool SampleClinic::writeMainInit(const QStringList& lines, QString* error) const {
+    const QString& dir = m_options.mainInitDir;
+    if (!QDir().mkpath(dir)) {
+        if (error)
+            *error = QStringLiteral("Cannot create the folder %1").arg(dir);
+        return false;
+    }
+    const QString path = QDir(dir).filePath(QStringLiteral("MAININIT.INI"));
+    QString why;
+    if (!Cp949::writeLines(path, lines, &why)) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, why);
+        return false;
+    }
     return true;
 }
 
@@ -1706,7 +1723,8 @@ int SampleClinic::run(int argc, char** argv) {
                                          QStringLiteral("Number of patients (200)."),
                                          QStringLiteral("N"), QStringLiteral("200"));
     const QCommandLineOption mainInitOpt(
-        QStringLiteral("maininit"), QStringLiteral("Also write MAININIT.INI into this folder."),
+        QStringLiteral("maininit"),
+        QStringLiteral("Also write MAININIT.INI into this folder; without --out, write only it."),
         QStringLiteral("DIR"));
     const QCommandLineOption forceOpt(QStringLiteral("force"),
                                       QStringLiteral("Replace an existing clinic."));
@@ -1726,10 +1744,10 @@ int SampleClinic::run(int argc, char** argv) {
         }
         return true;
     };
-    if (!parser.isSet(outOpt)) {
-        std::fprintf(
-            stderr, "usage: edi060-sample --out DIR [--year Y --month M] [--seed N] [--patients N] "
-                    "[--maininit DIR] [--force]\n");
+    if (!parser.isSet(outOpt) && !parser.isSet(mainInitOpt)) {
+        std::fprintf(stderr, "usage: edi060-sample --out DIR [--year Y --month M] [--seed N] "
+                             "[--patients N] [--maininit DIR] [--force]\n"
+                             "       edi060-sample --maininit DIR [--seed N] [--force]\n");
         return 2;
     }
     qint64 year = 0, month = 0, seed = 0, patients = 0;
@@ -1750,6 +1768,11 @@ int SampleClinic::run(int argc, char** argv) {
     if (!clinic.write(&error)) {
         std::fprintf(stderr, "edi060-sample: %s\n", qPrintable(error));
         return 1;
+    }
+    if (o.outDir.isEmpty()) {
+        std::printf("Sample clinic identity %s written\n",
+                    qPrintable(QDir(o.mainInitDir).filePath(QStringLiteral("MAININIT.INI"))));
+        return 0;
     }
     const Counts& c = clinic.counts();
     std::printf("Sample clinic %s for %04d-%02d: %d patients, %d visits (%d in the month before), "

@@ -35,6 +35,8 @@ public:
     // Writes the clinic. Refuses (false, nothing touched) when the folder already holds one of
     // the four databases, or MAININIT.INI exists in its folder, and force is not set. The
     // databases are made in a private folder beside the target and moved in only when complete.
+    // Without outDir only MAININIT.INI is written: the identity of the clinic the same seed
+    // makes, for a component folder that has none.
     bool write(QString* error);
 
     const Counts& counts() const { return m_counts; }
@@ -43,10 +45,13 @@ public:
     static QStringList databaseFiles();
 
     // The command line: edi060-sample --out DIR [--year Y --month M] [--seed N] [--patients N]
-    // [--maininit DIR] [--force]. Returns the process exit code.
+    // [--maininit DIR] [--force], or edi060-sample --maininit DIR [--seed N] [--force] for the
+    // identity file alone. Returns the process exit code.
     static int run(int argc, char** argv);
 
 private:
+    bool writeMainInit(const QStringList& lines, QString* error) const;
+
     Options m_options;
     Counts m_counts;
 };

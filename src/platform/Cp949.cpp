@@ -157,13 +157,18 @@ QStringList Cp949::splitLines(const QByteArray& bytes) {
     return lines;
 }
 
-bool Cp949::readLines(const QString& path, QStringList& lines) {
+bool Cp949::readLines(const QString& path, QStringList& lines, QString* error) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    auto failed = [&] {
+        if (error)
+            *error = FileCause::OfText(f.errorString(), path);
         return false;
+    };
+    if (!f.open(QIODevice::ReadOnly))
+        return failed();
     const QByteArray all = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        return false;
+        return failed();
     lines = splitLines(all);
     return true;
 }

@@ -21,8 +21,9 @@ public:
     // line. A final break does not start an empty last line.
     static QStringList splitLines(const QByteArray& bytes);
 
-    // Reads a whole cp949 text file into lines. False when the file cannot be read.
-    static bool readLines(const QString& path, QStringList& lines);
+    // Reads a whole cp949 text file into lines. False when the file cannot be read; error (when
+    // given) then says why in the clerk's words with the path (FileCause).
+    static bool readLines(const QString& path, QStringList& lines, QString* error = nullptr);
 
     // The lines in cp949, each ended by CR LF, as a text file of the clinic's holds them.
     static QByteArray encodeLines(const QStringList& lines);

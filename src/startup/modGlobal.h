@@ -26,17 +26,19 @@ extern QString strWriterSSN;    // line 6
 void Main();
 
 // The set-up message (title and lines) that Main shows when MAININIT.INI cannot be read; the
-// staging tool refuses with the same words.
+// staging tool refuses with the same words. problem (as ReadMainInit tells it) follows the two
+// lines when given, so that whoever mends the file knows which one was read and what is wrong.
 QString SetUpTitle();
-QStringList SetUpLines();
+QStringList SetUpLines(const QString& problem = QString());
 
 // Runs Main the first time either public class is created in this process.
 void EnsureStarted();
 
 // Reads the seven lines of MAININIT.INI, each stored into its output as soon as it is read.
-// False when the file is missing, unreadable or ends before the seventh line.
+// False when the file is missing, unreadable or ends before the seventh line; problem then gets
+// one line naming the file's full path and which of these it is.
 bool ReadMainInit(QString& line1, QString& line2, QString& line3, QString& line4, QString& line5,
-                  QString& line6, QString& line7);
+                  QString& line6, QString& line7, QString* problem = nullptr);
 
 // Lets go of the module's copies of the host's four connections. The host calls it once the
 // wizard is gone and before it closes and removes its connections, which QtSql would otherwise

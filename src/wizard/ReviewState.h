@@ -106,6 +106,8 @@ bool hasLineBreak(const QString& text);
 // given columns (the first all others) beside the first, shares its current row, selection and
 // headings' height, and scrolls its rows together with it.
 void joinSplits(QTableView* first, QTableView* second, const QList<int>& secondColumns);
+// The widths of the grid's columns that are not hidden, added up.
+int shownColumnsWidth(const QTableView* view);
 // The second split's width: 1500 twips, or what its columns and scroll bar need when more.
 void fitSecondSplit(QTableView* second);
 // Gives every column of a review grid the width of its heading or of the widest text its

@@ -185,7 +185,6 @@ QWidget* buildInsuPanel(ReviewState& ui, QWidget* parent) {
     g->addLayout(actions, r, 0, 1, 4);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
-    g->setRowStretch(r + 1, 1);
     tabs->addTab(page, QStringLiteral("환자정보"));
 
     auto* notePage = new QWidget(tabs);
@@ -193,6 +192,10 @@ QWidget* buildInsuPanel(ReviewState& ui, QWidget* parent) {
     v->setContentsMargins(4, 4, 4, 4);
     ui.txtInsuNote = new QPlainTextEdit(notePage);
     ui.txtInsuNote->setObjectName(QStringLiteral("txtInsuNote"));
+    // The remark box takes the height the patient page leaves it and asks for no more: its own
+    // wish would make the panel taller than the patient page's boxes and buttons, with room
+    // left empty under them that the diagnosis list below is short of on a small screen.
+    ui.txtInsuNote->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     // Enter never enters a line break: it moves to the next control.
     modKeyBoard::InstallEnterToTab(ui.txtInsuNote);
     v->addWidget(ui.txtInsuNote, 1);

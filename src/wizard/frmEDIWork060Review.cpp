@@ -157,6 +157,19 @@ void keepRowsInSight(QTableView* view, int rows) {
                            2 * view->frameWidth());
 }
 
+// Keeps every column of the grid whole in sight at the width it was fitted to, beside its row
+// heading (up to two digits) and a vertical scroll bar, however narrow the window gets: the
+// splitters give the grid this much before they share the rest out.
+void keepColumnsInSight(QTableView* view) {
+    const int heading =
+        view->verticalHeader()->isHidden()
+            ? 0
+            : view->fontMetrics().horizontalAdvance(QStringLiteral("99")) +
+                  2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view);
+    view->setMinimumWidth(reviewui::shownColumnsWidth(view) + heading +
+                          view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth());
+}
+
 // A grid under its caption bar, as the grids of the tab show their captions.
 QWidget* captioned(const QString& caption, QTableView* grid, QWidget* parent,
                    QWidget* toolbar = nullptr, const QString& panelName = QString()) {
@@ -270,15 +283,19 @@ void yieldColumnToTheOthers(QTableView* view, int column) {
                          std::max(least, std::min(wanted, view->viewport()->width() - others)));
 }
 
+int shownColumnsWidth(const QTableView* view) {
+    int columns = 0;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (!view->isColumnHidden(c))
+            columns += view->columnWidth(c);
+    return columns;
+}
+
 void fitSecondSplit(QTableView* second) {
     // 1500 twips (a twip is 1/1440 inch), widened when its columns need more, so that all three
     // show whole without scrolling sideways inside the split.
-    int columns = 0;
-    for (int c = 0; c < second->model()->columnCount(); ++c)
-        if (!second->isColumnHidden(c))
-            columns += second->columnWidth(c);
-    const int needed =
-        columns + second->verticalScrollBar()->sizeHint().width() + 2 * second->frameWidth();
+    const int needed = shownColumnsWidth(second) + second->verticalScrollBar()->sizeHint().width() +
+                       2 * second->frameWidth();
     second->setFixedWidth(std::max(qRound(1500.0 * second->logicalDpiX() / 1440.0), needed));
 }
 
@@ -647,9 +664,9 @@ QWidget* frmEDIWork060::buildSummaryColumn(QWidget* parent) {
         4, new DropDownDelegate(ui.gridK0202, ui.tddSangHae, ui.dgK0202));
     ui.dgK0202->setItemDelegateForColumn(
         5, new DropDownDelegate(ui.gridK0202, ui.tddTugJung, ui.dgK0202));
-    // The clerk checks and types the diagnoses' codes here: two rows stay whole also when the
+    // The clerk checks and types the diagnoses' codes here: three rows stay whole also when the
     // window is no taller than its minimum (a laptop's screen less its taskbar and title bar).
-    keepRowsInSight(ui.dgK0202, 2);
+    keepRowsInSight(ui.dgK0202, 3);
     lc->addWidget(captioned(QStringLiteral("상병명 목록"), ui.dgK0202, leftColumn), 1);
     // The two columns the clerk edits stay in sight whatever the grid's width: the name column
     // gives up the room they lack.
@@ -693,6 +710,9 @@ void frmEDIWork060::fitReviewColumns() {
          {ui.dgK0201, ui.dgK0201Split, ui.dgK0202, ui.dgK0203, ui.dgK0204_M, ui.dgK0204_J})
         reviewui::setColumnWidths(view);
     reviewui::fitSecondSplit(ui.dgK0201Split);
+    // The diagnoses' names (up to the widest the grid is made for) stay whole beside the two
+    // columns the clerk edits: a small screen narrows the treatment lines rather than them.
+    keepColumnsInSight(ui.dgK0202);
     SetReferenceColumns(false, false);
 }
 

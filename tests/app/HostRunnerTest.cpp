@@ -29,8 +29,9 @@
 #include <sys/sysmacros.h>
 
 namespace {
-// The four databases with their tables and no rows.
+// The four databases with their tables and no rows, in a folder made when missing.
 void makeEmptyClinic(const QString& dir) {
+    ASSERT_TRUE(QDir().mkpath(dir));
     for (const QString& name : HostRunner::databaseFiles()) {
         QString error;
         ASSERT_TRUE(BundledDatabases::createFromScript(
@@ -492,6 +493,7 @@ TEST(HostRunner, TellsWhatStandsAtAClinicDatabaseNameAndLeavesTheFolderAlone) {
         EXPECT_FALSE(connections.master.isValid());
 
         // The whole host: it ends with 1 and never opens the wizard.
+        // The clerk is told the same in the host's start-up box.
         HostRunner::Request request;
         request.clinic = clinic;
         bool waited = false;
@@ -503,11 +505,88 @@ TEST(HostRunner, TellsWhatStandsAtAClinicDatabaseNameAndLeavesTheFolderAlone) {
                   1);
         EXPECT_FALSE(waited);
         EXPECT_FALSE(frmEDIWork060::exists());
-        EXPECT_TRUE(services.messages().shown().isEmpty());
+        ASSERT_EQ(services.messages().shown().size(), 1);
+        EXPECT_EQ(services.messages().shown().first().text.toStdString(),
+                  HostRunner::StartUpLines(error).join(QLatin1Char('\n')).toStdString());
 
         if (fifo) {
             EXPECT_FALSE(fifo->released()) << "something waited on the FIFO";
         }
+        EXPECT_EQ(everyEntry(clinic), before);
+        EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty())
+            << QSqlDatabase::connectionNames().join(", ").toStdString();
+    }
+    modGlobal::ResetForTests();
+}
+
+// A clerk who starts the host from a desktop launcher has no terminal: whatever keeps the clinic
+// from opening is shown in a box under the host's title (the test's platform, offscreen, counts as
+// a screen), and still written to the error stream for a terminal or a script. The wizard does not
+// open and nothing in the clinic folder is made or changed.
+TEST(HostRunner, StartUpFailuresAreShownInABoxAndWrittenToTheErrorStream) {
+    enum class Fault { NoFolder, NoDatabase, ForeignFile, NoTables };
+    const struct {
+        const char* what;
+        Fault fault;
+        const char* told; // the failure's line in the box (%1: the clinic folder)
+    } cases[] = {
+        {"no clinic folder", Fault::NoFolder, "병원 폴더가 없습니다: %1/none"},
+        {"a database missing", Fault::NoDatabase, "데이터베이스 파일이 없습니다: %1/insupx.db"},
+        {"a file of another kind under a database's name", Fault::ForeignFile,
+         "데이터베이스 파일이 아닙니다: %1/edihistory.db"},
+        {"a database without the tables read", Fault::NoTables,
+         "데이터베이스 파일에 필요한 테이블이 없습니다: %1/edihistory.db (EDIHistory)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        FakeServices services;
+        modGlobal::ResetForTests();
+        const QString clinic = home.path() + "/clinic";
+        makeEmptyClinic(clinic);
+        HostRunner::Request request;
+        request.clinic = clinic;
+        switch (c.fault) {
+        case Fault::NoFolder:
+            request.clinic = clinic + "/none";
+            break;
+        case Fault::NoDatabase:
+            ASSERT_TRUE(QFile::remove(clinic + "/insupx.db"));
+            break;
+        case Fault::ForeignFile:
+            ASSERT_TRUE(QFile::remove(clinic + "/edihistory.db"));
+            home.write("clinic/edihistory.db", "a letter, not a database");
+            break;
+        case Fault::NoTables: {
+            ASSERT_TRUE(QFile::remove(clinic + "/edihistory.db"));
+            QSqlDatabase db = SqlUtil::openSqlite(clinic + "/edihistory.db");
+            ASSERT_TRUE(SqlUtil::exec(db, "CREATE TABLE Other (x INTEGER)"));
+            SqlUtil::closeAndRemove(db);
+            break;
+        }
+        }
+        const auto before = everyEntry(clinic);
+
+        bool waited = false;
+        ::testing::internal::CaptureStderr();
+        const int rc = HostRunner::serve(request, [&] {
+            waited = true;
+            return 0;
+        });
+        const QString written = QString::fromLocal8Bit(::testing::internal::GetCapturedStderr());
+
+        EXPECT_EQ(rc, 1);
+        EXPECT_FALSE(waited);
+        EXPECT_FALSE(frmEDIWork060::exists());
+        const QString told = QString::fromUtf8(c.told).arg(clinic);
+        ASSERT_EQ(services.messages().shown().size(), 1);
+        const FakeMessageService::Shown& box = services.messages().shown().first();
+        EXPECT_EQ(box.title, QStringLiteral("보험 청구 작업"));
+        EXPECT_EQ(box.text.toStdString(),
+                  (QStringLiteral("보험 청구 작업을 시작할 수 없습니다.\n") + told).toStdString());
+        EXPECT_EQ(box.icon, MessageService::Icon::Critical);
+        EXPECT_FALSE(box.question);
+        EXPECT_EQ(written.toStdString(), ("edi060-host: " + told + "\n").toStdString());
         EXPECT_EQ(everyEntry(clinic), before);
         EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty())
             << QSqlDatabase::connectionNames().join(", ").toStdString();

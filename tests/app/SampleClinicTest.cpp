@@ -401,3 +401,49 @@ TEST(SampleClinic, HostOpensTheSampleClinicAndTheModuleReadsItsIdentity) {
     HostRunner::closeClinic(c);
     modGlobal::ResetForTests();
 }
+
+// The identity file alone, for a component folder that has none while the clinic is kept (a
+// removed build folder, another EDI060_HOME): the same bytes the clinic's seed writes with the
+// clinic, no database anywhere, and an existing file replaced only when forced.
+TEST(SampleClinic, WritesTheIdentityAloneForAComponentFolderWithout) {
+    QTemporaryDir dir;
+    const QString withClinic = dir.filePath(QStringLiteral("with-clinic"));
+    const QString alone = dir.filePath(QStringLiteral("home/not/made/yet"));
+    QString error;
+    SampleClinic::Options o = smallClinic(dir.filePath(QStringLiteral("clinic")));
+    o.mainInitDir = withClinic;
+    ASSERT_TRUE(SampleClinic(o).write(&error)) << error.toStdString();
+
+    SampleClinic::Options only;
+    only.seed = o.seed;
+    only.mainInitDir = alone;
+    ASSERT_TRUE(SampleClinic(only).write(&error)) << error.toStdString();
+    const auto bytesIn = [](const QString& folder) {
+        QFile f(QDir(folder).filePath(QStringLiteral("MAININIT.INI")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const QByteArray identity = bytesIn(withClinic);
+    EXPECT_EQ(identity.count("\r\n"), 7);
+    EXPECT_EQ(bytesIn(alone), identity);
+    EXPECT_EQ(QDir(alone).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("MAININIT.INI")});
+
+    // One there already (the director's own) is kept unless forced.
+    const QByteArray directors = Cp949::encodeLines({QStringLiteral("한빛한의원")});
+    {
+        QFile f(QDir(alone).filePath(QStringLiteral("MAININIT.INI")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(directors);
+    }
+    EXPECT_FALSE(SampleClinic(only).write(&error));
+    EXPECT_TRUE(error.contains(alone) && error.contains(QStringLiteral("--force")))
+        << error.toStdString();
+    EXPECT_EQ(bytesIn(alone), directors);
+    only.force = true;
+    ASSERT_TRUE(SampleClinic(only).write(&error)) << error.toStdString();
+    EXPECT_EQ(bytesIn(alone), identity);
+
+    // Neither a clinic folder nor an identity folder: nothing to write.
+    EXPECT_FALSE(SampleClinic(SampleClinic::Options{}).write(&error));
+    EXPECT_EQ(error, QStringLiteral("No clinic folder given"));
+}

@@ -61,6 +61,13 @@ TEST_F(TreatMoneyCalcu, SharesByPayerCategory) {
          "2004-03-10",
          {v("10100", 15010)},
          "v=4500/10510/0/15010/0/1 i=0/0/0/0/0/0 t=4500/10510/0/0/15010/0/1"},
+        // 30 per cent of 15,650 is 4,695: the share is cut to 4,690, never rounded to 4,700.
+        {"30 per cent share ending in 5 won is cut, not rounded",
+         0,
+         "1970-05-01",
+         "2004-03-10",
+         {v("10100", 15650)},
+         "v=4690/10960/0/15650/0/1 i=0/0/0/0/0/0 t=4690/10960/0/0/15650/0/1"},
         {"total below the flat share: negative claim",
          0,
          "1970-05-01",
@@ -91,6 +98,13 @@ TEST_F(TreatMoneyCalcu, SharesByPayerCategory) {
          "2004-03-10",
          {v("40011", 1234)}, // 1234 x 1.15 = 1419.1 -> 1419 -> 1410
          "v=3000/-1590/0/0/1234/2 i=0/0/0/0/0/0 t=3000/-1590/0/0/0/1234/2"},
+        // 20 per cent of 10,130 is 2,026: cut to 2,020, not rounded to 2,030.
+        {"IPart share ending in 6 won is cut, not rounded",
+         0,
+         "1970-05-01",
+         "2004-03-10",
+         {i("13010", 10130)},
+         "v=0/0/0/0/0/0 i=2020/8110/0/10130/0/1 t=2020/8110/0/0/10130/0/1"},
         {"IPart under health insurance: 20 per cent with the add ratio",
          0,
          "1970-05-01",

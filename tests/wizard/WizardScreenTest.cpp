@@ -39,7 +39,7 @@ struct ListRows {
 };
 const ListRows kLists[] = {
     {"dgK0201", 10}, // the statements
-    {"dgK0202", 2},  // the current statement's diagnoses
+    {"dgK0202", 3},  // the current statement's diagnoses
     {"dgK0203", 3},  // its treatment lines
 };
 
@@ -59,17 +59,63 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // Makes the first statement with at least two diagnoses the current one.
+    // The sample month's health-insurance statements carry one or two diagnoses: the first
+    // patient with two gets a third on one of the lines of a diagnosis that keeps others, under
+    // one of the fee schedule's longest names. Before the build.
+    void giveAStatementThreeDiagnoses() {
+        const QString month = QStringLiteral("2005-03-%");
+        bool ok = false;
+        const qint64 patient =
+            SqlUtil::scalar(master,
+                            QStringLiteral("SELECT d.Customer_PK FROM Detail d JOIN Receipt r ON "
+                                           "r.Customer_PK = d.Customer_PK AND r.TxDate = d.TxDate "
+                                           "WHERE d.TxDate LIKE ? AND d.InsuYes = 1 AND "
+                                           "r.Calcu_Type IN ('1', '2') GROUP BY d.Customer_PK "
+                                           "HAVING COUNT(DISTINCT d.DxName) = 2 AND COUNT(*) > 2 "
+                                           "ORDER BY d.Customer_PK LIMIT 1"),
+                            {month}, &ok)
+                .toLongLong();
+        ASSERT_TRUE(ok && patient > 0) << "no health-insurance patient with two diagnoses";
+        ASSERT_TRUE(SqlUtil::exec(
+            master,
+            QStringLiteral(
+                "UPDATE Detail SET DxName = '안면신경마비' WHERE Detail_PK = (SELECT "
+                "MAX(d.Detail_PK) FROM Detail d WHERE d.Customer_PK = ? AND d.TxDate LIKE ? AND "
+                "d.InsuYes = 1 AND (SELECT COUNT(*) FROM Detail e WHERE e.Customer_PK = "
+                "d.Customer_PK AND e.TxDate LIKE ? AND e.InsuYes = 1 AND e.DxName = d.DxName) > "
+                "1)"),
+            {patient, month, month}));
+    }
+
+    // Makes the first statement with at least three diagnoses the current one.
     void showStatementWithDiagnoses() {
         auto* grid = child<QTableView>(QStringLiteral("dgK0201"));
         auto* diagnoses = child<QTableView>(QStringLiteral("dgK0202"));
         for (int row = 0; row < grid->model()->rowCount(); ++row) {
             grid->setCurrentIndex(grid->model()->index(row, 2));
             QCoreApplication::processEvents();
-            if (diagnoses->model()->rowCount() >= 2)
+            if (diagnoses->model()->rowCount() >= 3)
                 return;
         }
-        FAIL() << "no statement of the sample month has two diagnoses";
+        FAIL() << "no statement of the sample month has three diagnoses";
+    }
+
+    // The names of the diagnosis rows in sight are shown whole: the name column is as wide as
+    // each name with the cell's margins (a narrower one cuts it short with "…") and lies inside
+    // the grid's viewport.
+    void expectDiagnosisNamesWhole(int rows) {
+        auto* view = child<QTableView>(QStringLiteral("dgK0202"));
+        const QFontMetrics metrics(view->font());
+        const int margin =
+            2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        EXPECT_LE(view->columnViewportPosition(0) + view->columnWidth(0),
+                  view->viewport()->width());
+        for (int row = 0; row < rows; ++row) {
+            const QString name = view->model()->index(row, 0).data().toString();
+            EXPECT_FALSE(name.isEmpty()) << "row " << row;
+            EXPECT_GE(view->columnWidth(0), metrics.horizontalAdvance(name) + margin)
+                << "row " << row << " \"" << name.toStdString() << "\"";
+        }
     }
 
     // Every button of the tab that is shown lies whole inside the window's room, is not
@@ -95,6 +141,7 @@ protected:
 };
 
 TEST_F(WizardScreen, ReviewAndHandOverTabsFitALaptopScreen) {
+    giveAStatementThreeDiagnoses();
     frmEDIWork060& w = open();
     buildFirstClaim();
     tabs()->setCurrentIndex(2);
@@ -120,6 +167,13 @@ TEST_F(WizardScreen, ReviewAndHandOverTabsFitALaptopScreen) {
                 << list.name << ": row " << rows << " of " << view->model()->rowCount() << " cut";
             EXPECT_EQ(text(view->visibleRegion().boundingRect()), text(view->rect())) << list.name;
         }
+        expectDiagnosisNamesWhole(3);
+        // The patient panel is no taller than its boxes and buttons: what a small screen has to
+        // spare goes to the diagnoses, not to room left empty under the panel's buttons.
+        QAbstractButton* actions = button(QStringLiteral("chkcmdGetDovrik"));
+        const int emptyBelow =
+            actions->parentWidget()->height() - (actions->y() + actions->height());
+        EXPECT_LE(emptyBelow, 12);
         // The patient's boxes show their whole text, the resident number first of all.
         for (const char* name :
              {"txtInsuCustName", "txtInsuSSN", "txtInsuSymbol", "txtInsuNo", "txtInsuOwner"}) {
