@@ -373,7 +373,7 @@ bool clsEDITemp060::ET_RemakeAlphaForSocialWelfare() {
                        QStringLiteral("UPDATE T_Alpha SET TxCount=1 WHERE TxCount IS NOT 1"), {},
                        &error))
         return EW_Fail(QStringLiteral("ET_RemakeAlphaForSocialWelfare"),
-                       SqlUtil::cause(m_cnEDI, error));
+                       SqlUtil::driverFailure(m_cnEDI, error));
     return true;
 }
 

@@ -87,10 +87,11 @@ bool SamDictionary::readFields(const QString& path, const QString& table, QList<
         return false;
     }
     QString openError;
-    QSqlDatabase db = SqlUtil::openSqlite(path, &openError, true);
+    FileCause::Kind openKind = FileCause::Kind::Other;
+    QSqlDatabase db = SqlUtil::openSqlite(path, &openError, true, &openKind);
     if (!db.isValid()) {
         setError(error, QStringLiteral("사전 %1: %2").arg(path, openError));
-        setKind(BundledDatabases::openFailureKind(path, openError));
+        setKind(openKind);
         return false;
     }
     bool ok = true;

@@ -188,10 +188,11 @@ bool clsData2SAM::DSW_Convert() {
     }
 
     QString openError;
-    QSqlDatabase db = SqlUtil::openSqlite(m_strDataBase, &openError, true);
+    FileCause::Kind openKind = FileCause::Kind::Other;
+    QSqlDatabase db = SqlUtil::openSqlite(m_strDataBase, &openError, true, &openKind);
     if (!db.isValid()) {
         m_strLastError = QStringLiteral("%1: %2").arg(m_strDataBase, openError);
-        m_lastErrorKind = BundledDatabases::openFailureKind(m_strDataBase, openError);
+        m_lastErrorKind = openKind;
         return false;
     }
     bool ok = false;

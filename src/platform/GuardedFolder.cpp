@@ -240,6 +240,12 @@ bool GuardedFolder::fileIdentity(const QString& name, quint64& device, quint64& 
     return true;
 }
 
+bool GuardedFolder::failHere(int errnum, QString* cause) const {
+    m_lastFailure = FileCause::KindOfErrno(errnum);
+    setCause(cause, FileCause::OfErrno(errnum, m_path));
+    return false;
+}
+
 bool GuardedFolder::fail(int errnum, const QString& name, QString* cause) const {
     m_lastFailure = FileCause::KindOfErrno(errnum);
     setCause(cause, FileCause::OfErrno(errnum, pathOf(name)));
@@ -481,6 +487,7 @@ bool GuardedFolder::RemovalAllowed(QString* cause) const {
         return true; // no attributes on this file system
     // An immutable folder refuses the file being made already, with the system's own cause.
     if (flags & FS_APPEND_FL) {
+        m_lastFailure = FileCause::Kind::NoPermission;
         setCause(cause, QStringLiteral("파일을 지울 수 없는 폴더입니다(추가 전용 속성). 병원 전산 "
                                        "담당자가 이 폴더의 속성을 확인하십시오: %1 (%2)")
                             .arg(m_path, QString::fromLocal8Bit(std::strerror(EPERM))));
@@ -490,17 +497,13 @@ bool GuardedFolder::RemovalAllowed(QString* cause) const {
 }
 
 bool GuardedFolder::ProbeBlock(qint64 bytes, QString* cause) const {
-    if (!isOpen()) {
-        setCause(cause, FileCause::OfErrno(EBADF, m_path));
-        return false;
-    }
+    if (!isOpen())
+        return failHere(EBADF, cause);
     const QString name = ProbeName();
     const int fd = ::openat(m_fd, native(name).constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnlyFile);
-    if (fd < 0) {
-        setCause(cause, FileCause::OfErrno(errno, m_path));
-        return false;
-    }
+    if (fd < 0)
+        return failHere(errno, cause);
     int err = 0;
     // The mode every file of the module's gets, as the writers give it.
     if (::fchmod(fd, kOwnerOnlyFile) != 0 && !KeepsNoModes(errno))
@@ -524,9 +527,7 @@ bool GuardedFolder::ProbeBlock(qint64 bytes, QString* cause) const {
     if (::unlinkat(m_fd, native(name).constData(), 0) != 0 && !err)
         err = errno;
     // The folder is what the clerk's technician looks at, not the probe's name.
-    if (err)
-        setCause(cause, FileCause::OfErrno(err, m_path));
-    return !err;
+    return !err || failHere(err, cause);
 }
 
 bool GuardedFolder::Replaceable(const QString& name, QString* cause) const {
@@ -668,6 +669,7 @@ GuardedFolder::Kind GuardedFolder::KindAt(const QString& path) {
     return kindOfMode(st.st_mode);
 }
 
-QString GuardedFolder::PartName(const QString& name) {
-    return QLatin1Char('.') + name + QStringLiteral(".part");
+QString GuardedFolder::PartName(const QString& name, const QString& tag) {
+    return QLatin1Char('.') + name + (tag.isEmpty() ? QString() : QLatin1Char('.') + tag) +
+           QStringLiteral(".part");
 }
