@@ -329,6 +329,9 @@ FileCause::Cause SqlUtil::refusal(const QSqlDatabase& db, const QString& sentenc
 }
 
 FileCause::Cause SqlUtil::driverFailure(const QSqlDatabase& db, const QString& driverText) {
+    // exec's own words for a connection that is not open are no text of SQLite's.
+    if (!usable(db))
+        return refusal(db, kNotOpen);
     // SQLite's text of a full disk, a file that may not be written or a file another program
     // holds: the clerk's words with the whole path, as for the error itself.
     const FileCause::Kind kind = FileCause::KindOfText(driverText);

@@ -106,7 +106,8 @@ public:
     // is not open.
     static FileCause::Cause failure(const QSqlDatabase& db);
     // The same for SQLite's own text of an error whose code is not at hand (exec gives only the
-    // text): its kind is the one that text tells of (FileCause::KindOfText).
+    // text): its kind is the one that text tells of (FileCause::KindOfText). A connection that is
+    // not open is told as such, its text unread.
     static FileCause::Cause driverFailure(const QSqlDatabase& db, const QString& driverText);
     // The module's own sentence about db: "<file name>: <sentence>", of kind Other. Its words are
     // never read for a kind.

@@ -527,6 +527,9 @@ TEST_F(HandOverFixture, ARefusingInputFolderSaysWhoActsAndKeepsWhatItHeld) {
             std::printf("[ SKIPPED  ] row \"%s\": the attribute cannot be set here\n", c.name);
             continue;
         }
+        // With the attribute set (the check whether it holds leaves a file of its own in an
+        // append-only folder until the attribute goes).
+        const QStringList held = everything();
         // Twice: a second try meets the folder as the first left it.
         for (int attempt = 0; attempt < 2; ++attempt) {
             QString cause;
@@ -536,7 +539,7 @@ TEST_F(HandOverFixture, ARefusingInputFolderSaysWhoActsAndKeepsWhatItHeld) {
             for (const QString& words : c.says)
                 EXPECT_TRUE(cause.startsWith(words)) << cause.toStdString();
             EXPECT_EQ(cause.count(folder), 1) << cause.toStdString();
-            EXPECT_EQ(everything(), before) << everything().join(' ').toStdString();
+            EXPECT_EQ(everything(), held) << everything().join(' ').toStdString();
         }
         attribute.reset();
         EXPECT_EQ(everything(), before) << everything().join(' ').toStdString();
