@@ -1,5 +1,6 @@
 #include "clsEDITemp060.h"
 
+#include "claim_output/clsEDICheongGu060.h"
 #include "platform/BundledDatabases.h"
 #include "platform/ComponentHome.h"
 #include "platform/EdiError.h"
@@ -38,7 +39,7 @@ void clsEDITemp060::EP_SetSelectPeriod(int intInsuSelectArg, int intCheongGuSele
 }
 
 QString clsEDITemp060::EP_GetTempFolder() const {
-    const QString folder = ComponentHome::path(QStringLiteral("EDI_DATA_060"));
+    const QString folder = clsEDICheongGu060::DataFolder();
     // Only a missing entry is created; an entry of that name that is not a folder is left alone
     // (the copy into it then fails).
     if (!QFileInfo::exists(folder))

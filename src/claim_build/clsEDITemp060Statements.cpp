@@ -314,8 +314,8 @@ bool clsEDITemp060::EW_MakeK0201() {
                        head.specialTimes + notes.value(id.customerPk));
         ++order;
     }
-    cause = clsRowAppender::finish(transaction, {&knownCode, &otherCode});
-    return cause.isEmpty() || EW_Fail(step, cause);
+    const FileCause::Cause written = clsRowAppender::finish(transaction, {&knownCode, &otherCode});
+    return written.isEmpty() || EW_Fail(step, written);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -476,8 +476,8 @@ bool clsEDITemp060::EW_MakeK0202() {
                  st.treatType}); // a refused row is reported below
         }
     }
-    cause = clsRowAppender::finish(transaction, {&insert});
-    return cause.isEmpty() || EW_Fail(step, cause);
+    const FileCause::Cause written = clsRowAppender::finish(transaction, {&insert});
+    return written.isEmpty() || EW_Fail(step, written);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -626,6 +626,6 @@ bool clsEDITemp060::EW_MakeK0203_C() {
                     SqlUtil::emptyIfNull(SqlUtil::text(g[kgContentsName])),
                     SqlUtil::number(g[kgTreatType])}); // a refused line is reported below
     }
-    cause = clsRowAppender::finish(transaction, {&insert});
-    return cause.isEmpty() || EW_Fail(step, cause);
+    const FileCause::Cause written = clsRowAppender::finish(transaction, {&insert});
+    return written.isEmpty() || EW_Fail(step, written);
 }

@@ -23,7 +23,6 @@
 
 namespace {
 
-const char* const kDataFolder = "EDI_DATA_060";
 const char* const kTemplateFile = BundledDatabases::kTemplateFile;
 // Alias under which the temporary claim database is attached to the claim database's connection.
 const char* const kSource = "edi060_src";

@@ -98,8 +98,10 @@ public:
     // The claim database's file name, e.g. "2004110002BOHUMBO.MDB".
     static QString DataBaseFileName(int intYear, int intMonth, qint32 lngSerial, int intInsuSelect,
                                     int intCheongGuSelect);
-    // EDI_DATA_060 inside the component folder.
+    // EDI_DATA_060 inside the component folder: the claim databases and the temporary claim
+    // database are kept there.
     static QString DataFolder();
+    static constexpr const char* kDataFolder = "EDI_DATA_060";
     // The working name under which the claim database of path is made: hidden, and not ending in
     // ".MDB", so that no list of earlier claims offers a half-made one.
     static QString WorkingFileName(const QString& path);
