@@ -108,7 +108,7 @@ bool SamDictionary::readFields(const QString& path, const QString& table, QList<
             setError(
                 error,
                 QStringLiteral("사전의 %1 표: %2").arg(table, SqlUtil::driverText(q.lastError())));
-            setKind(FileCause::KindOfText(SqlUtil::driverText(q.lastError())));
+            setKind(SqlUtil::failure(db, q.lastError()).kind);
         }
         while (ok && q.next()) {
             Field f;
@@ -132,7 +132,7 @@ bool SamDictionary::readFields(const QString& path, const QString& table, QList<
             setError(
                 error,
                 QStringLiteral("사전의 %1 표: %2").arg(table, SqlUtil::driverText(q.lastError())));
-            setKind(FileCause::KindOfText(SqlUtil::driverText(q.lastError())));
+            setKind(SqlUtil::failure(db, q.lastError()).kind);
             ok = false;
         }
     }
