@@ -16,7 +16,9 @@
 #     earlier set unchanged, when the input folder cannot be written, a file stands in its place,
 #     it is missing and cannot be made, the hand-over journal cannot be read, or EDI_DATA_060 cannot
 #     be written (a folder is made unwritable with chattr +i, which stops the superuser too; a row
-#     is skipped where the file system refuses that);
+#     is skipped where the file system refuses that); the read-only input folder's refusal says who
+#     mends it and what to look at, and an append-only input folder (chattr +a) is refused with
+#     nothing left in it, no empty hidden folder nor probe;
 #   - what the hand-over needs is taken before the claim is recorded: a hand-over lock another
 #     computer left, an earlier claim file that cannot be moved, a hidden folder, new/ or old/ that
 #     cannot be written (chattr +i, +a), a folder or FIFO at the journal's part file, at new/H010 or
@@ -206,12 +208,31 @@ if part check; then
         ((failures == failed_before)) && echo "ok: $1 (exit $rc)"
     }
 
+    # What stands in the input folder, hidden names included.
+    entries() { ls -A "$1" | sort | tr '\n' ' '; }
+
     cp -a "$work/earlier" "$work/readonly"
     if make_unwritable "$work/readonly"; then
         check_refused "input folder read-only" "$work/readonly" "$work/readonly"
+        # Who mends it and what to look at, as every other refusal says it.
+        check_refused "input folder read-only: who acts" "$work/readonly" \
+            "KTEDI 입력 폴더에 청구 파일을 쓸 수 없습니다. 병원 전산 담당자가 이 폴더의 권한과 속성을 확인하십시오."
         chattr -i "$work/readonly"
     else
         echo "skipped: input folder read-only (chattr +i is refused here)"
+    fi
+
+    # A folder that keeps every file made in it is refused before anything is made there: no
+    # empty hidden folder and no probe stays behind.
+    cp -a "$work/earlier" "$work/appendonly"
+    before_entries=$(entries "$work/appendonly")
+    if set_attribute +a "$work/appendonly"; then
+        check_refused "input folder append-only" "$work/appendonly" "추가 전용 속성"
+        [[ $(entries "$work/appendonly") == "$before_entries" ]] ||
+            fail "input folder append-only: left behind: $(entries "$work/appendonly")"
+        chattr -a "$work/appendonly"
+    else
+        echo "skipped: input folder append-only (chattr +a is refused here)"
     fi
 
     echo "a file where the input folder belongs" >"$work/file-input"

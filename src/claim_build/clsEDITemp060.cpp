@@ -1,5 +1,7 @@
 #include "clsEDITemp060.h"
 
+#include "claim_output/clsEDICheongGu060.h"
+#include "platform/BundledDatabases.h"
 #include "platform/ComponentHome.h"
 #include "platform/EdiError.h"
 #include "platform/FileCause.h"
@@ -37,7 +39,7 @@ void clsEDITemp060::EP_SetSelectPeriod(int intInsuSelectArg, int intCheongGuSele
 }
 
 QString clsEDITemp060::EP_GetTempFolder() const {
-    const QString folder = ComponentHome::path(QStringLiteral("EDI_DATA_060"));
+    const QString folder = clsEDICheongGu060::DataFolder();
     // Only a missing entry is created; an entry of that name that is not a folder is left alone
     // (the copy into it then fails).
     if (!QFileInfo::exists(folder))
@@ -47,7 +49,7 @@ QString clsEDITemp060::EP_GetTempFolder() const {
 
 void clsEDITemp060::EP_SetTempDataBaseFileName() {
     m_strTempDataBaseFileName =
-        ComponentHome::pathOf(EP_GetTempFolder(), QStringLiteral("EDITEMP.MDB"));
+        ComponentHome::pathOf(EP_GetTempFolder(), QString::fromLatin1(kTempFile));
 }
 
 QString clsEDITemp060::EP_GetTempDataBaseFileName() const {
@@ -70,12 +72,10 @@ const char* const kClaimTables[] = {"K010",    "K0201",  "K0202",   "K0203",    
 // Whether an open database is a whole claim database: every page readable and the eleven claim
 // tables present. A damaged file (empty, cut short, overwritten) opens without complaint and
 // fails only at the first statement that touches it; it is caught here, before a step writes.
-bool isWholeClaimDatabase(QSqlDatabase db, QString& cause) {
+bool isWholeClaimDatabase(QSqlDatabase db, FileCause::Cause& cause) {
     // A file another program holds locked is sound; it is told as in use, not as damaged.
     auto failed = [&](const QSqlError& error) {
-        cause = SqlUtil::isBusy(error)
-                    ? FileCause::InUse(db.databaseName(), SqlUtil::driverText(error))
-                    : SqlUtil::cause(db, error);
+        cause = SqlUtil::failure(db, error);
         return false;
     };
     QSqlQuery check(db);
@@ -88,12 +88,14 @@ bool isWholeClaimDatabase(QSqlDatabase db, QString& cause) {
         return failed(check.lastError());
     const QString fileName = QFileInfo(db.databaseName()).fileName();
     if (problems != QStringList{QStringLiteral("ok")}) {
-        cause = fileName + QStringLiteral(": ") + problems.join(QStringLiteral("; ")).left(300);
+        cause = FileCause::Plain(fileName + QStringLiteral(": ") +
+                                 problems.join(QStringLiteral("; ")).left(300));
         return false;
     }
     for (const char* table : kClaimTables)
         if (!SqlUtil::tableExists(db, QString::fromLatin1(table))) {
-            cause = fileName + QStringLiteral(": no such table: ") + QString::fromLatin1(table);
+            cause = FileCause::Plain(fileName + QStringLiteral(": no such table: ") +
+                                     QString::fromLatin1(table));
             return false;
         }
     return true;
@@ -107,18 +109,20 @@ bool clsEDITemp060::EW_CopyEDITempDataBase() {
     EW_CloseConnect();
     m_bTempCopyFailed = true;
     if (m_strTempDataBaseFileName.isEmpty())
-        return EW_Fail(step, QStringLiteral("EDITEMP.MDB: no path is set"));
-    const QString templateName = QStringLiteral("EDISTRCT060.MDB");
+        return EW_Fail(step, QString::fromLatin1(kTempFile) + QStringLiteral(": no path is set"));
+    const QString templateName = QString::fromLatin1(BundledDatabases::kTemplateFile);
     const QString templatePath = ComponentHome::path(templateName);
     if (!QFileInfo(templatePath).isFile())
         return EW_Fail(step, templateName + QStringLiteral(": no such file: ") + templatePath);
     {
         // A damaged template would give every later build a damaged claim database.
         QString error;
-        QSqlDatabase cnTemplate = SqlUtil::openSqlite(templatePath, &error, true);
+        FileCause::Kind kind = FileCause::Kind::Other;
+        QSqlDatabase cnTemplate = SqlUtil::openSqlite(templatePath, &error, true, &kind);
         if (!cnTemplate.isValid())
-            return EW_Fail(step, templateName + QStringLiteral(": ") + error);
-        QString cause;
+            return EW_Fail(step,
+                           FileCause::Told(kind, templateName + QStringLiteral(": ") + error));
+        FileCause::Cause cause;
         const bool whole = isWholeClaimDatabase(cnTemplate, cause);
         SqlUtil::closeAndRemove(cnTemplate);
         if (!whole)
@@ -129,9 +133,14 @@ bool clsEDITemp060::EW_CopyEDITempDataBase() {
     // EDI_DATA_060 may be an administrator's link to another disk: it is worked in as it stands,
     // and only the module's own names in it are touched, never through a link.
     QString cause;
+    // The folder's cause with the kind the folder knew.
+    const auto folderFailed = [&](const GuardedFolder& f) {
+        return EW_Fail(step,
+                       FileCause::Told(f.lastFailure(), targetName + QStringLiteral(": ") + cause));
+    };
     const GuardedFolder folder = GuardedFolder::Open(target.path(), &cause);
     if (!folder.isOpen())
-        return EW_Fail(step, targetName + QStringLiteral(": ") + cause);
+        return folderFailed(folder);
     // A FIFO, device or folder at the database or a journal is looked at before anything is
     // removed: the old database stays as it was. A link is the module's to replace (below).
     QStringList names{targetName};
@@ -140,36 +149,45 @@ bool clsEDITemp060::EW_CopyEDITempDataBase() {
     for (const QString& name : names) {
         const GuardedFolder::Kind kind = folder.kindOf(name);
         if (kind == GuardedFolder::Kind::Folder || kind == GuardedFolder::Kind::Other)
-            return EW_Fail(step, targetName + QStringLiteral(": ") +
-                                     FileCause::NotAFile(folder.pathOf(name),
-                                                         FileCause::KindAt(folder.pathOf(name))));
+            return EW_Fail(step, FileCause::Told(FileCause::Kind::NotAFile,
+                                                 targetName + QStringLiteral(": ") +
+                                                     FileCause::NotAFile(
+                                                         folder.pathOf(name),
+                                                         FileCause::KindAt(folder.pathOf(name)))));
     }
     // The old database goes with its journal files: a journal left beside a fresh copy would be
     // rolled back into it on the first open. A link at one of these names is removed as itself.
     for (const QString& name : names) {
         if (!folder.RemoveFile(name, &cause, true))
-            return EW_Fail(step, targetName + QStringLiteral(": ") + cause);
+            return folderFailed(folder);
     }
     // Copied by hand, not with QFile::copy: a nearly full disk takes part of a block without a
     // word, and the copy would fail with no reason the clerk can act on.
     QFile source(templatePath);
+    // The system's reason, with the kind it tells of.
+    const auto unreadable = [&] {
+        const FileCause::Cause why = FileCause::TextCause(source.errorString(), templatePath);
+        return EW_Fail(step,
+                       FileCause::Told(why.kind, templateName + QStringLiteral(": ") + why.text()));
+    };
     if (!source.open(QIODevice::ReadOnly))
-        return EW_Fail(step, templateName + QStringLiteral(": ") +
-                                 FileCause::OfText(source.errorString(), templatePath));
+        return unreadable();
     const QByteArray content = source.readAll();
     if (source.error() != QFileDevice::NoError)
-        return EW_Fail(step, templateName + QStringLiteral(": ") +
-                                 FileCause::OfText(source.errorString(), templatePath));
+        return unreadable();
     // Made afresh, readable by the user alone, and renamed into place.
     SqlUtil::forgetMade(m_strTempDataBaseFileName);
     if (!folder.WriteFile(targetName, content, &cause))
-        return EW_Fail(step, targetName + QStringLiteral(": ") + cause);
+        return folderFailed(folder);
     // From here on only this very file is opened under the name (SqlUtil::openSqlite).
     SqlUtil::FileIdentity made;
     if (!folder.fileIdentity(targetName, made.device, made.inode))
-        return EW_Fail(step, targetName + QStringLiteral(": ") +
-                                 FileCause::Replaced(m_strTempDataBaseFileName,
-                                                     FileCause::KindAt(m_strTempDataBaseFileName)));
+        return EW_Fail(
+            step,
+            FileCause::Told(FileCause::Kind::Replaced,
+                            targetName + QStringLiteral(": ") +
+                                FileCause::Replaced(m_strTempDataBaseFileName,
+                                                    FileCause::KindAt(m_strTempDataBaseFileName))));
     SqlUtil::rememberMade(m_strTempDataBaseFileName, made);
     m_bTempCopyFailed = false;
     return true;
@@ -179,7 +197,7 @@ bool clsEDITemp060::EW_CreateConnect() {
     static const QString step = QStringLiteral("EW_CreateConnect");
     EW_CloseConnect();
     const QString fileName = m_strTempDataBaseFileName.isEmpty()
-                                 ? QStringLiteral("EDITEMP.MDB")
+                                 ? QString::fromLatin1(kTempFile)
                                  : QFileInfo(m_strTempDataBaseFileName).fileName();
     // After a failed copy the file on disk (if any) may still hold an earlier run's rows; the
     // steps must not append to them.
@@ -189,10 +207,11 @@ bool clsEDITemp060::EW_CreateConnect() {
         return EW_Fail(step,
                        fileName + QStringLiteral(": no such file: ") + m_strTempDataBaseFileName);
     QString error;
-    m_cnEDI = SqlUtil::openSqlite(m_strTempDataBaseFileName, &error);
+    FileCause::Kind kind = FileCause::Kind::Other;
+    m_cnEDI = SqlUtil::openSqlite(m_strTempDataBaseFileName, &error, false, &kind);
     if (!m_cnEDI.isValid() || !m_cnEDI.isOpen())
-        return EW_Fail(step, fileName + QStringLiteral(": ") + error);
-    QString cause;
+        return EW_Fail(step, FileCause::Told(kind, fileName + QStringLiteral(": ") + error));
+    FileCause::Cause cause;
     if (!isWholeClaimDatabase(m_cnEDI, cause)) {
         SqlUtil::closeAndRemove(m_cnEDI);
         return EW_Fail(step, cause);

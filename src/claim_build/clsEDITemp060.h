@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileCause.h"
 #include "platform/GridArray.h"
 #include "reference/clsInsuJunYongData.h"
 
@@ -41,6 +42,8 @@ public:
     void EP_SetTempDataBaseFileName();
     // Empty until EP_SetTempDataBaseFileName.
     QString EP_GetTempDataBaseFileName() const;
+    // The temporary claim database's file name in EDI_DATA_060.
+    static constexpr const char* kTempFile = "EDITEMP.MDB";
     // Closes the connection, removes the previous temporary claim database (with its journal
     // files) and copies the template EDISTRCT060.MDB in its place. False, without a message and
     // with the failure recorded, when no path is set, the template is missing or damaged or the
@@ -286,10 +289,15 @@ public:
     // return a code); the builder shows no message of its own, so that the caller tells the clerk
     // once. Only the first failure since EW_ClearFailure is kept: later steps of a run that went
     // on regardless must not hide the cause.
+    // The kind is what the cause tells of (a database another program holds, a full disk, ...),
+    // carried from where the step failed: the caller chooses its advice by it, never by the
+    // cause's words. Other for a fault of the data or a refusal in the module's own words.
     struct Failure {
         QString strStep;
         QString strCause;
+        FileCause::Kind kind = FileCause::Kind::Other;
         bool isEmpty() const { return strStep.isEmpty(); }
+        FileCause::Cause cause() const { return FileCause::Told(kind, strCause); }
     };
     const Failure& EW_LastFailure() const { return m_failure; }
     void EW_ClearFailure() {
@@ -321,10 +329,15 @@ signals:
 protected:
     // Records a failure of strStep (kept only when none is recorded yet) and returns false, so a
     // step can end with "return EW_Fail(...)".
-    bool EW_Fail(const QString& strStep, const QString& strCause) {
+    bool EW_Fail(const QString& strStep, const FileCause::Cause& cause) {
         if (m_failure.isEmpty())
-            m_failure = Failure{strStep, strCause};
+            m_failure = Failure{strStep, cause.text(), cause.kind};
         return false;
+    }
+    // The same for a cause in the module's own words (kind Other), or one a reader handed on as
+    // text without its kind.
+    bool EW_Fail(const QString& strStep, const QString& strCause) {
+        return EW_Fail(strStep, FileCause::Told(FileCause::Kind::Other, strCause));
     }
     void EW_AddSkippedVisit(const SkippedVisit& visit) { m_skippedVisits.append(visit); }
 

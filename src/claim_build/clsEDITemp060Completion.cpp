@@ -224,12 +224,12 @@ bool clsEDITemp060::EW_MakeK0203FromK0203_C() {
     // All lines or none: a claim missing one line claims a wrong amount.
     SqlTransaction tx(m_cnEDI);
     if (!tx.active())
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI));
+        return EW_Fail(step, SqlUtil::failure(m_cnEDI));
     QSqlQuery insert(m_cnEDI);
     if (!insert.prepare(
             QStringLiteral("INSERT INTO K0203 (%1) VALUES (%2)")
                 .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI, insert));
+        return EW_Fail(step, SqlUtil::failure(m_cnEDI, insert));
 
     QHash<qint32, Prescription> prescriptions;
     PrescriptionReaders readers;
@@ -352,7 +352,7 @@ bool clsEDITemp060::EW_MakeK0203FromK0203_C() {
     }
     insert.finish();
     if (!tx.commit())
-        return EW_Fail(step, tx.cause());
+        return EW_Fail(step, tx.failure());
     // Only lines that were kept are remembered for the night-time notes.
     m_firstK0203Line = firstLines;
     return true;
@@ -425,7 +425,7 @@ bool clsEDITemp060::EW_RefillK0201MoneySum() {
     const clsMoneyBaseInfo::BaseInfo base =
         clsMoneyBaseInfo::BaseInfoOn(QDate(dStartDate.year(), dStartDate.month(), 15));
 
-    QString cause;
+    FileCause::Cause cause;
     QList<QSqlRecord> heads;
     if (!SqlUtil::readAll(
             m_cnEDI,
@@ -437,18 +437,18 @@ bool clsEDITemp060::EW_RefillK0201MoneySum() {
     // Every statement's money or none: a statement left at 0 won would be claimed as free.
     SqlTransaction tx(m_cnEDI);
     if (!tx.active())
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI));
+        return EW_Fail(step, SqlUtil::failure(m_cnEDI));
     QSqlQuery subtotals(m_cnEDI);
     subtotals.setForwardOnly(true);
     if (!subtotals.prepare(QStringLiteral("SELECT 타입12구분, SUM(금액) AS TotalMoney FROM K0203_C "
                                           "WHERE 명세서일련번호 = ? GROUP BY 타입12구분 "
                                           "ORDER BY 타입12구분")))
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI, subtotals));
+        return EW_Fail(step, SqlUtil::failure(m_cnEDI, subtotals));
     QSqlQuery update(m_cnEDI);
     if (!update.prepare(QStringLiteral("UPDATE K0201 SET 기본진료약제소계 = ?, 진료행위소계 = ?, "
                                        "가산금액 = ?, 요양급여비용총액 = ?, 본인일부부담금 = ?, "
                                        "청구액 = ?, 장애인의료비 = ? WHERE rowid = ?")))
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI, update));
+        return EW_Fail(step, SqlUtil::failure(m_cnEDI, update));
 
     if (!heads.isEmpty())
         emit MaxInfo(static_cast<int>(heads.size()));
@@ -459,7 +459,7 @@ bool clsEDITemp060::EW_RefillK0201MoneySum() {
         StatementMoney m;
         subtotals.addBindValue(serial);
         if (!subtotals.exec())
-            return EW_Fail(step, SqlUtil::cause(m_cnEDI, subtotals));
+            return EW_Fail(step, SqlUtil::failure(m_cnEDI, subtotals));
         while (subtotals.next()) {
             const qint64 sum = SqlUtil::number(subtotals.value(1));
             if (SqlUtil::text(subtotals.value(0)) == QLatin1String("1"))
@@ -468,7 +468,7 @@ bool clsEDITemp060::EW_RefillK0201MoneySum() {
                 m.s2 = sum;
         }
         if (subtotals.lastError().isValid())
-            return EW_Fail(step, SqlUtil::cause(m_cnEDI, subtotals));
+            return EW_Fail(step, SqlUtil::failure(m_cnEDI, subtotals));
         subtotals.finish();
         computeMoney(m, SqlUtil::text(head.value(QStringLiteral("EDI_Calcu_Type"))),
                      static_cast<int>(SqlUtil::number(head.value(QStringLiteral("Treat_Type")))),
@@ -483,10 +483,10 @@ bool clsEDITemp060::EW_RefillK0201MoneySum() {
         }
         update.addBindValue(head.value(QStringLiteral("RowKey")));
         if (!update.exec())
-            return EW_Fail(step, SqlUtil::cause(m_cnEDI, update));
+            return EW_Fail(step, SqlUtil::failure(m_cnEDI, update));
     }
     if (!tx.commit())
-        return EW_Fail(step, tx.cause());
+        return EW_Fail(step, tx.failure());
     return true;
 }
 
@@ -507,7 +507,7 @@ bool clsEDITemp060::EW_MakeK010() {
 
 bool clsEDITemp060::EW_ReFillK0201JinchalCount() {
     const QString step = QStringLiteral("EW_ReFillK0201JinchalCount");
-    QString cause;
+    FileCause::Cause cause;
     QList<QSqlRecord> heads;
     QList<QSqlRecord> lines;
     if (!SqlUtil::readAll(m_cnEDI,
@@ -558,12 +558,12 @@ bool clsEDITemp060::EW_ReFillK0201JinchalCount() {
 
     SqlTransaction tx(m_cnEDI);
     if (!tx.active())
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI));
+        return EW_Fail(step, SqlUtil::failure(m_cnEDI));
     QSqlQuery update(m_cnEDI);
     if (!update.prepare(
             QStringLiteral("UPDATE K0201 SET 초진횟수 = ?, 재진횟수 = ?, "
                            "초진야간공휴횟수 = ?, 재진야간공휴횟수 = ? WHERE rowid = ?")))
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI, update));
+        return EW_Fail(step, SqlUtil::failure(m_cnEDI, update));
     // Every statement is written, so counts are rebuilt from zero at each run.
     for (int i = 0; i < heads.size(); ++i) {
         const Counts& c = counts[i];
@@ -571,19 +571,19 @@ bool clsEDITemp060::EW_ReFillK0201JinchalCount() {
             update.addBindValue(v);
         update.addBindValue(heads[i].value(0));
         if (!update.exec())
-            return EW_Fail(step, SqlUtil::cause(m_cnEDI, update));
+            return EW_Fail(step, SqlUtil::failure(m_cnEDI, update));
     }
     if (!tx.commit())
-        return EW_Fail(step, tx.cause());
+        return EW_Fail(step, tx.failure());
     return true;
 }
 
 int clsEDITemp060::EW_SetTugJungForNurse() {
-    const auto fail = [this](const QString& cause) {
+    const auto fail = [this](const FileCause::Cause& cause) {
         EW_Fail(QStringLiteral("EW_SetTugJungForNurse"), cause);
         return -1;
     };
-    QString cause;
+    FileCause::Cause cause;
     QList<QSqlRecord> rows;
     if (!SqlUtil::readAll(
             m_cnEDI,
@@ -600,20 +600,20 @@ int clsEDITemp060::EW_SetTugJungForNurse() {
     // A diagnosis left without its symbol is claimed without the home-nursing mark.
     SqlTransaction tx(m_cnEDI);
     if (!tx.active())
-        return fail(SqlUtil::cause(m_cnEDI));
+        return fail(SqlUtil::failure(m_cnEDI));
     QSqlQuery update(m_cnEDI);
     if (!update.prepare(QStringLiteral(
             "UPDATE K0202 SET 특정기호 = ? WHERE 명세서일련번호 = ? AND DxName = ?")))
-        return fail(SqlUtil::cause(m_cnEDI, update));
+        return fail(SqlUtil::failure(m_cnEDI, update));
     for (const QSqlRecord& row : rows) {
         update.addBindValue(QStringLiteral("V008"));
         update.addBindValue(SqlUtil::text(row.value(1)));
         update.addBindValue(SqlUtil::text(row.value(0)));
         if (!update.exec())
-            return fail(SqlUtil::cause(m_cnEDI, update));
+            return fail(SqlUtil::failure(m_cnEDI, update));
     }
     if (!tx.commit())
-        return fail(tx.cause());
+        return fail(tx.failure());
     return 1;
 }
 
@@ -629,7 +629,7 @@ const QString kInsuInfoUpdate =
 // Runs the prepared insurance update for one patient. False with the cause.
 bool runInsuInfoUpdate(QSqlDatabase db, QSqlQuery& update, qint32 customerPk, const QString& name,
                        const QString& ssn1, const QString& ssn2, const QString& symbol,
-                       const QString& number, const QString& owner, QString& cause) {
+                       const QString& number, const QString& owner, FileCause::Cause& cause) {
     // Text columns always receive text, never Null.
     const auto text = [](const QString& s) { return s.isNull() ? QStringLiteral("") : s; };
     update.addBindValue(text(symbol));
@@ -640,7 +640,7 @@ bool runInsuInfoUpdate(QSqlDatabase db, QSqlQuery& update, qint32 customerPk, co
     update.addBindValue(customerPk);
     if (update.exec())
         return true;
-    cause = SqlUtil::cause(db, update);
+    cause = SqlUtil::failure(db, update);
     return false;
 }
 
@@ -648,7 +648,7 @@ bool runInsuInfoUpdate(QSqlDatabase db, QSqlQuery& update, qint32 customerPk, co
 
 bool clsEDITemp060::EW_ReFillK0201InsuInfo() {
     const QString step = QStringLiteral("EW_ReFillK0201InsuInfo");
-    QString cause;
+    FileCause::Cause cause;
     QList<QSqlRecord> patients;
     if (!SqlUtil::readAll(m_cnEDI,
                           QStringLiteral("SELECT Customer_PK, name, ssn1, ssn2, insu_symbol, "
@@ -660,10 +660,10 @@ bool clsEDITemp060::EW_ReFillK0201InsuInfo() {
     // Every patient's data or none: a statement without its patient's card number is refused.
     SqlTransaction tx(m_cnEDI);
     if (!tx.active())
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI));
+        return EW_Fail(step, SqlUtil::failure(m_cnEDI));
     QSqlQuery update(m_cnEDI);
     if (!update.prepare(kInsuInfoUpdate))
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI, update));
+        return EW_Fail(step, SqlUtil::failure(m_cnEDI, update));
     if (!patients.isEmpty())
         emit MaxInfo(static_cast<int>(patients.size()));
     int position = 0;
@@ -675,7 +675,7 @@ bool clsEDITemp060::EW_ReFillK0201InsuInfo() {
             return EW_Fail(step, cause);
     }
     if (!tx.commit())
-        return EW_Fail(step, tx.cause());
+        return EW_Fail(step, tx.failure());
     return true;
 }
 
@@ -684,16 +684,16 @@ int clsEDITemp060::EW_SetK0201InsuInfo(qint32 lngfCustomer_PK, const QString& st
                                        const QString& strfInsu_Symbol,
                                        const QString& /*strfInsu_Name: not a statement column*/,
                                        const QString& strfInsu_No, const QString& strfInsu_Owner) {
-    const auto fail = [this](const QString& cause) {
+    const auto fail = [this](const FileCause::Cause& cause) {
         EW_Fail(QStringLiteral("EW_SetK0201InsuInfo"), cause);
         return -1;
     };
     if (!m_cnEDI.isValid() || !m_cnEDI.isOpen())
-        return fail(SqlUtil::cause(m_cnEDI));
+        return fail(SqlUtil::failure(m_cnEDI));
     QSqlQuery update(m_cnEDI);
     if (!update.prepare(kInsuInfoUpdate))
-        return fail(SqlUtil::cause(m_cnEDI, update));
-    QString cause;
+        return fail(SqlUtil::failure(m_cnEDI, update));
+    FileCause::Cause cause;
     if (!runInsuInfoUpdate(m_cnEDI, update, lngfCustomer_PK, strfName, strfSSN1, strfSSN2,
                            strfInsu_Symbol, strfInsu_No, strfInsu_Owner, cause))
         return fail(cause);
@@ -707,7 +707,7 @@ int clsEDITemp060::EW_SetK0201TreatResult(qint32 lngfCustomer_PK, const QString&
                       QStringLiteral("UPDATE K0201 SET 진료결과 = ? WHERE EDI_Customer_PK = ?"),
                       {result, lngfCustomer_PK}, &error))
         return 0;
-    EW_Fail(QStringLiteral("EW_SetK0201TreatResult"), SqlUtil::cause(m_cnEDI, error));
+    EW_Fail(QStringLiteral("EW_SetK0201TreatResult"), SqlUtil::driverFailure(m_cnEDI, error));
     return -1;
 }
 
@@ -715,11 +715,11 @@ int clsEDITemp060::EW_SetK0201TreatResult(qint32 lngfCustomer_PK, const QString&
 // Remarks and the visit-day check
 
 int clsEDITemp060::EW_TrimLeadingSpaceReturnOfK0201Note() {
-    const auto fail = [this](const QString& cause) {
+    const auto fail = [this](const FileCause::Cause& cause) {
         EW_Fail(QStringLiteral("EW_TrimLeadingSpaceReturnOfK0201Note"), cause);
         return -1;
     };
-    QString cause;
+    FileCause::Cause cause;
     QList<QSqlRecord> heads;
     if (!SqlUtil::readAll(
             m_cnEDI,
@@ -731,10 +731,10 @@ int clsEDITemp060::EW_TrimLeadingSpaceReturnOfK0201Note() {
     // All remarks cleaned or none, like every other step.
     SqlTransaction tx(m_cnEDI);
     if (!tx.active())
-        return fail(SqlUtil::cause(m_cnEDI));
+        return fail(SqlUtil::failure(m_cnEDI));
     QSqlQuery update(m_cnEDI);
     if (!update.prepare(QStringLiteral("UPDATE K0201 SET 참조란 = ? WHERE rowid = ?")))
-        return fail(SqlUtil::cause(m_cnEDI, update));
+        return fail(SqlUtil::failure(m_cnEDI, update));
     int result = 0;
     if (!heads.isEmpty())
         emit MaxInfo(static_cast<int>(heads.size()));
@@ -762,20 +762,20 @@ int clsEDITemp060::EW_TrimLeadingSpaceReturnOfK0201Note() {
         update.addBindValue(cleaned);
         update.addBindValue(head.value(0));
         if (!update.exec())
-            return fail(SqlUtil::cause(m_cnEDI, update));
+            return fail(SqlUtil::failure(m_cnEDI, update));
         result = 1;
     }
     if (!tx.commit())
-        return fail(tx.cause());
+        return fail(tx.failure());
     return result;
 }
 
 int clsEDITemp060::EW_CheckK0201Jinchal(GridArray& xErrorReport) {
-    const auto fail = [this](const QString& cause) {
+    const auto fail = [this](const FileCause::Cause& cause) {
         EW_Fail(QStringLiteral("EW_CheckK0201Jinchal"), cause);
         return -1;
     };
-    QString cause;
+    FileCause::Cause cause;
     QList<QSqlRecord> heads;
     if (!SqlUtil::readAll(m_cnEDI,
                           QStringLiteral("SELECT 명세서일련번호, 수진자성명, 총내원일수 FROM K0201 "
@@ -787,7 +787,7 @@ int clsEDITemp060::EW_CheckK0201Jinchal(GridArray& xErrorReport) {
     consult.setForwardOnly(true);
     if (!consult.prepare(QStringLiteral("SELECT SUM(실시횟수) AS Result FROM K0203_C "
                                         "WHERE substr(코드, 1, 1) = '1' AND 명세서일련번호 = ?")))
-        return fail(SqlUtil::cause(m_cnEDI, consult));
+        return fail(SqlUtil::failure(m_cnEDI, consult));
     // The list is made aside and handed over whole: a check that could not read every
     // statement's consultations must not look like one that found nothing.
     GridArray list(0, 4);
@@ -800,10 +800,10 @@ int clsEDITemp060::EW_CheckK0201Jinchal(GridArray& xErrorReport) {
         const qint16 days = toInt16(head.value(2));
         consult.addBindValue(serial);
         if (!consult.exec())
-            return fail(SqlUtil::cause(m_cnEDI, consult));
+            return fail(SqlUtil::failure(m_cnEDI, consult));
         const bool found = consult.next();
         if (!found && consult.lastError().isValid())
-            return fail(SqlUtil::cause(m_cnEDI, consult));
+            return fail(SqlUtil::failure(m_cnEDI, consult));
         const qint16 consultations = found ? toInt16(consult.value(0)) : 0;
         consult.finish();
         if (days == consultations)

@@ -35,10 +35,10 @@ public:
             QStringLiteral("INSERT INTO K0204 (명세서일련번호, 발생단위구분, 줄번호, 특정내역구분, "
                            "특정내역, ISAuto, ISHidden) VALUES (?, ?, ?, ?, ?, '1', ?)"));
         if (!m_ready)
-            m_cause = SqlUtil::cause(m_db, m_insert);
+            m_cause = SqlUtil::failure(m_db, m_insert);
     }
     bool ready() const { return m_ready; }
-    const QString& cause() const { return m_cause; }
+    const FileCause::Cause& cause() const { return m_cause; }
 
     bool statementNote(const QString& serial, const QString& code, const QString& content,
                        bool hidden) {
@@ -50,7 +50,7 @@ public:
     }
     // Stops the writer with a cause of its own.
     bool refuse(const QString& cause) {
-        m_cause = SqlUtil::cause(m_db, cause);
+        m_cause = SqlUtil::refusal(m_db, cause);
         return false;
     }
 
@@ -65,27 +65,28 @@ private:
         m_insert.addBindValue(hidden ? QStringLiteral("1") : QStringLiteral("0"));
         if (m_insert.exec())
             return true;
-        m_cause = SqlUtil::cause(m_db, m_insert);
+        m_cause = SqlUtil::failure(m_db, m_insert);
         return false;
     }
 
     QSqlDatabase m_db;
     QSqlQuery m_insert;
     bool m_ready = false;
-    QString m_cause;
+    FileCause::Cause m_cause;
 };
 
 // The common shape of the writers: read the source, open K0204, append per row in one
 // transaction. perRow returns false when a note of its row could not be saved. False, with the
 // cause and nothing written, when anything fails.
 template <class PerRow>
-bool appendNotes(QSqlDatabase db, const QString& sourceSql, QString& cause, PerRow perRow) {
+bool appendNotes(QSqlDatabase db, const QString& sourceSql, FileCause::Cause& cause,
+                 PerRow perRow) {
     QList<QSqlRecord> rows;
     if (!SqlUtil::readAll(db, sourceSql, {}, rows, cause))
         return false;
     SqlTransaction tx(db);
     if (!tx.active()) {
-        cause = SqlUtil::cause(db);
+        cause = SqlUtil::failure(db);
         return false;
     }
     {
@@ -102,7 +103,7 @@ bool appendNotes(QSqlDatabase db, const QString& sourceSql, QString& cause, PerR
         }
     }
     if (!tx.commit()) {
-        cause = tx.cause();
+        cause = tx.failure();
         return false;
     }
     return true;
@@ -121,7 +122,7 @@ QString dailyDoseText(double value) {
 
 bool clsEDITemp060::EW_K0203_CSummaryDetail(const QString& strIlbun, K0203CSummary& summary) {
     const QString step = QStringLiteral("EW_K0203_CSummaryDetail");
-    QString cause;
+    FileCause::Cause cause;
     QList<QSqlRecord> lines;
     if (!SqlUtil::readAll(m_cnEDI,
                           QStringLiteral("SELECT 코드구분, 코드, 실시횟수, 금액 FROM K0203_C "
@@ -290,7 +291,7 @@ bool clsEDITemp060::ET_TotalSummary(qint16& intCount, qint32& lngCost, qint32& l
 
 bool clsEDITemp060::EW_GetNoteOfK010(QString& strNote) {
     QSqlRecord row;
-    QString cause;
+    FileCause::Cause cause;
     switch (SqlUtil::first(m_cnEDI, QStringLiteral("SELECT 참조란 FROM K010 ORDER BY rowid"), {},
                            row, cause)) {
     case SqlUtil::Outcome::Failed:
@@ -308,18 +309,18 @@ bool clsEDITemp060::EW_GetNoteOfK010(QString& strNote) {
 bool clsEDITemp060::EW_EditNoteOfK010(const QString& strNote) {
     const QString step = QStringLiteral("EW_EditNoteOfK010");
     if (!m_cnEDI.isValid() || !m_cnEDI.isOpen())
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI));
+        return EW_Fail(step, SqlUtil::failure(m_cnEDI));
     QSqlQuery update(m_cnEDI);
     if (!update.prepare(QStringLiteral("UPDATE K010 SET 참조란 = ?")))
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI, update));
+        return EW_Fail(step, SqlUtil::failure(m_cnEDI, update));
     update.addBindValue(strNote.isNull() ? QStringLiteral("") : strNote);
     if (!update.exec())
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI, update));
+        return EW_Fail(step, SqlUtil::failure(m_cnEDI, update));
     // Without a claim sheet the note is kept nowhere: the clerk must not believe it saved.
     if (update.numRowsAffected() < 1)
         return EW_Fail(step,
-                       SqlUtil::cause(m_cnEDI, QStringLiteral("청구서(K010)가 없어 청구서 "
-                                                              "참조란을 저장하지 못했습니다.")));
+                       SqlUtil::refusal(m_cnEDI, QStringLiteral("청구서(K010)가 없어 청구서 "
+                                                                "참조란을 저장하지 못했습니다.")));
     return true;
 }
 
@@ -331,23 +332,23 @@ bool clsEDITemp060::EW_DeleteHiddenTugJung() {
     QString error;
     if (!SqlUtil::exec(m_cnEDI, QStringLiteral("DELETE FROM K0204 WHERE ISHidden = '1'"), {},
                        &error))
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI, error));
+        return EW_Fail(step, SqlUtil::driverFailure(m_cnEDI, error));
     // The notes are made anew right after: any hidden note still standing would be doubled.
     QSqlRecord row;
-    QString cause;
+    FileCause::Cause cause;
     if (SqlUtil::first(m_cnEDI, QStringLiteral("SELECT Count(*) FROM K0204 WHERE ISHidden = '1'"),
                        {}, row, cause) != SqlUtil::Outcome::Row)
         return EW_Fail(step, cause);
     const qint64 left = SqlUtil::number(row.value(0));
     if (left != 0)
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI, QStringLiteral("숨은 특정내역 %1건이 "
-                                                                    "지워지지 않았습니다.")
-                                                         .arg(left)));
+        return EW_Fail(step, SqlUtil::refusal(m_cnEDI, QStringLiteral("숨은 특정내역 %1건이 "
+                                                                      "지워지지 않았습니다.")
+                                                           .arg(left)));
     return true;
 }
 
 bool clsEDITemp060::EW_AppendTugJung4SangHaeTugJung() {
-    QString cause;
+    FileCause::Cause cause;
     if (appendNotes(m_cnEDI,
                     QStringLiteral("SELECT 명세서일련번호, 상해외인, 특정기호 FROM K0202 "
                                    "WHERE IFNULL(상해외인, '') <> '' OR IFNULL(특정기호, '') <> '' "
@@ -367,7 +368,7 @@ bool clsEDITemp060::EW_AppendTugJung4SangHaeTugJung() {
 }
 
 bool clsEDITemp060::EW_AppendTugJung4MyeongNote() {
-    QString cause;
+    FileCause::Cause cause;
     if (appendNotes(m_cnEDI,
                     QStringLiteral(
                         "SELECT 명세서일련번호, 참조란 FROM K0201 WHERE IFNULL(참조란, '') <> '' "
@@ -395,7 +396,7 @@ bool clsEDITemp060::EW_AppendTugJung4MyeongNote() {
 }
 
 bool clsEDITemp060::EW_AppendTugJung4Bonin100() {
-    QString cause;
+    FileCause::Cause cause;
     if (appendNotes(
             m_cnEDI,
             QStringLiteral(
@@ -432,7 +433,7 @@ bool clsEDITemp060::EW_AppendTugJung4Bonin100() {
 }
 
 bool clsEDITemp060::EW_AppendTugJung4JunYongOrDiscretion() {
-    QString cause;
+    FileCause::Cause cause;
     if (appendNotes(m_cnEDI,
                     QStringLiteral("SELECT 명세서일련번호, 줄번호, 준용명 FROM K0203 "
                                    "WHERE IFNULL(준용명, '') <> '' "
@@ -448,7 +449,7 @@ bool clsEDITemp060::EW_AppendTugJung4JunYongOrDiscretion() {
 }
 
 bool clsEDITemp060::EW_AppendTugJung4Yagan() {
-    QString cause;
+    FileCause::Cause cause;
     if (appendNotes(
             m_cnEDI,
             QStringLiteral(
@@ -476,7 +477,7 @@ bool clsEDITemp060::EW_AppendTugJung4Yagan() {
 }
 
 bool clsEDITemp060::EW_AppendTugJung4PointCode() {
-    QString cause;
+    FileCause::Cause cause;
     if (appendNotes(m_cnEDI,
                     QStringLiteral("SELECT 명세서일련번호, 줄번호, 확인코드 FROM K0203 "
                                    "WHERE IFNULL(확인코드, '') <> '' "

@@ -363,8 +363,8 @@ bool clsEDITemp060::ET_MakeAlpha(const QString& strCustomerCondition) {
             insert.add(values); // a refused row is reported below, once the walk is done
         }
     }
-    const QString cause = clsRowAppender::finish(transaction, {&insert});
-    return cause.isEmpty() || EW_Fail(step, cause);
+    const FileCause::Cause written = clsRowAppender::finish(transaction, {&insert});
+    return written.isEmpty() || EW_Fail(step, written);
 }
 
 bool clsEDITemp060::ET_RemakeAlphaForSocialWelfare() {
@@ -373,7 +373,7 @@ bool clsEDITemp060::ET_RemakeAlphaForSocialWelfare() {
                        QStringLiteral("UPDATE T_Alpha SET TxCount=1 WHERE TxCount IS NOT 1"), {},
                        &error))
         return EW_Fail(QStringLiteral("ET_RemakeAlphaForSocialWelfare"),
-                       SqlUtil::cause(m_cnEDI, error));
+                       SqlUtil::driverFailure(m_cnEDI, error));
     return true;
 }
 
@@ -734,8 +734,8 @@ bool clsEDITemp060::ET_MakeGamma(const QString& strCustomerCondition) {
                 paidInFull.insert(detailPk);
         }
     }
-    const QString cause = clsRowAppender::finish(transaction, {&insert});
-    return cause.isEmpty() || EW_Fail(step, cause);
+    const FileCause::Cause written = clsRowAppender::finish(transaction, {&insert});
+    return written.isEmpty() || EW_Fail(step, written);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -779,8 +779,8 @@ bool clsEDITemp060::ET_MakeBeta() {
                     SqlUtil::emptyIfNull(dxCode),
                     SqlUtil::emptyIfNull(kwaMok)}); // a refused row is reported below
     }
-    cause = clsRowAppender::finish(transaction, {&insert});
-    return cause.isEmpty() || EW_Fail(step, cause);
+    const FileCause::Cause written = clsRowAppender::finish(transaction, {&insert});
+    return written.isEmpty() || EW_Fail(step, written);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -923,9 +923,10 @@ bool clsEDITemp060::ET_MakeMaster(const QString& strCustomerCondition) {
     }
     if (current)
         save(*current);
-    cause = clsRowAppender::finish(transaction, {&insert, &insertDefaultKey});
-    if (!cause.isEmpty())
-        return EW_Fail(step, cause);
+    if (const FileCause::Cause written =
+            clsRowAppender::finish(transaction, {&insert, &insertDefaultKey});
+        !written.isEmpty())
+        return EW_Fail(step, written);
     if (!strCustomerCondition.isEmpty())
         return true;
 

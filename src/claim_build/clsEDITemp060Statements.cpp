@@ -264,7 +264,7 @@ bool clsEDITemp060::EW_MakeK0201() {
     if (!alpha.prepare(QStringLiteral("SELECT TxDate, TxCount, TxTime FROM T_Alpha WHERE "
                                       "Customer_PK=:pk AND Calcu_Type=:type AND Treat_Type=:part "
                                       "ORDER BY TxDate, rowid")))
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI, alpha.lastError()));
+        return EW_Fail(step, SqlUtil::failure(m_cnEDI, alpha.lastError()));
 
     QHash<qint32, QString> notes;
     QString cause;
@@ -294,7 +294,7 @@ bool clsEDITemp060::EW_MakeK0201() {
             EW_GetVisitSummary(alpha, id.customerPk, id.calcuType, id.treatType, head.days,
                                head.visits, head.dayMap, head.specialTimes);
         if (summary < 0)
-            return EW_Fail(step, SqlUtil::cause(m_cnEDI, alpha.lastError()));
+            return EW_Fail(step, SqlUtil::failure(m_cnEDI, alpha.lastError()));
         if (summary > 0)
             heads.append(std::move(head)); // no visit: no head, and no number used
     }
@@ -314,8 +314,8 @@ bool clsEDITemp060::EW_MakeK0201() {
                        head.specialTimes + notes.value(id.customerPk));
         ++order;
     }
-    cause = clsRowAppender::finish(transaction, {&knownCode, &otherCode});
-    return cause.isEmpty() || EW_Fail(step, cause);
+    const FileCause::Cause written = clsRowAppender::finish(transaction, {&knownCode, &otherCode});
+    return written.isEmpty() || EW_Fail(step, written);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -334,7 +334,8 @@ bool clsEDITemp060::EW_MakeK0202List(QSqlQuery& qBeta, const GridArray& xStored,
     qBeta.bindValue(QStringLiteral(":type"), strCalcuType);
     qBeta.bindValue(QStringLiteral(":part"), intTreatType);
     if (!qBeta.exec())
-        return EW_Fail(QStringLiteral("EW_MakeK0202"), SqlUtil::cause(m_cnEDI, qBeta.lastError()));
+        return EW_Fail(QStringLiteral("EW_MakeK0202"),
+                       SqlUtil::failure(m_cnEDI, qBeta.lastError()));
     QDate earliest = QDate(year, month, 1).addMonths(1).addDays(-1);
     int largest = 0;
     while (qBeta.next()) {
@@ -353,7 +354,8 @@ bool clsEDITemp060::EW_MakeK0202List(QSqlQuery& qBeta, const GridArray& xStored,
             start.isValid() ? start.toString(QStringLiteral("yyyy-MM-dd")) : startText, count);
     }
     if (qBeta.lastError().isValid())
-        return EW_Fail(QStringLiteral("EW_MakeK0202"), SqlUtil::cause(m_cnEDI, qBeta.lastError()));
+        return EW_Fail(QStringLiteral("EW_MakeK0202"),
+                       SqlUtil::failure(m_cnEDI, qBeta.lastError()));
     qBeta.finish();
     // A stored start date that is no date is treated as missing: it takes the statement's
     // earliest staged start date like an empty one.
@@ -440,7 +442,7 @@ bool clsEDITemp060::EW_MakeK0202() {
             "Count(*) AS TreatCount FROM T_Beta "
             "WHERE Customer_PK=:pk AND Calcu_Type=:type AND Treat_Type=:part "
             "GROUP BY DxCode, DxName ORDER BY MIN(rowid)")))
-        return EW_Fail(step, SqlUtil::cause(m_cnEDI, beta.lastError()));
+        return EW_Fail(step, SqlUtil::failure(m_cnEDI, beta.lastError()));
 
     QHash<qint32, GridArray> storedLists;
     if (!clsPatientInsuDisease::GetMonthIDXInfo(modGlobal::cnMaster, dStartDate.year(),
@@ -474,8 +476,8 @@ bool clsEDITemp060::EW_MakeK0202() {
                  st.treatType}); // a refused row is reported below
         }
     }
-    cause = clsRowAppender::finish(transaction, {&insert});
-    return cause.isEmpty() || EW_Fail(step, cause);
+    const FileCause::Cause written = clsRowAppender::finish(transaction, {&insert});
+    return written.isEmpty() || EW_Fail(step, written);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -624,6 +626,6 @@ bool clsEDITemp060::EW_MakeK0203_C() {
                     SqlUtil::emptyIfNull(SqlUtil::text(g[kgContentsName])),
                     SqlUtil::number(g[kgTreatType])}); // a refused line is reported below
     }
-    cause = clsRowAppender::finish(transaction, {&insert});
-    return cause.isEmpty() || EW_Fail(step, cause);
+    const FileCause::Cause written = clsRowAppender::finish(transaction, {&insert});
+    return written.isEmpty() || EW_Fail(step, written);
 }

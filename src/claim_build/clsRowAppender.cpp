@@ -11,7 +11,7 @@ clsRowAppender::clsRowAppender(QSqlDatabase db, const QString& table, const QStr
 
 bool clsRowAppender::prepare() {
     if (!m_db.isValid() || !m_db.isOpen() || m_columns.isEmpty()) {
-        m_failure = SqlUtil::cause(m_db);
+        m_failure = SqlUtil::failure(m_db);
         return false;
     }
     QStringList names;
@@ -23,7 +23,7 @@ bool clsRowAppender::prepare() {
                              .arg(SqlUtil::quoteName(m_table), names.join(QStringLiteral(", ")),
                                   m_placeholders.join(QStringLiteral(", "))));
     if (!m_prepared)
-        m_failure = SqlUtil::cause(m_db, m_insert.lastError());
+        m_failure = SqlUtil::failure(m_db, m_insert.lastError());
     return m_prepared;
 }
 
@@ -38,20 +38,20 @@ bool clsRowAppender::add(const QVariantList& values) {
         ++m_written;
     } else {
         if (m_failure.isEmpty())
-            m_failure = SqlUtil::cause(m_db, m_insert.lastError());
+            m_failure = SqlUtil::failure(m_db, m_insert.lastError());
         ++m_refused;
     }
     return ok;
 }
 
-QString clsRowAppender::finish(SqlTransaction& transaction,
-                               std::initializer_list<const clsRowAppender*> appenders) {
-    QString cause;
+FileCause::Cause clsRowAppender::finish(SqlTransaction& transaction,
+                                        std::initializer_list<const clsRowAppender*> appenders) {
+    FileCause::Cause cause;
     for (const clsRowAppender* a : appenders)
         if (cause.isEmpty() && !a->m_failure.isEmpty())
             cause = a->m_failure;
     // Without a transaction of its own (one was already open) the rows are written as they come.
     if (transaction.active() && !transaction.commit() && cause.isEmpty() && appenders.size() > 0)
-        cause = transaction.cause();
+        cause = transaction.failure();
     return cause;
 }

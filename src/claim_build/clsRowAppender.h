@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileCause.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -29,14 +31,14 @@ public:
     qsizetype written() const { return m_written; }
     qsizetype refused() const { return m_refused; }
     // Why the INSERT could not be prepared or the first row was refused (the database's file
-    // and the driver's text); empty while nothing failed.
-    const QString& failure() const { return m_failure; }
+    // and the driver's text, with the kind SQLite's code tells of); empty while nothing failed.
+    const FileCause::Cause& failure() const { return m_failure; }
 
     // Ends a step's writes through the appenders inside transaction: commits what was written
     // and gives why the step's rows are not all there (the first refused row, else the failed
     // commit); empty when every row was written and committed.
-    static QString finish(SqlTransaction& transaction,
-                          std::initializer_list<const clsRowAppender*> appenders);
+    static FileCause::Cause finish(SqlTransaction& transaction,
+                                   std::initializer_list<const clsRowAppender*> appenders);
 
 private:
     QSqlDatabase m_db;
@@ -47,5 +49,5 @@ private:
     bool m_prepared = false;
     qsizetype m_written = 0;
     qsizetype m_refused = 0;
-    QString m_failure;
+    FileCause::Cause m_failure;
 };

@@ -87,10 +87,11 @@ bool SamDictionary::readFields(const QString& path, const QString& table, QList<
         return false;
     }
     QString openError;
-    QSqlDatabase db = SqlUtil::openSqlite(path, &openError, true);
+    FileCause::Kind openKind = FileCause::Kind::Other;
+    QSqlDatabase db = SqlUtil::openSqlite(path, &openError, true, &openKind);
     if (!db.isValid()) {
         setError(error, QStringLiteral("사전 %1: %2").arg(path, openError));
-        setKind(BundledDatabases::openFailureKind(path, openError));
+        setKind(openKind);
         return false;
     }
     bool ok = true;
@@ -107,7 +108,7 @@ bool SamDictionary::readFields(const QString& path, const QString& table, QList<
             setError(
                 error,
                 QStringLiteral("사전의 %1 표: %2").arg(table, SqlUtil::driverText(q.lastError())));
-            setKind(FileCause::KindOfText(SqlUtil::driverText(q.lastError())));
+            setKind(SqlUtil::failure(db, q.lastError()).kind);
         }
         while (ok && q.next()) {
             Field f;
@@ -131,7 +132,7 @@ bool SamDictionary::readFields(const QString& path, const QString& table, QList<
             setError(
                 error,
                 QStringLiteral("사전의 %1 표: %2").arg(table, SqlUtil::driverText(q.lastError())));
-            setKind(FileCause::KindOfText(SqlUtil::driverText(q.lastError())));
+            setKind(SqlUtil::failure(db, q.lastError()).kind);
             ok = false;
         }
     }

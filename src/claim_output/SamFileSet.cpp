@@ -72,6 +72,31 @@ QString systemText(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
+// "청구 데이터베이스를 둘 폴더를 쓸 수 없습니다: CAUSE"
+QString dataFolderRefused(const QString& cause) {
+    return QStringLiteral("청구 데이터베이스를 둘 폴더를 쓸 수 없습니다: %1").arg(cause);
+}
+
+// An input folder that takes no new file, or gives none up again: who mends it and what to look
+// at follow from the kind of the cause, which names the folder and the system's text.
+QString inputFolderRefused(FileCause::Kind kind, const QString& cause) {
+    QString check;
+    switch (kind) {
+    case FileCause::Kind::NoSpace:
+        check = QStringLiteral("병원 전산 담당자가 이 폴더가 있는 디스크의 빈 공간을 "
+                               "확인하십시오.");
+        break;
+    case FileCause::Kind::ReadOnlyDisk:
+    case FileCause::Kind::DeviceError:
+        check = QStringLiteral("병원 전산 담당자가 이 폴더가 있는 디스크의 상태를 확인하십시오.");
+        break;
+    default:
+        check = QStringLiteral("병원 전산 담당자가 이 폴더의 권한과 속성을 확인하십시오.");
+        break;
+    }
+    return QStringLiteral("KTEDI 입력 폴더에 청구 파일을 쓸 수 없습니다. %1 %2").arg(check, cause);
+}
+
 // The names a hand-over writes: the five claim files and, unless told otherwise, MEDLOG.ENC.
 QStringList setNames(bool withMedlog = true) {
     QStringList names;
@@ -487,6 +512,13 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
         if (!held->input.isOpen())
             return fail(QStringLiteral("KTEDI 입력 폴더를 쓸 수 없습니다: %1").arg(cause));
         const GuardedFolder& input = held->input;
+        // The input folder takes a new file (with the mode the claim files get) and gives it up,
+        // tried before the hidden folder is made in it: a folder that keeps what is made in it
+        // (append-only) would keep an empty hidden folder after the refusal.
+        if (!input.RemovalAllowed(&cause))
+            return fail(cause);
+        if (!input.ProbeWritable(&cause))
+            return fail(inputFolderRefused(input.lastFailure(), cause));
         // Another account's hidden folder: an empty one is left over and goes; one that holds
         // anything (or cannot be looked into) is that account's to finish.
         if (input.kindOf(stagingName) == Kind::Folder && !input.IsMine(stagingName) &&
@@ -550,12 +582,7 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
         if (!tryReplaceable(staging, n, QStringLiteral("KTEDI 입력 폴더의 숨은 폴더"), &cause))
             return fail(cause);
 
-    // The input folder takes a new file (with the mode the claim files get) and gives it up; so
-    // do the hidden folder, "new/" and "old/", each with a block.
-    if (!input.RemovalAllowed(&cause))
-        return fail(cause);
-    if (!input.ProbeWritable(&cause))
-        return fail(QStringLiteral("KTEDI 입력 폴더에 청구 파일을 쓸 수 없습니다: %1").arg(cause));
+    // The hidden folder, "new/" and "old/" take a new file and give it up, each with a block.
     const GuardedFolder newFolder = staging.Own(name(kNew), &cause);
     if (!newFolder.isOpen())
         return fail(cause);
@@ -611,8 +638,7 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
         m_failedPlace = Place::DataFolder;
         const GuardedFolder data = GuardedFolder::Open(strDataFolder, &cause);
         if (!data.isOpen())
-            return fail(
-                QStringLiteral("청구 데이터베이스를 둘 폴더를 쓸 수 없습니다: %1").arg(cause));
+            return fail(dataFolderRefused(cause));
         data.ClearDeadProbes();
         if (!data.RemovalAllowed(&cause))
             return fail(cause);
@@ -633,8 +659,7 @@ bool SamFileSet::HandOver::CheckClaimDataBase(const QString& strDataBase, QStrin
     const GuardedFolder folder = GuardedFolder::Open(info.path(), &cause);
     if (!folder.isOpen()) {
         if (strCause)
-            *strCause =
-                QStringLiteral("청구 데이터베이스를 둘 폴더를 쓸 수 없습니다: %1").arg(cause);
+            *strCause = dataFolderRefused(cause);
         return false;
     }
     folder.ClearDeadProbes();

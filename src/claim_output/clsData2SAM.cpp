@@ -1,7 +1,6 @@
 #include "clsData2SAM.h"
 
 #include "SamDictionary.h"
-#include "platform/BundledDatabases.h"
 #include "platform/Cp949.h"
 #include "platform/GuardedFolder.h"
 #include "platform/SqlUtil.h"
@@ -188,10 +187,11 @@ bool clsData2SAM::DSW_Convert() {
     }
 
     QString openError;
-    QSqlDatabase db = SqlUtil::openSqlite(m_strDataBase, &openError, true);
+    FileCause::Kind openKind = FileCause::Kind::Other;
+    QSqlDatabase db = SqlUtil::openSqlite(m_strDataBase, &openError, true, &openKind);
     if (!db.isValid()) {
         m_strLastError = QStringLiteral("%1: %2").arg(m_strDataBase, openError);
-        m_lastErrorKind = BundledDatabases::openFailureKind(m_strDataBase, openError);
+        m_lastErrorKind = openKind;
         return false;
     }
     bool ok = false;
@@ -207,7 +207,7 @@ bool clsData2SAM::DSW_Convert() {
                        .arg(SqlUtil::quoteName(m_strTableName), order.join(QLatin1String(", "))))) {
             m_strLastError =
                 QStringLiteral("%1 표: %2").arg(m_strTableName, SqlUtil::driverText(q.lastError()));
-            m_lastErrorKind = FileCause::KindOfText(SqlUtil::driverText(q.lastError()));
+            m_lastErrorKind = SqlUtil::failure(db, q.lastError()).kind;
         } else {
             // The folder given by path is opened here; its last name is guarded like a held
             // folder's.
@@ -291,7 +291,7 @@ bool clsData2SAM::DSW_Convert() {
                 if (ok && q.lastError().isValid()) {
                     m_strLastError = QStringLiteral("%1 표: %2")
                                          .arg(m_strTableName, SqlUtil::driverText(q.lastError()));
-                    m_lastErrorKind = FileCause::KindOfText(SqlUtil::driverText(q.lastError()));
+                    m_lastErrorKind = SqlUtil::failure(db, q.lastError()).kind;
                     ok = false;
                 }
                 if (ok) {

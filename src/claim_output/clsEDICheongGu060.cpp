@@ -17,18 +17,19 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
 namespace {
 
-const char* const kDataFolder = "EDI_DATA_060";
-const char* const kTemplateFile = "EDISTRCT060.MDB";
+const char* const kTemplateFile = BundledDatabases::kTemplateFile;
 // Alias under which the temporary claim database is attached to the claim database's connection.
 const char* const kSource = "edi060_src";
 const char* const kSerialColumn = "명세서일련번호";
 // Ending of the working name; a claim database takes its ".MDB" name only when it is finished.
 const char* const kWorkingSuffix = ".making";
+const char* const kDataBaseSuffix = ".MDB";
 
 QStringList tableColumns(QSqlDatabase db, const QString& schema, const QString& table) {
     QStringList cols;
@@ -62,15 +63,19 @@ FileCause::Cause folderCause(const GuardedFolder& folder, const QString& cause) 
     return FileCause::Told(folder.lastFailure(), cause);
 }
 
-// Why a transaction could not begin or commit, as SqlUtil tells it, with its kind.
-FileCause::Cause transactionCause(const SqlTransaction& tr, const QSqlDatabase& db) {
-    if (!db.isValid() || !db.isOpen())
-        return FileCause::Told(FileCause::Kind::Other, tr.cause());
-    const QSqlError error = tr.lastError();
-    return FileCause::Told(SqlUtil::isBusy(error)
-                               ? FileCause::Kind::InUse
-                               : FileCause::KindOfText(SqlUtil::driverText(error)),
-                           tr.cause());
+// SQLite's own text of a driver error after what, with the kind its code tells of.
+FileCause::Cause errorCause(const QSqlDatabase& db, const QSqlError& error,
+                            const QString& what = QString()) {
+    const QString text = SqlUtil::driverText(error);
+    return FileCause::Plain(what.isEmpty() ? text : what + QStringLiteral(": ") + text,
+                            SqlUtil::failure(db, error).kind);
+}
+
+// SQLite's own text as SqlUtil::exec gives it, without its code, after what: the kind is the one
+// that text tells of.
+FileCause::Cause driverCause(const QString& driverText, const QString& what = QString()) {
+    return FileCause::Plain(what.isEmpty() ? driverText : what + QStringLiteral(": ") + driverText,
+                            FileCause::KindOfText(driverText));
 }
 
 // One table copy in SQL, read from the database src: the destination's columns and the values
@@ -250,9 +255,8 @@ bool clsEDICheongGu060::Fail(const char* strStep, const FileCause::Cause& cause)
     return false;
 }
 
-bool clsEDICheongGu060::Fail(const char* strStep, const QString& strText) {
-    // A driver's or system's text of a full disk or a refused write gets the clerk's words.
-    return Fail(strStep, FileCause::Plain(strText, FileCause::KindOfText(strText)));
+bool clsEDICheongGu060::Refuse(const char* strStep, const QString& strSentence) {
+    return Fail(strStep, FileCause::Plain(strSentence));
 }
 
 bool clsEDICheongGu060::RemoveWorkingFile(FileCause::Cause* cause) {
@@ -284,6 +288,12 @@ QString clsEDICheongGu060::WorkingFileName(const QString& path) {
                                                   QLatin1String(kWorkingSuffix));
 }
 
+bool clsEDICheongGu060::IsWorkingFileName(const QString& fileName) {
+    return fileName.startsWith(QLatin1Char('.')) &&
+           fileName.contains(QLatin1String(kDataBaseSuffix) + QLatin1String(kWorkingSuffix),
+                             Qt::CaseInsensitive);
+}
+
 bool clsEDICheongGu060::EC_CreateConnect() {
     m_strLastError.clear();
     m_lastErrorKind = FileCause::Kind::Other;
@@ -291,16 +301,17 @@ bool clsEDICheongGu060::EC_CreateConnect() {
     // SQLite would make an empty database of a missing file; a claim database only comes from
     // the template.
     if (m_strDataBaseFileName.isEmpty())
-        return Fail("EC_CreateConnect", QStringLiteral("청구 데이터베이스의 이름이 없습니다"));
+        return Refuse("EC_CreateConnect", QStringLiteral("청구 데이터베이스의 이름이 없습니다"));
     const QString path =
         m_bPublished ? m_strDataBaseFileName : WorkingFileName(m_strDataBaseFileName);
     if (!QFileInfo(path).isFile())
-        return Fail("EC_CreateConnect", QStringLiteral("청구 데이터베이스 파일이 없습니다"));
+        return Refuse("EC_CreateConnect", QStringLiteral("청구 데이터베이스 파일이 없습니다"));
     QString error;
-    m_cnCheongGu = SqlUtil::openSqlite(path, &error);
+    FileCause::Kind kind = FileCause::Kind::Other;
+    m_cnCheongGu = SqlUtil::openSqlite(path, &error, false, &kind);
     if (!m_cnCheongGu.isValid() || !m_cnCheongGu.isOpen()) {
         const FileCause::Cause place = BundledDatabases::refusedPlace(path);
-        return place.isEmpty() ? Fail("EC_CreateConnect", error) : Fail("EC_CreateConnect", place);
+        return Fail("EC_CreateConnect", place.isEmpty() ? FileCause::Plain(error, kind) : place);
     }
     return true;
 }
@@ -348,7 +359,8 @@ QString clsEDICheongGu060::DataBaseFileName(int intYear, int intMonth, qint32 ln
         kind = QStringLiteral("NUWON");
         break;
     }
-    return CheongGuNumber(intYear, intMonth, lngSerial) + insurance + kind + QStringLiteral(".MDB");
+    return CheongGuNumber(intYear, intMonth, lngSerial) + insurance + kind +
+           QLatin1String(kDataBaseSuffix);
 }
 
 bool clsEDICheongGu060::EC_SetDataBaseFileName() {
@@ -365,8 +377,8 @@ bool clsEDICheongGu060::EC_SetDataBaseFileName() {
         ComponentHome::pathOf(folder, DataBaseFileName(m_intYear, m_intMonth, m_lngSerial,
                                                        m_intInsuSelect, m_intCheongGuSelect));
     if (!ok)
-        return Fail("EC_SetDataBaseFileName",
-                    QStringLiteral("폴더 %1을(를) 만들 수 없습니다").arg(folder));
+        return Refuse("EC_SetDataBaseFileName",
+                      QStringLiteral("폴더 %1을(를) 만들 수 없습니다").arg(folder));
     return true;
 }
 
@@ -379,30 +391,38 @@ bool clsEDICheongGu060::EC_CreateEDIDataBase() {
     m_lastErrorKind = FileCause::Kind::Other;
     const char* step = "EC_CreateEDIDataBase";
     if (m_strDataBaseFileName.isEmpty())
-        return Fail(step, QStringLiteral("청구 데이터베이스의 이름이 없습니다"));
+        return Refuse(step, QStringLiteral("청구 데이터베이스의 이름이 없습니다"));
     EC_CloseConnect();
     m_bPublished = false;
 
     // Half-made claim databases of runs that were killed: no run is making one now, since every
     // run holds the claim work lock of this folder.
     const QFileInfo target(m_strDataBaseFileName);
-    const QFileInfoList stale =
-        QDir(target.path())
-            .entryInfoList(
-                {QStringLiteral(".*.MDB") + QLatin1String(kWorkingSuffix) + QLatin1Char('*')},
-                QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& f : stale)
-        GuardedFolder::RemoveFileAt(f.filePath(), nullptr, true);
+    const QFileInfoList entries =
+        QDir(target.path()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& f : entries)
+        if (IsWorkingFileName(f.fileName()))
+            GuardedFolder::RemoveFileAt(f.filePath(), nullptr, true);
 
     const QString templatePath = ComponentHome::path(QString::fromLatin1(kTemplateFile));
+    // What stands at the template's name decides the kind: nothing, something that is no file (a
+    // FIFO would keep the read waiting for ever), or a file the system refuses with its reason.
+    const auto unreadable = [&](const FileCause::Cause& cause) {
+        return Fail(
+            step, FileCause::Told(cause.kind,
+                                  QStringLiteral("템플릿 파일을 읽을 수 없습니다: ") + cause.text(),
+                                  templatePath));
+    };
+    if (!QFileInfo::exists(templatePath))
+        return unreadable(FileCause::ErrnoCause(ENOENT, templatePath));
+    if (!QFileInfo(templatePath).isFile())
+        return unreadable(FileCause::NotAFileCause(templatePath, FileCause::KindAt(templatePath)));
     QFile source(templatePath);
-    if (!QFileInfo(templatePath).isFile() || !source.open(QIODevice::ReadOnly))
-        return Fail(step, QStringLiteral("템플릿 %1을(를) 읽을 수 없습니다: %2")
-                              .arg(QLatin1String(kTemplateFile), source.errorString()));
+    if (!source.open(QIODevice::ReadOnly))
+        return unreadable(FileCause::TextCause(source.errorString(), templatePath));
     const QByteArray content = source.readAll();
     if (source.error() != QFileDevice::NoError)
-        return Fail(step, QStringLiteral("템플릿 %1을(를) 읽을 수 없습니다: %2")
-                              .arg(QLatin1String(kTemplateFile), source.errorString()));
+        return unreadable(FileCause::TextCause(source.errorString(), templatePath));
 
     // Any journal beside the working name belongs to an earlier file: it would be rolled into
     // the fresh copy when that is first opened. A FIFO or folder there stays, and stops the run.
@@ -431,12 +451,12 @@ bool clsEDICheongGu060::EC_CopyTemp2CheongGu(QSqlDatabase cnTemp) {
     m_lastErrorKind = FileCause::Kind::Other;
     const char* step = "EC_CopyTemp2CheongGu";
     if (!m_cnCheongGu.isValid() || !m_cnCheongGu.isOpen())
-        return Fail(step, QStringLiteral("청구 데이터베이스에 연결되어 있지 않습니다"));
+        return Refuse(step, QStringLiteral("청구 데이터베이스에 연결되어 있지 않습니다"));
     if (!cnTemp.isValid() || !cnTemp.isOpen())
-        return Fail(step, QStringLiteral("임시 청구 데이터베이스에 연결되어 있지 않습니다"));
+        return Refuse(step, QStringLiteral("임시 청구 데이터베이스에 연결되어 있지 않습니다"));
     const QString tempPath = cnTemp.databaseName();
     if (tempPath.isEmpty() || !QFileInfo(tempPath).isFile())
-        return Fail(step, QStringLiteral("임시 청구 데이터베이스 파일이 없습니다"));
+        return Refuse(step, QStringLiteral("임시 청구 데이터베이스 파일이 없습니다"));
     // The temporary claim database is attached again by its name: it must still be the file
     // the build made, with no FIFO at its journals.
     {
@@ -448,8 +468,8 @@ bool clsEDICheongGu060::EC_CopyTemp2CheongGu(QSqlDatabase cnTemp) {
     }
     if (QFileInfo(tempPath).canonicalFilePath() ==
         QFileInfo(m_cnCheongGu.databaseName()).canonicalFilePath())
-        return Fail(step, QStringLiteral("임시 청구 데이터베이스와 청구 데이터베이스가 같은 "
-                                         "파일입니다"));
+        return Refuse(step, QStringLiteral("임시 청구 데이터베이스와 청구 데이터베이스가 같은 "
+                                           "파일입니다"));
 
     // The temporary claim database is read through the claim database's own connection, so
     // each table copy is one statement and the whole copy one transaction.
@@ -457,7 +477,7 @@ bool clsEDICheongGu060::EC_CopyTemp2CheongGu(QSqlDatabase cnTemp) {
     if (!SqlUtil::exec(m_cnCheongGu,
                        QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(kSource)),
                        {tempPath}, &error))
-        return Fail(step, error);
+        return Fail(step, driverCause(error));
     const bool ok = CopyTables();
     SqlUtil::exec(m_cnCheongGu, QStringLiteral("DROP TABLE IF EXISTS temp.edi060_serials"));
     SqlUtil::exec(m_cnCheongGu, QStringLiteral("DETACH DATABASE %1").arg(QLatin1String(kSource)));
@@ -470,32 +490,32 @@ bool clsEDICheongGu060::CopyTables() {
     QString error;
     SqlTransaction tr(m_cnCheongGu);
     if (!tr.active())
-        return Fail(stepName, SqlUtil::driverText(m_cnCheongGu.lastError()));
+        return Fail(stepName, errorCause(m_cnCheongGu, m_cnCheongGu.lastError()));
 
     if (!makeSerials(m_cnCheongGu, src, &error))
-        return Fail(stepName, error);
+        return Fail(stepName, driverCause(error));
     // Serials have five digits: one more statement would be cut to a serial another one has.
     bool okCount = false;
     const qint64 selected = SqlUtil::number(SqlUtil::scalar(
         m_cnCheongGu, QStringLiteral("SELECT COUNT(*) FROM temp.edi060_serials"), {}, &okCount));
     if (!okCount)
-        return Fail(stepName, SqlUtil::driverText(m_cnCheongGu.lastError()));
+        return Fail(stepName, errorCause(m_cnCheongGu, m_cnCheongGu.lastError()));
     if (selected > kMaxStatements)
-        return Fail(stepName, QStringLiteral("선택된 명세서가 %1건으로 한 청구에 담을 수 있는 "
-                                             "%2건을 넘습니다")
-                                  .arg(selected)
-                                  .arg(kMaxStatements));
+        return Refuse(stepName, QStringLiteral("선택된 명세서가 %1건으로 한 청구에 담을 수 있는 "
+                                               "%2건을 넘습니다")
+                                    .arg(selected)
+                                    .arg(kMaxStatements));
 
     for (const CopyStep& step : kCopySteps) {
         CopySql sql;
+        // The table or its columns are missing: the module's own words.
         if (!copySql(m_cnCheongGu, src, step, sql, &error))
-            return Fail(stepName, error);
+            return Refuse(stepName, error);
         const int count = static_cast<int>(SqlUtil::number(SqlUtil::scalar(
             m_cnCheongGu, QStringLiteral("SELECT COUNT(*) FROM %1").arg(sql.counted), {},
             &okCount)));
         if (!okCount)
-            return Fail(stepName, QStringLiteral("%1: %2").arg(
-                                      sql.table, SqlUtil::driverText(m_cnCheongGu.lastError())));
+            return Fail(stepName, errorCause(m_cnCheongGu, m_cnCheongGu.lastError(), sql.table));
         if (count > 0)
             emit MaxInfo(count);
         if (!SqlUtil::exec(m_cnCheongGu,
@@ -505,12 +525,12 @@ bool clsEDICheongGu060::CopyTables() {
                                     sql.into.join(QLatin1String(", ")),
                                     sql.values.join(QLatin1String(", ")), sql.from, sql.order),
                            {}, &error))
-            return Fail(stepName, QStringLiteral("%1: %2").arg(sql.table, error));
+            return Fail(stepName, driverCause(error, sql.table));
         if (count > 0)
             emit CurrentInfo(count);
     }
     if (!tr.commit())
-        return Fail(stepName, transactionCause(tr, m_cnCheongGu));
+        return Fail(stepName, tr.failure());
     return true;
 }
 
@@ -604,25 +624,25 @@ bool clsEDICheongGu060::EC_MakeK010() {
     m_lastErrorKind = FileCause::Kind::Other;
     const char* step = "EC_MakeK010";
     if (!m_cnCheongGu.isValid() || !m_cnCheongGu.isOpen())
-        return Fail(step, QStringLiteral("청구 데이터베이스에 연결되어 있지 않습니다"));
+        return Refuse(step, QStringLiteral("청구 데이터베이스에 연결되어 있지 않습니다"));
     const clsK010RowBuilder builder(m_intInsuSelect, m_intCheongGuSelect, m_intYear, m_intMonth);
     switch (builder.Append(m_cnCheongGu)) {
     case clsK010RowBuilder::Result::Appended:
         return true;
     case clsK010RowBuilder::Result::TotalsUnavailable:
         showConnectFailure();
-        return Fail(step, QStringLiteral("명세서 합계를 읽을 수 없습니다: %1")
-                              .arg(SqlUtil::driverText(m_cnCheongGu.lastError())));
+        return Fail(step, errorCause(m_cnCheongGu, m_cnCheongGu.lastError(),
+                                     QStringLiteral("명세서 합계를 읽을 수 없습니다")));
     case clsK010RowBuilder::Result::TableUnavailable:
-        return Fail(step, QStringLiteral("K010 표를 쓸 수 없습니다: %1")
-                              .arg(SqlUtil::driverText(m_cnCheongGu.lastError())));
+        return Fail(step, errorCause(m_cnCheongGu, m_cnCheongGu.lastError(),
+                                     QStringLiteral("K010 표를 쓸 수 없습니다")));
     case clsK010RowBuilder::Result::RowNotSaved:
     case clsK010RowBuilder::Result::FigureTooLarge:
         // A claim without its sheet would make an empty H010: never report it as made.
-        return Fail(step, QStringLiteral("청구서(K010) 행을 저장할 수 없습니다: %1")
-                              .arg(SqlUtil::driverText(m_cnCheongGu.lastError())));
+        return Fail(step, errorCause(m_cnCheongGu, m_cnCheongGu.lastError(),
+                                     QStringLiteral("청구서(K010) 행을 저장할 수 없습니다")));
     }
-    return Fail(step, QString());
+    return Refuse(step, QString());
 }
 
 bool clsEDICheongGu060::EC_RefillWriteInfo(qint32 lngCheongGuNum, const QString& strYoyang,
@@ -636,7 +656,7 @@ bool clsEDICheongGu060::EC_RefillWriteInfo(qint32 lngCheongGuNum, const QString&
     m_lastErrorKind = FileCause::Kind::Other;
     const char* step = "EC_RefillWriteInfo";
     if (!m_cnCheongGu.isValid() || !m_cnCheongGu.isOpen())
-        return Fail(step, QStringLiteral("청구 데이터베이스에 연결되어 있지 않습니다"));
+        return Refuse(step, QStringLiteral("청구 데이터베이스에 연결되어 있지 않습니다"));
     const int version = clsMoneyBaseInfo().GetCheongGuVersion(m_intYear, m_intMonth, 1);
     const QString number = CheongGuNumber(m_intYear, m_intMonth, lngCheongGuNum);
     const QString ssn = strSSN.left(6) + strSSN.mid(7, 7);
@@ -658,14 +678,14 @@ bool clsEDICheongGu060::EC_RefillWriteInfo(qint32 lngCheongGuNum, const QString&
             doctorCount = static_cast<qint64>(intDoctorCount) * 100;
             const double scaled = dblChadungJisu * 10000000.0;
             if (!std::isfinite(scaled))
-                return Fail(step, QStringLiteral("차등지수가 숫자가 아닙니다"));
+                return Refuse(step, QStringLiteral("차등지수가 숫자가 아닙니다"));
             jisu = std::llround(scaled);
             chadung = lngChadungCheoggu;
         }
         for (qint64 v : {dayCount, doctorCount, jisu})
             if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
-                return Fail(step, QStringLiteral("진료일수, 진료의사수 또는 차등지수가 너무 "
-                                                 "큽니다"));
+                return Refuse(step, QStringLiteral("진료일수, 진료의사수 또는 차등지수가 너무 "
+                                                   "큽니다"));
         sql += QStringLiteral(", 진료일수=?, 진료의사수=?, 차등지수=?, 차등수가청구액=?, "
                               "검사승인번호=?, 대행청구단체=?");
         binds << dayCount << doctorCount << jisu << chadung << strTestSungin << strDaeHaeng;
@@ -673,21 +693,21 @@ bool clsEDICheongGu060::EC_RefillWriteInfo(qint32 lngCheongGuNum, const QString&
 
     SqlTransaction tr(m_cnCheongGu);
     if (!tr.active())
-        return Fail(step, SqlUtil::driverText(m_cnCheongGu.lastError()));
+        return Fail(step, errorCause(m_cnCheongGu, m_cnCheongGu.lastError()));
     QString error;
     if (!SqlUtil::exec(m_cnCheongGu, sql, binds, &error))
-        return Fail(step, QStringLiteral("K010: %1").arg(error));
+        return Fail(step, driverCause(error, QStringLiteral("K010")));
     if (!SqlUtil::exec(m_cnCheongGu, QStringLiteral("UPDATE K0201 SET 청구번호=?, 요양기관기호=?"),
                        {number, strYoyang}, &error))
-        return Fail(step, QStringLiteral("K0201: %1").arg(error));
+        return Fail(step, driverCause(error, QStringLiteral("K0201")));
     for (const char* table : {"K0202", "K0203", "K0204"}) {
         if (!SqlUtil::exec(m_cnCheongGu,
                            QStringLiteral("UPDATE %1 SET 청구번호=?").arg(QLatin1String(table)),
                            {number}, &error))
-            return Fail(step, QStringLiteral("%1: %2").arg(QLatin1String(table), error));
+            return Fail(step, driverCause(error, QLatin1String(table)));
     }
     if (!tr.commit())
-        return Fail(step, transactionCause(tr, m_cnCheongGu));
+        return Fail(step, tr.failure());
     return true;
 }
 
@@ -696,19 +716,19 @@ bool clsEDICheongGu060::EC_PublishDataBase() {
     m_lastErrorKind = FileCause::Kind::Other;
     const char* step = "EC_PublishDataBase";
     if (m_strDataBaseFileName.isEmpty())
-        return Fail(step, QStringLiteral("청구 데이터베이스의 이름이 없습니다"));
+        return Refuse(step, QStringLiteral("청구 데이터베이스의 이름이 없습니다"));
     if (m_bPublished)
         return true;
     EC_CloseConnect();
     const QString working = WorkingFileName(m_strDataBaseFileName);
     if (GuardedFolder::KindAt(working) != GuardedFolder::Kind::File)
-        return Fail(step, QStringLiteral("만들던 청구 데이터베이스가 없습니다"));
+        return Refuse(step, QStringLiteral("만들던 청구 데이터베이스가 없습니다"));
     // A journal beside the working file is a transaction that never finished: renaming the file
     // away from it would leave that half-written state in the claim.
     for (const QString& suffix : SqlUtil::journalSuffixes())
         if (QFileInfo::exists(working + suffix))
-            return Fail(step, QStringLiteral("끝나지 않은 기록(%1)이 남아 있습니다")
-                                  .arg(QFileInfo(working + suffix).fileName()));
+            return Refuse(step, QStringLiteral("끝나지 않은 기록(%1)이 남아 있습니다")
+                                    .arg(QFileInfo(working + suffix).fileName()));
     // A journal left beside the final name by an earlier file of that name would be rolled into
     // this one when it is first opened.
     const QFileInfo target(m_strDataBaseFileName);

@@ -98,11 +98,16 @@ public:
     // The claim database's file name, e.g. "2004110002BOHUMBO.MDB".
     static QString DataBaseFileName(int intYear, int intMonth, qint32 lngSerial, int intInsuSelect,
                                     int intCheongGuSelect);
-    // EDI_DATA_060 inside the component folder.
+    // EDI_DATA_060 inside the component folder: the claim databases and the temporary claim
+    // database are kept there.
     static QString DataFolder();
+    static constexpr const char* kDataFolder = "EDI_DATA_060";
     // The working name under which the claim database of path is made: hidden, and not ending in
     // ".MDB", so that no list of earlier claims offers a half-made one.
     static QString WorkingFileName(const QString& path);
+    // Whether a name in EDI_DATA_060 is a claim database's working file or one of its journals
+    // (".<name>.MDB.making", ".<name>.MDB.making-journal", ...), in any case of its letters.
+    static bool IsWorkingFileName(const QString& fileName);
     // The most statements one claim can number.
     static constexpr int kMaxStatements = 99999;
 
@@ -117,9 +122,10 @@ private:
     bool CopyTables();
     // Records why strStep failed on the claim database's file and returns false.
     bool Fail(const char* strStep, const FileCause::Cause& cause);
-    // The same for the module's own sentence or the driver's text, which may tell of a full disk
-    // or a refused write in the system's words (told then with the clerk's words first).
-    bool Fail(const char* strStep, const QString& strText);
+    // The same for a refusal in the module's own words (a member called out of order, a claim
+    // too large, a table without its columns), of kind Other: its words are never read for a
+    // kind.
+    bool Refuse(const char* strStep, const QString& strSentence);
     // Removes the working file and its journals; false, with the cause, when something that is
     // not the module's to remove (a FIFO, a folder) stands at one of those names.
     bool RemoveWorkingFile(FileCause::Cause* cause = nullptr);

@@ -1,5 +1,6 @@
 #include "clsOldCheongGuList.h"
 
+#include "claim_output/clsEDICheongGu060.h"
 #include "claim_output/clsExtractEDIInformation.h"
 #include "platform/ComponentHome.h"
 #include "platform/GuardedFolder.h"
@@ -15,7 +16,7 @@ QStringList clsOldCheongGuList::Captions() {
 }
 
 QString clsOldCheongGuList::ClaimFolder() {
-    return ComponentHome::pathOf(ComponentHome::path(QStringLiteral("EDI_DATA_060")), QString());
+    return ComponentHome::pathOf(clsEDICheongGu060::DataFolder(), QString());
 }
 
 void clsOldCheongGuList::MakeOldEDIList(GridArray& xList, bool bAll, int intInsuSelect, int intYear,

@@ -97,8 +97,8 @@ bool BundledDatabases::createAtomically(const QString& targetPath,
     // Reserve a unique name beside the target; SQLite then writes into that empty file.
     QString partPath;
     {
-        QTemporaryFile reserve(folder + QStringLiteral("/.") + target.fileName() +
-                               QStringLiteral(".XXXXXX.part"));
+        QTemporaryFile reserve(ComponentHome::pathOf(
+            folder, GuardedFolder::PartName(target.fileName(), QStringLiteral("XXXXXX"))));
         reserve.setAutoRemove(false);
         if (!reserve.open()) {
             failMaking(FileCause::OfText(reserve.errorString(), folder));
@@ -228,11 +228,6 @@ FileCause::Cause BundledDatabases::refusedPlace(const QString& path) {
 QString BundledDatabases::openFailureCause(const QString& path, const QString& openError) {
     const FileCause::Cause place = refusedPlace(path);
     return place.isEmpty() ? unreadableCause(path, openError) : place.text();
-}
-
-FileCause::Kind BundledDatabases::openFailureKind(const QString& path, const QString& openError) {
-    const FileCause::Cause place = refusedPlace(path);
-    return place.isEmpty() ? FileCause::KindOfText(openError) : place.kind;
 }
 
 BundledDatabases::Verdict BundledDatabases::verdictOf(const QSqlError& error) {

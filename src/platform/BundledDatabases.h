@@ -81,8 +81,6 @@ public:
     // Why SqlUtil::openSqlite could not open a bundled database at path, openError being what
     // it said: refusedPlace's cause, else unreadableCause of the driver's text.
     static QString openFailureCause(const QString& path, const QString& openError);
-    // The kind of such a failure: refusedPlace's, else what the driver's text tells of.
-    static FileCause::Kind openFailureKind(const QString& path, const QString& openError);
 
     // Installs a bundled database at path: create(path, error) makes it when it is missing; when it
     // is there but check(path, why) finds it Damaged, the file (and any journal beside it) is

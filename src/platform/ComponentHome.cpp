@@ -2,6 +2,8 @@
 
 #include "FileCause.h"
 #include "GuardedFolder.h"
+#include "claim_build/clsEDITemp060.h"
+#include "claim_output/clsEDICheongGu060.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -112,10 +114,9 @@ bool ComponentHome::CheckClaimFolders(const QString& dataFolder, FileCause::Caus
     if (!data.isOpen())
         return true;
     for (const QString& name : data.names()) {
-        const bool temp = name.startsWith(QLatin1String("EDITEMP.MDB"), Qt::CaseInsensitive);
-        const bool working = name.startsWith(QLatin1Char('.')) &&
-                             name.contains(QLatin1String(".MDB.making"), Qt::CaseInsensitive);
-        if (!temp && !working)
+        const bool temp =
+            name.startsWith(QLatin1String(clsEDITemp060::kTempFile), Qt::CaseInsensitive);
+        if (!temp && !clsEDICheongGu060::IsWorkingFileName(name))
             continue;
         const GuardedFolder::Kind kind = data.kindOf(name);
         if (kind == GuardedFolder::Kind::Folder || kind == GuardedFolder::Kind::Other) {

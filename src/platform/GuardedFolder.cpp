@@ -241,6 +241,12 @@ bool GuardedFolder::fileIdentity(const QString& name, quint64& device, quint64& 
     return true;
 }
 
+bool GuardedFolder::failHere(int errnum, QString* cause) const {
+    m_lastFailure = FileCause::KindOfErrno(errnum);
+    setCause(cause, FileCause::OfErrno(errnum, m_path));
+    return false;
+}
+
 bool GuardedFolder::fail(int errnum, const QString& name, QString* cause) const {
     m_lastFailure = FileCause::KindOfErrno(errnum);
     setCause(cause, FileCause::OfErrno(errnum, pathOf(name)));
@@ -483,6 +489,7 @@ bool GuardedFolder::RemovalAllowed(QString* cause) const {
         return true; // no attributes on this file system
     // An immutable folder refuses the file being made already, with the system's own cause.
     if (flags & FS_APPEND_FL) {
+        m_lastFailure = FileCause::Kind::NoPermission;
         setCause(cause, QStringLiteral("파일을 지울 수 없는 폴더입니다(추가 전용 속성). 병원 전산 "
                                        "담당자가 이 폴더의 속성을 확인하십시오: %1 (%2)")
                             .arg(m_path, QString::fromLocal8Bit(std::strerror(EPERM))));
@@ -492,17 +499,13 @@ bool GuardedFolder::RemovalAllowed(QString* cause) const {
 }
 
 bool GuardedFolder::ProbeBlock(qint64 bytes, QString* cause) const {
-    if (!isOpen()) {
-        setCause(cause, FileCause::OfErrno(EBADF, m_path));
-        return false;
-    }
+    if (!isOpen())
+        return failHere(EBADF, cause);
     const QString name = ProbeName();
     const int fd = ::openat(m_fd, native(name).constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnlyFile);
-    if (fd < 0) {
-        setCause(cause, FileCause::OfErrno(errno, m_path));
-        return false;
-    }
+    if (fd < 0)
+        return failHere(errno, cause);
     // The mode every file of the module's gets, as the writers give it: a disk that refuses it
     // for any reason but keeping no modes at all refuses every claim file the same way.
     int err = changeMode(fd, name, kOwnerOnlyFile);
@@ -534,11 +537,9 @@ bool GuardedFolder::ProbeBlock(qint64 bytes, QString* cause) const {
                                        "없습니다. 병원 전산 담당자가 이 폴더가 있는 디스크의 "
                                        "설정을 확인하십시오: %1 (%2)")
                             .arg(m_path, QString::fromLocal8Bit(std::strerror(err))));
-    } else if (err) {
-        m_lastFailure = FileCause::KindOfErrno(err);
-        setCause(cause, FileCause::OfErrno(err, m_path));
+        return false;
     }
-    return !err;
+    return !err || failHere(err, cause);
 }
 
 bool GuardedFolder::Replaceable(const QString& name, QString* cause) const {
@@ -715,6 +716,7 @@ int GuardedFolder::changeMode(int fd, const QString& name, unsigned int mode) co
     return ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
 }
 
-QString GuardedFolder::PartName(const QString& name) {
-    return QLatin1Char('.') + name + QStringLiteral(".part");
+QString GuardedFolder::PartName(const QString& name, const QString& tag) {
+    return QLatin1Char('.') + name + (tag.isEmpty() ? QString() : QLatin1Char('.') + tag) +
+           QStringLiteral(".part");
 }

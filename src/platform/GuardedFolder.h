@@ -167,8 +167,10 @@ public:
     static bool SetFileModeAt(const QString& path, unsigned int mode, QString* cause = nullptr);
     static Kind KindAt(const QString& path);
 
-    // The name a file of the module's is written under until it is whole (".<name>.part").
-    static QString PartName(const QString& name);
+    // The name a file of the module's is written under until it is whole (".<name>.part"), or
+    // with a tag between (".<name>.<tag>.part": a writer that needs a name of its own each time
+    // gives "XXXXXX" for QTemporaryFile to fill in).
+    static QString PartName(const QString& name, const QString& tag = QString());
 
     // For tests: called with the path of every file of the module's before its mode is set (the
     // probes, the part files, MakeFilePrivate, SetFileMode); a non-zero system error returned is
@@ -188,6 +190,8 @@ public:
 private:
     GuardedFolder(int fd, const QString& path);
     bool fail(int errnum, const QString& name, QString* cause) const;
+    // The same for the folder itself, named by its path.
+    bool failHere(int errnum, QString* cause) const;
     // A descriptor of the regular file name (of the running user's when mustBeMine), opened
     // without following a link; -1 with the cause otherwise.
     int openOwnFile(const QString& name, bool mustBeMine, QString* cause) const;

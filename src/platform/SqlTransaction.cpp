@@ -32,8 +32,12 @@ void SqlTransaction::rollback() {
     }
 }
 
-QString SqlTransaction::cause() const {
+FileCause::Cause SqlTransaction::failure() const {
     if (!m_error.isValid())
-        return SqlUtil::cause(m_db);
-    return SqlUtil::cause(m_db, m_error);
+        return SqlUtil::failure(m_db);
+    return SqlUtil::failure(m_db, m_error);
+}
+
+QString SqlTransaction::cause() const {
+    return failure().text();
 }

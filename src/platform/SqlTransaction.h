@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileCause.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -20,7 +22,10 @@ public:
     // that follows a failed commit is the connection's latest statement, so the connection's own
     // lastError() may tell of the rollback ("cannot rollback - no transaction is active") instead.
     QSqlError lastError() const { return m_error; }
-    // The same as SqlUtil::cause gives it: the database file's name and the driver's text.
+    // The same as SqlUtil::failure gives it, with its kind: the database file's name and the
+    // driver's text.
+    FileCause::Cause failure() const;
+    // Its text.
     QString cause() const;
 
 private:

@@ -187,14 +187,22 @@ void SqlUtil::setMadeHook(std::function<void(const QString& path)> hook) {
     made.hook = std::move(hook);
 }
 
-QSqlDatabase SqlUtil::openSqlite(const QString& path, QString* error, bool readOnly) {
+QSqlDatabase SqlUtil::openSqlite(const QString& path, QString* error, bool readOnly,
+                                 FileCause::Kind* errorKind) {
+    const auto refuse = [errorKind](FileCause::Kind kind) {
+        if (errorKind)
+            *errorKind = kind;
+        return QSqlDatabase();
+    };
+    if (errorKind)
+        *errorKind = FileCause::Kind::Other;
     // A FIFO at a journal would keep SQLite's first read waiting for ever.
     if (!checkPlace(path, error))
-        return QSqlDatabase();
+        return refuse(FileCause::Kind::NotAFile);
     FileIdentity made;
     const bool isMadeFile = rememberedIdentity(path, made);
     if (isMadeFile && !checkMade(path, error))
-        return QSqlDatabase();
+        return refuse(FileCause::Kind::Replaced);
     const std::set<int> before = isMadeFile ? openDescriptors() : std::set<int>();
     static QAtomicInteger<quint64> counter;
     const QString name = QStringLiteral("edi060-%1").arg(counter.fetchAndAddRelaxed(1));
@@ -207,15 +215,16 @@ QSqlDatabase SqlUtil::openSqlite(const QString& path, QString* error, bool readO
     if (!db.open()) {
         if (error)
             *error = driverText(db.lastError());
+        const FileCause::Kind kind = failure(db, db.lastError()).kind;
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        return QSqlDatabase();
+        return refuse(kind);
     }
     // SQLite opened the file by its name: it must be the file made, not one swapped in.
     if (isMadeFile && (!checkMade(path) || !openedTheMadeFile(before, made))) {
         setText(error, FileCause::Replaced(path, FileCause::KindAt(path)));
         closeAndRemove(db);
-        return QSqlDatabase();
+        return refuse(FileCause::Kind::Replaced);
     }
     return db;
 }
@@ -253,9 +262,18 @@ bool SqlUtil::exec(QSqlDatabase db, const QString& sql, const QVariantList& bind
 
 bool SqlUtil::readAll(QSqlDatabase db, const QString& sql, const QVariantList& binds,
                       QList<QSqlRecord>& rows, QString& cause) {
+    FileCause::Cause found;
+    const bool ok = readAll(db, sql, binds, rows, found);
+    if (!ok)
+        cause = found.text();
+    return ok;
+}
+
+bool SqlUtil::readAll(QSqlDatabase db, const QString& sql, const QVariantList& binds,
+                      QList<QSqlRecord>& rows, FileCause::Cause& cause) {
     rows.clear();
     if (!usable(db)) {
-        cause = SqlUtil::cause(db, kNotOpen);
+        cause = refusal(db, kNotOpen);
         return false;
     }
     QSqlQuery q(db);
@@ -266,7 +284,7 @@ bool SqlUtil::readAll(QSqlDatabase db, const QString& sql, const QVariantList& b
     if (ok && q.lastError().isValid())
         ok = false;
     if (!ok) {
-        cause = SqlUtil::cause(db, q);
+        cause = failure(db, q);
         rows.clear();
     }
     return ok;
@@ -274,13 +292,22 @@ bool SqlUtil::readAll(QSqlDatabase db, const QString& sql, const QVariantList& b
 
 SqlUtil::Outcome SqlUtil::first(QSqlDatabase db, const QString& sql, const QVariantList& binds,
                                 QSqlRecord& row, QString& cause) {
+    FileCause::Cause found;
+    const Outcome outcome = first(db, sql, binds, row, found);
+    if (outcome == Outcome::Failed)
+        cause = found.text();
+    return outcome;
+}
+
+SqlUtil::Outcome SqlUtil::first(QSqlDatabase db, const QString& sql, const QVariantList& binds,
+                                QSqlRecord& row, FileCause::Cause& cause) {
     if (!usable(db)) {
-        cause = SqlUtil::cause(db, kNotOpen);
+        cause = refusal(db, kNotOpen);
         return Outcome::Failed;
     }
     QSqlQuery q(db);
     if (!select(q, sql, binds)) {
-        cause = SqlUtil::cause(db, q);
+        cause = failure(db, q);
         return Outcome::Failed;
     }
     if (q.next()) {
@@ -288,22 +315,36 @@ SqlUtil::Outcome SqlUtil::first(QSqlDatabase db, const QString& sql, const QVari
         return Outcome::Row;
     }
     if (q.lastError().isValid()) {
-        cause = SqlUtil::cause(db, q);
+        cause = failure(db, q);
         return Outcome::Failed;
     }
     return Outcome::NoRow;
 }
 
-QString SqlUtil::cause(const QSqlDatabase& db, const QString& text) {
-    // The driver's text of a full disk or of a file or folder that cannot be written, as a text
-    // only: the clerk's words with the whole path, as for the error itself.
-    const FileCause::Kind kind = FileCause::KindOfText(text);
-    if (!db.databaseName().isEmpty() && kind == FileCause::Kind::InUse)
-        return FileCause::InUse(db.databaseName(), text);
-    if (!db.databaseName().isEmpty() && kind != FileCause::Kind::Other)
-        return FileCause::OfText(text, db.databaseName());
+FileCause::Cause SqlUtil::refusal(const QSqlDatabase& db, const QString& sentence) {
     const QString file = QFileInfo(db.databaseName()).fileName();
-    return file.isEmpty() ? text : file + QStringLiteral(": ") + text;
+    return FileCause::Told(FileCause::Kind::Other,
+                           file.isEmpty() ? sentence : file + QStringLiteral(": ") + sentence,
+                           db.databaseName());
+}
+
+FileCause::Cause SqlUtil::driverFailure(const QSqlDatabase& db, const QString& driverText) {
+    // exec's own words for a connection that is not open are no text of SQLite's.
+    if (!usable(db))
+        return refusal(db, kNotOpen);
+    // SQLite's text of a full disk, a file that may not be written or a file another program
+    // holds: the clerk's words with the whole path, as for the error itself.
+    const FileCause::Kind kind = FileCause::KindOfText(driverText);
+    if (db.databaseName().isEmpty() || kind == FileCause::Kind::Other) {
+        FileCause::Cause told = refusal(db, driverText);
+        told.kind = kind;
+        return told;
+    }
+    return {kind, db.databaseName(), driverText, QString(), QString()};
+}
+
+QString SqlUtil::cause(const QSqlDatabase& db, const QString& driverText) {
+    return driverFailure(db, driverText).text();
 }
 
 QString SqlUtil::driverText(const QSqlError& error) {
@@ -313,27 +354,56 @@ QString SqlUtil::driverText(const QSqlError& error) {
     return own.isEmpty() ? kUnknownError : own;
 }
 
-QString SqlUtil::cause(const QSqlDatabase& db, const QSqlError& error) {
+FileCause::Cause SqlUtil::failure(const QSqlDatabase& db, const QSqlError& error) {
+    using Kind = FileCause::Kind;
     const QString text = driverText(error);
-    // Nothing is wrong with a file another program is writing: the clerk waits and tries again.
-    if (isBusy(error) && !db.databaseName().isEmpty())
-        return FileCause::InUse(db.databaseName(), driverText(error));
+    const QString path = db.databaseName();
+    const int code = resultCode(error);
+    // The driver's transaction errors carry SQLite's text without its code: the text tells.
+    if (code < 0)
+        return driverFailure(db, text);
+    // The code decides, never the words: a table's or a value's name may quote any of them.
+    switch (code) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        // Nothing is wrong with a file another program is writing: the clerk waits and tries
+        // again.
+        if (!path.isEmpty())
+            return FileCause::InUseCause(path, text);
+        return FileCause::Plain(text, Kind::InUse);
     // A full disk, a file that may not be written or cannot be opened: the clerk's words with
     // the whole path, since the clerk or the technician must find the place.
-    const int code = resultCode(error);
-    if (isFull(error) || code == 8 || code == 14) // SQLITE_READONLY, SQLITE_CANTOPEN
-        return FileCause::OfText(text, db.databaseName());
-    return cause(db, text);
+    case 13: // SQLITE_FULL
+        return {Kind::NoSpace, path, text, QString(), QString()};
+    case 8: // SQLITE_READONLY
+        return {Kind::NoPermission, path, text, QString(), QString()};
+    case 14: // SQLITE_CANTOPEN
+        return {Kind::CannotOpen, path, text, QString(), QString()};
+    default:
+        return refusal(db, text);
+    }
+}
+
+FileCause::Cause SqlUtil::failure(const QSqlDatabase& db, const QSqlQuery& query) {
+    return failure(db, query.lastError());
+}
+
+FileCause::Cause SqlUtil::failure(const QSqlDatabase& db) {
+    if (!usable(db))
+        return refusal(db, kNotOpen);
+    return failure(db, db.lastError());
+}
+
+QString SqlUtil::cause(const QSqlDatabase& db, const QSqlError& error) {
+    return failure(db, error).text();
 }
 
 QString SqlUtil::cause(const QSqlDatabase& db, const QSqlQuery& query) {
-    return cause(db, query.lastError());
+    return failure(db, query).text();
 }
 
 QString SqlUtil::cause(const QSqlDatabase& db) {
-    if (!usable(db))
-        return cause(db, kNotOpen);
-    return cause(db, db.lastError());
+    return failure(db).text();
 }
 
 int SqlUtil::resultCode(const QSqlError& error) {
@@ -347,14 +417,17 @@ int SqlUtil::resultCode(const QSqlError& error) {
 bool SqlUtil::isBusy(const QSqlError& error) {
     // The driver's transaction errors carry SQLite's text but not its code.
     const int code = resultCode(error);
-    return code == 5 || code == 6 || // SQLITE_BUSY, SQLITE_LOCKED
-           error.databaseText().contains(QLatin1String("database is locked")) ||
+    if (code >= 0)
+        return code == 5 || code == 6; // SQLITE_BUSY, SQLITE_LOCKED
+    return error.databaseText().contains(QLatin1String("database is locked")) ||
            error.databaseText().contains(QLatin1String("database table is locked"));
 }
 
 bool SqlUtil::isFull(const QSqlError& error) {
-    return resultCode(error) == 13 || // SQLITE_FULL
-           error.databaseText().contains(QLatin1String("database or disk is full"));
+    const int code = resultCode(error);
+    if (code >= 0)
+        return code == 13; // SQLITE_FULL
+    return error.databaseText().contains(QLatin1String("database or disk is full"));
 }
 
 bool SqlUtil::select(QSqlQuery& query, const QString& sql, const QVariantList& binds) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileCause.h"
+
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
@@ -22,9 +24,10 @@ public:
     // Every open is looked at first (checkPlace): a FIFO, device, folder or socket at the
     // database or at one of its journals is refused, named, and never opened. A database the
     // module made (rememberMade) must still be that very file (checkMade), before and after
-    // SQLite opens it.
+    // SQLite opens it. errorKind, when given, receives the kind of the refusal (NotAFile,
+    // Replaced, or the one SQLite's code tells of), so that no caller reads it from the text.
     static QSqlDatabase openSqlite(const QString& path, QString* error = nullptr,
-                                   bool readOnly = false);
+                                   bool readOnly = false, FileCause::Kind* errorKind = nullptr);
 
     // Whether SQLite may open the database at path without waiting for ever or reading what is
     // no database: the database (a link an administrator made is followed) and its journals
@@ -79,23 +82,41 @@ public:
     // empty).
     static bool readAll(QSqlDatabase db, const QString& sql, const QVariantList& binds,
                         QList<QSqlRecord>& rows, QString& cause);
+    // The same with the cause as a value, its kind taken from the driver's error.
+    static bool readAll(QSqlDatabase db, const QString& sql, const QVariantList& binds,
+                        QList<QSqlRecord>& rows, FileCause::Cause& cause);
 
     // The first row of a read-only statement: Failed, with the cause, as readAll fails.
     static Outcome first(QSqlDatabase db, const QString& sql, const QVariantList& binds,
                          QSqlRecord& row, QString& cause);
+    static Outcome first(QSqlDatabase db, const QString& sql, const QVariantList& binds,
+                         QSqlRecord& row, FileCause::Cause& cause);
 
-    // Why a database could not do its work, for the clerk and whoever the clerk calls:
-    // "<file name>: <text>", the file name taken from the connection's database name, so that a
-    // locked file can be told from a damaged one.
-    static QString cause(const QSqlDatabase& db, const QString& text);
-    // The driver's own words (see driverText). A write refused by a full disk
-    // (SQLITE_FULL) is told as such, with the database's path (FileCause::OfText); a database
-    // another program holds locked as in use (FileCause::InUse), with its path.
+    // Why a database could not do its work, for the clerk and whoever the clerk calls, as a value
+    // whose kind is taken from SQLite's code, never from a sentence: a database another program
+    // holds locked (SQLITE_BUSY, SQLITE_LOCKED) is in use, with its path; a write refused by a
+    // full disk (SQLITE_FULL), a read-only database (SQLITE_READONLY) or one SQLite cannot open
+    // (SQLITE_CANTOPEN) is told in the clerk's words with the database's path; any other error is
+    // "<file name>: <SQLite's text>" (see driverText) of kind Other, so that a locked file can be
+    // told from a damaged one. An error without a code is told as driverFailure tells its text.
+    static FileCause::Cause failure(const QSqlDatabase& db, const QSqlError& error);
+    // The failure of a query on db.
+    static FileCause::Cause failure(const QSqlDatabase& db, const QSqlQuery& query);
+    // The failure of a transaction (begin, commit) on db: the connection's last error, or that it
+    // is not open.
+    static FileCause::Cause failure(const QSqlDatabase& db);
+    // The same for SQLite's own text of an error whose code is not at hand (exec gives only the
+    // text): its kind is the one that text tells of (FileCause::KindOfText). A connection that is
+    // not open is told as such, its text unread.
+    static FileCause::Cause driverFailure(const QSqlDatabase& db, const QString& driverText);
+    // The module's own sentence about db: "<file name>: <sentence>", of kind Other. Its words are
+    // never read for a kind.
+    static FileCause::Cause refusal(const QSqlDatabase& db, const QString& sentence);
+
+    // The text of each of the above: driverFailure(db, text).text(), failure(db, ...).text().
+    static QString cause(const QSqlDatabase& db, const QString& driverText);
     static QString cause(const QSqlDatabase& db, const QSqlError& error);
-    // The cause of a failed query on db.
     static QString cause(const QSqlDatabase& db, const QSqlQuery& query);
-    // The cause of a failed transaction (begin, commit) on db: the connection's last error, or
-    // that it is not open.
     static QString cause(const QSqlDatabase& db);
 
     // SQLite's own words of a driver error ("database is locked"), without the Qt driver's text
@@ -105,12 +126,14 @@ public:
     static QString driverText(const QSqlError& error);
 
     // Whether the driver refused because another connection holds the database locked for the
-    // moment (SQLITE_BUSY, SQLITE_LOCKED): the file is sound, and a later try may succeed.
+    // moment (SQLITE_BUSY, SQLITE_LOCKED): the file is sound, and a later try may succeed. Told
+    // by SQLite's code; by its text only for an error that carries no code (the driver's
+    // transaction errors), so that a name quoted in the text never decides.
     static bool isBusy(const QSqlError& error);
     // SQLite's primary result code of a driver error (the low byte of an extended code), -1 when
     // the error carries none.
     static int resultCode(const QSqlError& error);
-    // Whether the driver refused a write because the disk is full (SQLITE_FULL).
+    // Whether the driver refused a write because the disk is full (SQLITE_FULL), told as isBusy.
     static bool isFull(const QSqlError& error);
 
     // Prepares and runs a query with bound values; the caller walks it.

@@ -452,6 +452,12 @@ const QString kCannotHandOver = QStringLiteral(
     "청구 파일을 KTEDI 입력 폴더로 넘길 수 없어 작업을 중단합니다. 아무것도 기록하지 않았습니다.");
 const QString kCannotMakeClaimDataBase = QStringLiteral(
     "청구 데이터베이스를 만들 수 없어 작업을 중단합니다. 아무것도 기록하지 않았습니다.");
+const QString kCannotMakeEither =
+    QStringLiteral("청구 데이터베이스와 청구 파일을 만들 수 없어 작업을 "
+                   "중단합니다. 아무것도 기록하지 않았습니다.");
+const QString kCannotUseTemplate = QStringLiteral(
+    "청구용 데이터베이스 서식 또는 청구 파일 사전을 사용할 수 없어 작업을 중단합니다. "
+    "아무것도 기록하지 않았습니다.");
 
 // The first line of a refusal before recording, by the place the hand-over's checks stopped at.
 QString CannotHandOverHeading(SamFileSet::HandOver::Place place) {
@@ -507,10 +513,7 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
         // stop the run after the claim is recorded. A damaged one is made anew here.
         if (!BundledDatabases::ensureTemplate(&strCause) ||
             !SamDictionary::ensureDictionary(&strCause)) {
-            notice(kRunTitle, {QStringLiteral("청구용 데이터베이스 서식 또는 청구 파일 사전을 "
-                                              "사용할 수 없어 작업을 중단합니다. 아무것도 "
-                                              "기록하지 않았습니다."),
-                               strCause});
+            notice(kRunTitle, {kCannotUseTemplate, strCause});
             return;
         }
     }
@@ -681,8 +684,7 @@ bool frmEDIWork060::CheckHandOverNames(ClaimFileRun& run) {
     if (shortage == Shortage::DataFolder)
         strHeading = kCannotMakeClaimDataBase;
     else if (shortage == Shortage::Both)
-        strHeading = QStringLiteral("청구 데이터베이스와 청구 파일을 만들 수 없어 작업을 "
-                                    "중단합니다. 아무것도 기록하지 않았습니다.");
+        strHeading = kCannotMakeEither;
     notice(kRunTitle, {strHeading, strCause});
     return false;
 }
@@ -857,15 +859,14 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
     c.EC_SetYearMonthSerial(run.intYear, run.intMonth, run.lngSerial, run.intInsuKind,
                             run.intCheongGuKind);
     // Each stage stops the run at its first failing member; the label keeps the stage.
-    QString strCause;
-    FileCause::Kind causeKind = FileCause::Kind::Other;
-    QString strNoteFailure;
+    FileCause::Cause cause;
     auto stage = [&](const QString& strLabel, const std::function<bool()>& work) {
         SetCurrentWorking(strLabel);
         if (work())
             return true;
-        strCause = c.EC_LastError();
-        causeKind = c.EC_LastErrorKind();
+        // A failed claim-note read has told its cause already.
+        if (cause.isEmpty())
+            cause = FileCause::Told(c.EC_LastErrorKind(), c.EC_LastError());
         return false;
     };
     const bool bMade =
@@ -888,9 +889,12 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
             QString strNoteForK010;
             insEDITemp->EW_ClearFailure();
             if (!insEDITemp->EW_GetNoteOfK010(strNoteForK010)) {
-                strNoteFailure = insEDITemp->EW_LastFailure().strCause;
-                if (strNoteFailure.isEmpty())
-                    strNoteFailure = QStringLiteral("청구서 참고사항을 읽을 수 없습니다.");
+                // The temporary claim database's reader carries the kind of what stopped it.
+                const clsEDITemp060::Failure& failure = insEDITemp->EW_LastFailure();
+                cause =
+                    failure.strCause.isEmpty()
+                        ? FileCause::Plain(QStringLiteral("청구서 참고사항을 읽을 수 없습니다."))
+                        : failure.cause();
                 return false;
             }
             return c.EC_RefillWriteInfo(run.lngSerial, run.strYoyang, run.strCheongGuName,
@@ -900,12 +904,6 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
                                         strNoteForK010) &&
                    c.EC_PublishDataBase();
         });
-    if (!strNoteFailure.isEmpty()) {
-        strCause = strNoteFailure;
-        // The temporary claim database's reader hands its cause on as text: what the system's
-        // or SQLite's own text in it tells of.
-        causeKind = FileCause::KindOfText(strNoteFailure);
-    }
     const QString strDataBase = c.EC_GetDataBaseFileName();
     c.EC_CloseConnect();
     insEDICheongGu.reset();
@@ -916,8 +914,7 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
         if (!strDataBase.isEmpty())
             GuardedFolder::RemoveFileAt(strDataBase);
         notice(kRunTitle,
-               ClaimDataBaseFailureLines(m_lblCurrentWorking->text(),
-                                         FileCause::Told(causeKind, strCause))
+               ClaimDataBaseFailureLines(m_lblCurrentWorking->text(), cause)
                    << RecordedButNotHandedOver(run.intYear, run.intMonth, run.lngSerial));
         return false;
     }

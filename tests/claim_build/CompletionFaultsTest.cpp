@@ -315,6 +315,103 @@ TEST_P(FaultsFixture, StepFailsAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Completion, FaultsFixture, ::testing::ValuesIn(kCases));
 
+// Each failure carries the kind of its cause from where it happened, so that the claim-file run
+// advises by it: a database another program holds is in use, while SQLite's text of a data fault
+// that only quotes a lock's words, a trigger's refusal and the module's own refusal are the
+// maker's to look at. The cause's words stay as the clerk reads them.
+TEST_F(FaultsFixture, EachFailureCarriesTheKindOfItsCause) {
+    using Kind = FileCause::Kind;
+    QSqlDatabase holder; // another program's connection to the temporary claim database
+    const auto readNote = [](clsEDITemp060& b) {
+        QString note = QStringLiteral("kept");
+        return !b.EW_GetNoteOfK010(note) && note == QLatin1String("kept");
+    };
+    const struct {
+        const char* name;
+        const char* step;
+        std::function<void(FaultsFixture&)> arrange;
+        std::function<bool(clsEDITemp060&)> failed;
+        std::function<void(FaultsFixture&)> undo;
+        Kind kind;
+        const char* says;
+    } cases[] = {
+        {"claim note: K010 lacks 참조란", "EW_GetNoteOfK010",
+         [](FaultsFixture& f) {
+             f.exec(QStringLiteral("ALTER TABLE K010 RENAME COLUMN 참조란 TO 참조란_gone"));
+         },
+         readNote,
+         [](FaultsFixture& f) {
+             f.exec(QStringLiteral("ALTER TABLE K010 RENAME COLUMN 참조란_gone TO 참조란"));
+         },
+         Kind::Other, "EDITEMP.MDB: no such column: 참조란"},
+        {"claim note: K010 reads a table whose name quotes a lock's words", "EW_GetNoteOfK010",
+         [](FaultsFixture& f) {
+             f.exec(QStringLiteral("ALTER TABLE K010 RENAME TO K010_kept"));
+             f.exec(QStringLiteral(
+                 "CREATE VIEW K010 AS SELECT 1 AS 참조란 FROM \"database is locked\""));
+         },
+         readNote,
+         [](FaultsFixture& f) {
+             f.exec(QStringLiteral("DROP VIEW K010"));
+             f.exec(QStringLiteral("ALTER TABLE K010_kept RENAME TO K010"));
+         },
+         Kind::Other, "EDITEMP.MDB: no such table: main.database is locked"},
+        {"claim note: the temporary claim database held by another program", "EW_GetNoteOfK010",
+         [this, &holder](FaultsFixture& f) {
+             f.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+             holder = SqlUtil::openSqlite(db().databaseName());
+             ASSERT_TRUE(SqlUtil::exec(holder, QStringLiteral("BEGIN EXCLUSIVE")));
+         },
+         readNote,
+         [&holder](FaultsFixture&) {
+             SqlUtil::exec(holder, QStringLiteral("ROLLBACK"));
+             SqlUtil::closeAndRemove(holder);
+         },
+         Kind::InUse, "EDITEMP.MDB 파일을 다른 프로그램이 사용하고 있습니다"},
+        {"claim note: a trigger refuses the edit", "EW_EditNoteOfK010",
+         [](FaultsFixture& f) {
+             ASSERT_TRUE(f.theBuilder().EW_MakeK010());
+             f.refuse("UPDATE", "K010");
+         },
+         [](clsEDITemp060& b) { return !b.EW_EditNoteOfK010(QStringLiteral("메모")); },
+         [](FaultsFixture& f) {
+             f.exec(QStringLiteral("DROP TRIGGER refuse"));
+             f.exec(QStringLiteral("DELETE FROM K010"));
+         },
+         Kind::Other, "EDITEMP.MDB: refused"},
+        {"claim note: no claim sheet to keep it", "EW_EditNoteOfK010", [](FaultsFixture&) {},
+         [](clsEDITemp060& b) { return !b.EW_EditNoteOfK010(QStringLiteral("메모")); },
+         [](FaultsFixture&) {}, Kind::Other,
+         "EDITEMP.MDB: 청구서(K010)가 없어 청구서 참조란을 저장하지 못했습니다."},
+        // Last: the clinic's codes stay locked to the end of the test.
+        {"statement summary: the clinic's codes held by another program", "EW_K0203_CSummaryDetail",
+         [](FaultsFixture& f) { f.lockClinicCodes(); },
+         [](clsEDITemp060& b) {
+             clsEDITemp060::K0203CSummary summary;
+             return !b.EW_K0203_CSummaryDetail(QStringLiteral("00001"), summary);
+         },
+         [](FaultsFixture&) {}, Kind::InUse, "insuuspx.db 파일을 다른 프로그램이 사용하고"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange(*this);
+        ASSERT_FALSE(HasFatalFailure());
+        builder.EW_ClearFailure();
+        EXPECT_TRUE(c.failed(builder));
+        const clsEDITemp060::Failure failure = builder.EW_LastFailure();
+        EXPECT_EQ(failure.strStep, QString::fromLatin1(c.step));
+        EXPECT_EQ(failure.kind, c.kind) << failure.strCause.toStdString();
+        EXPECT_TRUE(failure.strCause.contains(QString::fromUtf8(c.says)))
+            << failure.strCause.toStdString();
+        // The value the caller hands on is the same cause with the same kind.
+        EXPECT_EQ(failure.cause().kind, c.kind);
+        EXPECT_EQ(failure.cause().text(), failure.strCause);
+        EXPECT_TRUE(services.messages().shown().isEmpty());
+        c.undo(*this);
+        builder.EW_ClearFailure();
+    }
+}
+
 // The mend for one prescription that is not there stays: its line is claimed as it stands and the
 // step succeeds, while the same line with the clinic's codes unreadable fails the step.
 TEST_F(FaultsFixture, MissingPrescriptionIsClaimedAsItStands) {

@@ -33,7 +33,15 @@ void makeFifo(const QString& path) {
 // ---- The claim database's writer ----
 
 TEST(ClaimCauseKinds, TheWriterReportsTheKindOfWhatStoppedIt) {
-    enum class Fault { FullDisk, FifoAtJournal, NoWorkingFile };
+    enum class Fault {
+        FullDisk,
+        FifoAtJournal,
+        NoWorkingFile,
+        TemplateMissing,
+        FifoAtTemplate,
+        FolderAtTemplate,
+        TempHeld
+    };
     const struct {
         const char* name;
         Fault fault;
@@ -45,6 +53,14 @@ TEST(ClaimCauseKinds, TheWriterReportsTheKindOfWhatStoppedIt) {
          "에 모듈이 만들지 않은 FIFO가 있습니다."},
         {"a connection asked for before the copy", Fault::NoWorkingFile, Kind::Other,
          "청구 데이터베이스 파일이 없습니다"},
+        {"no template", Fault::TemplateMissing, Kind::Missing,
+         "템플릿 파일을 읽을 수 없습니다: 폴더 또는 파일이 없습니다: "},
+        {"a FIFO at the template's name", Fault::FifoAtTemplate, Kind::NotAFile,
+         "템플릿 파일을 읽을 수 없습니다: "},
+        {"a folder at the template's name", Fault::FolderAtTemplate, Kind::NotAFile,
+         "자리에 일반 파일이 아닌 것(폴더)이 있어"},
+        {"the temporary claim database held by another program while it is copied", Fault::TempHeld,
+         Kind::InUse, "database is locked"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,6 +81,8 @@ TEST(ClaimCauseKinds, TheWriterReportsTheKindOfWhatStoppedIt) {
         writer.EC_SetYearMonthSerial(2005, 3, 1, 0, 0);
         ASSERT_TRUE(writer.EC_SetDataBaseFileName());
         const QString working = clsEDICheongGu060::WorkingFileName(writer.EC_GetDataBaseFileName());
+        const QString templatePath =
+            home.file(QString::fromLatin1(BundledDatabases::kTemplateFile));
         bool ok = true;
         switch (c.fault) {
         case Fault::FullDisk:
@@ -77,11 +95,60 @@ TEST(ClaimCauseKinds, TheWriterReportsTheKindOfWhatStoppedIt) {
         case Fault::NoWorkingFile:
             ok = writer.EC_CreateConnect();
             break;
+        case Fault::TemplateMissing:
+            ASSERT_TRUE(QFile::remove(templatePath));
+            ok = writer.EC_CreateEDIDataBase();
+            break;
+        case Fault::FifoAtTemplate:
+            ASSERT_TRUE(QFile::remove(templatePath));
+            makeFifo(templatePath);
+            ok = writer.EC_CreateEDIDataBase(); // never waits on the FIFO
+            break;
+        case Fault::FolderAtTemplate:
+            ASSERT_TRUE(QFile::remove(templatePath));
+            ASSERT_TRUE(QDir().mkpath(templatePath));
+            ok = writer.EC_CreateEDIDataBase();
+            break;
+        case Fault::TempHeld: {
+            // A temporary claim database another program holds in the middle of its write.
+            const QString tempPath = home.file(QStringLiteral("EDITEMP.MDB"));
+            QString error;
+            ASSERT_TRUE(BundledDatabases::createFromScript(
+                QString::fromLatin1(BundledDatabases::kTemplateScript), tempPath, &error))
+                << error.toStdString();
+            QSqlDatabase temp = SqlUtil::openSqlite(tempPath);
+            QSqlDatabase other = SqlUtil::openSqlite(tempPath);
+            ASSERT_TRUE(writer.EC_CreateEDIDataBase() && writer.EC_CreateConnect())
+                << writer.EC_LastError().toStdString();
+            ASSERT_TRUE(
+                SqlUtil::exec(writer.Connection(), QStringLiteral("PRAGMA busy_timeout = 0")));
+            ASSERT_TRUE(SqlUtil::exec(other, QStringLiteral("BEGIN EXCLUSIVE")));
+            ok = writer.EC_CopyTemp2CheongGu(temp);
+            SqlUtil::exec(other, QStringLiteral("ROLLBACK"));
+            SqlUtil::closeAndRemove(other);
+            SqlUtil::closeAndRemove(temp);
+            break;
+        }
         }
         EXPECT_FALSE(ok);
         EXPECT_EQ(writer.EC_LastErrorKind(), c.kind) << writer.EC_LastError().toStdString();
         EXPECT_TRUE(writer.EC_LastError().contains(QString::fromUtf8(c.says)))
             << writer.EC_LastError().toStdString();
+        if (c.fault == Fault::FifoAtTemplate || c.fault == Fault::FolderAtTemplate) {
+            EXPECT_EQ(FileCause::KindAt(templatePath), c.fault == Fault::FifoAtTemplate
+                                                           ? QStringLiteral("FIFO")
+                                                           : QStringLiteral("폴더"))
+                << "what stands at the template's name stays";
+            EXPECT_TRUE(writer.EC_LastError().contains(templatePath))
+                << writer.EC_LastError().toStdString();
+        }
+        // Nothing half made is left under the claim database's names.
+        if (c.fault != Fault::FullDisk) {
+            EXPECT_FALSE(QFileInfo::exists(writer.EC_GetDataBaseFileName()));
+            if (c.fault != Fault::FifoAtJournal && c.fault != Fault::TempHeld) {
+                EXPECT_FALSE(QFileInfo::exists(working)) << working.toStdString();
+            }
+        }
         if (c.fault == Fault::FifoAtJournal) {
             EXPECT_EQ(FileCause::KindAt(working + QStringLiteral("-journal")),
                       QStringLiteral("FIFO"))

@@ -494,6 +494,63 @@ TEST_F(HandOverFixture, TheCheckBeforeRecordingNamesWhatTheHandOverLacks) {
     }
 }
 
+// An input folder that takes no new file (immutable), or keeps every file made in it
+// (append-only), is refused before anything is made in it: the clerk is told who mends it and
+// what to look at, and the folder holds afterwards exactly what it held before, with no hidden
+// hand-over folder and no probe left behind.
+TEST_F(HandOverFixture, ARefusingInputFolderSaysWhoActsAndKeepsWhatItHeld) {
+    using Attribute = ImmutablePath::Attribute;
+    const struct {
+        const char* name;
+        Attribute attribute;
+        QStringList says;
+    } cases[] = {
+        {"immutable",
+         Attribute::Immutable,
+         {QStringLiteral("KTEDI 입력 폴더에 청구 파일을 쓸 수 없습니다. 병원 전산 담당자가 이 "
+                         "폴더의 권한과 속성을 확인하십시오. 쓰기 또는 읽기 권한이 없습니다: ")}},
+        {"append-only",
+         Attribute::AppendOnly,
+         {QStringLiteral("파일을 지울 수 없는 폴더입니다(추가 전용 속성). 병원 전산 담당자가 이 "
+                         "폴더의 속성을 확인하십시오: ")}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = folderWithEarlierSet(QStringLiteral("refusing%1").arg(n++));
+        const auto everything = [&folder] {
+            return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                          QDir::System);
+        };
+        const QStringList before = everything();
+        const Snapshot earlier = snapshot(folder);
+        auto attribute = std::make_unique<ImmutablePath>(folder, c.attribute);
+        if (!attribute->holds()) {
+            std::printf("[ SKIPPED  ] row \"%s\": the attribute cannot be set here\n", c.name);
+            continue;
+        }
+        // With the attribute set (the check whether it holds leaves a file of its own in an
+        // append-only folder until the attribute goes).
+        const QStringList held = everything();
+        // Twice: a second try meets the folder as the first left it.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QString cause;
+            SamFileSet::HandOver handOver;
+            EXPECT_FALSE(handOver.Take(folder, QString(), &cause));
+            EXPECT_EQ(handOver.FailedPlace(), SamFileSet::HandOver::Place::InputFolder);
+            for (const QString& words : c.says)
+                EXPECT_TRUE(cause.startsWith(words)) << cause.toStdString();
+            EXPECT_EQ(cause.count(folder), 1) << cause.toStdString();
+            EXPECT_EQ(everything(), held) << everything().join(' ').toStdString();
+        }
+        attribute.reset();
+        EXPECT_EQ(everything(), before) << everything().join(' ').toStdString();
+        EXPECT_EQ(snapshot(folder), earlier);
+        // With the attribute gone the same folder takes a whole set.
+        EXPECT_TRUE(write(folder));
+    }
+}
+
 TEST(SamFileSet, FindUnencodableNamesTableStatementAndField) {
     QTemporaryDir dir;
     Db db(makeFromTemplate(dir.filePath("EDITEMP.MDB")));

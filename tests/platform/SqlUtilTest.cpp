@@ -342,3 +342,93 @@ TEST(SqlUtil, ADriverErrorWithoutSqlitesWordsIsToldAsUnknown) {
                          QSqlError::StatementError, QStringLiteral("10"));
     EXPECT_EQ(SqlUtil::driverText(both), QStringLiteral("disk I/O error"));
 }
+
+// The kind of a driver error is what SQLite's code tells of, with its path for the clerk; its
+// words decide only for an error that carries no code (the driver's transaction errors). A name
+// in the statement that quotes the words of a lock or a full disk decides nothing, and the
+// module's own sentence is never read for a kind.
+TEST(SqlUtil, AFailuresKindComesFromSqlitesCodeNeverFromTheWordsItQuotes) {
+    using Kind = FileCause::Kind;
+    enum class Way { Held, QuotesLock, QuotesFull, ReadOnly, NoCodeLocked, NoCodeOther, Refusal };
+    const struct {
+        const char* name;
+        Way way;
+        Kind kind;
+        bool namesPath;   // the clerk's words with the database's whole path
+        const char* says; // the text holds these words
+    } cases[] = {
+        {"a database another connection holds", Way::Held, Kind::InUse, true,
+         "다른 프로그램이 사용하고 있습니다"},
+        {"a missing table named like a lock", Way::QuotesLock, Kind::Other, false,
+         "x.db: no such table: database is locked"},
+        {"a missing table named like a full disk", Way::QuotesFull, Kind::Other, false,
+         "x.db: no such table: database or disk is full"},
+        {"a write to a database opened read-only", Way::ReadOnly, Kind::NoPermission, true,
+         "attempt to write a readonly database"},
+        {"a lock told without a code", Way::NoCodeLocked, Kind::InUse, true, "database is locked"},
+        {"another error told without a code", Way::NoCodeOther, Kind::Other, false,
+         "x.db: cannot commit - no transaction is active"},
+        {"the module's own sentence quoting a full disk", Way::Refusal, Kind::Other, false,
+         "x.db: 비고에 No space left on device 라고 적혀 있습니다"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("x.db"));
+        QSqlDatabase db = SqlUtil::openSqlite(path);
+        ASSERT_TRUE(SqlUtil::exec(db, QStringLiteral("CREATE TABLE t (a)")));
+        QSqlDatabase other;
+        FileCause::Cause cause;
+        switch (c.way) {
+        case Way::Held: {
+            ASSERT_TRUE(SqlUtil::exec(db, QStringLiteral("PRAGMA busy_timeout = 0")));
+            other = SqlUtil::openSqlite(path);
+            ASSERT_TRUE(SqlUtil::exec(other, QStringLiteral("BEGIN EXCLUSIVE")));
+            QList<QSqlRecord> rows;
+            EXPECT_FALSE(SqlUtil::readAll(db, QStringLiteral("SELECT a FROM t"), {}, rows, cause));
+            break;
+        }
+        case Way::QuotesLock:
+        case Way::QuotesFull: {
+            QSqlRecord row;
+            const QString table = c.way == Way::QuotesLock
+                                      ? QStringLiteral("database is locked")
+                                      : QStringLiteral("database or disk is full");
+            EXPECT_EQ(SqlUtil::first(db, QStringLiteral("SELECT * FROM \"%1\"").arg(table), {}, row,
+                                     cause),
+                      SqlUtil::Outcome::Failed);
+            break;
+        }
+        case Way::ReadOnly: {
+            other = SqlUtil::openSqlite(path, nullptr, true);
+            QSqlQuery insert(other);
+            EXPECT_FALSE(insert.exec(QStringLiteral("INSERT INTO t VALUES (1)")));
+            cause = SqlUtil::failure(other, insert);
+            break;
+        }
+        case Way::NoCodeLocked:
+            cause = SqlUtil::failure(db, QSqlError(QStringLiteral("Unable to begin transaction"),
+                                                   QStringLiteral("database is locked"),
+                                                   QSqlError::TransactionError));
+            break;
+        case Way::NoCodeOther:
+            cause = SqlUtil::failure(
+                db, QSqlError(QStringLiteral("Unable to commit transaction"),
+                              QStringLiteral("cannot commit - no transaction is active"),
+                              QSqlError::TransactionError));
+            break;
+        case Way::Refusal:
+            cause = SqlUtil::refusal(db, QStringLiteral("비고에 No space left on device 라고 적혀 "
+                                                        "있습니다"));
+            break;
+        }
+        EXPECT_EQ(cause.kind, c.kind) << cause.text().toStdString();
+        EXPECT_TRUE(cause.text().contains(QString::fromUtf8(c.says))) << cause.text().toStdString();
+        EXPECT_EQ(cause.text().contains(path), c.namesPath) << cause.text().toStdString();
+        if (other.isValid()) {
+            SqlUtil::exec(other, QStringLiteral("ROLLBACK"));
+            SqlUtil::closeAndRemove(other);
+        }
+        SqlUtil::closeAndRemove(db);
+    }
+}

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -534,3 +535,140 @@ TEST_F(WizardCauses, EachHandOverCauseIsToldInTheClerksWords) {
         services.messages().clear();
     }
 }
+
+// ---- The advice when the claim database cannot be made ----
+
+namespace {
+
+// The writer dialog that plants a fault when it is asked: after every check of the claim-file
+// run, before the claim is recorded and its database made.
+class PlantingManInfo : public FakeManInfo {
+public:
+    std::function<void()> plant;
+
+    bool GetCheongGuInfoByVersionAndCatagory(
+        QWidget* owner, int intFormat, int intChadungOption, qint32 lngCheongGuNum,
+        QString& strYoyang, QString& strCheongGuName, QString& strName, QString& strSSN,
+        QDate& dWriteDate, QString& strSusinCode, QString& strDocTitle, qint16* intDoctorCount,
+        qint16* intDayCount, double* dblChadungJisu, qint32* lngChadungCheonggu,
+        QString* strTestSungin, QString* strDaeHaeng) override {
+        if (plant)
+            std::exchange(plant, nullptr)();
+        return FakeManInfo::GetCheongGuInfoByVersionAndCatagory(
+            owner, intFormat, intChadungOption, lngCheongGuNum, strYoyang, strCheongGuName, strName,
+            strSSN, dWriteDate, strSusinCode, strDocTitle, intDoctorCount, intDayCount,
+            dblChadungJisu, lngChadungCheonggu, strTestSungin, strDaeHaeng);
+    }
+};
+
+enum class DataBaseFault { TemplateGone, FifoAtTemplate, TempHeld, NoteQuotesLock, NoteColumnGone };
+
+struct DataBaseCase {
+    const char* name;
+    DataBaseFault fault;
+    const char* stage; // the label the run stopped at
+    const char* says;  // words of the cause
+    bool askTheMaker;  // the advice line for what the clinic cannot mend
+};
+
+void PrintTo(const DataBaseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WizardDataBaseAdvice : public WizardCauses,
+                             public ::testing::WithParamInterface<DataBaseCase> {};
+
+} // namespace
+
+// The claim database of a recorded claim that cannot be made: the window's advice follows the
+// kind carried from where the failure happened (the template read, the copy of the temporary
+// claim database, the claim note's read), never the cause's words. The clerk is told that the
+// claim was recorded and nothing handed over; nothing stands under the claim database's names and
+// what was planted stays as it stood.
+TEST_P(WizardDataBaseAdvice, TheAdviceFollowsTheKindOfTheCause) {
+    const DataBaseCase& c = GetParam();
+    readyToRun();
+    auto writer = std::make_shared<PlantingManInfo>();
+    writer->answers = {{true, 1, 20, 0}};
+    IManInfoDialog::install(writer);
+    const QString templatePath = home.file(QStringLiteral("EDISTRCT060.MDB"));
+    const QString tempPath = dataFolder() + QStringLiteral("/EDITEMP.MDB");
+    QSqlDatabase other; // another program's hold on the temporary claim database
+    writer->plant = [&] {
+        switch (c.fault) {
+        case DataBaseFault::TemplateGone:
+            ASSERT_TRUE(QFile::remove(templatePath));
+            break;
+        case DataBaseFault::FifoAtTemplate:
+            ASSERT_TRUE(QFile::remove(templatePath));
+            ASSERT_EQ(::mkfifo(QFile::encodeName(templatePath).constData(), 0600), 0);
+            break;
+        case DataBaseFault::TempHeld:
+            other = holdLocked(tempPath);
+            break;
+        case DataBaseFault::NoteQuotesLock:
+            // SQLite's text of this fault quotes a lock's words; its code tells of none.
+            ASSERT_TRUE(SqlUtil::exec(temp(), QStringLiteral("ALTER TABLE K010 RENAME TO K010_x")));
+            ASSERT_TRUE(SqlUtil::exec(
+                temp(), QStringLiteral(
+                            "CREATE VIEW K010 AS SELECT 1 AS 참조란 FROM \"database is locked\"")));
+            break;
+        case DataBaseFault::NoteColumnGone:
+            ASSERT_TRUE(SqlUtil::exec(
+                temp(), QStringLiteral("ALTER TABLE K010 RENAME COLUMN 참조란 TO 참조란_x")));
+            break;
+        }
+    };
+    press(QStringLiteral("cmdMakeSAMFile"));
+    if (other.isValid()) {
+        SqlUtil::exec(other, QStringLiteral("ROLLBACK"));
+        SqlUtil::closeAndRemove(other);
+    }
+    ASSERT_FALSE(writer->plant) << "the run never reached the writer dialog: "
+                                << allShown().toStdString();
+    ASSERT_FALSE(services.messages().shown().isEmpty());
+    const QStringList lines = services.messages().shown().last().text.split(QLatin1Char('\n'));
+    const QString text = lines.join(QStringLiteral(" | "));
+    ASSERT_GE(lines.size(), 3) << text.toStdString();
+    EXPECT_EQ(lines.first(),
+              QStringLiteral("청구용 데이터베이스를 만드는 도중 오류가 발생했습니다."))
+        << text.toStdString();
+    EXPECT_EQ(lines.contains(kAskTheMaker), c.askTheMaker) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("오류 단계: ") + QString::fromUtf8(c.stage) +
+                              QStringLiteral(" (원인: ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("청구 이력에는 이번 청구(청구번호 2005030001)가 "
+                                             "기록되었으나")))
+        << text.toStdString();
+
+    // On disk: the claim recorded, nothing under the claim database's names, nothing handed
+    // over, and what was planted as it stood.
+    EXPECT_EQ(historyRows(), 1);
+    EXPECT_TRUE(claimDatabases().isEmpty()) << claimDatabases().join(' ').toStdString();
+    EXPECT_TRUE(inputFiles().isEmpty()) << inputFiles().join(' ').toStdString();
+    if (c.fault == DataBaseFault::TemplateGone) {
+        EXPECT_FALSE(QFileInfo::exists(templatePath));
+    }
+    if (c.fault == DataBaseFault::FifoAtTemplate) {
+        EXPECT_EQ(FileCause::KindAt(templatePath), QStringLiteral("FIFO"));
+        QFile::remove(templatePath);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, WizardDataBaseAdvice,
+    ::testing::Values(
+        DataBaseCase{"TemplateGone", DataBaseFault::TemplateGone, "청구용 파일 생성중...",
+                     "템플릿 파일을 읽을 수 없습니다: 폴더 또는 파일이 없습니다: ", false},
+        DataBaseCase{"FifoAtTemplate", DataBaseFault::FifoAtTemplate, "청구용 파일 생성중...",
+                     "일반 파일이 아닌 것(FIFO)", false},
+        DataBaseCase{"TemporaryDatabaseHeldWhileCopied", DataBaseFault::TempHeld,
+                     "임시 명세서를 청구용 명세서로 복사중...", "database is locked", false},
+        DataBaseCase{"NoteReadQuotesALocksWords", DataBaseFault::NoteQuotesLock,
+                     "청구용 청구서로 생성중...", "no such table: main.database is locked", true},
+        DataBaseCase{"NoteColumnGone", DataBaseFault::NoteColumnGone, "청구용 청구서로 생성중...",
+                     "no such column: 참조란", true}),
+    [](const ::testing::TestParamInfo<DataBaseCase>& info) {
+        return std::string(info.param.name);
+    });

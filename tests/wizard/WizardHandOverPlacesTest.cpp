@@ -241,6 +241,17 @@ TEST_F(HandOverPlaces, TheRunChecksWhatTheHandOverNeedsBeforeRecording) {
                 EXPECT_TRUE(
                     services.messages().shown().at(0).text.contains(QStringLiteral("전산 담당자")));
             }
+            // Who mends it and what to look at, before the system's words.
+            if (c.fault == Fault::InputReadOnly) {
+                const QString text = services.messages().shown().at(0).text;
+                EXPECT_TRUE(text.contains(
+                    QStringLiteral("KTEDI 입력 폴더에 청구 파일을 쓸 수 없습니다. 병원 전산 "
+                                   "담당자가 이 폴더의 "
+                                   "권한과 속성을 확인하십시오. 쓰기 또는 읽기 권한이 없습니다: ") +
+                    folder))
+                    << text.toStdString();
+                EXPECT_FALSE(QFileInfo::exists(staging)) << "nothing is made in the folder";
+            }
         }
         unwritable.reset();
         if (c.fault == Fault::FileAtInput)
