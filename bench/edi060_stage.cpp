@@ -335,6 +335,7 @@ int main(int argc, char** argv) {
     qint32 serial = 0;
     int refusal = 0;       // the exit code of a refusal, 0 for any other failure
     bool recorded = false; // the history row stands
+    QList<int> copyCounts; // the copy's progress counts, counted by the check before recording
     if (parser.isSet(filesOpt)) {
         // A files folder that cannot be made is told by the hand-over's step, with its cause.
         if (!SamDictionary::ensureDictionary(&error))
@@ -384,7 +385,8 @@ int main(int argc, char** argv) {
                                                                    year, month, serial, insu, 0)),
                              &cause) &&
                          SamFileSet::SetSize(b.m_cnEDI, dictionary, setBytes, &cause) &&
-                         clsEDICheongGu060::EC_DataBaseRoom(b.m_cnEDI, dataBaseBytes, &cause) &&
+                         clsEDICheongGu060::EC_DataBaseRoom(b.m_cnEDI, dataBaseBytes, &cause,
+                                                            &copyCounts) &&
                          handOver.CheckRoom(setBytes, dataFolder, dataBaseBytes, &cause);
               },
               QString()},
@@ -414,7 +416,7 @@ int main(int argc, char** argv) {
               },
               QString()},
              {QStringLiteral("EC_CopyTemp2CheongGu"),
-              [&] { return writer.EC_CopyTemp2CheongGu(b.m_cnEDI); }, QString()},
+              [&] { return writer.EC_CopyTemp2CheongGu(b.m_cnEDI, copyCounts); }, QString()},
              {QStringLiteral("EC_MakeK010"), [&] { return writer.EC_MakeK010(); }, QString()},
              {QStringLiteral("EC_RefillWriteInfo"),
               [&] {
