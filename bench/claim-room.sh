@@ -5,14 +5,15 @@
 # the publishing find only that room. Prints, for each clinic, the room asked, what the making
 # took at its height (the file with the journal beside it) and the ratio of the two.
 #
-#   bash bench/claim-room.sh [--seed N] BUILD [PATIENTS...]
+#   bash bench/claim-room.sh [--seed N] STAGE SAMPLE [PATIENTS...]
 #
-# BUILD is a build folder holding bin/edi060-stage and bin/edi060-sample (Release for speed).
-# PATIENTS defaults to 40 200 5000: March 2005 of a sample clinic of that many patients and seed
-# SEED (1). Needs root for the tmpfs.
+# STAGE and SAMPLE are the built edi060-stage and edi060-sample (a Release build for 5,000
+# patients). PATIENTS defaults to 40 200 5000: March 2005 of a sample clinic of that many patients
+# and seed SEED (1).
 #
 # Exits 0 when every claim database was made in the room asked and the room stays within twice
-# what the making took, 1 otherwise, 2 on a run that could not be set up.
+# what the making took, 1 otherwise, 2 on a run that could not be set up, 77 (skipped) where no
+# tmpfs can be mounted (root only).
 set -euo pipefail
 
 seed=1
@@ -26,17 +27,18 @@ while [[ $# -gt 0 && $1 == --* ]]; do
     esac
     shift 2
 done
-[[ $# -ge 1 ]] || {
+[[ $# -ge 2 ]] || {
     sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
     exit 2
 }
-build=$1
-shift
+stage_bin=$1
+sample_bin=$2
+shift 2
 sizes=("$@")
 ((${#sizes[@]})) || sizes=(40 200 5000)
-for tool in edi060-stage edi060-sample; do
-    [[ -x $build/bin/$tool ]] || {
-        echo "claim-room.sh: $build/bin/$tool is missing; build $build first" >&2
+for tool in "$stage_bin" "$sample_bin"; do
+    [[ -x $tool ]] || {
+        echo "claim-room.sh: $tool is missing; build it first" >&2
         exit 2
     }
 done
@@ -48,17 +50,17 @@ printf '%-10s %14s %14s %7s  %s\n' patients "room asked" "making took" ratio res
 for patients in "${sizes[@]}"; do
     dir=$work/p$patients
     mkdir -p "$dir/home/EDI_DATA_060"
-    "$build/bin/edi060-sample" --out "$dir/clinic" --patients "$patients" --year 2005 --month 3 \
+    "$sample_bin" --out "$dir/clinic" --patients "$patients" --year 2005 --month 3 \
         --seed "$seed" --maininit "$dir/home" >/dev/null
     # Room for the staging (the temporary claim database and its journals) and for the claim
     # database beside it: about 30 KB a patient for each, and some.
     if ! mount_small "$((patients * 64 + 16384))k" "$dir/home/EDI_DATA_060"; then
-        echo "claim-room.sh: cannot mount a tmpfs (root only)" >&2
-        exit 2
+        echo "claim-room.sh: skipped: cannot mount a tmpfs (root only)" >&2
+        exit 77
     fi
     chmod 700 "$dir/home/EDI_DATA_060"
     result=made
-    if ! "$build/bin/edi060-stage" --clinic "$dir/clinic" --home "$dir/home" --year 2005 \
+    if ! "$stage_bin" --clinic "$dir/clinic" --home "$dir/home" --year 2005 \
         --month 3 --files "$dir/GEN_IN" --today 2005-04-10 --room >"$dir/out" 2>"$dir/err"; then
         result="FAILED: $(tail -n 1 "$dir/err")"
         status=1
