@@ -46,6 +46,9 @@ qint64 BTreeRoom::Pages(Kind kind, const Cells& cells, Filling filling) const {
     // first split leaves half full.
     qint64 leaves = filled > 0 ? ceilDiv(cellBytes, filled) + 2 : cells.count;
     leaves = std::min(leaves, cells.count + 1);
+    // Cells that fit in one leaf never split the root.
+    if (cellBytes <= leafRoom && !overflows)
+        leaves = 1;
 
     // Overflow chains: every record longer than the leaf keeps at least minLocal on it.
     qint64 overflow = 0;

@@ -15,7 +15,8 @@
 //    leaves as hold them, each but the last full (more than leaf room - largest cell) before the
 //    last two are evened out, and three full leaves need a fourth only when they overflow, so
 //    the leaves hold on average more than two thirds of (leaf room - largest cell);
-//  - a leaf holds at least one cell, so records of more than half a page count one page each.
+//  - a leaf holds at least one cell, so records of more than half a page count one page each;
+//  - cells that fit in one leaf leave the root a leaf.
 // Interior pages are counted level by level, each holding half of what fits in it.
 class BTreeRoom {
 public:

@@ -842,9 +842,9 @@ TEST(clsEDICheongGu060, TheRoomAskedForTheClaimDataBaseIsEnoughToMakeIt) {
         double maxRatio;       // the room asked for over what the making took (0: not held)
         bool rowByRow = false; // with an SQLite that cannot tell the stored payloads
     } cases[] = {
-        {"a few statements", 3, 2, 4, 0, 1, 0},
+        {"a few statements", 3, 2, 4, 0, 1, 2.0},
         {"many statements with many lines", 400, 12, 8, 0, 1, 2.0},
-        {"long notes in Korean", 60, 3, 600, 0, 1, 0},
+        {"long notes in Korean", 60, 3, 600, 0, 1, 2.0},
         {"400 statements with long remarks", 400, 3, 8, 660, 41, 2.0},
         {"1,000 statements with long remarks", 1000, 3, 8, 660, 41, 2.0},
         {"1,000 statements with long remarks and no lines", 1000, 0, 8, 660, 41, 2.0},
