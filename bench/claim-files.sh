@@ -3,9 +3,9 @@
 # hand-over, staging, completion with the special notes, the check before recording, the claim
 # history row, the claim database and SamFileSet::WriteSet, the five claim files) and prints the
 # fastest of several runs of every step and of every part of the road, WriteSet's time beside the
-# staging steps. Given a second build,
-# it runs the two in turns, so that both see the same load on a shared machine, prints their
-# figures side by side and compares their claim files byte for byte.
+# staging steps, and the check before recording's share of the whole road in percent. Given a
+# second build, it runs the two in turns, so that both see the same load on a shared machine,
+# prints their figures side by side and compares their claim files byte for byte.
 #
 #   bash bench/claim-files.sh [--patients N] [--runs N] [--seed N] [--clinic DIR --home DIR]
 #                             BUILD [BUILD_B]
@@ -168,7 +168,15 @@ BEGIN {
         }
         if (sides == 2) printf " %9.2f", (fastest[1] > 0 ? fastest[0] / fastest[1] : 0)
         printf "\n"
+        if (p == "check before recording")
+            for (s = 0; s < sides; s++) check[s] = fastest[s]
+        if (p == "in all")
+            for (s = 0; s < sides; s++) whole[s] = fastest[s]
     }
+    # The check before recording asks for room only: its share of the whole road.
+    printf "%-40s", "check before recording, share of road"
+    for (s = 0; s < sides; s++) printf " %11.2f%%", (whole[s] > 0 ? 100 * check[s] / whole[s] : 0)
+    printf "\n"
 }'
 
 status=0

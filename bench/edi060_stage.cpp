@@ -3,7 +3,7 @@
 // it wrote.
 //
 //   edi060-stage --clinic DIR --home DIR --year Y --month M [--insu 0|1] [--welfare]
-//                [--files DIR] [--today YYYY-MM-DD] [--refuse-modes DIR]
+//                [--files DIR] [--today YYYY-MM-DD] [--refuse-modes DIR] [--room]
 //
 // With --files, the claim-file step follows the build, its members in the wizard's order: hidden
 // notes deleted and made anew, next serial, history row, claim database with its claim sheet and
@@ -25,6 +25,11 @@
 // claim was recorded. It takes the claim work lock of --home's EDI_DATA_060 and exits with 3 when a
 // live window or program holds it, with 2 (naming the cause) when the lock file cannot be made
 // there at all or another computer holds it.
+//
+// With --room (and --files), once the check has asked for the claim database's room it fills
+// EDI_DATA_060's disk (a file .room-filler there, removed at the end) until only that room is
+// free, so that the claim database is made in that room alone, and the run prints the room asked
+// beside what the making took at its height.
 //
 // With --files it refuses what the claim wizard refuses, before a history row, a claim database
 // or a claim file is made, with the wizard's words on the error stream:
@@ -62,12 +67,15 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <sys/statvfs.h>
 #include <vector>
 
 namespace {
@@ -159,6 +167,69 @@ bool statementsToClaim(QSqlDatabase cnEDI, QString& cause, int& refusal) {
 
 } // namespace
 
+// --room: the claim database made on a disk with only the room the check asked for, and what the
+// making took at its height: the file as the copy leaves it with the journal of the template's
+// pages, or the finished file with the journal of the pages the stamped tables held before the
+// stamping (each page with 8 bytes of its own, behind a header of a sector).
+struct RoomTaken {
+    qint64 asked = 0;
+    qint64 afterCopy = 0;
+    qint64 pageSize = 4096;
+    qint64 templatePages = 0;
+    qint64 stampedPages = 0;
+    QString filler;
+
+    // Fills the disk of folder until no more than bytes stay free.
+    bool leaveRoom(const QString& folder, qint64 bytes) {
+        asked = bytes;
+        // Never more than a small disk's worth: the room is left on a disk made for it.
+        struct statvfs disk {};
+        if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0 ||
+            static_cast<qint64>(disk.f_bavail) * static_cast<qint64>(disk.f_frsize) - bytes >
+                (qint64(1) << 30))
+            return false;
+        filler = folder + QStringLiteral("/.room-filler");
+        QFile file(filler);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray block(4096, 'f');
+        for (;;) {
+            struct statvfs vfs {};
+            if (::statvfs(QFile::encodeName(folder).constData(), &vfs) != 0)
+                break;
+            const qint64 free =
+                static_cast<qint64>(vfs.f_bavail) * static_cast<qint64>(vfs.f_frsize);
+            const qint64 take = std::min<qint64>(free - bytes, block.size());
+            if (take <= 0 || file.write(block.constData(), take) <= 0 || !file.flush())
+                break;
+        }
+        return true;
+    }
+    void copied(const QSqlDatabase& db) {
+        pageSize = SqlUtil::number(SqlUtil::scalar(db, QStringLiteral("PRAGMA page_size")));
+        afterCopy =
+            SqlUtil::number(SqlUtil::scalar(db, QStringLiteral("PRAGMA page_count"))) * pageSize;
+        templatePages =
+            QFileInfo(ComponentHome::path(QString::fromLatin1(BundledDatabases::kTemplateFile)))
+                .size() /
+            pageSize;
+    }
+    void beforeStamping(const QSqlDatabase& db) {
+        stampedPages = SqlUtil::number(SqlUtil::scalar(
+            db, QStringLiteral("SELECT COUNT(*) FROM dbstat WHERE name IN ('K010', 'K0201', "
+                               "'K0202', 'K0203', 'K0204')")));
+    }
+    qint64 took(qint64 published) const {
+        const qint64 header = 4096;
+        return std::max(afterCopy + header + templatePages * (pageSize + 8),
+                        published + header + (stampedPages + 1) * (pageSize + 8));
+    }
+    void release() const {
+        if (!filler.isEmpty())
+            QFile::remove(filler);
+    }
+};
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
@@ -185,8 +256,13 @@ int main(int argc, char** argv) {
                        "with EPERM, as a disk that refuses modes (FAT without quiet, a share) "
                        "refuses it."),
         QStringLiteral("DIR"));
+    const QCommandLineOption roomOpt(
+        QStringLiteral("room"),
+        QStringLiteral("With --files: once the check has asked for the claim database's room, fill "
+                       "EDI_DATA_060's disk until only that room is free, and print the room "
+                       "asked beside what the making took."));
     claimMonth.addTo(parser);
-    parser.addOptions({insuOpt, welfareOpt, filesOpt, todayOpt, refuseModesOpt});
+    parser.addOptions({insuOpt, welfareOpt, filesOpt, todayOpt, refuseModesOpt, roomOpt});
     parser.process(app);
     if (parser.isSet(refuseModesOpt)) {
         const QString refused =
@@ -351,6 +427,10 @@ int main(int argc, char** argv) {
     qint32 serial = 0;
     int refusal = 0;       // the exit code of a refusal, 0 for any other failure
     bool recorded = false; // the history row stands
+    QList<int> copyCounts; // the copy's progress counts, counted by the check before recording
+    // --room: the room asked and what the making took at its height.
+    const bool roomRun = parser.isSet(roomOpt);
+    RoomTaken taken;
     if (parser.isSet(filesOpt)) {
         // A files folder that cannot be made is told by the hand-over's step, with its cause.
         if (!SamDictionary::ensureDictionary(&error))
@@ -400,8 +480,10 @@ int main(int argc, char** argv) {
                                                                    year, month, serial, insu, 0)),
                              &cause) &&
                          SamFileSet::SetSizes(b.m_cnEDI, dictionary, setFileBytes, &cause) &&
-                         clsEDICheongGu060::EC_DataBaseRoom(b.m_cnEDI, dataBaseBytes, &cause) &&
-                         handOver.CheckRoom(setFileBytes, dataFolder, dataBaseBytes, &cause);
+                         clsEDICheongGu060::EC_DataBaseRoom(b.m_cnEDI, dataBaseBytes, &cause,
+                                                            &copyCounts) &&
+                         handOver.CheckRoom(setFileBytes, dataFolder, dataBaseBytes, &cause) &&
+                         (!roomRun || taken.leaveRoom(dataFolder, dataBaseBytes));
               },
               QString()},
              {QStringLiteral("clsManInfoEntry::Check"),
@@ -430,8 +512,21 @@ int main(int argc, char** argv) {
               },
               QString()},
              {QStringLiteral("EC_CopyTemp2CheongGu"),
-              [&] { return writer.EC_CopyTemp2CheongGu(b.m_cnEDI); }, QString()},
-             {QStringLiteral("EC_MakeK010"), [&] { return writer.EC_MakeK010(); }, QString()},
+              [&] {
+                  const bool copied = writer.EC_CopyTemp2CheongGu(b.m_cnEDI, copyCounts);
+                  if (copied && roomRun)
+                      taken.copied(writer.Connection());
+                  return copied;
+              },
+              QString()},
+             {QStringLiteral("EC_MakeK010"),
+              [&] {
+                  const bool made = writer.EC_MakeK010();
+                  if (made && roomRun)
+                      taken.beforeStamping(writer.Connection());
+                  return made;
+              },
+              QString()},
              {QStringLiteral("EC_RefillWriteInfo"),
               [&] {
                   QString note;
@@ -491,6 +586,13 @@ int main(int argc, char** argv) {
     std::printf("temporary claim database: %s\n", qPrintable(b.EP_GetTempDataBaseFileName()));
     if (parser.isSet(filesOpt) && failedStep.isEmpty())
         std::printf("claim database: %s\n", qPrintable(writer.EC_GetDataBaseFileName()));
+    if (roomRun && failedStep.isEmpty() && taken.asked > 0) {
+        const qint64 took = taken.took(QFileInfo(writer.EC_GetDataBaseFileName()).size());
+        std::printf("claim database room: asked %lld bytes, the making took %lld: %.2f\n",
+                    static_cast<long long>(taken.asked), static_cast<long long>(took),
+                    static_cast<double>(taken.asked) / static_cast<double>(took));
+    }
+    taken.release();
     std::fflush(stdout);
 
     writer.EC_CloseConnect();

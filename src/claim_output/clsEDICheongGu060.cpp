@@ -1,6 +1,7 @@
 #include "clsEDICheongGu060.h"
 
 #include "claim_build/clsK010RowBuilder.h"
+#include "platform/BTreeRoom.h"
 #include "platform/BundledDatabases.h"
 #include "platform/ComponentHome.h"
 #include "platform/FileCause.h"
@@ -13,12 +14,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -195,9 +198,15 @@ QString storedSize(const QString& value) {
         .arg(value);
 }
 
-// The values of the copy that make up each index's entries of the destination's table.
-QList<QStringList> indexKeys(QSqlDatabase db, const CopySql& sql) {
-    QList<QStringList> keys;
+// One index of the destination's table: its name and the values of the copy that make up its
+// entries.
+struct IndexKey {
+    QString name;
+    QStringList values;
+};
+
+QList<IndexKey> indexKeys(QSqlDatabase db, const CopySql& sql) {
+    QList<IndexKey> keys;
     QSqlQuery q(db);
     if (!SqlUtil::select(q,
                          QStringLiteral("SELECT l.name, i.name FROM pragma_index_list(?) AS l "
@@ -205,29 +214,79 @@ QList<QStringList> indexKeys(QSqlDatabase db, const CopySql& sql) {
                                         "i.seqno"),
                          {sql.table}))
         return keys;
-    QString index;
     while (q.next()) {
-        if (keys.isEmpty() || q.value(0).toString() != index) {
-            index = q.value(0).toString();
-            keys.append(QStringList());
-        }
+        if (keys.isEmpty() || q.value(0).toString() != keys.last().name)
+            keys.append({q.value(0).toString(), {}});
         const qsizetype at = sql.into.indexOf(SqlUtil::quoteName(q.value(1).toString()));
-        keys.last() << (at < 0 ? QStringLiteral("NULL") : sql.values.at(at));
+        keys.last().values << (at < 0 ? QStringLiteral("NULL") : sql.values.at(at));
     }
     return keys;
 }
 
-// Beside its record, a row's cell takes its size and rowid (as varints) and a pointer in its
-// page; an index entry the same and the rowid it points to.
-constexpr qint64 kCellBytes = 12;
-constexpr qint64 kEntryBytes = 14;
-// The claim number and the clinic's code stamped on every statement row after the copy.
-constexpr qint64 kStampBytes = 32;
-// The copied tables whose every row EC_RefillWriteInfo rewrites.
-const QStringList kStampedTables = {QStringLiteral("K0201"), QStringLiteral("K0202"),
-                                    QStringLiteral("K0203"), QStringLiteral("K0204")};
-// A table's pages over its rows' records, in halves: three halves.
-constexpr qint64 kTablePageShare = 3;
+// What a record or an index entry takes beside its values: its header's own size; an entry also
+// holds the rowid it points to (up to eight bytes and its type).
+constexpr qint64 kRecordHeaderBytes = 3;
+constexpr qint64 kRowidBytes = 9;
+// The five-digit serial the copy gives a statement row, over whatever serial it had.
+constexpr qint64 kRenumberBytes = 6;
+// What EC_RefillWriteInfo stamps on every statement row after the copy: the claim number (ten
+// digits) on the rows of K0201 to K0204, and the clinic's code (eight digits, counted with room to
+// spare) on the statements.
+constexpr qint64 kClaimNumberBytes = 10;
+constexpr qint64 kClinicCodeBytes = 22;
+qint64 stampBytes(const QString& table) {
+    if (table == QLatin1String("K0201"))
+        return kClaimNumberBytes + kClinicCodeBytes;
+    const bool stamped = table == QLatin1String("K0202") || table == QLatin1String("K0203") ||
+                         table == QLatin1String("K0204");
+    return stamped ? kClaimNumberBytes : 0;
+}
+
+// Bytes SQLite stores a whole number in (none for 0 and 1).
+qint64 integerBytes(qint64 value) {
+    if (value <= 1)
+        return 0;
+    if (value <= 127)
+        return 1;
+    if (value <= 32767)
+        return 2;
+    if (value <= 8388607)
+        return 3;
+    if (value <= 2147483647)
+        return 4;
+    return value <= 140737488355327 ? 6 : 8;
+}
+
+// The payloads SQLite stores for every table and index of db (its dbstat table, read in one
+// sweep of the pages, no row decoded), by name. False when this SQLite has no dbstat.
+bool storedTrees(QSqlDatabase db, QHash<QString, BTreeRoom::Cells>& trees) {
+    QSqlQuery q(db);
+    if (!SqlUtil::select(q, QStringLiteral("SELECT name, payload, mx_payload FROM "
+                                           "dbstat('main', 1)")))
+        return false;
+    while (q.next())
+        trees.insert(q.value(0).toString(),
+                     {0, SqlUtil::number(q.value(1)), SqlUtil::number(q.value(2))});
+    return true;
+}
+
+// The cells rows copies make of rows whose stored payloads are stored: each copied at most
+// copies times and growing by grow bytes on the way.
+BTreeRoom::Cells copiedCells(const BTreeRoom::Cells& stored, qint64 rows, qint64 copies,
+                             qint64 grow) {
+    BTreeRoom::Cells cells;
+    cells.count = rows;
+    cells.largest = stored.largest + grow;
+    cells.payload = std::min(rows * cells.largest, copies * stored.payload + rows * grow);
+    return cells;
+}
+
+// The same cells after each grew by grow bytes.
+BTreeRoom::Cells grownCells(BTreeRoom::Cells cells, qint64 grow) {
+    cells.payload += cells.count * grow;
+    cells.largest += grow;
+    return cells;
+}
 
 void showConnectFailure() {
     Services::messages().notice(
@@ -446,7 +505,7 @@ bool clsEDICheongGu060::EC_CreateEDIDataBase() {
     return true;
 }
 
-bool clsEDICheongGu060::EC_CopyTemp2CheongGu(QSqlDatabase cnTemp) {
+bool clsEDICheongGu060::EC_CopyTemp2CheongGu(QSqlDatabase cnTemp, const QList<int>& lngCopyCounts) {
     m_strLastError.clear();
     m_lastErrorKind = FileCause::Kind::Other;
     const char* step = "EC_CopyTemp2CheongGu";
@@ -478,13 +537,13 @@ bool clsEDICheongGu060::EC_CopyTemp2CheongGu(QSqlDatabase cnTemp) {
                        QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(kSource)),
                        {tempPath}, &error))
         return Fail(step, driverCause(error));
-    const bool ok = CopyTables();
+    const bool ok = CopyTables(lngCopyCounts);
     SqlUtil::exec(m_cnCheongGu, QStringLiteral("DROP TABLE IF EXISTS temp.edi060_serials"));
     SqlUtil::exec(m_cnCheongGu, QStringLiteral("DETACH DATABASE %1").arg(QLatin1String(kSource)));
     return ok;
 }
 
-bool clsEDICheongGu060::CopyTables() {
+bool clsEDICheongGu060::CopyTables(const QList<int>& counts) {
     const QString src = QLatin1String(kSource);
     const char* stepName = "EC_CopyTemp2CheongGu";
     QString error;
@@ -506,16 +565,23 @@ bool clsEDICheongGu060::CopyTables() {
                                     .arg(selected)
                                     .arg(kMaxStatements));
 
-    for (const CopyStep& step : kCopySteps) {
+    // The progress counts, unless EC_DataBaseRoom counted them already.
+    const bool counted = counts.size() == static_cast<qsizetype>(std::size(kCopySteps));
+    for (qsizetype i = 0; i < static_cast<qsizetype>(std::size(kCopySteps)); ++i) {
+        const CopyStep& step = kCopySteps[i];
         CopySql sql;
         // The table or its columns are missing: the module's own words.
         if (!copySql(m_cnCheongGu, src, step, sql, &error))
             return Refuse(stepName, error);
-        const int count = static_cast<int>(SqlUtil::number(SqlUtil::scalar(
-            m_cnCheongGu, QStringLiteral("SELECT COUNT(*) FROM %1").arg(sql.counted), {},
-            &okCount)));
-        if (!okCount)
-            return Fail(stepName, errorCause(m_cnCheongGu, m_cnCheongGu.lastError(), sql.table));
+        int count = counted ? counts.at(i) : 0;
+        if (!counted) {
+            count = static_cast<int>(SqlUtil::number(SqlUtil::scalar(
+                m_cnCheongGu, QStringLiteral("SELECT COUNT(*) FROM %1").arg(sql.counted), {},
+                &okCount)));
+            if (!okCount)
+                return Fail(stepName,
+                            errorCause(m_cnCheongGu, m_cnCheongGu.lastError(), sql.table));
+        }
         if (count > 0)
             emit MaxInfo(count);
         if (!SqlUtil::exec(m_cnCheongGu,
@@ -534,12 +600,17 @@ bool clsEDICheongGu060::CopyTables() {
     return true;
 }
 
-bool clsEDICheongGu060::EC_DataBaseRoom(QSqlDatabase cnTemp, qint64& lngBytes, QString* strCause) {
+bool clsEDICheongGu060::EC_DataBaseRoom(QSqlDatabase cnTemp, qint64& lngBytes, QString* strCause,
+                                        QList<int>* lngCopyCounts) {
     lngBytes = 0;
+    if (lngCopyCounts)
+        lngCopyCounts->clear();
     auto fail = [&](const QString& cause) {
         if (strCause)
             *strCause = QStringLiteral("청구 데이터베이스의 크기를 알 수 없습니다: %1").arg(cause);
         lngBytes = 0;
+        if (lngCopyCounts)
+            lngCopyCounts->clear();
         return false;
     };
     if (!cnTemp.isValid() || !cnTemp.isOpen())
@@ -548,74 +619,179 @@ bool clsEDICheongGu060::EC_DataBaseRoom(QSqlDatabase cnTemp, qint64& lngBytes, Q
     const QFileInfo templateInfo(templatePath);
     if (!templateInfo.isFile())
         return fail(QStringLiteral("템플릿 파일이 없습니다: %1").arg(templatePath));
-    bool ok = false;
-    const qint64 page =
-        SqlUtil::number(SqlUtil::scalar(cnTemp, QStringLiteral("PRAGMA page_size"), {}, &ok));
-    if (!ok || page <= 0)
-        return fail(SqlUtil::driverText(cnTemp.lastError()));
+    // The claim database is a copy of the template: its page size, the bytes each page keeps for
+    // itself and its journal (rollback or write-ahead) are the template's, from its header.
+    QFile templateFile(templatePath);
+    QByteArray header;
+    if (templateFile.open(QIODevice::ReadOnly))
+        header = templateFile.read(100);
+    if (header.size() < 100)
+        return fail(QStringLiteral("템플릿 파일을 읽을 수 없습니다: %1").arg(templatePath));
+    const auto byte = [&](int at) { return static_cast<qint64>(static_cast<quint8>(header[at])); };
+    qint64 page = byte(16) << 8 | byte(17);
+    if (page == 1)
+        page = 65536;
+    if (!header.startsWith("SQLite format 3") || page < 512 || (page & (page - 1)) != 0)
+        return fail(QStringLiteral("템플릿 파일이 데이터베이스가 아닙니다: %1").arg(templatePath));
+    const bool writeAhead = byte(18) == 2 || byte(19) == 2;
+    const BTreeRoom room(page, byte(20));
 
-    // The rows are measured where they are chosen from: the temporary claim database, through
-    // the very statements that copy them (its own tables stand where the copy attaches them).
+    // The rows are counted where they are chosen from: the temporary claim database, through the
+    // very statements that copy them (its own tables stand where the copy attaches them). Their
+    // sizes are what SQLite stores for them there, read from its pages without decoding a row;
+    // an SQLite without that table has them measured row by row instead.
     const QString src = QStringLiteral("main");
     QString error;
     if (!makeSerials(cnTemp, src, &error))
         return fail(error);
-    qint64 tables = 0;  // the rows' records with what each row's cell takes beside them
-    qint64 stamped = 0; // the part of it EC_RefillWriteInfo rewrites in one transaction
-    qint64 indexes = 0; // the index entries
-    qint64 trees = 0;
+    QHash<QString, BTreeRoom::Cells> stored;
+    const bool fromPages = storedTrees(cnTemp, stored);
+    // A patient's or a visit kind's rows are copied once for every selected statement of theirs.
+    qint64 perPatient = 1;
+    qint64 perIdentity = 1;
+    bool ok = true;
+    if (fromPages) {
+        const QString most =
+            QStringLiteral("SELECT IFNULL(MAX(c), 1) FROM (SELECT COUNT(*) AS c FROM main.K0201 "
+                           "WHERE EDI_Select<>0 GROUP BY %1)");
+        perPatient = SqlUtil::number(
+            SqlUtil::scalar(cnTemp, most.arg(QStringLiteral("EDI_Customer_PK")), {}, &ok));
+        if (ok)
+            perIdentity = SqlUtil::number(SqlUtil::scalar(
+                cnTemp, most.arg(QStringLiteral("EDI_Customer_PK, EDI_Calcu_Type, Treat_Type")), {},
+                &ok));
+        if (!ok)
+            error = SqlUtil::driverText(cnTemp.lastError());
+    }
+
+    qint64 made = 0;          // pages of the nine tables and their indexes when it is finished
+    qint64 stampedBefore = 0; // pages of the stamped tables before the claim number is stamped
+    qint64 stampedAfter = 0;  // and after
+    QList<int> counts;
     for (const CopyStep& step : kCopySteps) {
+        if (!ok)
+            break;
         CopySql sql;
         if (!copySql(cnTemp, src, step, sql, &error)) {
             ok = false;
             break;
         }
-        QStringList row;
-        for (const QString& value : sql.values)
-            row << storedSize(value);
-        // Columns the copy does not fill stay Null: one header byte each.
-        row << QString::number(sql.columns - sql.values.size());
-        QStringList entries{QStringLiteral("0")};
-        const QList<QStringList> keys = indexKeys(cnTemp, sql);
-        for (const QStringList& key : keys) {
-            entries << QString::number(kEntryBytes);
-            for (const QString& value : key)
-                entries << storedSize(value);
-        }
+        // The progress bar's steps and the rows copied, from the indexes alone.
         QSqlQuery q(cnTemp);
-        if (!SqlUtil::select(q, QStringLiteral("SELECT COUNT(*), TOTAL(%1), TOTAL(%2) FROM %3")
-                                    .arg(row.join(QLatin1String(" + ")),
-                                         entries.join(QLatin1String(" + ")), sql.from)) ||
+        if (!SqlUtil::select(
+                q, QStringLiteral("SELECT COUNT(*), COUNT(t.rowid) FROM %1").arg(sql.counted)) ||
             !q.next()) {
             error = QStringLiteral("%1: %2").arg(sql.table, SqlUtil::cause(cnTemp, q));
             ok = false;
             break;
         }
-        const qint64 rows = SqlUtil::number(q.value(0));
-        const qint64 records =
-            static_cast<qint64>(q.value(1).toDouble()) + rows * (kCellBytes + kStampBytes);
-        tables += records;
-        if (kStampedTables.contains(sql.table))
-            stamped += records;
-        indexes += static_cast<qint64>(q.value(2).toDouble());
-        trees += 1 + keys.size();
+        counts << static_cast<int>(SqlUtil::number(q.value(0)));
+        const qint64 rows = SqlUtil::number(q.value(1));
+        const QList<IndexKey> keys = indexKeys(cnTemp, sql);
+        const bool renumbered =
+            step.kind == CopyKind::BySerial || step.kind == CopyKind::Statements;
+        const qint64 copies = step.kind == CopyKind::ByPatient    ? perPatient
+                              : step.kind == CopyKind::ByIdentity ? perIdentity
+                                                                  : 1;
+
+        // Rows land in rowid order, appended, unless the table takes its rowids from the rows.
+        bool okRowids = false;
+        const bool givenRowids =
+            SqlUtil::number(SqlUtil::scalar(
+                cnTemp,
+                QStringLiteral("SELECT COUNT(*) = 1 AND SUM(pk = 1 AND upper(type) = 'INTEGER') "
+                               "= 1 FROM pragma_table_info(?) WHERE pk > 0"),
+                {sql.table}, &okRowids)) != 0;
+        if (!okRowids) {
+            error =
+                QStringLiteral("%1: %2").arg(sql.table, SqlUtil::driverText(cnTemp.lastError()));
+            ok = false;
+            break;
+        }
+        BTreeRoom::Cells records;
+        QList<BTreeRoom::Cells> entries;
+        if (fromPages && stored.contains(sql.table)) {
+            records =
+                copiedCells(stored.value(sql.table), rows, copies, renumbered ? kRenumberBytes : 0);
+            // An entry's rowid is the copy's: counted from 1 unless the rows bring their own.
+            const qint64 entryGrow =
+                (renumbered ? kRenumberBytes : 0) + (givenRowids ? 0 : integerBytes(rows));
+            for (const IndexKey& key : keys)
+                entries << (stored.contains(key.name)
+                                ? copiedCells(stored.value(key.name), rows, copies, entryGrow)
+                                // An entry holds no more than its row's record and the rowid.
+                                : grownCells(records, kRowidBytes));
+        } else {
+            QStringList row{QString::number(kRecordHeaderBytes)};
+            for (const QString& value : sql.values)
+                row << storedSize(value);
+            // Columns the copy does not fill stay Null: one header byte each.
+            row << QString::number(sql.columns - sql.values.size());
+            QStringList figures{QStringLiteral("TOTAL(%1), MAX(%1)").arg(row.join(u'+'))};
+            for (const IndexKey& key : keys) {
+                QStringList entry{QString::number(kRecordHeaderBytes + kRowidBytes)};
+                for (const QString& value : key.values)
+                    entry << storedSize(value);
+                figures << QStringLiteral("TOTAL(%1), MAX(%1)").arg(entry.join(u'+'));
+            }
+            QSqlQuery sizes(cnTemp);
+            if (!SqlUtil::select(sizes, QStringLiteral("SELECT %1 FROM %2")
+                                            .arg(figures.join(QLatin1String(", ")), sql.from)) ||
+                !sizes.next()) {
+                error = QStringLiteral("%1: %2").arg(sql.table, SqlUtil::cause(cnTemp, sizes));
+                ok = false;
+                break;
+            }
+            const auto cellsAt = [&](int at) {
+                return BTreeRoom::Cells{rows, static_cast<qint64>(sizes.value(at).toDouble()),
+                                        SqlUtil::number(sizes.value(at + 1))};
+            };
+            records = cellsAt(0);
+            for (qsizetype i = 0; i < keys.size(); ++i)
+                entries << cellsAt(2 + 2 * static_cast<int>(i));
+        }
+
+        const qint64 copied =
+            room.Pages(BTreeRoom::Kind::Table, records,
+                       givenRowids ? BTreeRoom::Filling::Rebalanced : BTreeRoom::Filling::Appended);
+        qint64 finished = copied;
+        if (const qint64 stamp = stampBytes(sql.table); stamp > 0) {
+            // Each stamped row grows where it stands and splits the leaves it no longer fits in.
+            finished = room.Pages(BTreeRoom::Kind::Table, grownCells(records, stamp),
+                                  BTreeRoom::Filling::Rebalanced);
+            stampedBefore += copied;
+            stampedAfter += finished;
+        }
+        made += finished;
+        // Index entries come in the order of the rows, not of their keys.
+        for (const BTreeRoom::Cells& cells : entries)
+            made += room.Pages(BTreeRoom::Kind::Index, cells, BTreeRoom::Filling::Rebalanced);
     }
     SqlUtil::exec(cnTemp, QStringLiteral("DROP TABLE IF EXISTS temp.edi060_serials"));
     if (!ok)
         return fail(error);
 
-    // Pages hold free room beside what they hold: rows are appended in order, but the claim number
-    // stamped on every row afterwards splits the pages it no longer fits in, and index entries
-    // come in no order at all. A third of every table page and half of every index page is
-    // counted free (the 200-patient sample leaves about a tenth and a quarter).
-    const qint64 made =
-        templateInfo.size() + tables * kTablePageShare / 2 + indexes * 2 + (trees + 1) * page;
-    // The rollback journal keeps the pages a transaction changes, each with 8 bytes of its own,
-    // beside a header: the template's pages while the rows are copied in, the stamped tables'
-    // pages while the claim number is written into every row.
-    const qint64 changed = std::max<qint64>(templateInfo.size(), stamped * kTablePageShare / 2);
-    const qint64 journal = changed + changed / page * 8 + 2 * page;
-    lngBytes = made + journal;
+    // Beside the nine tables: the claim sheet's page, and page 1, the sequence of K0204's keys and
+    // the free-list's trunk that a transaction may touch.
+    const qint64 templatePages = (templateInfo.size() + page - 1) / page;
+    const qint64 sheet = 4;
+    const qint64 finishedBytes = templateInfo.size() + (made + sheet) * page;
+    qint64 journal = 0;
+    if (writeAhead) {
+        // Every page written goes to the log, each frame with 24 bytes of its own, beside the
+        // log's header and its index file: the copy's pages, then the stamped ones again.
+        journal = 32 + (made + stampedAfter + templatePages + 2 * sheet) * (page + 24) + 32768;
+    } else {
+        // The rollback journal keeps each page a transaction changes as it was before, with 8
+        // bytes of its own, behind a header of a sector or a page: the template's pages while the
+        // rows are copied in, the stamped tables' pages while the claim number is written into
+        // every row.
+        const qint64 changed = std::max(templatePages, stampedBefore + sheet);
+        journal = 2 * std::max<qint64>(page, 4096) + changed * (page + 8);
+    }
+    lngBytes = finishedBytes + journal;
+    if (lngCopyCounts)
+        *lngCopyCounts = counts;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/FileCause.h"
 
 #include <QDate>
+#include <QList>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -51,16 +52,20 @@ public:
     // database's tables as the template left them) when any row or table could not be copied or
     // more statements are selected than five digits can number (99,999).
     // Raises MaxInfo with a table's row count before its copy and CurrentInfo with the same
-    // count when it is done (no event for a table without rows).
-    bool EC_CopyTemp2CheongGu(QSqlDatabase cnTemp);
+    // count when it is done (no event for a table without rows). The counts are those
+    // EC_DataBaseRoom gave in lngCopyCounts, when given, else counted here.
+    bool EC_CopyTemp2CheongGu(QSqlDatabase cnTemp, const QList<int>& lngCopyCounts = {});
 
     // The room in EDI_DATA_060 that making the claim database of the selected statements of
-    // cnTemp (the temporary claim database, only read) takes at its height: the template's copy,
-    // the rows the nine copies pour into it with their index entries, each value counted as SQLite
-    // stores it and the pages counted half full, and the rollback journal beside it while the
-    // claim number is stamped on every row. Never less than what the claim database takes. False,
-    // with the cause, when the template or the tables cannot be read.
-    static bool EC_DataBaseRoom(QSqlDatabase cnTemp, qint64& lngBytes, QString* strCause = nullptr);
+    // cnTemp (the temporary claim database, only read) takes at its height: the template's copy
+    // with the pages the nine copies' rows and index entries take at most, whatever their sizes
+    // (records that fit several, two or one to a page, or run on to overflow pages), after the
+    // claim number is stamped on every statement row, and the journal beside it while that is
+    // done (or while the rows are copied in, when that is more). Never less than what the claim
+    // database takes. lngCopyCounts, when given, receives the nine copies' progress counts for
+    // EC_CopyTemp2CheongGu. False, with the cause, when the template or the tables cannot be read.
+    static bool EC_DataBaseRoom(QSqlDatabase cnTemp, qint64& lngBytes, QString* strCause = nullptr,
+                                QList<int>* lngCopyCounts = nullptr);
 
     // Appends the claim sheet K010 built from the claim database's own statements. False when
     // K010 cannot be written or the totals cannot be read (the latter with the builders' message
@@ -119,7 +124,7 @@ signals:
     void CurrentInfo(int lngCurrent);
 
 private:
-    bool CopyTables();
+    bool CopyTables(const QList<int>& counts);
     // Records why strStep failed on the claim database's file and returns false.
     bool Fail(const char* strStep, const FileCause::Cause& cause);
     // The same for a refusal in the module's own words (a member called out of order, a claim

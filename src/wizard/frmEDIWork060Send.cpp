@@ -442,6 +442,8 @@ struct frmEDIWork060::ClaimFileRun {
     double dblChadungJisu = 0;
     qint32 lngChadungCheonggu = 0;
     QString strDataBase; // the published claim database
+    // The claim database copy's progress counts, counted with its room before recording.
+    QList<int> lngCopyCounts;
     // The hand-over into the input folder, held from before anything is recorded to the end.
     SamFileSet::HandOver handOver;
 };
@@ -675,7 +677,8 @@ bool frmEDIWork060::CheckHandOverNames(ClaimFileRun& run) {
             insEDITemp->m_cnEDI,
             ComponentHome::path(QString::fromLatin1(SamDictionary::kDictionaryFile)), setFileBytes,
             &strCause) &&
-        clsEDICheongGu060::EC_DataBaseRoom(insEDITemp->m_cnEDI, lngDataBaseBytes, &strCause) &&
+        clsEDICheongGu060::EC_DataBaseRoom(insEDITemp->m_cnEDI, lngDataBaseBytes, &strCause,
+                                           &run.lngCopyCounts) &&
         run.handOver.CheckRoom(setFileBytes, clsEDICheongGu060::DataFolder(), lngDataBaseBytes,
                                &strCause, &shortage))
         return true;
@@ -878,7 +881,7 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
         stage(QStringLiteral("임시 명세서를 청구용 명세서로 복사중..."),
               [&] {
                   m_pbCopyProgress->show();
-                  const bool ok = c.EC_CopyTemp2CheongGu(insEDITemp->m_cnEDI);
+                  const bool ok = c.EC_CopyTemp2CheongGu(insEDITemp->m_cnEDI, run.lngCopyCounts);
                   m_pbCopyProgress->hide();
                   return ok;
               }) &&

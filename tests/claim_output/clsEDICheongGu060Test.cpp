@@ -5,6 +5,7 @@
 #include "claim_output/clsExtractEDIInformation.h"
 #include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
+#include "startup/clsDBCSCharSet.h"
 #include "support/PlantedObjects.h"
 #include "support/SmallDisk.h"
 
@@ -243,6 +244,42 @@ TEST_F(CopyFixture, CopiesSelectedStatementsRenumberedWithTheirRows) {
     // The temporary database is only read.
     EXPECT_EQ(temp->scalar("SELECT COUNT(*) FROM K0201").toInt(), 4);
     EXPECT_EQ(temp->column("SELECT name FROM pragma_database_list"), (QStringList{"main"}));
+}
+
+// The check before recording counts the copy's progress steps with the room; the copy after
+// recording raises those counts and does not count again. Without them it counts itself.
+TEST_F(CopyFixture, TheCopyRaisesTheProgressCountsTheRoomCounted) {
+    const QList<int> expected{2, 3, 1, 1, 3, 3, 2, 3, 2};
+    qint64 room = 0;
+    QString cause;
+    QList<int> counts{7};
+    ASSERT_TRUE(clsEDICheongGu060::EC_DataBaseRoom(temp->db(), room, &cause, &counts))
+        << cause.toStdString();
+    EXPECT_EQ(counts, expected);
+    // Counts given are the ones raised: nothing counted anew.
+    QList<int> given;
+    for (int i = 0; i < counts.size(); ++i)
+        given << 10 + i;
+    {
+        clsEDICheongGu060 writer;
+        prepare(writer);
+        Progress progress(writer);
+        ASSERT_TRUE(writer.EC_CopyTemp2CheongGu(temp->db(), given));
+        EXPECT_EQ(progress.maxima, given);
+        EXPECT_EQ(progress.reached, given);
+        EXPECT_EQ(count(writer, "K0201"), 2);
+    }
+    // A list that is not the nine copies' counts is no count at all.
+    clsEDICheongGu060 writer;
+    prepare(writer);
+    Progress progress(writer);
+    ASSERT_TRUE(writer.EC_CopyTemp2CheongGu(temp->db(), {5, 5}));
+    EXPECT_EQ(progress.maxima, expected);
+    // A room that cannot be told gives no counts either.
+    temp->exec("DROP TABLE T_Gamma");
+    EXPECT_FALSE(clsEDICheongGu060::EC_DataBaseRoom(temp->db(), room, &cause, &counts));
+    EXPECT_TRUE(counts.isEmpty());
+    EXPECT_TRUE(cause.contains("T_Gamma")) << cause.toStdString();
 }
 
 TEST_F(CopyFixture, NothingSelectedCopiesNothingAndRaisesNoEvent) {
@@ -753,20 +790,69 @@ TEST_F(CopyFixture, ADatabaseSwappedForALinkOrAnotherFileAfterTheModuleMadeItIsN
     }
 }
 
+namespace {
+
+// The bytes a claim database's making takes at its height, measured on the making itself: the
+// file as the copy leaves it with the journal of the template's pages the copy changed, or the
+// finished file with the journal of every page the stamping changes (the pages the stamped tables
+// held before it, page 1 and its header).
+struct MakingPeak {
+    qint64 afterCopy = 0;
+    qint64 stampedPages = 0;
+    qint64 templatePages = 0;
+    qint64 pageSize = 4096;
+
+    void copied(const clsEDICheongGu060& writer, const QString& templatePath) {
+        const QSqlDatabase db = writer.Connection();
+        pageSize = SqlUtil::scalar(db, "PRAGMA page_size").toLongLong();
+        afterCopy = SqlUtil::scalar(db, "PRAGMA page_count").toLongLong() * pageSize;
+        templatePages = QFileInfo(templatePath).size() / pageSize;
+    }
+    void beforeStamping(const clsEDICheongGu060& writer) {
+        stampedPages = SqlUtil::scalar(writer.Connection(),
+                                       "SELECT COUNT(*) FROM dbstat WHERE name IN ('K010', "
+                                       "'K0201', 'K0202', 'K0203', 'K0204')")
+                           .toLongLong();
+    }
+    qint64 bytes(qint64 published) const {
+        const qint64 header = 4096;
+        const qint64 copyJournal = header + templatePages * (pageSize + 8);
+        const qint64 stampJournal = header + (stampedPages + 1) * (pageSize + 8);
+        return std::max(afterCopy + copyJournal, published + stampJournal);
+    }
+};
+
+} // namespace
+
 // The room asked for the claim database before the claim is recorded is never less than making it
 // takes: with EDI_DATA_060 on a disk that has only that room left, the whole claim database is made
 // and published (its working file, the journal while it is filled and stamped). Without a small
-// disk (root only) the estimate is held against the published file's size alone.
+// disk (root only) the estimate is held against the published file's size alone. Whatever the
+// records' sizes (a remark of 660 to 700 Korean characters makes statement records of about 2 KB,
+// one to a page, and two special-note lines of about 1 KB each), the room asked for stays within
+// about twice what the making took.
 TEST(clsEDICheongGu060, TheRoomAskedForTheClaimDataBaseIsEnoughToMakeIt) {
     const struct {
         const char* name;
-        int statements; // every other one selected
-        int lines;      // K0203, K0203_C and T_Gamma rows of each statement
-        int noteLength; // characters of each special note
+        int statements;        // every other one selected, or all with remarks
+        int lines;             // K0203, K0203_C and T_Gamma rows of each statement
+        int noteLength;        // characters of each special note (0: none)
+        int remarkChars;       // Korean characters of each statement's remark (0: none), 660 to 700
+        int remarkSpread;      // and the more of them, from 0 to remarkSpread - 1
+        double maxRatio;       // the room asked for over what the making took (0: not held)
+        bool rowByRow = false; // with an SQLite that cannot tell the stored payloads
     } cases[] = {
-        {"a few statements", 3, 2, 4},
-        {"many statements with many lines", 400, 12, 8},
-        {"long notes in Korean", 60, 3, 600},
+        {"a few statements", 3, 2, 4, 0, 1, 2.0},
+        {"many statements with many lines", 400, 12, 8, 0, 1, 2.0},
+        {"long notes in Korean", 60, 3, 600, 0, 1, 2.0},
+        {"400 statements with long remarks", 400, 3, 8, 660, 41, 2.0},
+        {"1,000 statements with long remarks", 1000, 3, 8, 660, 41, 2.0},
+        {"1,000 statements with long remarks and no lines", 1000, 0, 8, 660, 41, 2.0},
+        {"1,000 statements with nothing but remarks of 660 characters", 1000, 0, 0, 660, 1, 2.0},
+        {"400 statements with nothing but remarks of 660 characters", 400, 0, 0, 660, 1, 2.0},
+        {"many statements with many lines, measured row by row", 400, 12, 8, 0, 1, 2.0, true},
+        {"1,000 statements with nothing but remarks of 660 characters, measured row by row", 1000,
+         0, 0, 660, 1, 2.0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -776,13 +862,15 @@ TEST(clsEDICheongGu060, TheRoomAskedForTheClaimDataBaseIsEnoughToMakeIt) {
         const QString tempPath = makeFromTemplate(home.file("EDITEMP.MDB"));
         {
             Db t(tempPath);
+            const bool remarks = c.remarkChars > 0;
             t.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                    "INSERT INTO K0201 (명세서일련번호, 수진자성명, 수진자주민등록번호, "
                    "EDI_Customer_PK, EDI_Calcu_Type, Treat_Type, EDI_Select, 요양급여비용총액, "
                    "본인일부부담금, 청구액, 장애인의료비, 정액정율구분, 당월요양일수) "
-                   "SELECT printf('%05d', i), '홍길순' || i, '7001012345678', i, '1', 0, i % 2, "
-                   "12940 * i, 3880, 9060 * i, 0, '9', 3 FROM n",
-                   {c.statements});
+                   "SELECT printf('%05d', i), '홍길순' || i, '7001012345678', i, '1', 0, "
+                   "CASE WHEN ? THEN 1 ELSE i % 2 END, 12940 * (1 + i % 100), 3880, "
+                   "9060 * (1 + i % 100), 0, '9', 3 FROM n",
+                   {c.statements, remarks});
             t.exec("INSERT INTO K0202 (명세서일련번호, 상병분류기호, 요양개시일, DxName) "
                    "SELECT 명세서일련번호, 'M545', '20041102', '요통' FROM K0201");
             const QString lines =
@@ -794,12 +882,40 @@ TEST(clsEDICheongGu060, TheRoomAskedForTheClaimDataBaseIsEnoughToMakeIt) {
                                               "줄번호, 코드, 준용명, 투여횟수, 실시횟수, 단가, "
                                               "금액, PxName) SELECT k.명세서일련번호, '01', '1', "
                                               "printf('%04d', l.j), '40011', '침술(경혈)', 1.5, "
-                                              "1, 2830.25, 2830 * l.j, '체침' FROM K0201 AS k, l")
-                                   .arg(QLatin1String(table)));
-            t.exec("INSERT INTO K0204 (명세서일련번호, 줄번호, 특정내역구분, 특정내역, ISHidden) "
-                   "SELECT 명세서일련번호, '    ', 'MT998', substr(replace(hex(zeroblob(?)), "
-                   "'00', '야간진료'), 1, ?), '0' FROM K0201",
-                   {c.noteLength, c.noteLength});
+                                              "1, 2830.25, 2830 * l.j, '체침' FROM K0201 AS k, l "
+                                              "WHERE l.j <= %2")
+                                   .arg(QLatin1String(table))
+                                   .arg(c.lines));
+            if (c.noteLength > 0)
+                t.exec(
+                    "INSERT INTO K0204 (명세서일련번호, 줄번호, 특정내역구분, 특정내역, ISHidden) "
+                    "SELECT 명세서일련번호, '    ', 'MT998', substr(replace(hex(zeroblob(?)), "
+                    "'00', '야간진료'), 1, ?), '0' FROM K0201",
+                    {c.noteLength, c.noteLength});
+            if (remarks) {
+                // Each remark as the clerk wrote it, and its 700-byte pieces as the build adds
+                // them to the special notes, after every other note.
+                t.exec("BEGIN");
+                const QString syllables = QStringLiteral("한방진료참조내용침구치료요통경과");
+                for (int i = 1; i <= c.statements; ++i) {
+                    QString remark;
+                    const int length = c.remarkChars + i % c.remarkSpread;
+                    for (int k = 0; k < length; ++k)
+                        remark += syllables.at((i + k) % syllables.size());
+                    const QString serial = QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+                    t.exec("UPDATE K0201 SET 참조란 = ? WHERE 명세서일련번호 = ?",
+                           {remark, serial});
+                    QStringList pieces;
+                    const int count = clsDBCSCharSet().SplitDBCS(remark, 700, pieces);
+                    ASSERT_EQ(count, 2);
+                    for (const QString& piece : pieces)
+                        t.exec("INSERT INTO K0204 (명세서일련번호, 발생단위구분, 줄번호, "
+                               "특정내역구분, 특정내역, ISAuto, ISHidden) VALUES (?, '1', '    ', "
+                               "'MX999', ?, '1', '1')",
+                               {serial, piece});
+                }
+                t.exec("COMMIT");
+            }
             t.exec("INSERT INTO T_Master (Customer_PK, name, ssn1, ssn2, insu_no) "
                    "SELECT EDI_Customer_PK, 수진자성명, '700101', '2345678', '12345678901' "
                    "FROM K0201");
@@ -811,16 +927,21 @@ TEST(clsEDICheongGu060, TheRoomAskedForTheClaimDataBaseIsEnoughToMakeIt) {
             t.exec(lines + QStringLiteral("INSERT INTO T_Gamma (Customer_PK, Calcu_Type, "
                                           "Treat_Type, TxDate, InsuCode, PxName, TxMoney, DAYTU) "
                                           "SELECT k.EDI_Customer_PK, '1', 0, '2004-11-02', "
-                                          "'40011', '체침', 2830, 1.0 FROM K0201 AS k, l"));
+                                          "'40011', '체침', 2830, 1.0 FROM K0201 AS k, l "
+                                          "WHERE l.j <= %1")
+                               .arg(c.lines));
         }
         // EDI_DATA_060 on a small disk of its own, as an administrator's link.
-        SmallDisk disk(24 * 1024 * 1024);
+        SmallDisk disk(48 * 1024 * 1024);
         if (disk.mounted()) {
             ASSERT_TRUE(QDir().mkpath(disk.file("data")));
             ASSERT_TRUE(QFile::link(disk.file("data"), home.file("EDI_DATA_060")));
         }
 
         Db temp(tempPath);
+        // A table of that name hides SQLite's own page statistics.
+        if (c.rowByRow)
+            temp.exec("CREATE TABLE dbstat (name TEXT)");
         qint64 room = 0;
         QString cause;
         ASSERT_TRUE(clsEDICheongGu060::EC_DataBaseRoom(temp.db(), room, &cause))
@@ -834,10 +955,12 @@ TEST(clsEDICheongGu060, TheRoomAskedForTheClaimDataBaseIsEnoughToMakeIt) {
 
         clsEDICheongGu060 writer;
         writer.EC_SetYearMonthSerial(2004, 11, 12, 0, 0);
+        MakingPeak peak;
         const bool made =
             writer.EC_SetDataBaseFileName() && writer.EC_CreateEDIDataBase() &&
             writer.EC_CreateConnect() && writer.EC_CopyTemp2CheongGu(temp.db()) &&
-            writer.EC_MakeK010() &&
+            (peak.copied(writer, home.file(BundledDatabases::kTemplateFile)), true) &&
+            writer.EC_MakeK010() && (peak.beforeStamping(writer), true) &&
             writer.EC_RefillWriteInfo(12, "12345678", "김원장", "김원장", "650101-1234567",
                                       QDate(2004, 12, 5), 22, 1, 1.0, 0, "", "", "") &&
             writer.EC_PublishDataBase();
@@ -845,13 +968,20 @@ TEST(clsEDICheongGu060, TheRoomAskedForTheClaimDataBaseIsEnoughToMakeIt) {
                           << " bytes: " << writer.EC_LastError().toStdString();
         const QString published = writer.EC_GetDataBaseFileName();
         writer.EC_CloseConnect();
+        const int selected = c.remarkChars > 0 ? c.statements : (c.statements + 1) / 2;
         {
             Db claim(published);
-            EXPECT_EQ(claim.scalar("SELECT COUNT(*) FROM K0201").toInt(), (c.statements + 1) / 2);
-            EXPECT_EQ(claim.scalar("SELECT COUNT(*) FROM K0203").toInt(),
-                      (c.statements + 1) / 2 * c.lines);
+            EXPECT_EQ(claim.scalar("SELECT COUNT(*) FROM K0201").toInt(), selected);
+            EXPECT_EQ(claim.scalar("SELECT COUNT(*) FROM K0203").toInt(), selected * c.lines);
         }
         EXPECT_GE(room, QFileInfo(published).size());
+        const qint64 took = peak.bytes(QFileInfo(published).size());
+        const double ratio = static_cast<double>(room) / static_cast<double>(took);
+        std::printf("[   ROOM   ] %-82s asked %10lld, took %10lld: %.2f\n", c.name,
+                    static_cast<long long>(room), static_cast<long long>(took), ratio);
+        if (c.maxRatio > 0) {
+            EXPECT_LE(ratio, c.maxRatio) << "asked " << room << ", took " << took;
+        }
     }
 }
 
