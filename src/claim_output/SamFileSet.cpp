@@ -489,8 +489,12 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
             !input.RemoveFolder(stagingName))
             return fail(otherAccountsFolder(input, input.OwnerOf(stagingName)));
         held->staging = input.Own(stagingName, &cause);
-        if (!held->staging.isOpen())
+        if (!held->staging.isOpen()) {
+            // Removed by a run that ended between its making here and its opening: made anew.
+            if (attempt < 3 && input.lastFailure() == FileCause::Kind::Missing)
+                continue;
             return fail(cause);
+        }
         const ClaimWorkLock::Taking taking =
             ClaimWorkLock::TakeLockFile(held->lock, held->staging, name(kLock));
         using Lock = ClaimWorkLock::Outcome;
