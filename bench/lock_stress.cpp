@@ -3,8 +3,9 @@
 // SamFileSet::HandOver) beside busy loops on every core, and every hold is checked against every
 // other: no two may overlap.
 //
-//   edi060-lock-stress [--seconds S] [--takers N] [--min-holds H]
+//   edi060-lock-stress [--seconds S] [--takers N] [--busy B] [--min-holds H]
 //
+// B busy loops run on every core (1 unless given).
 // Each taker logs the start and the end of each hold on CLOCK_MONOTONIC, which all processes of
 // the computer share; a hold is logged from the moment the lock is taken to the moment before it
 // is given back, so two logged holds that overlap were two holders at once. Prints the holds, the
@@ -118,10 +119,10 @@ struct Round {
 
 // Runs the takers of one lock beside the busy loops and reads their logs.
 Round runRound(const QString& which, const QString& folder, const QString& logFolder, int takers,
-               int seconds) {
+               int seconds, int busyPerCore) {
     std::vector<pid_t> busy;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < cores; ++i)
+    for (unsigned i = 0; i < cores * static_cast<unsigned>(std::max(0, busyPerCore)); ++i)
         if (const pid_t pid = startBusyLoop(seconds + 5); pid > 0)
             busy.push_back(pid);
 
@@ -190,11 +191,14 @@ int main(int argc, char** argv) {
     int seconds = 10;
     int takers = 3;
     int minHolds = 300;
+    int busyPerCore = 1;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--seconds"))
             seconds = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--takers"))
             takers = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--busy"))
+            busyPerCore = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--min-holds"))
             minHolds = args[i + 1].toInt();
     }
@@ -217,8 +221,8 @@ int main(int argc, char** argv) {
     } locks[] = {{kClaimWork, claimFolder, "claim work lock (EDITEMP.LCK)"},
                  {kHandOver, inputFolder, "hand-over lock"}};
     for (const auto& lock : locks) {
-        const Round round =
-            runRound(QString::fromLatin1(lock.which), lock.folder, logFolder, takers, seconds);
+        const Round round = runRound(QString::fromLatin1(lock.which), lock.folder, logFolder,
+                                     takers, seconds, busyPerCore);
         std::printf("%s: %d takers, %d s, %d holds, %d overlaps, %lld other refusals\n", lock.name,
                     takers, seconds, round.holds, round.overlaps,
                     static_cast<long long>(round.refusals.size()));
