@@ -290,7 +290,12 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
             folder.RemoveFile(strName);
             return taking;
         }
-        lock.Hold(folder, strName, file.handOn(), st.st_dev, st.st_ino);
+        if (!lock.Hold(folder, strName, file.fd, st.st_dev, st.st_ino)) {
+            const int err = errno;
+            folder.RemoveFile(strName);
+            return takingOf(Outcome::CannotMake, FileCause::OfErrno(err, folder.path()));
+        }
+        file.handOn();
         return takingOf(Outcome::Taken);
     }
     // Still changing hands after every look: someone is at work.

@@ -89,14 +89,15 @@ public:
     // file again. A lock file whose native lock a taker gets has no holder, whatever process it
     // names (an empty one too: its maker has not locked it yet and finds it taken when it tries):
     // it is taken over in place, its lines replaced by the taker's own, and never removed, so
-    // that no taker removes a file another may hold. Whoever gets a file's native lock holds it
-    // only when the file is still the one at the name. A lock that another computer made (a lock
-    // naming a machine id other than this computer's, or naming one where this computer has
-    // none; without one another host name) is told with that computer's name and never taken
-    // over. On a disk that keeps no native locks the named process's life decides. A stranger's
-    // object at the name (folder, link, FIFO) is never opened, followed or removed; a folder
-    // whose files cannot be removed again, a full disk or a folder that cannot be written refuse
-    // with the cause.
+    // that no taker removes a file another may hold (only another account's file that this one
+    // may not write goes, while its native lock is held here, and is made anew). Whoever gets a
+    // file's native lock holds it only when the file is still the one at the name. A lock that
+    // another computer made (a lock naming a machine id other than this computer's, or naming one
+    // where this computer has none; without one another host name) is told with that computer's
+    // name and never taken over. On a disk that keeps no native locks the named process's life
+    // decides. A stranger's object at the name (folder, link, FIFO) is never opened, followed or
+    // removed; a folder whose files cannot be removed again, a full disk or a folder that cannot be
+    // written refuse with the cause.
     static Taking TakeLockFile(HeldLockFile& lock, const GuardedFolder& folder,
                                const QString& strName);
 

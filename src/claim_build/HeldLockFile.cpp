@@ -37,14 +37,17 @@ HeldLockFile& HeldLockFile::operator=(HeldLockFile&& other) noexcept {
     return *this;
 }
 
-void HeldLockFile::Hold(const GuardedFolder& folder, const QString& name, int fd, dev_t device,
+bool HeldLockFile::Hold(const GuardedFolder& folder, const QString& name, int fd, dev_t device,
                         ino_t inode) {
     Unlock();
     m_folder = folder.Again();
+    if (!m_folder.isOpen())
+        return false;
     m_name = name;
     m_fd = fd;
     m_device = device;
     m_inode = inode;
+    return true;
 }
 
 QString HeldLockFile::FilePath() const {

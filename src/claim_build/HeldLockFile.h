@@ -25,9 +25,10 @@ public:
     HeldLockFile& operator=(HeldLockFile&& other) noexcept;
 
     // Holds the lock file name of folder, open as fd (its native lock taken, or none where the
-    // disk keeps no native locks), as the file of device and inode. The object owns fd from here
-    // on.
-    void Hold(const GuardedFolder& folder, const QString& name, int fd, dev_t device, ino_t inode);
+    // disk keeps no native locks), as the file of device and inode: the object owns fd from here
+    // on. False, with errno set and fd left to the caller, when the folder cannot be held for
+    // the removal (no descriptor left).
+    bool Hold(const GuardedFolder& folder, const QString& name, int fd, dev_t device, ino_t inode);
 
     bool isLocked() const { return m_fd >= 0; }
     // The path of the lock file held, as the clerk would be shown it; empty when none is held.

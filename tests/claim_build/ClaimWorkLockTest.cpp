@@ -195,24 +195,19 @@ TEST_P(WorkLockCauses, EachFailureNamesItsOwnCause) {
     case LockFault::FullDisk:
         disk.fill(0);
         break;
-    case LockFault::DeadHoldersLockInReadOnlyFolder: {
-        QFile f(lockFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray::number(goneProcess()) + "\nedi060\n" +
-                QSysInfo::machineHostName().toUtf8() + "\n");
-        f.close();
-        readOnly = std::make_unique<ImmutablePath>(folder);
-        break;
-    }
+    case LockFault::DeadHoldersLockInReadOnlyFolder:
     case LockFault::DeadHoldersLockThatMayNotChange: {
-        // Neither written in place nor removed: the lock cannot be taken over.
         QFile f(lockFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray::number(goneProcess()) + "\nedi060\n" +
                 QSysInfo::machineHostName().toUtf8() + "\n");
         f.close();
-        readOnly = std::make_unique<ImmutablePath>(lockFile);
-        named = lockFile;
+        // A lock file that may not change is neither written in place nor removed: it cannot be
+        // taken over.
+        const bool lockItself = c.fault == LockFault::DeadHoldersLockThatMayNotChange;
+        readOnly = std::make_unique<ImmutablePath>(lockItself ? lockFile : folder);
+        if (lockItself)
+            named = lockFile;
         break;
     }
     }

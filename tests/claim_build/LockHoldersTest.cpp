@@ -19,7 +19,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -678,6 +680,78 @@ TEST(LockHolders, TheHandOversLeftRemovalLockIsJudgedAsEveryLock) {
         EXPECT_EQ(QFileInfo::exists(rmlock), !c.removed);
         if (!c.removed) {
             EXPECT_EQ(readFile(rmlock), before);
+        }
+    }
+}
+
+// Another account's lock file in a folder both accounts may write: the clerk's account cannot
+// write it, yet asks for its native lock all the same. A live holder's is told as one at work; a
+// dead holder's goes while its native lock is held and is made anew as the clerk's own; in a
+// folder where only owners may remove (sticky) it stays as it stood and the cause names it.
+TEST(LockHolders, AnotherAccountsLockFileIsJudgedByItsNativeLockToo) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can set up another account's lock file";
+    using Outcome = ClaimWorkLock::Outcome;
+    const struct {
+        const char* name;
+        bool live;
+        bool sticky;
+        Outcome outcome;
+    } cases[] = {
+        {"a live holder's", true, false, Outcome::HeldHere},
+        {"a dead holder's", false, false, Outcome::Taken},
+        {"a dead holder's where only owners may remove", false, true, Outcome::CannotMake},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), c.sticky ? 01777 : 0777), 0);
+        const QString lockFile = dir.filePath("lock");
+        const qint64 pid = c.live ? QCoreApplication::applicationPid() : goneProcess();
+        writeFile(lockFile, lockBytes(pid, QSysInfo::machineUniqueId()));
+        ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0644), 0);
+        const QByteArray before = readFile(lockFile);
+        const int held = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        if (c.live) {
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        }
+        // The taking runs in a child process that has become an ordinary account; it exits with
+        // the outcome, plus 10 when what it then finds is wrong.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(99);
+            const GuardedFolder folder = GuardedFolder::Open(dir.path());
+            HeldLockFile lock;
+            const ClaimWorkLock::Taking taking = ClaimWorkLock::TakeLockFile(lock, folder, "lock");
+            bool right = true;
+            switch (taking.outcome) {
+            case Outcome::Taken:
+                right = folder.IsMine("lock") && readFile(lockFile) == ClaimWorkLock::OwnLines();
+                lock.Unlock();
+                right = right && !folder.has("lock");
+                break;
+            case Outcome::CannotMake:
+                right = taking.strCause.count(lockFile) == 1 &&
+                        taking.strCause.contains(QStringLiteral("권한이 없습니다"));
+                break;
+            default:
+                break;
+            }
+            ::_exit(static_cast<int>(taking.outcome) + (right ? 0 : 10));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(held);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 99) << "the child could not become another account";
+        EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(c.outcome));
+        if (c.outcome == Outcome::Taken) {
+            EXPECT_FALSE(QFileInfo::exists(lockFile)) << "given back by the clerk's account";
+        } else {
+            EXPECT_EQ(readFile(lockFile), before) << "the lock stays as it stood";
         }
     }
 }
