@@ -82,6 +82,32 @@ ClaimWorkLock::Taking takingOf(ClaimWorkLock::Outcome outcome, const QString& ca
     return taking;
 }
 
+// Makes the lock file open as file (its native lock held here, the very file at name) this
+// process's and hands it to lock: its lines are written in place of what it carried. A file that
+// cannot be made this process's goes again, while its native lock is still held here.
+ClaimWorkLock::Taking holdAsOwn(HeldLockFile& lock, const GuardedFolder& folder,
+                                const QString& name, Opened& file, const struct stat& st) {
+    using Outcome = ClaimWorkLock::Outcome;
+    const QByteArray lines = ClaimWorkLock::OwnLines();
+    QString cause;
+    bool written = ::ftruncate(file.fd, 0) == 0;
+    if (!written)
+        cause = FileCause::OfErrno(errno, folder.pathOf(name));
+    else
+        written = folder.WritePart(file.fd, name, lines.constData(), lines.size(), &cause);
+    if (written) {
+        if (lock.Hold(folder, name, file.fd, st.st_dev, st.st_ino)) {
+            file.handOn();
+            return takingOf(Outcome::Taken);
+        }
+        // No descriptor left to keep the folder by for the removal.
+        cause = FileCause::OfErrno(errno, folder.path());
+    }
+    // No use to anyone without its holder's id.
+    folder.RemoveFile(name);
+    return takingOf(Outcome::CannotMake, cause);
+}
+
 } // namespace
 
 ClaimWorkLock::ClaimWorkLock(const QString& strFolder)
@@ -281,22 +307,7 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
         // (one that may not change) refuses now, not then.
         if (!make && !folder.ProbeWritable(&taking.strCause))
             return taking;
-        const QByteArray lines = OwnLines();
-        if (::ftruncate(file.fd, 0) != 0 || !folder.WritePart(file.fd, strName, lines.constData(),
-                                                              lines.size(), &taking.strCause)) {
-            if (taking.strCause.isEmpty())
-                taking.strCause = FileCause::OfErrno(errno, folder.pathOf(strName));
-            // Held here, and no use to anyone without its holder's id.
-            folder.RemoveFile(strName);
-            return taking;
-        }
-        if (!lock.Hold(folder, strName, file.fd, st.st_dev, st.st_ino)) {
-            const int err = errno;
-            folder.RemoveFile(strName);
-            return takingOf(Outcome::CannotMake, FileCause::OfErrno(err, folder.path()));
-        }
-        file.handOn();
-        return takingOf(Outcome::Taken);
+        return holdAsOwn(lock, folder, strName, file, st);
     }
     // Still changing hands after every look: someone is at work.
     return takingOf(Outcome::HeldHere);
