@@ -87,7 +87,7 @@ check_run() { # label expected-exit expected-text [recorded]
 
 if part lock; then
     fresh
-    # A live holder holds the lock file's native lock (as QLockFile does); a lock naming a live
+    # A live holder holds the lock file's native lock (as the module's lock does); a lock naming a live
     # process that holds none has no holder and is taken over.
     hold_lock "$case_home/EDI_DATA_060/EDITEMP.LCK"
     check_run "lock held by a live program" 3 "$busy"

@@ -187,7 +187,7 @@ hold_database() { # database table
 }
 
 # Holds a lock file as a live program of this computer does: the file names a live process and its
-# native lock (which QLockFile takes too) is held until ended (end_family "$holder"); returns once
+# native lock (which the module's lock and QLockFile take too) is held until ended (end_family "$holder"); returns once
 # the native lock is taken, or after ten seconds on a machine too busy to start the holder.
 hold_lock() { # lock-file
     printf '%s\nsleep\n%s\n' "$$" "$(hostname)" >"$1"

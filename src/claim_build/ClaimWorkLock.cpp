@@ -5,8 +5,8 @@
 #include "platform/GuardedFolder.h"
 #include "platform/LocalProcess.h"
 
+#include <QCoreApplication>
 #include <QFile>
-#include <QLockFile>
 #include <QSysInfo>
 #include <QThread>
 
@@ -20,25 +20,59 @@ namespace {
 
 const char* const kLockName = "EDITEMP.LCK";
 
-// How often a taker looks again when the lock file changes under it (another taker removing or
-// making it at the same moment) before it tells the clerk that someone is at work.
+// How often a taker looks again when the lock file changes under it (another taker making it,
+// taking it over or removing it at the same moment) before it tells the clerk that someone is at
+// work.
 constexpr int kLooks = 6;
 
-// A lock file opened for the look; closing it also gives back the native lock taken on it.
-struct LookedAt {
-    explicit LookedAt(int descriptor) : fd(descriptor) {}
+// A lock file opened by a taker; closing it also gives back the native lock taken on it, unless
+// it was handed to its holder.
+struct Opened {
+    explicit Opened(int descriptor) : fd(descriptor) {}
     int fd;
-    LookedAt(const LookedAt&) = delete;
-    LookedAt& operator=(const LookedAt&) = delete;
-    ~LookedAt() {
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+    ~Opened() {
         if (fd >= 0)
             ::close(fd);
     }
+    int handOn() {
+        const int handed = fd;
+        fd = -1;
+        return handed;
+    }
 };
+
+// What asking for a lock file's native lock came to.
+enum class Native {
+    Held,    // held here now
+    Busy,    // another holds it
+    NoLocks, // the disk keeps no native locks (a network share): nobody holds any
+};
+
+Native takeNative(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return Native::Held;
+    return errno == EWOULDBLOCK ? Native::Busy : Native::NoLocks;
+}
+
+// The whole lines of a lock file: a line its writer had not finished (still writing, or killed
+// while it wrote) names nothing, least of all another computer.
+QByteArray wholeLines(int fd) {
+    QByteArray bytes(4096, '\0');
+    const ssize_t got = ::pread(fd, bytes.data(), static_cast<size_t>(bytes.size()), 0);
+    bytes.truncate(got > 0 ? got : 0);
+    bytes.truncate(bytes.lastIndexOf('\n') + 1);
+    return bytes;
+}
 
 void onStep(ClaimWorkLock::Step step) {
     if (const auto& hook = ClaimWorkLock::TestHook())
         hook(step);
+}
+
+bool isThisHostName(const QString& host) {
+    return host == QSysInfo::machineHostName();
 }
 
 ClaimWorkLock::Taking takingOf(ClaimWorkLock::Outcome outcome, const QString& cause = QString()) {
@@ -48,50 +82,39 @@ ClaimWorkLock::Taking takingOf(ClaimWorkLock::Outcome outcome, const QString& ca
     return taking;
 }
 
-// Why QLockFile could not make the lock file: it tells a permission problem from others but
-// keeps the system's error to itself, so one more try at creating the file brings it out. A full
-// disk lets the empty file be made and refuses the holder's id written into it.
-ClaimWorkLock::Taking whyNotMade(const QString& strFile, const GuardedFolder& folder) {
-    const int fd = ::open(QFile::encodeName(strFile).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    int err = errno;
-    if (fd >= 0) {
-        static const char probe[] = "0\nedi060\nlocalhost\n";
-        const ssize_t written = ::write(fd, probe, sizeof probe - 1);
-        // A part written means the disk took what still fitted.
-        err = written == static_cast<ssize_t>(sizeof probe - 1) ? 0 : written < 0 ? errno : ENOSPC;
-        // The file is ours and goes again.
-        ::close(fd);
-        ::unlink(QFile::encodeName(strFile).constData());
-    }
+// Makes the lock file open as file (its native lock held here, the very file at name) this
+// process's and hands it to lock: its lines are written in place of what it carried. A file that
+// cannot be made this process's goes again, while its native lock is still held here.
+ClaimWorkLock::Taking holdAsOwn(HeldLockFile& lock, const GuardedFolder& folder,
+                                const QString& name, Opened& file, const struct stat& st) {
     using Outcome = ClaimWorkLock::Outcome;
-    if (fd >= 0 && err == 0)
-        return takingOf(Outcome::CannotMake,
-                        QStringLiteral("잠금 파일을 만들 수 없습니다: %1").arg(strFile));
-    // Someone made it in the meantime.
-    if (err == EEXIST)
-        return takingOf(Outcome::HeldHere);
-    return takingOf(err == ENOENT ? Outcome::FolderVanished : Outcome::CannotMake,
-                    FileCause::OfErrno(err, folder.path()));
+    const QByteArray lines = ClaimWorkLock::OwnLines();
+    QString cause;
+    bool written = ::ftruncate(file.fd, 0) == 0;
+    if (!written)
+        cause = FileCause::OfErrno(errno, folder.pathOf(name));
+    else
+        written = folder.WritePart(file.fd, name, lines.constData(), lines.size(), &cause);
+    if (written) {
+        if (lock.Hold(folder, name, file.fd, st.st_dev, st.st_ino)) {
+            file.handOn();
+            return takingOf(Outcome::Taken);
+        }
+        // No descriptor left to keep the folder by for the removal.
+        cause = FileCause::OfErrno(errno, folder.path());
+    }
+    // No use to anyone without its holder's id.
+    folder.RemoveFile(name);
+    return takingOf(Outcome::CannotMake, cause);
 }
 
 } // namespace
 
 ClaimWorkLock::ClaimWorkLock(const QString& strFolder)
     : m_strFolder(strFolder),
-      m_strFile(ComponentHome::pathOf(strFolder, QString::fromLatin1(kLockName))),
-      m_lock(LockFor(m_strFile)) {}
+      m_strFile(ComponentHome::pathOf(strFolder, QString::fromLatin1(kLockName))) {}
 
 ClaimWorkLock::~ClaimWorkLock() = default;
-
-std::unique_ptr<QLockFile> ClaimWorkLock::LockFor(const QString& strFile) {
-    auto lock = std::make_unique<QLockFile>(strFile);
-    // Never taken over for its age alone: a live holder keeps its lock however long it works, and
-    // a lock of another computer is that computer's to give back. Whether a lock has a live
-    // holder is decided by TakeLockFile.
-    lock->setStaleLockTime(0);
-    return lock;
-}
 
 std::function<void(ClaimWorkLock::Step)>& ClaimWorkLock::TestHook() {
     static std::function<void(Step)> hook;
@@ -107,7 +130,7 @@ bool ClaimWorkLock::TryLock() {
         m_refusal = Refusal::Folders;
         return false;
     }
-    if (m_lock->isLocked())
+    if (m_lock.isLocked())
         return true;
     m_refusal = Refusal::CannotMake;
     // The folder may be a link an administrator made to another disk; it must lead to a folder.
@@ -123,7 +146,7 @@ bool ClaimWorkLock::TryLock() {
     const GuardedFolder folder = GuardedFolder::Open(m_strFolder, &m_strCause);
     if (!folder.isOpen())
         return false;
-    const Taking taking = TakeLockFile(*m_lock, folder, QString::fromLatin1(kLockName));
+    const Taking taking = TakeLockFile(m_lock, folder, QString::fromLatin1(kLockName));
     switch (taking.outcome) {
     case Outcome::Taken:
         m_refusal = Refusal::None;
@@ -160,103 +183,142 @@ bool ClaimWorkLock::ReadHolder(const QByteArray& bytes, Holder& holder) {
 }
 
 bool ClaimWorkLock::IsThisComputer(const Holder& holder) {
-    // The same judgement QLockFile makes before it removes a lock on its own, so that it never
-    // takes one this routine tells as another computer's.
-    const QByteArray ours = QSysInfo::machineUniqueId();
-    if (!holder.machineId.isEmpty() && !ours.isEmpty())
-        return holder.machineId == ours;
-    return holder.strHost.isEmpty() || holder.strHost == QSysInfo::machineHostName();
+    // A computer without a machine id cannot tell a lock of its own from a clone's that names
+    // one: it is never taken for this computer's.
+    if (!holder.machineId.isEmpty())
+        return holder.machineId == ThisMachineId();
+    return holder.strHost.isEmpty() || isThisHostName(holder.strHost);
 }
 
-ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(QLockFile& lock, const GuardedFolder& folder,
+std::function<QByteArray()>& ClaimWorkLock::TestMachineId() {
+    static std::function<QByteArray()> machineId;
+    return machineId;
+}
+
+QByteArray ClaimWorkLock::ThisMachineId() {
+    if (const auto& machineId = TestMachineId())
+        return machineId();
+    return QSysInfo::machineUniqueId();
+}
+
+QByteArray ClaimWorkLock::OwnLines() {
+    return QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+           QCoreApplication::applicationName().toUtf8() + '\n' +
+           QSysInfo::machineHostName().toUtf8() + '\n' + ThisMachineId() + '\n' +
+           QSysInfo::bootUniqueId() + '\n';
+}
+
+QString ClaimWorkLock::RemovalLockName(const QString& strName) {
+    return strName + QStringLiteral(".rmlock");
+}
+
+ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const GuardedFolder& folder,
                                                   const QString& strName) {
     Taking taking;
     // A folder whose files can be made but never removed again would keep the lock file for
     // good after the work (and the system's complaint about it).
     if (!folder.RemovalAllowed(&taking.strCause))
         return taking;
-    // The identity of an empty or garbled file seen without a holder at the last look.
+    const QByteArray path = QFile::encodeName(folder.anchored(strName));
+    // The identity of an unnamed file seen at the last look on a disk without native locks.
     dev_t unnamedDevice = 0;
     ino_t unnamedInode = 0;
     for (int look = 0; look < kLooks; ++look) {
         const GuardedFolder::Kind kind = folder.kindOf(strName);
-        if (kind == GuardedFolder::Kind::None) {
-            onStep(Step::BeforeTake);
-            if (lock.tryLock(0))
-                return takingOf(Outcome::Taken);
-            // Another taker made it at this very moment: judged at the next look.
-            if (lock.error() == QLockFile::LockFailedError)
-                continue;
-            return whyNotMade(lock.fileName(), folder);
-        }
-        // The lock file is opened, read and, when stale, removed: none of that may happen to a
-        // stranger's object (a FIFO would even keep the open waiting for ever).
-        if (kind != GuardedFolder::Kind::File)
+        // The lock file is opened, read and written: none of that may happen to a stranger's
+        // object (a FIFO would even keep the open waiting for ever), and a link is never followed.
+        if (kind != GuardedFolder::Kind::None && kind != GuardedFolder::Kind::File)
             return takingOf(Outcome::CannotMake, folder.strangerAt(strName));
-        const LookedAt file{::open(QFile::encodeName(folder.anchored(strName)).constData(),
-                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+        const bool make = kind == GuardedFolder::Kind::None;
+        constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        if (make)
+            onStep(Step::BeforeTake);
+        Opened file{
+            ::open(path.constData(), O_RDWR | kFlags | (make ? O_CREAT | O_EXCL : 0), 0644)};
+        bool writable = true;
+        if (file.fd < 0 && !make && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+            // Another account's lock file: its native lock can be asked for all the same.
+            file.fd = ::open(path.constData(), O_RDONLY | kFlags);
+            writable = false;
+        }
         if (file.fd < 0) {
-            if (errno == ENOENT)
+            const int err = errno;
+            if (make && err == EEXIST)
+                continue; // another taker made it at this very moment: judged at the next look
+            if (make)
+                return takingOf(err == ENOENT ? Outcome::FolderVanished : Outcome::CannotMake,
+                                FileCause::OfErrno(err, folder.path()));
+            if (err == ENOENT)
                 continue; // removed by its holder meanwhile
-            if (errno == ELOOP)
+            if (err == ELOOP)
                 return takingOf(Outcome::CannotMake, folder.strangerAt(strName));
-            return takingOf(Outcome::CannotMake, FileCause::OfErrno(errno, folder.pathOf(strName)));
+            return takingOf(Outcome::CannotMake, FileCause::OfErrno(err, folder.pathOf(strName)));
         }
         struct stat st {};
         if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
             return takingOf(Outcome::CannotMake, folder.strangerAt(strName));
-        QByteArray bytes(4096, '\0');
-        const ssize_t got = ::pread(file.fd, bytes.data(), bytes.size(), 0);
-        bytes.truncate(got > 0 ? got : 0);
-        Holder holder;
-        const bool named = ReadHolder(bytes, holder);
-        if (named && !IsThisComputer(holder)) {
-            // Whether that computer still works cannot be seen from here.
-            taking.outcome = Outcome::OtherComputer;
-            taking.other = {holder.strHost, QDateTime::fromSecsSinceEpoch(st.st_mtime),
-                            folder.pathOf(strName)};
-            return taking;
-        }
-        // On this computer every live holder holds the file's native lock.
-        if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EWOULDBLOCK)
+        onStep(make ? Step::Made : Step::Opened);
+        const Native native = takeNative(file.fd);
+        if (make && native == Native::Busy)
+            continue; // a taker found it empty and took it over before its maker locked it
+        if (!make) {
+            Holder holder;
+            const bool named = ReadHolder(wholeLines(file.fd), holder);
+            if (named && !IsThisComputer(holder)) {
+                // Whether that computer still works cannot be seen from here.
+                taking.outcome = Outcome::OtherComputer;
+                taking.other = {holder.strHost, QDateTime::fromSecsSinceEpoch(st.st_mtime),
+                                folder.pathOf(strName)};
+                return taking;
+            }
+            // On this computer every live holder holds the file's native lock.
+            if (native == Native::Busy)
                 return takingOf(Outcome::HeldHere);
-            // A file system that keeps no native locks: the named process's life is all there
-            // is to go by.
-            if (named && !LocalProcess::Gone(holder.pid))
-                return takingOf(Outcome::HeldHere);
+            if (native == Native::NoLocks) {
+                // A disk that keeps no native locks: the named process's life is all there is to
+                // go by, and an unnamed file may be a maker's in its first instant, before it
+                // wrote its id: it gets a short second look.
+                if (named && !LocalProcess::Gone(holder.pid))
+                    return takingOf(Outcome::HeldHere);
+                if (!named && (st.st_dev != unnamedDevice || st.st_ino != unnamedInode)) {
+                    unnamedDevice = st.st_dev;
+                    unnamedInode = st.st_ino;
+                    QThread::msleep(100);
+                    continue;
+                }
+            }
+            onStep(Step::Judged);
         }
-        if (!named && (st.st_dev != unnamedDevice || st.st_ino != unnamedInode)) {
-            // A holder in its first instant has made the file and not locked it yet: a short
-            // second look keeps its first moments from being taken for a dead holder's. The
-            // native lock goes back meanwhile, so that such a holder can take it.
-            unnamedDevice = st.st_dev;
-            unnamedInode = st.st_ino;
-            ::flock(file.fd, LOCK_UN);
-            QThread::msleep(100);
-            continue;
-        }
-        onStep(Step::Judged);
-        // Only the very file judged goes, while its native lock is held here: another taker that
-        // removed it and made its own meanwhile keeps what it made (judged at the next look).
+        // Only the file at the name is the lock: one its holder removed, or that was replaced,
+        // while this taker waited for its native lock is nobody's.
         quint64 device = 0;
         quint64 inode = 0;
-        if (folder.fileIdentity(strName, device, inode) &&
-            device == static_cast<quint64>(st.st_dev) && inode == static_cast<quint64>(st.st_ino) &&
-            !folder.RemoveFile(strName, &taking.strCause))
+        if (!folder.fileIdentity(strName, device, inode) ||
+            device != static_cast<quint64>(st.st_dev) || inode != static_cast<quint64>(st.st_ino))
+            continue;
+        if (!make && !writable) {
+            // Not to be written here: it goes while its native lock is held here, and a new one
+            // is made at the next look.
+            if (!folder.RemoveFile(strName, &taking.strCause))
+                return taking;
+            continue;
+        }
+        // A lock file taken over is removed again after the work: a folder that lets no file go
+        // (one that may not change) refuses now, not then.
+        if (!make && !folder.ProbeWritable(&taking.strCause))
             return taking;
+        return holdAsOwn(lock, folder, strName, file, st);
     }
     // Still changing hands after every look: someone is at work.
     return takingOf(Outcome::HeldHere);
 }
 
 void ClaimWorkLock::Unlock() {
-    if (m_lock->isLocked())
-        m_lock->unlock();
+    m_lock.Unlock();
 }
 
 bool ClaimWorkLock::IsLocked() const {
-    return m_lock->isLocked();
+    return m_lock.isLocked();
 }
 
 QString ClaimWorkLock::FilePath() const {
@@ -268,7 +330,7 @@ QStringList ClaimWorkLock::OtherComputerMessage(Which which, const OtherComputer
     // A workstation cloned from the same image keeps this computer's name: the clerk would take
     // "다른 컴퓨터(its own name)" for a mistake.
     const QString who =
-        other.strHost == QSysInfo::machineHostName()
+        isThisHostName(other.strHost)
             ? QStringLiteral("이 컴퓨터와 이름이 같은 다른 컴퓨터(%1)").arg(other.strHost)
             : QStringLiteral("다른 컴퓨터(%1)").arg(other.strHost);
     const QString remove =
@@ -301,13 +363,31 @@ QStringList ClaimWorkLock::RefusalMessage() const {
     case Refusal::CannotMake:
         break;
     }
-    return {
-        QStringLiteral("보험 청구 작업의 잠금 파일(EDITEMP.LCK)을 만들 수 없어 작업을 시작할 수 "
-                       "없습니다."),
-        m_strCause};
+    return CannotMakeMessage(Which::ClaimWork, m_strCause);
 }
 
-QString ClaimWorkLock::BusyMessage() {
+QString ClaimWorkLock::BusyMessage(Which which, const QString& strFolder) {
+    switch (which) {
+    case Which::ClaimWork:
+        break;
+    case Which::HandOver:
+        return QStringLiteral("다른 창 또는 다른 프로그램이 KTEDI 입력 폴더에 청구 파일을 "
+                              "넘기는 중입니다. 그 작업을 마친 뒤에 다시 진행하십시오: %1")
+            .arg(strFolder);
+    }
     return QStringLiteral("다른 창 또는 다른 프로그램에서 보험 청구 작업이 진행 중입니다. 그 "
                           "작업을 마친 후에 다시 진행하십시오.");
+}
+
+QStringList ClaimWorkLock::CannotMakeMessage(Which which, const QString& strCause) {
+    switch (which) {
+    case Which::ClaimWork:
+        break;
+    case Which::HandOver:
+        return {QStringLiteral("청구 파일을 넘기는 작업의 잠금 파일을 만들 수 없습니다: %1")
+                    .arg(strCause)};
+    }
+    return {QStringLiteral("보험 청구 작업의 잠금 파일(EDITEMP.LCK)을 만들 수 없어 작업을 시작할 "
+                           "수 없습니다."),
+            strCause};
 }

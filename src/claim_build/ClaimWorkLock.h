@@ -1,15 +1,15 @@
 #pragma once
 
+#include "HeldLockFile.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 
 class GuardedFolder;
-class QLockFile;
 
 // One claim's work at a time per component folder. The temporary claim database
 // EDI_DATA_060/EDITEMP.MDB is replaced by every build and reload and read by the claim-file run;
@@ -49,8 +49,15 @@ public:
     // The path of the lock file.
     QString FilePath() const;
 
-    // What a clerk is told when the lock is held elsewhere.
-    static QString BusyMessage();
+    // Which lock a sentence is about.
+    enum class Which { ClaimWork, HandOver };
+    // What a clerk is told when the lock is held elsewhere; for the hand-over's lock with the EDI
+    // client's input folder strFolder.
+    static QString BusyMessage(Which which = Which::ClaimWork,
+                               const QString& strFolder = QString());
+    // What a clerk is told when the lock file cannot be made, with the cause: one line per
+    // sentence.
+    static QStringList CannotMakeMessage(Which which, const QString& strCause);
 
     // Who holds a lock file that another computer made (the folder on a shared disk): its host
     // name, since when the file stands and the lock file's path. Such a lock is never taken
@@ -75,23 +82,28 @@ public:
         OtherComputer other; // OtherComputer
     };
 
-    // Takes lock, the lock file strName in folder (lock made with LockFor on folder.anchored or
-    // the plain path of that name), without waiting.
+    // Takes lock, the lock file strName in folder, without waiting (lock holds none yet).
     //
-    // On this computer a live holder holds the file's native lock from the moment it made the
-    // file (QLockFile locks it before it writes its id); a lock file nobody holds so has no
-    // holder, whatever process it names, and is taken over at once: an empty or garbled one
-    // after a short second look (a holder in its first instant has made it and not locked it
-    // yet). A lock that another computer made (another machine id, or without one another host
-    // name) is told with that computer's name and never taken over. A stale lock goes only while
-    // this process holds its native lock and only when the file at the name is still the one
-    // judged, so two takers meeting one dead lock never both hold it. A stranger's object at the
-    // name (folder, link, FIFO) is never opened, followed or removed; a folder whose files cannot
-    // be removed again, a full disk or a folder that cannot be written refuse with the cause.
-    static Taking TakeLockFile(QLockFile& lock, const GuardedFolder& folder,
+    // On this computer the file's native lock (flock) is the truth of who holds the lock: a live
+    // holder takes it on the file before it writes its id and keeps it until it has removed the
+    // file again. A lock file whose native lock a taker gets has no holder, whatever process it
+    // names (an empty one too: its maker has not locked it yet and finds it taken when it tries):
+    // it is taken over in place, its lines replaced by the taker's own, and never removed, so
+    // that no taker removes a file another may hold (only another account's file that this one
+    // may not write goes, while its native lock is held here, and is made anew). Whoever gets a
+    // file's native lock holds it only when the file is still the one at the name. A lock that
+    // another computer made (a lock naming a machine id other than this computer's, or naming one
+    // where this computer has none; without one another host name) is told with that computer's
+    // name and never taken over. On a disk that keeps no native locks the named process's life
+    // decides. A stranger's object at the name (folder, link, FIFO) is never opened, followed or
+    // removed; a folder whose files cannot be removed again, a full disk or a folder that cannot be
+    // written refuse with the cause.
+    static Taking TakeLockFile(HeldLockFile& lock, const GuardedFolder& folder,
                                const QString& strName);
-    // A lock object on strFile as TakeLockFile takes it: never taken over for its age alone.
-    static std::unique_ptr<QLockFile> LockFor(const QString& strFile);
+
+    // The name of the file an older version's lock left beside lock file strName while it removed
+    // a stale one ("lock.rmlock"); judged and cleared as every lock file is.
+    static QString RemovalLockName(const QString& strName);
 
     // What a lock file names: the process that made it, its program, its computer's host name
     // and machine id (empty when the file carries none).
@@ -104,22 +116,31 @@ public:
     // The holder the bytes of a lock file name; false for a file that names no process (empty or
     // garbled).
     static bool ReadHolder(const QByteArray& bytes, Holder& holder);
-    // Whether a lock file's holder is this computer: by the machine id where both sides know
-    // one (two computers cloned from one image share a host name, never a machine id), else by
-    // the host name; a lock naming no host is this computer's.
+    // Whether a lock file's holder is this computer: a lock naming a machine id is this
+    // computer's only when this computer has that very id (two computers cloned from one image
+    // share a host name, never a machine id; a computer without one cannot tell its own); a lock
+    // naming none is this computer's by the host name, and one naming no host is this computer's.
     static bool IsThisComputer(const Holder& holder);
-
-    // Which lock a sentence is about.
-    enum class Which { ClaimWork, HandOver };
+    // This computer's machine id; empty when it has none.
+    static QByteArray ThisMachineId();
+    // For tests: when set, what ThisMachineId gives.
+    static std::function<QByteArray()>& TestMachineId();
+    // The lines a lock file of this process carries, as QLockFile writes them: the process id,
+    // the program's name, the host name, the machine id and the boot id.
+    static QByteArray OwnLines();
     // What the clerk is told of another computer's lock, for either lock: one line per sentence.
     static QStringList OtherComputerMessage(Which which, const OtherComputer& other);
 
     // After a failed TryLock: the other computer whose lock stands (empty host when none).
     const OtherComputer& HeldByOtherComputer() const { return m_otherComputer; }
 
-    // For tests: called by TakeLockFile when it has judged a lock file stale and holds its native
-    // lock (Judged), and right before it makes the lock file at a free name (BeforeTake).
-    enum class Step { Judged, BeforeTake };
+    // For tests: called by TakeLockFile right before it makes the lock file at a free name
+    // (BeforeTake), when it has made it and not yet taken its native lock (Made), when it has
+    // opened a lock file it found and not yet tried its native lock (Opened), and when it has
+    // judged a lock file it found to have no holder and holds its native lock (Judged); by the
+    // holder giving it back while it still holds the native lock, before it removes the file
+    // (Unlocking) and after (Removed).
+    enum class Step { BeforeTake, Made, Opened, Judged, Unlocking, Removed };
     static std::function<void(Step)>& TestHook();
 
 private:
@@ -127,7 +148,7 @@ private:
 
     QString m_strFolder;
     QString m_strFile;
-    std::unique_ptr<QLockFile> m_lock;
+    HeldLockFile m_lock;
     Refusal m_refusal = Refusal::None;
     QString m_strCause;
     OtherComputer m_otherComputer;

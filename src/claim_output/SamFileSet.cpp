@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -441,17 +440,16 @@ QString otherAccountsFolder(const GuardedFolder& input, const QString& owner) {
         .arg(owner, input.pathOf(QString::fromLatin1(SamFileSet::kStagingFolder)));
 }
 
-// The file QLockFile makes beside a lock while it removes a stale one ("lock.rmlock"), left by a
-// process killed at that moment: judged as every lock file is, and taken over (and given back at
-// once) when no live holder of this computer holds it.
+// The file an older version's lock made beside the lock while it removed a stale one
+// ("lock.rmlock"), left by a process killed at that moment: judged as every lock file is, and
+// taken over (and given back at once, which removes it) when no live holder of this computer
+// holds it.
 void clearDeadRemovalLock(const GuardedFolder& staging) {
-    const QString rmlock = name(kLock) + QStringLiteral(".rmlock");
+    const QString rmlock = ClaimWorkLock::RemovalLockName(name(kLock));
     if (staging.kindOf(rmlock) != Kind::File)
         return;
-    const std::unique_ptr<QLockFile> lock = ClaimWorkLock::LockFor(staging.anchored(rmlock));
-    if (ClaimWorkLock::TakeLockFile(*lock, staging, rmlock).outcome ==
-        ClaimWorkLock::Outcome::Taken)
-        lock->unlock();
+    HeldLockFile lock;
+    ClaimWorkLock::TakeLockFile(lock, staging, rmlock);
 }
 
 } // namespace
@@ -459,7 +457,7 @@ void clearDeadRemovalLock(const GuardedFolder& staging) {
 struct SamFileSet::HandOver::Held {
     GuardedFolder input;
     GuardedFolder staging;
-    std::unique_ptr<QLockFile> lock;
+    HeldLockFile lock;
     QString recovered;
     bool withMedlog = true; // MEDLOG.ENC's names were tried
 };
@@ -471,7 +469,7 @@ SamFileSet::HandOver::~HandOver() {
 }
 
 bool SamFileSet::HandOver::IsTaken() const {
-    return m && m->lock && m->lock->isLocked();
+    return m && m->lock.isLocked();
 }
 
 QString SamFileSet::HandOver::Recovered() const {
@@ -482,9 +480,7 @@ void SamFileSet::HandOver::Release() {
     if (!m)
         return;
     const std::unique_ptr<Held> held = std::move(m);
-    if (held->lock && held->lock->isLocked())
-        held->lock->unlock();
-    held->lock.reset();
+    held->lock.Unlock();
     // Only an empty folder goes: one that holds a hand-over to finish, or anything that is not
     // the module's, stays for the next run.
     held->staging = GuardedFolder();
@@ -525,11 +521,14 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
             !input.RemoveFolder(stagingName))
             return fail(otherAccountsFolder(input, input.OwnerOf(stagingName)));
         held->staging = input.Own(stagingName, &cause);
-        if (!held->staging.isOpen())
+        if (!held->staging.isOpen()) {
+            // Removed by a run that ended between its making here and its opening: made anew.
+            if (attempt < 3 && input.lastFailure() == FileCause::Kind::Missing)
+                continue;
             return fail(cause);
-        held->lock = ClaimWorkLock::LockFor(held->staging.anchored(name(kLock)));
+        }
         const ClaimWorkLock::Taking taking =
-            ClaimWorkLock::TakeLockFile(*held->lock, held->staging, name(kLock));
+            ClaimWorkLock::TakeLockFile(held->lock, held->staging, name(kLock));
         using Lock = ClaimWorkLock::Outcome;
         if (taking.outcome == Lock::Taken)
             break;
@@ -538,14 +537,13 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
                 ClaimWorkLock::OtherComputerMessage(ClaimWorkLock::Which::HandOver, taking.other)
                     .join(QLatin1Char(' ')));
         if (taking.outcome == Lock::HeldHere)
-            return fail(QStringLiteral("다른 창 또는 다른 프로그램이 KTEDI 입력 폴더에 청구 파일을 "
-                                       "넘기는 중입니다. 그 작업을 마친 뒤에 다시 진행하십시오: %1")
-                            .arg(strFolder));
+            return fail(ClaimWorkLock::BusyMessage(ClaimWorkLock::Which::HandOver, strFolder));
         // The hidden folder removed by a run that ended just now: it is made anew.
         if (attempt < 3 && taking.outcome == Lock::FolderVanished)
             continue;
-        return fail(QStringLiteral("청구 파일을 넘기는 작업의 잠금 파일을 만들 수 없습니다: %1")
-                        .arg(held->staging.shown(taking.strCause)));
+        return fail(ClaimWorkLock::CannotMakeMessage(ClaimWorkLock::Which::HandOver,
+                                                     held->staging.shown(taking.strCause))
+                        .join(QLatin1Char(' ')));
     }
     const GuardedFolder& input = held->input;
     const GuardedFolder& staging = held->staging;
@@ -553,7 +551,8 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
 
     // A killed run's hand-over, completed or undone under the lock.
     // A probe a killed run left says nothing of a hand-over: it goes first, with the folder it
-    // leaves empty, and the lock-removal lock of a QLockFile killed while it took a stale lock.
+    // leaves empty, and the lock-removal lock of an older version killed while it took a stale
+    // lock.
     staging.ClearDeadProbes();
     for (const char* sub : {kNew, kOld}) {
         staging.Own(name(sub), nullptr, false).ClearDeadProbes();
@@ -578,7 +577,7 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
     // What a writer leaves beside its file, and what stays in "new/" and "old/" after the
     // clearing: the writers replace it, so it must give way.
     for (const QString& n : {GuardedFolder::PartName(name(kJournal)), name(kJournal),
-                             name(kLock) + QStringLiteral(".rmlock")})
+                             ClaimWorkLock::RemovalLockName(name(kLock))})
         if (!tryReplaceable(staging, n, QStringLiteral("KTEDI 입력 폴더의 숨은 폴더"), &cause))
             return fail(cause);
 
@@ -1061,15 +1060,15 @@ QString SamFileSet::RecoverHandOver(const QString& strFolder) {
     GuardedFolder staging = input.Own(QString::fromLatin1(kStagingFolder), nullptr, false);
     if (!staging.isOpen() || !strangerInHandOver(input, staging, setNames()).isEmpty())
         return {};
-    const std::unique_ptr<QLockFile> lock = ClaimWorkLock::LockFor(staging.anchored(name(kLock)));
+    HeldLockFile lock;
     // A hand-over running right now in another window or process is not an interrupted one.
-    if (ClaimWorkLock::TakeLockFile(*lock, staging, name(kLock)).outcome !=
+    if (ClaimWorkLock::TakeLockFile(lock, staging, name(kLock)).outcome !=
         ClaimWorkLock::Outcome::Taken)
         return {};
     staging.ClearDeadProbes();
     bool pending = false;
     const QString told = recoverLocked(input, staging, pending);
-    lock->unlock();
+    lock.Unlock();
     staging = GuardedFolder();
     input.RemoveFolder(QString::fromLatin1(kStagingFolder));
     return told;

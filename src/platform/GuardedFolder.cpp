@@ -102,6 +102,15 @@ GuardedFolder GuardedFolder::Open(const QString& path, QString* cause) {
     return GuardedFolder(fd, path);
 }
 
+GuardedFolder GuardedFolder::Again() const {
+    if (!isOpen())
+        return {};
+    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return {};
+    return GuardedFolder(fd, m_path);
+}
+
 GuardedFolder GuardedFolder::OpenData(const QString& path, QString* cause) {
     struct stat before {};
     bool found = ::lstat(native(path).constData(), &before) == 0;

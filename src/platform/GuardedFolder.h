@@ -51,12 +51,16 @@ public:
     // when it is not); anything else is a stranger's and leaves the result closed with the cause.
     GuardedFolder Own(const QString& name, QString* cause = nullptr, bool create = true) const;
 
+    // The same folder held by a descriptor of its own, for an owner that outlives this object (a
+    // lock held in it); closed, with nothing to say, when this one is closed.
+    GuardedFolder Again() const;
+
     bool isOpen() const { return m_fd >= 0; }
     const QString& path() const { return m_path; }
     QString pathOf(const QString& name) const;
 
     // A path that reaches name through the held descriptor, for writers that only take a path
-    // (QLockFile, the transfer of a stored file): what they write lands in this very folder
+    // (a lock file, the transfer of a stored file): what they write lands in this very folder
     // even when its path is changed meanwhile. The plain path where the system offers no such path.
     QString anchored(const QString& name) const;
     // text with every anchored path written as the folder's own path, for the clerk's eyes.

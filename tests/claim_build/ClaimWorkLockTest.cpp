@@ -109,6 +109,7 @@ enum class LockFault {
     LinkAtLockFile,
     DanglingLinkAtLockFile,
     DeadHoldersLockInReadOnlyFolder,
+    DeadHoldersLockThatMayNotChange,
     FullDisk,
 };
 
@@ -194,13 +195,19 @@ TEST_P(WorkLockCauses, EachFailureNamesItsOwnCause) {
     case LockFault::FullDisk:
         disk.fill(0);
         break;
-    case LockFault::DeadHoldersLockInReadOnlyFolder: {
+    case LockFault::DeadHoldersLockInReadOnlyFolder:
+    case LockFault::DeadHoldersLockThatMayNotChange: {
         QFile f(lockFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray::number(goneProcess()) + "\nedi060\n" +
                 QSysInfo::machineHostName().toUtf8() + "\n");
         f.close();
-        readOnly = std::make_unique<ImmutablePath>(folder);
+        // A lock file that may not change is neither written in place nor removed: it cannot be
+        // taken over.
+        const bool lockItself = c.fault == LockFault::DeadHoldersLockThatMayNotChange;
+        readOnly = std::make_unique<ImmutablePath>(lockItself ? lockFile : folder);
+        if (lockItself)
+            named = lockFile;
         break;
     }
     }
@@ -212,6 +219,14 @@ TEST_P(WorkLockCauses, EachFailureNamesItsOwnCause) {
     EXPECT_FALSE(lock.IsLocked());
     EXPECT_EQ(lock.HeldElsewhere(), c.busy);
     const QString told = lock.RefusalMessage().join(QLatin1Char('\n'));
+    // Read only where a plain file stands: a FIFO would keep the open waiting.
+    const QByteArray leftLock = [&] {
+        QFile f(lockFile);
+        return QFileInfo(lockFile).isFile() && !QFileInfo(lockFile).isSymLink() &&
+                       f.open(QIODevice::ReadOnly)
+                   ? f.readAll()
+                   : QByteArray();
+    }();
     if (c.busy) {
         EXPECT_EQ(lock.RefusalMessage(), QStringList{ClaimWorkLock::BusyMessage()});
     } else {
@@ -239,6 +254,11 @@ TEST_P(WorkLockCauses, EachFailureNamesItsOwnCause) {
     case LockFault::FileInPlaceOfFolder:
         EXPECT_TRUE(QFileInfo(folder).isFile());
         break;
+    case LockFault::DeadHoldersLockInReadOnlyFolder:
+    case LockFault::DeadHoldersLockThatMayNotChange:
+        EXPECT_TRUE(leftLock.endsWith("\nedi060\n" + QSysInfo::machineHostName().toUtf8() + "\n"))
+            << "the dead holder's lock stays as it stood: " << leftLock.toStdString();
+        break;
     default:
         break;
     }
@@ -259,6 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
         LockCase{"DanglingLinkAtLockFile", LockFault::DanglingLinkAtLockFile, false,
                  "모듈이 만들지 않은 심볼릭 링크"},
         LockCase{"DeadHoldersLockInReadOnlyFolder", LockFault::DeadHoldersLockInReadOnlyFolder,
+                 false, "권한이 없습니다"},
+        LockCase{"DeadHoldersLockThatMayNotChange", LockFault::DeadHoldersLockThatMayNotChange,
                  false, "권한이 없습니다"},
         LockCase{"FullDisk", LockFault::FullDisk, false, "디스크 공간이 부족합니다"}),
     [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });

@@ -1,5 +1,6 @@
 #include "claim_build/ClaimWorkLock.h"
 #include "claim_output/SamFileSet.h"
+#include "platform/GuardedFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +19,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -28,27 +31,30 @@ const char* const kWaitEnv = "EDI060_LOCK_WAIT";
 
 // A machine id no computer here has.
 const QByteArray kOtherMachine("0123456789abcdef0123456789abcdef");
+// The machine id a test gives this computer.
+const QByteArray kThisMachine("fedcba9876543210fedcba9876543210");
 
 } // namespace
 
-// Run only as a child of the tests below: holds a QLockFile on the file EDI060_LOCK_HOLD names
-// (when set), says so on its output and lives until its input is closed.
+// Run only as a child of the tests below: holds the lock file EDI060_LOCK_HOLD names (when set)
+// as the module takes it, says so on its output and lives until its input is closed.
 TEST(LockHolderHelper, HoldUntilTheInputCloses) {
     if (qEnvironmentVariableIsEmpty(kWaitEnv))
         GTEST_SKIP() << "only run as a child process";
-    std::unique_ptr<QLockFile> lock;
+    HeldLockFile lock;
     const QString file = qEnvironmentVariable(kHoldEnv);
     if (!file.isEmpty()) {
-        lock = ClaimWorkLock::LockFor(file);
-        if (!lock->tryLock(0))
+        const QFileInfo info(file);
+        const GuardedFolder folder = GuardedFolder::Open(info.path());
+        if (ClaimWorkLock::TakeLockFile(lock, folder, info.fileName()).outcome !=
+            ClaimWorkLock::Outcome::Taken)
             std::_Exit(3);
     }
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     while (std::getchar() != EOF) {
     }
-    if (lock)
-        lock->unlock();
+    lock.Unlock();
     std::_Exit(0);
 }
 
@@ -183,49 +189,96 @@ public:
     HookFor& operator=(const HookFor&) = delete;
 };
 
-} // namespace
+// This computer's machine id as the lock sees it, for one test (empty: a computer without one).
+class MachineIdFor {
+public:
+    explicit MachineIdFor(const QByteArray& id) {
+        ClaimWorkLock::TestMachineId() = [id] { return id; };
+    }
+    ~MachineIdFor() { ClaimWorkLock::TestMachineId() = nullptr; }
+    MachineIdFor(const MachineIdFor&) = delete;
+    MachineIdFor& operator=(const MachineIdFor&) = delete;
+};
 
-// What QLockFile writes here is read as this computer's lock of this process: the judging reads
-// the lines QLockFile writes, machine id included.
-TEST(LockHolders, AFileQLockFileMakesIsReadAsThisComputersAndThisProcesss) {
-    QTemporaryDir dir;
-    const std::unique_ptr<QLockFile> lock = ClaimWorkLock::LockFor(dir.filePath("lock"));
-    ASSERT_TRUE(lock->tryLock(0));
-    ClaimWorkLock::Holder holder;
-    ASSERT_TRUE(ClaimWorkLock::ReadHolder(readFile(dir.filePath("lock")), holder));
-    EXPECT_EQ(holder.pid, QCoreApplication::applicationPid());
-    EXPECT_EQ(holder.strHost, QSysInfo::machineHostName());
-    EXPECT_EQ(holder.machineId, QSysInfo::machineUniqueId());
-    EXPECT_TRUE(ClaimWorkLock::IsThisComputer(holder));
+// The device and inode of the file at path (zeros when none).
+std::pair<dev_t, ino_t> identityOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {0, 0};
+    return {st.st_dev, st.st_ino};
 }
 
-// Which computer a lock names: the machine id decides where both sides know one (computers
-// cloned from one image share their host name), else the host name.
+} // namespace
+
+// What the module's lock and an older version's QLockFile write here are both read as this
+// computer's lock of this process: the judging reads the lines QLockFile writes, machine id
+// included, and the module writes the same lines.
+TEST(LockHolders, ALockFileOfThisProcessIsReadAsThisComputersAndThisProcesss) {
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "QLockFile" : "the module's lock");
+        QTemporaryDir dir;
+        QLockFile qtLock(dir.filePath("lock"));
+        HeldLockFile lock;
+        if (older) {
+            ASSERT_TRUE(qtLock.tryLock(0));
+        } else {
+            const GuardedFolder folder = GuardedFolder::Open(dir.path());
+            ASSERT_EQ(ClaimWorkLock::TakeLockFile(lock, folder, "lock").outcome,
+                      ClaimWorkLock::Outcome::Taken);
+            EXPECT_EQ(lock.FilePath(), dir.filePath("lock"));
+        }
+        const QByteArray bytes = readFile(dir.filePath("lock"));
+        ClaimWorkLock::Holder holder;
+        ASSERT_TRUE(ClaimWorkLock::ReadHolder(bytes, holder));
+        EXPECT_EQ(holder.pid, QCoreApplication::applicationPid());
+        EXPECT_EQ(holder.strHost, QSysInfo::machineHostName());
+        EXPECT_EQ(holder.machineId, QSysInfo::machineUniqueId());
+        EXPECT_TRUE(ClaimWorkLock::IsThisComputer(holder));
+        if (!older) {
+            EXPECT_EQ(bytes, ClaimWorkLock::OwnLines());
+            EXPECT_EQ(bytes.split('\n').value(1), QCoreApplication::applicationName().toUtf8());
+            EXPECT_EQ(bytes.split('\n').value(4), QSysInfo::bootUniqueId());
+        }
+    }
+}
+
+// Which computer a lock names: a lock naming a machine id is this computer's only when this
+// computer has that very id (computers cloned from one image share their host name; a computer
+// without an id cannot tell its own lock from a clone's), a lock naming none is told by the host
+// name.
 TEST(LockHolders, TheMachineIdDecidesWhichComputerALockIs) {
-    const QByteArray ours = QSysInfo::machineUniqueId();
-    if (ours.isEmpty())
-        GTEST_SKIP() << "this computer has no machine id";
+    const QByteArray ours = kThisMachine;
     const QString host = QSysInfo::machineHostName();
     const struct {
         const char* name;
+        QByteArray here; // this computer's machine id
         QString host;
         QByteArray machineId;
-        bool here;
+        bool isHere;
     } cases[] = {
-        {"this host, this machine", host, ours, true},
-        {"this host, another machine (a clone)", host, kOtherMachine, false},
-        {"a renamed host, this machine", QStringLiteral("renamed-pc"), ours, true},
-        {"another host, no machine id", QStringLiteral("reception-pc"), {}, false},
-        {"this host, no machine id", host, {}, true},
-        {"no host, no machine id", QString(), {}, true},
+        {"this host, this machine", ours, host, ours, true},
+        {"this host, another machine (a clone)", ours, host, kOtherMachine, false},
+        {"a renamed host, this machine", ours, QStringLiteral("renamed-pc"), ours, true},
+        {"another host, no machine id", ours, QStringLiteral("reception-pc"), {}, false},
+        {"this host, no machine id", ours, host, {}, true},
+        {"no host, no machine id", ours, QString(), {}, true},
+        {"this host, a machine id, on a computer without one", {}, host, ours, false},
+        {"no host, a machine id, on a computer without one", {}, QString(), ours, false},
+        {"this host, no machine id, on a computer without one", {}, host, {}, true},
+        {"another host, no machine id, on a computer without one",
+         {},
+         QStringLiteral("reception-pc"),
+         {},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const MachineIdFor machine(c.here);
         ClaimWorkLock::Holder holder;
         holder.pid = 4321;
         holder.strHost = c.host;
         holder.machineId = c.machineId;
-        EXPECT_EQ(ClaimWorkLock::IsThisComputer(holder), c.here);
+        EXPECT_EQ(ClaimWorkLock::IsThisComputer(holder), c.isHere);
     }
 }
 
@@ -233,6 +286,7 @@ namespace {
 
 enum class Stands {
     AnotherMachineThisHost, // a clone's lock on a shared disk, its process gone here
+    MachineIdHereNone,      // a lock naming a machine id, on a computer without one
     OwnPidUnheld,           // this very process named, the file's native lock held by no one
     LiveNamesakeUnheld,     // a live process of this program's name, without the native lock
     LiveHolder,             // another process holding the lock
@@ -248,15 +302,18 @@ struct HolderCase {
 } // namespace
 
 // Who holds a lock decides, for both locks: a live holder on this computer holds the file's
-// native lock; a lock whose named process holds none has no holder, whatever process that is; a
-// lock of another machine is never taken over, even with this computer's host name, and neither
-// it nor a live holder's lock is taken over for its age.
+// native lock; a lock whose named process holds none has no holder, whatever process that is, and
+// is taken over in place (the very file, never removed); a lock of another machine is never taken
+// over, even with this computer's host name, nor one naming a machine id on a computer without
+// one, and neither it nor a live holder's lock is taken over for its age.
 TEST(LockHolders, ALockIsJudgedByWhoHoldsIt) {
     const HolderCase cases[] = {
         {"another machine id with this host name", Stands::AnotherMachineThisHost, false,
          HolderCase::OtherComputer},
         {"another machine id with this host name, an hour old", Stands::AnotherMachineThisHost,
          true, HolderCase::OtherComputer},
+        {"a machine id with this host name, on a computer without one", Stands::MachineIdHereNone,
+         false, HolderCase::OtherComputer},
         {"the run's own pid, held by no one", Stands::OwnPidUnheld, false, HolderCase::Taken},
         {"a live process of this program's name, not holding it", Stands::LiveNamesakeUnheld, false,
          HolderCase::Taken},
@@ -264,20 +321,20 @@ TEST(LockHolders, ALockIsJudgedByWhoHoldsIt) {
         {"a live holder in another process, an hour old", Stands::LiveHolder, true,
          HolderCase::Busy},
     };
-    const bool knowsMachine = !QSysInfo::machineUniqueId().isEmpty();
     for (const Which which : {Which::ClaimWork, Which::HandOver}) {
         for (const HolderCase& c : cases) {
             SCOPED_TRACE(std::string(whichName(which)) + ": " + c.name);
-            if (c.stands == Stands::AnotherMachineThisHost && !knowsMachine) {
-                std::printf("[ SKIPPED  ] %s: this computer has no machine id\n", c.name);
-                continue;
-            }
             QTemporaryDir dir;
             const QString lockFile = Taker::LockFile(which, dir.path());
             std::optional<LiveProcess> other;
+            std::optional<MachineIdFor> machine;
             switch (c.stands) {
             case Stands::AnotherMachineThisHost:
                 writeFile(lockFile, lockBytes(goneProcess(), kOtherMachine));
+                break;
+            case Stands::MachineIdHereNone:
+                writeFile(lockFile, lockBytes(goneProcess(), kThisMachine));
+                machine.emplace(QByteArray());
                 break;
             case Stands::OwnPidUnheld:
                 writeFile(lockFile, lockBytes(QCoreApplication::applicationPid(),
@@ -297,11 +354,14 @@ TEST(LockHolders, ALockIsJudgedByWhoHoldsIt) {
                 makeHourOld(lockFile);
             const QByteArray before = readFile(lockFile);
             const QDateTime since = QFileInfo(lockFile).lastModified();
+            const auto identity = identityOf(lockFile);
 
             Taker taker(which, dir.path());
             EXPECT_EQ(taker.Take(), c.told == HolderCase::Taken) << taker.Told().toStdString();
             if (c.told == HolderCase::Taken) {
                 EXPECT_TRUE(taker.Holds());
+                EXPECT_EQ(identityOf(lockFile), identity) << "taken over in place, not replaced";
+                EXPECT_EQ(readFile(lockFile), ClaimWorkLock::OwnLines());
                 // Held for real now: a second taker is told busy.
                 Taker second(which, dir.path());
                 EXPECT_FALSE(second.Take());
@@ -359,7 +419,8 @@ TEST(LockHolders, TwoTakersOfOneDeadLockNeverBothHoldIt) {
 
             Taker first(which, dir.path());
             Taker second(which, dir.path());
-            const std::unique_ptr<QLockFile> swapped = ClaimWorkLock::LockFor(lockFile);
+            // An older version's holder making its lock at the name.
+            const auto swapped = std::make_unique<QLockFile>(lockFile);
             bool secondTook = false;
             bool came = false;
             HookFor hook([&](ClaimWorkLock::Step step) {
@@ -399,12 +460,152 @@ TEST(LockHolders, TwoTakersOfOneDeadLockNeverBothHoldIt) {
     }
 }
 
-// A lock of another machine made at the moment a taker found the name free: QLockFile's own
-// judgement inside its taking must not remove it behind the routine's back (its process is gone
-// here and the file an hour old), and the taker tells it as another computer's.
-TEST(LockHolders, AnotherComputersLockAppearingAtTheLastMomentIsNeverRemovedByQLockFile) {
-    if (QSysInfo::machineUniqueId().isEmpty())
-        GTEST_SKIP() << "this computer has no machine id";
+namespace {
+
+// What happens while one taker or holder stands at a step of its own.
+enum class Meets {
+    TakerTakesAndKeeps,     // a maker between making the file and its native lock: a taker takes it
+    TakerTakesAndGivesBack, // ... and gives it back before the maker goes on
+    TakerWhileUnlocking,    // a holder giving back, its file still there: a taker looks
+    TakerAfterRemoval,      // a holder giving back, its file removed, its native lock still held
+    HolderGoesAfterOpen,    // a taker opened the holder's file; the holder gives back wholly
+    HolderGoesAndAnotherTakes, // ... and a third taker takes the lock anew meanwhile
+};
+
+struct MeetCase {
+    const char* name;
+    ClaimWorkLock::Step step; // the step the first one stands at
+    Meets meets;
+    bool firstHolds; // the first one holds the lock afterwards
+};
+
+} // namespace
+
+// One holder at every moment, for both locks, wherever a maker, taker or holder is held up: a maker
+// that finds its empty file taken before it locked it never goes on, a holder removes its file
+// before it gives back the native lock, and a taker that gets the native lock of a file that is
+// no longer the one at the name looks again. The file a taker holds is never removed by another.
+TEST(LockHolders, AMakerOrHolderHeldUpMidwayLeavesOneHolder) {
+    using Step = ClaimWorkLock::Step;
+    const MeetCase cases[] = {
+        {"maker held before its native lock, a taker takes and keeps it", Step::Made,
+         Meets::TakerTakesAndKeeps, false},
+        {"maker held before its native lock, a taker takes and gives it back", Step::Made,
+         Meets::TakerTakesAndGivesBack, true},
+        {"holder giving back, its file still there", Step::Unlocking, Meets::TakerWhileUnlocking,
+         false},
+        {"holder giving back, its file removed, its native lock still held", Step::Removed,
+         Meets::TakerAfterRemoval, false},
+        {"a taker opened the file, the holder gives back", Step::Opened, Meets::HolderGoesAfterOpen,
+         true},
+        {"a taker opened the file, the holder gives back and a third takes it", Step::Opened,
+         Meets::HolderGoesAndAnotherTakes, false},
+    };
+    for (const Which which : {Which::ClaimWork, Which::HandOver}) {
+        for (const MeetCase& c : cases) {
+            SCOPED_TRACE(std::string(whichName(which)) + ": " + c.name);
+            QTemporaryDir dir;
+            const QString lockFile = Taker::LockFile(which, dir.path());
+            Taker first(which, dir.path());
+            Taker holder(which, dir.path());
+            Taker third(which, dir.path());
+            const bool firstTakes = c.step != Step::Unlocking && c.step != Step::Removed;
+            if (!firstTakes || c.step == Step::Opened) {
+                ASSERT_TRUE(holder.Take()) << holder.Told().toStdString();
+            }
+            bool came = false;
+            bool thirdTook = false;
+            bool thirdHeldThen = false;
+            bool fileThen = false; // the lock file stood at the name when the step came
+            HookFor hook([&](ClaimWorkLock::Step step) {
+                if (step != c.step || came)
+                    return;
+                came = true;
+                fileThen = QFileInfo::exists(lockFile);
+                switch (c.meets) {
+                case Meets::TakerTakesAndKeeps:
+                case Meets::TakerWhileUnlocking:
+                case Meets::TakerAfterRemoval:
+                    thirdTook = third.Take();
+                    break;
+                case Meets::TakerTakesAndGivesBack:
+                    thirdTook = third.Take();
+                    thirdHeldThen = third.Holds();
+                    third.Release();
+                    break;
+                case Meets::HolderGoesAfterOpen:
+                    holder.Release();
+                    break;
+                case Meets::HolderGoesAndAnotherTakes:
+                    holder.Release();
+                    thirdTook = third.Take();
+                    break;
+                }
+            });
+            bool firstTook = false;
+            if (firstTakes)
+                firstTook = first.Take();
+            else
+                holder.Release();
+            ASSERT_TRUE(came) << "the step was reached";
+
+            switch (c.meets) {
+            case Meets::TakerTakesAndKeeps:
+                EXPECT_TRUE(thirdTook) << third.Told().toStdString();
+                EXPECT_FALSE(firstTook) << "a maker whose native lock was taken never goes on";
+                EXPECT_TRUE(first.ToldBusy()) << first.Told().toStdString();
+                break;
+            case Meets::TakerTakesAndGivesBack:
+                EXPECT_TRUE(thirdTook && thirdHeldThen) << third.Told().toStdString();
+                EXPECT_TRUE(firstTook) << first.Told().toStdString();
+                break;
+            case Meets::TakerWhileUnlocking:
+                EXPECT_TRUE(fileThen);
+                EXPECT_FALSE(thirdTook) << "the holder still holds it";
+                EXPECT_TRUE(third.ToldBusy()) << third.Told().toStdString();
+                EXPECT_FALSE(holder.Holds());
+                EXPECT_FALSE(QFileInfo::exists(lockFile)) << "its holder removed it";
+                break;
+            case Meets::TakerAfterRemoval:
+                EXPECT_FALSE(fileThen) << "removed before the native lock is given back";
+                EXPECT_TRUE(thirdTook) << third.Told().toStdString();
+                EXPECT_FALSE(holder.Holds());
+                break;
+            case Meets::HolderGoesAfterOpen:
+                EXPECT_TRUE(firstTook) << first.Told().toStdString();
+                break;
+            case Meets::HolderGoesAndAnotherTakes:
+                EXPECT_TRUE(thirdTook) << third.Told().toStdString();
+                EXPECT_FALSE(firstTook) << "the file it opened was no longer the lock";
+                EXPECT_TRUE(first.ToldBusy()) << first.Told().toStdString();
+                break;
+            }
+            // Exactly one holds the lock now, and its file stands at the name with its lines.
+            const int holders = int(first.Holds()) + int(holder.Holds()) + int(third.Holds());
+            EXPECT_LE(holders, 1);
+            EXPECT_EQ(first.Holds(), c.firstHolds);
+            if (holders == 1) {
+                EXPECT_TRUE(QFileInfo(lockFile).isFile()) << "the holder's file was not removed";
+                EXPECT_EQ(readFile(lockFile), ClaimWorkLock::OwnLines());
+                Taker next(which, dir.path());
+                EXPECT_FALSE(next.Take());
+                EXPECT_TRUE(next.ToldBusy()) << next.Told().toStdString();
+            }
+            // Given back by all: free for the next run, nothing left at the name.
+            first.Release();
+            holder.Release();
+            third.Release();
+            EXPECT_FALSE(QFileInfo::exists(lockFile));
+            Taker next(which, dir.path());
+            EXPECT_TRUE(next.Take()) << next.Told().toStdString();
+        }
+    }
+}
+
+// A lock of another machine made at the moment a taker found the name free: the taking must not
+// remove or replace it (its process is gone here and the file an hour old), and the taker tells it
+// as another computer's; no lock.rmlock is made beside it.
+TEST(LockHolders, AnotherComputersLockAppearingAtTheLastMomentIsNeverRemoved) {
     for (const Which which : {Which::ClaimWork, Which::HandOver}) {
         SCOPED_TRACE(whichName(which));
         QTemporaryDir dir;
@@ -430,9 +631,9 @@ TEST(LockHolders, AnotherComputersLockAppearingAtTheLastMomentIsNeverRemovedByQL
     }
 }
 
-// The lock QLockFile makes beside the hand-over's lock while it removes a stale one, left there:
-// judged as every lock file is when the hand-over is taken. One without a live holder on this
-// computer goes; a live holder's and another machine's stay as they stood.
+// The lock an older version's QLockFile made beside the hand-over's lock while it removed a stale
+// one, left there: judged as every lock file is when the hand-over is taken. One without a live
+// holder on this computer goes; a live holder's and another machine's stay as they stood.
 TEST(LockHolders, TheHandOversLeftRemovalLockIsJudgedAsEveryLock) {
     const struct {
         const char* name;
@@ -443,15 +644,19 @@ TEST(LockHolders, TheHandOversLeftRemovalLockIsJudgedAsEveryLock) {
         {"a live namesake not holding it", Stands::LiveNamesakeUnheld, true},
         {"a live holder", Stands::LiveHolder, false},
         {"another machine id with this host name", Stands::AnotherMachineThisHost, false},
+        {"a machine id, on a computer without one", Stands::MachineIdHereNone, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.stands == Stands::AnotherMachineThisHost && QSysInfo::machineUniqueId().isEmpty())
-            continue;
         QTemporaryDir dir;
         const QString rmlock = Taker::LockFile(Which::HandOver, dir.path()) + ".rmlock";
         std::optional<LiveProcess> other;
+        std::optional<MachineIdFor> machine;
         switch (c.stands) {
+        case Stands::MachineIdHereNone:
+            writeFile(rmlock, lockBytes(goneProcess(), kThisMachine));
+            machine.emplace(QByteArray());
+            break;
         case Stands::OwnPidUnheld:
             writeFile(rmlock, lockBytes(goneProcess(), QSysInfo::machineUniqueId()));
             break;
@@ -475,6 +680,78 @@ TEST(LockHolders, TheHandOversLeftRemovalLockIsJudgedAsEveryLock) {
         EXPECT_EQ(QFileInfo::exists(rmlock), !c.removed);
         if (!c.removed) {
             EXPECT_EQ(readFile(rmlock), before);
+        }
+    }
+}
+
+// Another account's lock file in a folder both accounts may write: the clerk's account cannot
+// write it, yet asks for its native lock all the same. A live holder's is told as one at work; a
+// dead holder's goes while its native lock is held and is made anew as the clerk's own; in a
+// folder where only owners may remove (sticky) it stays as it stood and the cause names it.
+TEST(LockHolders, AnotherAccountsLockFileIsJudgedByItsNativeLockToo) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can set up another account's lock file";
+    using Outcome = ClaimWorkLock::Outcome;
+    const struct {
+        const char* name;
+        bool live;
+        bool sticky;
+        Outcome outcome;
+    } cases[] = {
+        {"a live holder's", true, false, Outcome::HeldHere},
+        {"a dead holder's", false, false, Outcome::Taken},
+        {"a dead holder's where only owners may remove", false, true, Outcome::CannotMake},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), c.sticky ? 01777 : 0777), 0);
+        const QString lockFile = dir.filePath("lock");
+        const qint64 pid = c.live ? QCoreApplication::applicationPid() : goneProcess();
+        writeFile(lockFile, lockBytes(pid, QSysInfo::machineUniqueId()));
+        ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0644), 0);
+        const QByteArray before = readFile(lockFile);
+        const int held = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        if (c.live) {
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        }
+        // The taking runs in a child process that has become an ordinary account; it exits with
+        // the outcome, plus 10 when what it then finds is wrong.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(99);
+            const GuardedFolder folder = GuardedFolder::Open(dir.path());
+            HeldLockFile lock;
+            const ClaimWorkLock::Taking taking = ClaimWorkLock::TakeLockFile(lock, folder, "lock");
+            bool right = true;
+            switch (taking.outcome) {
+            case Outcome::Taken:
+                right = folder.IsMine("lock") && readFile(lockFile) == ClaimWorkLock::OwnLines();
+                lock.Unlock();
+                right = right && !folder.has("lock");
+                break;
+            case Outcome::CannotMake:
+                right = taking.strCause.count(lockFile) == 1 &&
+                        taking.strCause.contains(QStringLiteral("권한이 없습니다"));
+                break;
+            default:
+                break;
+            }
+            ::_exit(static_cast<int>(taking.outcome) + (right ? 0 : 10));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(held);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 99) << "the child could not become another account";
+        EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(c.outcome));
+        if (c.outcome == Outcome::Taken) {
+            EXPECT_FALSE(QFileInfo::exists(lockFile)) << "given back by the clerk's account";
+        } else {
+            EXPECT_EQ(readFile(lockFile), before) << "the lock stays as it stood";
         }
     }
 }
