@@ -89,6 +89,9 @@ QString inputFolderRefused(FileCause::Kind kind, const QString& cause) {
     case FileCause::Kind::DeviceError:
         check = QStringLiteral("병원 전산 담당자가 이 폴더가 있는 디스크의 상태를 확인하십시오.");
         break;
+    case FileCause::Kind::ModeRefused:
+        // The cause says who looks at what.
+        return QStringLiteral("KTEDI 입력 폴더에 청구 파일을 쓸 수 없습니다: %1").arg(cause);
     default:
         check = QStringLiteral("병원 전산 담당자가 이 폴더의 권한과 속성을 확인하십시오.");
         break;

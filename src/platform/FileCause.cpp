@@ -175,6 +175,11 @@ QString FileCause::Cause::text() const {
     case Kind::OthersCanWrite:
         return QStringLiteral("%1. 이 계정과 root만 쓸 수 있게 폴더의 권한을 고치십시오: %2 (%3)")
             .arg(QString::fromUtf8(kOthersWriteWords), path, what);
+    case Kind::ModeRefused:
+        return QStringLiteral("이 폴더에서는 파일을 본인만 읽을 수 있게 정할 수 없습니다. 병원 "
+                              "전산 담당자가 이 폴더가 있는 디스크의 설정을 확인하십시오: %1")
+                   .arg(path) +
+               bracketed(systemText);
     default:
         break;
     }
@@ -226,6 +231,10 @@ FileCause::Cause FileCause::StaleJournalCause(const QString& journalPath,
 
 FileCause::Cause FileCause::ReplacedCause(const QString& path, const QString& what) {
     return {Kind::Replaced, path, QString(), what, QString()};
+}
+
+FileCause::Cause FileCause::ModeRefusedCause(const QString& folder, int errnum) {
+    return {Kind::ModeRefused, folder, systemText(errnum), QString(), QString()};
 }
 
 FileCause::Cause FileCause::OthersCanWriteCause(const QString& folder, const QString& modeLine) {

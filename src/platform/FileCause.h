@@ -31,6 +31,7 @@ public:
         Replaced,       // a database the module made was replaced before it was used again
         StaleJournal,   // an interrupted write's journal keeps a database from being read
         OthersCanWrite, // a folder of the run that other accounts can write
+        ModeRefused,    // a disk that refuses the owner-only mode every file of the module's gets
     };
 
     // One cause as a value: its kind, the path it names, the system's (or SQLite's, or the
@@ -69,6 +70,9 @@ public:
     // A folder of the run that other accounts can write; modeLine is its mode, owner and group
     // as ls shows them ("drwxrwxrwx clerk staff").
     static Cause OthersCanWriteCause(const QString& folder, const QString& modeLine);
+    // A folder whose disk refuses the owner-only mode (a FAT disk mounted without quiet, a share)
+    // for errnum: it would refuse every claim file the same way.
+    static Cause ModeRefusedCause(const QString& folder, int errnum);
 
     // Whether the clerk or the clinic's technician can mend what a cause of this kind tells of
     // (a full disk, a permission, a stranger's object, a file in use, ...). The maker can mend

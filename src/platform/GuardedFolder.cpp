@@ -541,11 +541,8 @@ bool GuardedFolder::ProbeBlock(qint64 bytes, QString* cause) const {
         err = errno;
     // The folder is what the clerk's technician looks at, not the probe's name.
     if (modeRefused) {
-        m_lastFailure = FileCause::KindOfErrno(err);
-        setCause(cause, QStringLiteral("이 폴더에서는 파일을 본인만 읽을 수 있게 정할 수 "
-                                       "없습니다. 병원 전산 담당자가 이 폴더가 있는 디스크의 "
-                                       "설정을 확인하십시오: %1 (%2)")
-                            .arg(m_path, QString::fromLocal8Bit(std::strerror(err))));
+        m_lastFailure = FileCause::Kind::ModeRefused;
+        setCause(cause, FileCause::ModeRefusedCause(m_path, err).text());
         return false;
     }
     return !err || failHere(err, cause);
