@@ -86,6 +86,12 @@ TEST(FileCauseKinds, EachKindMakesItsSentenceAndSaysWhetherTheClinicCanMendIt) {
                                "않았습니다. 병원 전산 담당자가 이것을 다른 곳으로 옮긴 뒤에 다시 "
                                "진행하십시오"),
          true},
+        {"a disk refusing the files' mode", FileCause::ModeRefusedCause(path, EPERM),
+         Kind::ModeRefused,
+         QStringLiteral("이 폴더에서는 파일을 본인만 읽을 수 있게 정할 수 없습니다. 병원 전산 "
+                        "담당자가 이 폴더가 있는 디스크의 설정을 확인하십시오: ") +
+             path + " (" + strerrorText(EPERM) + ")",
+         true},
         {"replaced", FileCause::ReplacedCause(path, QStringLiteral("심볼릭 링크")), Kind::Replaced,
          path + QStringLiteral(" 파일이 모듈이 만든 파일과 다릅니다(지금은 심볼릭 링크). 다른 "
                                "계정이 바꿔 놓았을 수 있어 쓰지 않았습니다. 폴더를 이 계정만 쓸 "

@@ -362,7 +362,7 @@ TEST(GuardedFolder, AModeTheDiskRefusesFailsTheProbeAsItWouldFailTheWriters) {
                                      "병원 전산 담당자가 이 폴더가 있는 디스크의 설정을 "
                                      "확인하십시오: %1 (%2)")
                           .arg(dir.path(), QString::fromLocal8Bit(std::strerror(c.errnum))));
-            EXPECT_EQ(folder.lastFailure(), FileCause::Kind::NoPermission);
+            EXPECT_EQ(folder.lastFailure(), FileCause::Kind::ModeRefused);
         }
         QStringList left = folder.names();
         left.removeAll(QStringLiteral("H010"));
