@@ -802,7 +802,8 @@ bool clsEDICheongGu060::EC_MakeK010() {
     if (!m_cnCheongGu.isValid() || !m_cnCheongGu.isOpen())
         return Refuse(step, QStringLiteral("청구 데이터베이스에 연결되어 있지 않습니다"));
     const clsK010RowBuilder builder(m_intInsuSelect, m_intCheongGuSelect, m_intYear, m_intMonth);
-    switch (builder.Append(m_cnCheongGu)) {
+    QString cause;
+    switch (builder.Append(m_cnCheongGu, &cause)) {
     case clsK010RowBuilder::Result::Appended:
         return true;
     case clsK010RowBuilder::Result::TotalsUnavailable:
@@ -812,8 +813,10 @@ bool clsEDICheongGu060::EC_MakeK010() {
     case clsK010RowBuilder::Result::TableUnavailable:
         return Fail(step, errorCause(m_cnCheongGu, m_cnCheongGu.lastError(),
                                      QStringLiteral("K010 표를 쓸 수 없습니다")));
-    case clsK010RowBuilder::Result::RowNotSaved:
     case clsK010RowBuilder::Result::FigureTooLarge:
+        // The database is sound; the sentence names the figure beyond its field.
+        return Refuse(step, QStringLiteral("청구서(K010) 행을 저장할 수 없습니다: %1").arg(cause));
+    case clsK010RowBuilder::Result::RowNotSaved:
         // A claim without its sheet would make an empty H010: never report it as made.
         return Fail(step, errorCause(m_cnCheongGu, m_cnCheongGu.lastError(),
                                      QStringLiteral("청구서(K010) 행을 저장할 수 없습니다")));

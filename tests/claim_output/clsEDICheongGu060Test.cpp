@@ -362,6 +362,25 @@ TEST_F(CopyFixture, ClaimSheetFailures) {
     EXPECT_TRUE(services.messages().shown().isEmpty());
 }
 
+// A total beyond its field of the sheet is never cut to fit: the clerk is told which figure it
+// is, with no database words, and no sheet is written.
+TEST_F(CopyFixture, AClaimSheetTotalBeyondItsFieldNamesTheFigure) {
+    clsEDICheongGu060 writer;
+    prepare(writer);
+    ASSERT_TRUE(writer.EC_CopyTemp2CheongGu(temp->db()));
+    ASSERT_TRUE(SqlUtil::exec(writer.Connection(), "UPDATE K0201 SET 청구액 = 2000000000"));
+    EXPECT_FALSE(writer.EC_MakeK010());
+    const QString error = writer.EC_LastError();
+    EXPECT_TRUE(error.contains(QStringLiteral("청구서(K010) 행을 저장할 수 없습니다: ")))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("청구서에 적을 수 있는 범위를 넘습니다")))
+        << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("알 수 없는 오류"))) << error.toStdString();
+    EXPECT_EQ(writer.EC_LastErrorKind(), FileCause::Kind::Other);
+    EXPECT_EQ(count(writer, "K010"), 0);
+    EXPECT_TRUE(services.messages().shown().isEmpty());
+}
+
 namespace {
 
 struct Stamp {
