@@ -5,7 +5,8 @@
 //
 //   edi060-lock-stress [--seconds S] [--takers N] [--busy B] [--min-holds H]
 //
-// B busy loops run on every core (1 unless given).
+// B busy loops run on every core (1 unless given). Each taker goes on past S seconds until it has
+// held the lock its share of H times, at the most twelve times S.
 // Each taker logs the start and the end of each hold on CLOCK_MONOTONIC, which all processes of
 // the computer share; a hold is logged from the moment the lock is taken to the moment before it
 // is given back, so two logged holds that overlap were two holders at once. Prints the holds, the
@@ -51,24 +52,34 @@ void holdFor(qint64 ns) {
     ::nanosleep(&ts, nullptr);
 }
 
-// One taker: takes and gives back the lock until its time is up, writing "start end" for every
-// hold and "refused: TEXT" for every refusal that is not a holder at work.
-int runTaker(const QString& which, const QString& folder, int seconds, const QString& logPath) {
+// One taker: takes and gives back the lock until its time is up and it has held the lock
+// minHolds times (a busy computer gives each taker fewer turns in the time; the holds must still
+// be enough to mean something), at the most kLongest times its time, writing "start end" for
+// every hold and "refused: TEXT" for every refusal that is not a holder at work.
+constexpr int kLongest = 12;
+
+int runTaker(const QString& which, const QString& folder, int seconds, int minHolds,
+             const QString& logPath) {
     QFile log(logPath);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Text)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(logPath));
         return 2;
     }
     QTextStream out(&log);
-    const qint64 deadline = monotonicNs() + static_cast<qint64>(seconds) * 1000000000;
+    const qint64 begun = monotonicNs();
+    const qint64 deadline = begun + static_cast<qint64>(seconds) * 1000000000;
+    const qint64 latest = begun + static_cast<qint64>(seconds) * kLongest * 1000000000;
     const QString busyHandOver = ClaimWorkLock::BusyMessage(ClaimWorkLock::Which::HandOver, folder);
-    while (monotonicNs() < deadline) {
+    int held = 0;
+    for (qint64 now = begun; now < latest && (now < deadline || held < minHolds);
+         now = monotonicNs()) {
         if (which == QLatin1String(kClaimWork)) {
             ClaimWorkLock lock(folder);
             if (lock.TryLock()) {
                 const qint64 start = monotonicNs();
                 holdFor(kHoldNs);
                 out << start << ' ' << monotonicNs() << '\n';
+                ++held;
                 lock.Unlock();
             } else if (!lock.HeldElsewhere()) {
                 out << "refused: " << lock.RefusalMessage().join(QLatin1Char(' ')) << '\n';
@@ -80,6 +91,7 @@ int runTaker(const QString& which, const QString& folder, int seconds, const QSt
                 const qint64 start = monotonicNs();
                 holdFor(kHoldNs);
                 out << start << ' ' << monotonicNs() << '\n';
+                ++held;
                 handOver.Release();
             } else if (cause != busyHandOver) {
                 out << "refused: " << cause << '\n';
@@ -119,11 +131,11 @@ struct Round {
 
 // Runs the takers of one lock beside the busy loops and reads their logs.
 Round runRound(const QString& which, const QString& folder, const QString& logFolder, int takers,
-               int seconds, int busyPerCore) {
+               int seconds, int minHolds, int busyPerCore) {
     std::vector<pid_t> busy;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     for (unsigned i = 0; i < cores * static_cast<unsigned>(std::max(0, busyPerCore)); ++i)
-        if (const pid_t pid = startBusyLoop(seconds + 5); pid > 0)
+        if (const pid_t pid = startBusyLoop(seconds * kLongest + 5); pid > 0)
             busy.push_back(pid);
 
     std::vector<std::unique_ptr<QProcess>> processes;
@@ -134,9 +146,9 @@ Round runRound(const QString& which, const QString& folder, const QString& logFo
         logs << logPath;
         auto process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--taker"), which, folder, QString::number(seconds), logPath});
+        process->start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--taker"), which, folder, QString::number(seconds),
+                        QString::number((minHolds + takers - 1) / std::max(1, takers)), logPath});
         processes.push_back(std::move(process));
     }
     Round round;
@@ -186,7 +198,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--taker"))
-        return runTaker(args.value(2), args.value(3), args.value(4).toInt(), args.value(5));
+        return runTaker(args.value(2), args.value(3), args.value(4).toInt(), args.value(5).toInt(),
+                        args.value(6));
 
     int seconds = 10;
     int takers = 3;
@@ -222,7 +235,7 @@ int main(int argc, char** argv) {
                  {kHandOver, inputFolder, "hand-over lock"}};
     for (const auto& lock : locks) {
         const Round round = runRound(QString::fromLatin1(lock.which), lock.folder, logFolder,
-                                     takers, seconds, busyPerCore);
+                                     takers, seconds, minHolds, busyPerCore);
         std::printf("%s: %d takers, %d s, %d holds, %d overlaps, %lld other refusals\n", lock.name,
                     takers, seconds, round.holds, round.overlaps,
                     static_cast<long long>(round.refusals.size()));
