@@ -577,11 +577,12 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
         !stranger.isEmpty())
         return fail(stranger);
     m_strFailedFile = Files().first().file;
+    const QString hiddenFolder = QStringLiteral("KTEDI 입력 폴더의 숨은 폴더");
     // What a writer leaves beside its file, and what stays in "new/" and "old/" after the
     // clearing: the writers replace it, so it must give way.
     for (const QString& n : {GuardedFolder::PartName(name(kJournal)), name(kJournal),
                              ClaimWorkLock::RemovalLockName(name(kLock))})
-        if (!tryReplaceable(staging, n, QStringLiteral("KTEDI 입력 폴더의 숨은 폴더"), &cause))
+        if (!tryReplaceable(staging, n, hiddenFolder, &cause))
             return fail(cause);
 
     // The hidden folder, "new/" and "old/" take a new file and give it up, each with a block.
@@ -594,9 +595,7 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
     for (const GuardedFolder* folder : {&newFolder, &oldFolder}) {
         for (const QString& n : names)
             for (const QString& at : {n, GuardedFolder::PartName(n)})
-                if (folder->has(at) &&
-                    !tryReplaceable(*folder, at, QStringLiteral("KTEDI 입력 폴더의 숨은 폴더"),
-                                    &cause))
+                if (folder->has(at) && !tryReplaceable(*folder, at, hiddenFolder, &cause))
                     return fail(cause);
     }
     for (const GuardedFolder* folder : {&staging, &newFolder, &oldFolder}) {
