@@ -31,6 +31,10 @@
 // free, so that the claim database is made in that room alone, and the run prints the room asked
 // beside what the making took at its height.
 //
+// With --files the run prints its peak resident memory and that of the claim database's copy
+// (EC_CopyTemp2CheongGu, the system's peak started afresh as the copy begins), where the system
+// tells them.
+//
 // With --files it refuses what the claim wizard refuses, before a history row, a claim database
 // or a claim file is made, with the wizard's words on the error stream:
 //   10  MAININIT.INI of --home is missing, unreadable or shorter than seven lines (checked
@@ -73,6 +77,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <sys/statvfs.h>
@@ -166,6 +171,41 @@ bool statementsToClaim(QSqlDatabase cnEDI, QString& cause, int& refusal) {
 }
 
 } // namespace
+
+// The process's resident memory as the system tells it in /proc/self/status: field "VmHWM:" its
+// peak, "VmRSS:" now, in KB; -1 where it is not told.
+qint64 memoryKb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(static_cast<qsizetype>(std::strlen(field)))
+                .trimmed()
+                .split(' ')
+                .value(0)
+                .toLongLong();
+    return -1;
+}
+
+// The peak resident memory of the run and of one step: the system's peak is started afresh from
+// what the process holds when the step begins (Linux 4.0 and later), so that the step's own
+// height shows beside the builder's.
+struct PeakMemory {
+    qint64 before = -1; // held when the step began
+    qint64 step = -1;
+    qint64 run = -1;
+
+    void stepBegins() {
+        run = memoryKb("VmHWM:");
+        before = memoryKb("VmRSS:");
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        if (!refs.open(QIODevice::WriteOnly) || refs.write("5") != 1 || !refs.flush())
+            before = -1;
+    }
+    void stepEnds() { step = before < 0 ? -1 : memoryKb("VmHWM:"); }
+    qint64 wholeRun() const { return std::max(run, memoryKb("VmHWM:")); }
+};
 
 // --room: the claim database made on a disk with only the room the check asked for, and what the
 // making took at its height: the file as the copy leaves it with the journal of the template's
@@ -431,6 +471,7 @@ int main(int argc, char** argv) {
     // --room: the room asked and what the making took at its height.
     const bool roomRun = parser.isSet(roomOpt);
     RoomTaken taken;
+    PeakMemory copyMemory; // the claim database's copy
     if (parser.isSet(filesOpt)) {
         // A files folder that cannot be made is told by the hand-over's step, with its cause.
         if (!SamDictionary::ensureDictionary(&error))
@@ -500,7 +541,11 @@ int main(int argc, char** argv) {
                       recorded = true;
                       return true;
                   }
-                  cause = history.EH_LastError();
+                  // Another run took the serial meanwhile: told as the window tells it.
+                  const QStringList taken = history.EH_SerialTakenLines();
+                  cause = taken.isEmpty() ? history.EH_LastError()
+                                          : taken.join(QLatin1Char(' ')) +
+                                                QStringLiteral(" 원인: ") + history.EH_LastError();
                   return false;
               },
               QString()},
@@ -513,7 +558,9 @@ int main(int argc, char** argv) {
               QString()},
              {QStringLiteral("EC_CopyTemp2CheongGu"),
               [&] {
+                  copyMemory.stepBegins();
                   const bool copied = writer.EC_CopyTemp2CheongGu(b.m_cnEDI, copyCounts);
+                  copyMemory.stepEnds();
                   if (copied && roomRun)
                       taken.copied(writer.Connection());
                   return copied;
@@ -586,6 +633,12 @@ int main(int argc, char** argv) {
     std::printf("temporary claim database: %s\n", qPrintable(b.EP_GetTempDataBaseFileName()));
     if (parser.isSet(filesOpt) && failedStep.isEmpty())
         std::printf("claim database: %s\n", qPrintable(writer.EC_GetDataBaseFileName()));
+    if (copyMemory.step >= 0)
+        std::printf("peak memory: %lld KB in the run, %lld KB during EC_CopyTemp2CheongGu (%lld KB "
+                    "held when it began)\n",
+                    static_cast<long long>(copyMemory.wholeRun()),
+                    static_cast<long long>(copyMemory.step),
+                    static_cast<long long>(copyMemory.before));
     if (roomRun && failedStep.isEmpty() && taken.asked > 0) {
         const qint64 took = taken.took(QFileInfo(writer.EC_GetDataBaseFileName()).size());
         std::printf("claim database room: asked %lld bytes, the making took %lld: %.2f\n",

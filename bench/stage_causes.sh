@@ -15,7 +15,8 @@
 #     working file or of master.db (exit 2), named and left standing;
 #   - EDI_DATA_060 an administrator's link to a folder other accounts can write (exit 2, the
 #     folder and its permissions named, the permissions left as they were);
-#   - the claim history read-only or damaged (exit 1, naming edihistory.db and the driver's text);
+#   - the claim history read-only or damaged (exit 1, naming edihistory.db and the driver's text),
+#     or its next serial taken by another run meanwhile (exit 1, in the claim wizard's words);
 #   - a full disk under the output folder (exit 1, "디스크 공간이 부족합니다"; the history row and
 #     the claim database written before the hand-over stay, as the run's order has it).
 # Read-only places use the immutable attribute (root ignores permission bits) and the full disk a
@@ -184,6 +185,16 @@ if part history; then
     fresh
     head -c 8192 /dev/zero | tr '\0' 'x' >"$case_clinic/edihistory.db"
     check_run "edihistory.db damaged" 1 "step EH_GetNextSerialKey failed: edihistory.db: file is not a database"
+
+    # Another run for the same clinic (from another component folder) records serial 2 between
+    # this run's reading of the next serial and its own row: told as the claim wizard tells it.
+    fresh
+    sqlite3 "$case_clinic/edihistory.db" "CREATE TRIGGER other_run BEFORE INSERT ON EDIHistory
+        WHEN NOT EXISTS (SELECT 1 FROM EDIHistory WHERE YearNum=NEW.YearNum AND
+        MonthNum=NEW.MonthNum AND SerialKey=NEW.SerialKey) BEGIN INSERT INTO EDIHistory (YearNum,
+        MonthNum, SerialKey, InsuType, CheongGuType, BalSong, JeobSu, SimKyeol) VALUES
+        (NEW.YearNum, NEW.MonthNum, NEW.SerialKey, 1, 0, 0, 0, 0); END;"
+    check_run "a serial taken meanwhile" 1 "step EH_AppendHistory failed: 다른 컴퓨터에서 같은 달의 청구서 일련번호 2을(를) 먼저 사용했습니다. 청구용 파일 생성 작업을 다시 진행하십시오. 원인: edihistory.db: UNIQUE constraint failed"
 fi
 
 # ---- A full disk ----

@@ -194,6 +194,14 @@ bool clsData2SAM::DSW_Convert() {
         m_lastErrorKind = openKind;
         return false;
     }
+    // The sort of a large table would spill to SQLite's temporary folder, on a disk nobody
+    // looked at for room.
+    QString memoryError;
+    if (!SqlUtil::keepTemporariesInMemory(db, &memoryError)) {
+        m_strLastError = QStringLiteral("%1: %2").arg(m_strDataBase, memoryError);
+        SqlUtil::closeAndRemove(db);
+        return false;
+    }
     bool ok = false;
     {
         // Rows equal in every sort column keep the order in which they were stored.

@@ -372,6 +372,12 @@ bool clsEDICheongGu060::EC_CreateConnect() {
         const FileCause::Cause place = BundledDatabases::refusedPlace(path);
         return Fail("EC_CreateConnect", place.isEmpty() ? FileCause::Plain(error, kind) : place);
     }
+    // The copy's sorts and its serials table would spill to SQLite's temporary folder, on a disk
+    // the room asked for this file never counted.
+    if (!SqlUtil::keepTemporariesInMemory(m_cnCheongGu, &error)) {
+        EC_CloseConnect();
+        return Fail("EC_CreateConnect", driverCause(error));
+    }
     return true;
 }
 

@@ -107,11 +107,20 @@ bool clsEDIHistory::EH_AppendHistory(int intYear, int intMonth, int intInsuType,
         // SQLITE_CONSTRAINT (19): the serial is no longer free.
         m_bSerialTaken = SqlUtil::resultCode(q.lastError()) == 19 &&
                          q.lastError().databaseText().contains(QLatin1String("UNIQUE"));
+        m_lngTakenSerial = lngSerialKey;
         return Fail(SqlUtil::cause(db, q));
     }
     if (!tr.commit())
         return Fail(tr.cause());
     return true;
+}
+
+QStringList clsEDIHistory::EH_SerialTakenLines() const {
+    if (!m_bSerialTaken)
+        return {};
+    return {QStringLiteral("다른 컴퓨터에서 같은 달의 청구서 일련번호 %1을(를) 먼저 사용했습니다.")
+                .arg(m_lngTakenSerial),
+            QStringLiteral("청구용 파일 생성 작업을 다시 진행하십시오.")};
 }
 
 bool clsEDIHistory::SetFlag(const char* column, int intYear, int intMonth, qint32 lngSerialKey) {

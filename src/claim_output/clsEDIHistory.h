@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // The claim history: one row per claim-file run in EDIHistory of the claim-history database
@@ -36,6 +37,9 @@ public:
     // table's unique key refused the row): another workstation made a claim of the month, and
     // running the claim-file run again takes the next serial.
     bool EH_SerialTaken() const { return m_bSerialTaken; }
+    // What the clerk is told of a serial taken meanwhile, naming it, and what to do about it; no
+    // lines when EH_SerialTaken() is false. Every place that records a claim words the race so.
+    QStringList EH_SerialTakenLines() const;
 
 private:
     bool SetFlag(const char* column, int intYear, int intMonth, qint32 lngSerialKey);
@@ -43,4 +47,5 @@ private:
 
     QString m_strLastError;
     bool m_bSerialTaken = false;
+    qint32 m_lngTakenSerial = 0;
 };

@@ -238,6 +238,10 @@ void SqlUtil::closeAndRemove(QSqlDatabase& db) {
     QSqlDatabase::removeDatabase(name);
 }
 
+bool SqlUtil::keepTemporariesInMemory(QSqlDatabase db, QString* error) {
+    return exec(db, QStringLiteral("PRAGMA temp_store = MEMORY"), {}, error);
+}
+
 bool SqlUtil::exec(QSqlDatabase db, const QString& sql, const QVariantList& binds, QString* error) {
     if (!db.isValid() || !db.isOpen()) {
         if (error)

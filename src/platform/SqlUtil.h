@@ -70,6 +70,13 @@ public:
     // Closes the connection and removes its name from QtSql's registry.
     static void closeAndRemove(QSqlDatabase& db);
 
+    // Keeps what SQLite makes for itself while db works (the sorts of ORDER BY and GROUP BY,
+    // temporary tables, the journals of single statements) in memory. SQLite would otherwise
+    // write them to files in its own temporary folder (SQLITE_TMPDIR, TMPDIR, else /var/tmp), on
+    // a disk that no room check counts and that no message would name. Taken on a connection
+    // before its first statement; false, with the driver's text in error, when SQLite refuses it.
+    static bool keepTemporariesInMemory(QSqlDatabase db, QString* error = nullptr);
+
     // Runs one statement with positional bound values. False, with the driver's text in error
     // (see driverText), when it cannot be prepared or run.
     static bool exec(QSqlDatabase db, const QString& sql, const QVariantList& binds = {},

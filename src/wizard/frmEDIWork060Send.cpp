@@ -570,12 +570,7 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
         // A claim must not go out under a serial the history gives to another. Only when
         // another workstation took the serial meanwhile does running again help.
         QStringList lines{QStringLiteral("청구 이력을 기록하는 도중 오류가 발생했습니다.")};
-        if (history.EH_SerialTaken())
-            lines << QStringLiteral("다른 컴퓨터에서 같은 달의 청구서 일련번호 %1을(를) 먼저 "
-                                    "사용했습니다.")
-                         .arg(run.lngSerial)
-                  << QStringLiteral("청구용 파일 생성 작업을 다시 진행하십시오.");
-        lines << QStringLiteral("원인: ") + history.EH_LastError();
+        lines << history.EH_SerialTakenLines() << QStringLiteral("원인: ") + history.EH_LastError();
         notice(kRunTitle, lines);
         return;
     }

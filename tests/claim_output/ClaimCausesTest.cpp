@@ -130,6 +130,10 @@ TEST_P(HistoryCauses, EachFailureNamesTheHistoryAndTheDriversText) {
     EXPECT_TRUE(cause.contains(QString::fromUtf8(c.told))) << cause.toStdString();
     EXPECT_FALSE(cause.contains(QStringLiteral("cannot rollback")));
     EXPECT_EQ(history.EH_SerialTaken(), c.serialTaken);
+    // Only the race is worded as one, naming the serial that was taken.
+    const QString taken = history.EH_SerialTakenLines().join(QLatin1Char(' '));
+    EXPECT_EQ(taken.contains(QStringLiteral("일련번호 1을(를) 먼저 사용했습니다.")), c.serialTaken)
+        << taken.toStdString();
 
     // Nothing was written.
     if (other.isValid())
