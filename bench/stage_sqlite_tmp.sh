@@ -9,10 +9,10 @@
 #
 #   bash bench/stage_sqlite_tmp.sh STAGE SAMPLE [PATIENTS]
 #
-# STAGE and SAMPLE are the built edi060-stage and edi060-sample. PATIENTS (5000 by default) sizes
-# the sample clinic of March 2005; CTest runs it at 1,000 patients, whose sorts already pass what
-# SQLite keeps in memory before it writes to its temporary folder, as the sanitized build takes
-# several minutes at 5,000. By hand, at 5,000 and 10,000 patients on a Release build:
+# STAGE and SAMPLE are the built edi060-stage and edi060-sample. PATIENTS (5000 by default, as
+# CTest runs it) sizes the sample clinic of March 2005; from about 1,000 patients on, the sorts
+# pass what SQLite keeps in memory before it writes to its temporary folder. By hand, larger, on a
+# Release build:
 #   bash bench/stage_sqlite_tmp.sh build/rel/bin/edi060-stage build/rel/bin/edi060-sample 10000
 #
 # Exit 0 when every check held, 1 when one failed, 77 (skipped) where no tmpfs can be mounted
@@ -50,7 +50,7 @@ fi
 
 before=$(history_rows)
 mkdir -p "$work/out"
-log=$(SQLITE_TMPDIR=$temporary timeout 1800 "${trace[@]}" "$stage" --clinic "$work/clinic" \
+log=$(SQLITE_TMPDIR=$temporary timeout 540 "${trace[@]}" "$stage" --clinic "$work/clinic" \
     --home "$work/home" --year $year --month $month --files "$work/out" 2>&1)
 rc=$?
 after=$(history_rows)

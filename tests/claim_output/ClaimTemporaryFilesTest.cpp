@@ -161,7 +161,8 @@ TEST(ClaimTemporaryFiles, TheClaimDataBaseAndItsFilesAreMadeWithoutSqlitesTempor
             &failedFile, &cause))
             << failedFile.toStdString() << ": " << cause.toStdString();
 
-        EXPECT_EQ(made.names(), QStringList()) << made.names().join(' ').toStdString();
+        const QStringList temporaries = made.names();
+        EXPECT_TRUE(temporaries.isEmpty()) << temporaries.join(' ').toStdString();
         // The whole set, every line of the treatment file in it.
         for (const SamFileSet::ClaimFile& f : SamFileSet::Files())
             EXPECT_TRUE(QFileInfo(out + QLatin1Char('/') + f.file).isFile())
