@@ -26,15 +26,15 @@ year=2005
 month=3
 files=(H010 K020.1 K020.2 K020.3 K020.4)
 
-"$sample" --out "$work/clinic" --patients "$patients" --seed 1 --maininit "$work/home" \
-    >/dev/null || { echo "cannot make the sample clinic"; exit 1; }
-
 temporary=$work/sqlite-tmp
 if ! mount_small 64k "$temporary"; then
     echo "skipped: no small file system can be mounted here (root only)"
     exit 77
 fi
 head -c 1m /dev/zero >"$temporary/.filler" 2>/dev/null
+
+"$sample" --out "$work/clinic" --patients "$patients" --seed 1 --maininit "$work/home" \
+    >/dev/null || { echo "cannot make the sample clinic"; exit 1; }
 
 history_rows() {
     sqlite3 "$work/clinic/edihistory.db" "SELECT COUNT(*) FROM EDIHistory" 2>/dev/null || echo "?"
@@ -43,7 +43,7 @@ history_rows() {
 # strace where it can follow a run here (a container may refuse ptrace).
 trace=()
 if command -v strace >/dev/null && strace -f --seccomp-bpf -o /dev/null true 2>/dev/null; then
-    trace=(strace -f --seccomp-bpf -e trace=open,openat,openat2,creat -o "$work/trace")
+    trace=(strace -f --seccomp-bpf -e "trace=open,openat,openat2,creat" -o "$work/trace")
 else
     echo "not traced: strace is missing or cannot follow a process here"
 fi
