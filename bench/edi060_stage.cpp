@@ -172,6 +172,8 @@ bool statementsToClaim(QSqlDatabase cnEDI, QString& cause, int& refusal) {
 
 } // namespace
 
+namespace {
+
 // The process's resident memory as the system tells it in /proc/self/status: field "VmHWM:" its
 // peak, "VmRSS:" now, in KB; -1 where it is not told.
 qint64 memoryKb(const char* field) {
@@ -206,6 +208,8 @@ struct PeakMemory {
     void stepEnds() { step = before < 0 ? -1 : memoryKb("VmHWM:"); }
     qint64 wholeRun() const { return std::max(run, memoryKb("VmHWM:")); }
 };
+
+} // namespace
 
 // --room: the claim database made on a disk with only the room the check asked for, and what the
 // making took at its height: the file as the copy leaves it with the journal of the template's
