@@ -14,6 +14,8 @@
 #     room it asks for and the room it found (what the run takes before it looks is the rest);
 #   - with one block less than that asked when the check looks, it is refused by the check again;
 #   - with exactly the room asked, it hands over a whole set;
+#   - with the disk full and the input folder's last block of names full (4 KiB blocks), it is
+#     refused before recording as a full disk, told to look at that disk's free space;
 # every run either is refused before recording (no history row, no claim database, the earlier set
 # as it was) or hands over a whole set with its history row, never a history row without a set.
 # It prints, per block size, the room asked, what the set's files take there (st_blocks: their
@@ -205,6 +207,29 @@ for patients in "${patients_list[@]}"; do
         printf '%-9s %-6s %12s %14s %9s %8s  %s\n' "$patients" "$block" $((asked / 1024)) \
             $((written / 1024)) "$mapping" "$ratio" "$result"
         rm -f "$disk/.filler"
+
+        # The disk full and the input folder's last block of names full too: a new name there
+        # needs a block the disk has not got. Refused before recording as a full disk, with the
+        # advice to look at its free space (not the read-only disk's, nor the entries').
+        ((block == 4096)) || continue
+        label="$patients patients, a full input folder"
+        failed_before=$failures
+        fill_with_pattern "$disk" "$work/pattern"
+        # The folder's names are spread over its blocks by their hash: names are made until three
+        # hundred in turn find no room in theirs, so that no block has room for a longer name.
+        refused=0 made=0
+        for ((i = 0; i < 200000 && refused < 300; i++)); do
+            if : 2>/dev/null >"$input/n$i"; then
+                refused=0 made=$((made + 1))
+            else
+                refused=$((refused + 1))
+            fi
+        done
+        run_once "$label" "$clinic" "$home" "$input"
+        [[ $outcome == refused && $told == *"KTEDI 입력 폴더에 청구 파일을 쓸 수 없습니다. 병원 전산 담당자가 이 폴더가 있는 디스크의 빈 공간을 확인하십시오. 디스크 공간이 부족합니다: $input ("* ]] ||
+            fail "$label: not refused as a full disk with its advice: $told"
+        rm -f "$disk/.filler" "$input"/n[0-9]*
+        ((failures == failed_before)) && echo "ok: $label ($made names made it full)"
     done
 done
 ((failures == 0))
