@@ -7,7 +7,7 @@ packages=(
     libzip-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-nanum sqlite3 qt6-translations-l10n
-    fusefat dosfstools
+    fusefat dosfstools e2fsprogs
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -247,7 +247,7 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
                 continue; // another taker made it at this very moment: judged at the next look
             if (make)
                 return takingOf(err == ENOENT ? Outcome::FolderVanished : Outcome::CannotMake,
-                                FileCause::OfErrno(err, folder.path()));
+                                folder.CauseOf(err));
             if (err == ENOENT)
                 continue; // removed by its holder meanwhile
             if (err == ELOOP)

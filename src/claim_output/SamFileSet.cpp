@@ -76,14 +76,28 @@ QString dataFolderRefused(const QString& cause) {
     return QStringLiteral("청구 데이터베이스를 둘 폴더를 쓸 수 없습니다: %1").arg(cause);
 }
 
+// Who looks at a disk short of room, and at what: its free space, or its free file entries (a
+// disk with bytes left whose table of files and folders is used up). folders: the sentence is
+// about two folders on that one disk.
+QString freeSpaceCheck(bool folders) {
+    return QStringLiteral("병원 전산 담당자가 %1 있는 디스크의 빈 공간을 확인하십시오.")
+        .arg(folders ? QStringLiteral("이 폴더들이") : QStringLiteral("이 폴더가"));
+}
+QString freeEntriesCheck(bool folders) {
+    return QStringLiteral("병원 전산 담당자가 %1 있는 디스크의 남은 파일 항목 수를 확인하십시오.")
+        .arg(folders ? QStringLiteral("이 폴더들이") : QStringLiteral("이 폴더가"));
+}
+
 // An input folder that takes no new file, or gives none up again: who mends it and what to look
 // at follow from the kind of the cause, which names the folder and the system's text.
 QString inputFolderRefused(FileCause::Kind kind, const QString& cause) {
     QString check;
     switch (kind) {
     case FileCause::Kind::NoSpace:
-        check = QStringLiteral("병원 전산 담당자가 이 폴더가 있는 디스크의 빈 공간을 "
-                               "확인하십시오.");
+        check = freeSpaceCheck(false);
+        break;
+    case FileCause::Kind::NoEntries:
+        check = freeEntriesCheck(false);
         break;
     case FileCause::Kind::ReadOnlyDisk:
     case FileCause::Kind::DeviceError:
@@ -712,18 +726,29 @@ struct Need {
 //     it rewritten ("undo") while it stands, so the journal and its part file stand at once;
 //   - "old/" is made; the earlier files move into it and the new ones into the input folder by
 //     renames on the same disk, which take no room and no entry. The earlier set is never copied.
-//   Every file takes whole units (one at least), every folder one: the set's files, the journal,
-//   its part file, "new/" and "old/".
+//   Every file takes whole units (one at least) and, on a disk whose free units lie scattered,
+//   the blocks that map them (DiskRoom::stored): the set's files, the journal, its part file.
+//   Every folder takes what its names take (DiskRoom::folder): "new/" with the set's names and
+//   their part names, "old/" with the set's names, both made; the hidden folder gaining the
+//   journal, its part file, "new/" and "old/", and the input folder gaining the set's names, each
+//   counted as growing from a full last unit.
 Need handOverNeed(const QMap<QString, qint64>& fileBytes, const QStringList& names,
                   const GuardedFolder::DiskRoom& room) {
     Need need;
     for (const QString& file : names)
-        need.bytes += room.taken(fileBytes.value(file));
+        need.bytes += room.stored(fileBytes.value(file));
     // The journal and its part file: a line of its state and a line of the set's names each.
     const qint64 journalBytes = qint64{8} + names.join(QLatin1Char(',')).toUtf8().size();
-    need.bytes += 2 * room.taken(journalBytes);
-    // "new/" and "old/".
-    need.bytes += 2 * room.taken(0);
+    need.bytes += 2 * room.stored(journalBytes);
+    QStringList parts;
+    for (const QString& file : names)
+        parts << GuardedFolder::PartName(file);
+    need.bytes += room.folder(names + parts, true); // "new/"
+    need.bytes += room.folder(names, true);         // "old/"
+    const QString journal = name(kJournal);
+    need.bytes +=
+        room.folder({journal, GuardedFolder::PartName(journal), name(kNew), name(kOld)}, false);
+    need.bytes += room.folder(names, false);
     need.entries = names.size() + 2 + 2;
     return need;
 }
@@ -732,43 +757,53 @@ Need handOverNeed(const QMap<QString, qint64>& fileBytes, const QStringList& nam
 // file's part name and renamed (the part never stands beside it), and filled with SQLite's
 // rollback journal beside it while each transaction runs; published, the working file is renamed
 // to the claim database's name. dataBaseBytes (clsEDICheongGu060::EC_DataBaseRoom) are the two at
-// their largest together: however they split, two files take at most one unit more than their sum
-// rounded up. The folders of EDI_DATA_060's path still to be made take one unit and one entry each.
+// their largest together: however they split, two files take at most a unit more than their sum
+// rounded up, and a unit more for each level of the blocks that map them. The folder gains those
+// names (the claim database, its working file, that file's part file, the journal: four, none
+// longer than kDataNameLength); the folders of EDI_DATA_060's path still to be made take a unit
+// and an entry each.
+constexpr int kDataNameLength = 64;
 Need dataBaseNeed(qint64 dataBaseBytes, int foldersToMake, const GuardedFolder::DiskRoom& room) {
     Need need;
-    need.bytes = room.taken(dataBaseBytes) + room.unit + foldersToMake * room.taken(0);
+    const QStringList dataNames(4, QString(kDataNameLength, QLatin1Char('x')));
+    need.bytes = room.storedApart(dataBaseBytes, 2) + room.folder(dataNames, false) +
+                 foldersToMake * room.folder({}, true);
     need.entries = 2 + foldersToMake;
     return need;
 }
 
 // "디스크 공간이 부족합니다: <what>에 약 N KB가 필요하지만 M KB만 남아 있습니다: <where> (...)"
-QString roomCause(const QString& what, qint64 needed, qint64 free, const QString& where) {
+// and who looks at what.
+QString roomCause(const QString& what, qint64 needed, qint64 free, const QString& where,
+                  bool folders) {
     return QStringLiteral("디스크 공간이 부족합니다: %1에 약 %2 KB가 필요하지만 %3 KB만 남아 "
-                          "있습니다: %4 (%5)")
+                          "있습니다: %4 (%5) %6")
         .arg(what)
         .arg((needed + 1023) / 1024)
         .arg(free / 1024)
-        .arg(where, systemText(ENOSPC));
+        .arg(where, systemText(ENOSPC), freeSpaceCheck(folders));
 }
 
 // The same for a disk whose table of files and folders is short, whatever bytes it has left.
-QString entriesCause(const QString& what, qint64 needed, qint64 free, const QString& where) {
+QString entriesCause(const QString& what, qint64 needed, qint64 free, const QString& where,
+                     bool folders) {
     return QStringLiteral("디스크의 파일 항목이 부족합니다: %1에 파일과 폴더 %2개를 만들어야 "
-                          "하지만 %3개만 더 만들 수 있습니다: %4 (%5)")
+                          "하지만 %3개만 더 만들 수 있습니다: %4 (%5) %6")
         .arg(what)
         .arg(needed)
         .arg(free)
-        .arg(where, systemText(ENOSPC));
+        .arg(where, systemText(ENOSPC), freeEntriesCheck(folders));
 }
 
 // The sentence for a disk short of what it is asked for, its bytes told first (room made there
-// usually frees entries too); none when it has room (or cannot tell).
+// usually frees entries too); none when it has room (or cannot tell). folders: where names two
+// folders on that disk.
 QStringList shortOf(const Need& need, const GuardedFolder::DiskRoom& room, const QString& what,
-                    const QString& where) {
+                    const QString& where, bool folders = false) {
     if (room.freeBytes >= 0 && room.freeBytes < need.bytes)
-        return {roomCause(what, need.bytes, room.freeBytes, where)};
+        return {roomCause(what, need.bytes, room.freeBytes, where, folders)};
     if (room.freeEntries >= 0 && room.freeEntries < need.entries)
-        return {entriesCause(what, need.entries, room.freeEntries, where)};
+        return {entriesCause(what, need.entries, room.freeEntries, where, folders)};
     return {};
 }
 
@@ -810,7 +845,7 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
         Need need = handOverNeed(setFileBytes, names, inputRoom);
         need += dataBaseNeed(lngDataBaseBytes, foldersToMake, inputRoom);
         causes = shortOf(need, inputRoom, dataBase + QStringLiteral("와 ") + files,
-                         strDataFolder + QStringLiteral(", ") + m->input.path());
+                         strDataFolder + QStringLiteral(", ") + m->input.path(), true);
         if (!causes.isEmpty())
             found = Shortage::Both;
     } else {

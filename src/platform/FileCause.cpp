@@ -22,6 +22,8 @@ QString wordsOf(Kind kind) {
     switch (kind) {
     case Kind::NoSpace:
         return QStringLiteral("디스크 공간이 부족합니다");
+    case Kind::NoEntries:
+        return QStringLiteral("디스크의 파일 항목이 부족합니다");
     case Kind::NoPermission:
         return QStringLiteral("쓰기 또는 읽기 권한이 없습니다");
     case Kind::ReadOnlyDisk:
@@ -259,9 +261,9 @@ bool FileCause::HasWords(const QString& text) {
         if (text.contains(QString::fromUtf8(words)))
             return true;
     }
-    for (Kind kind :
-         {Kind::NoSpace, Kind::NoPermission, Kind::ReadOnlyDisk, Kind::Missing, Kind::NotAFolder,
-          Kind::FolderInPlace, Kind::StrangerLink, Kind::DeviceError, Kind::CannotOpen}) {
+    for (Kind kind : {Kind::NoSpace, Kind::NoEntries, Kind::NoPermission, Kind::ReadOnlyDisk,
+                      Kind::Missing, Kind::NotAFolder, Kind::FolderInPlace, Kind::StrangerLink,
+                      Kind::DeviceError, Kind::CannotOpen}) {
         if (text.contains(wordsOf(kind)))
             return true;
     }

@@ -17,6 +17,7 @@ public:
     enum class Kind {
         Other,          // none of the below: the path and the system's or the module's text
         NoSpace,        // the disk or the user's quota is full
+        NoEntries,      // the disk's table of files and folders is full, whatever bytes it has
         NoPermission,   // the account may not read or write it
         ReadOnlyDisk,   // a read-only file system
         Missing,        // no such file or folder

@@ -17,7 +17,9 @@
 #include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -251,15 +253,34 @@ bool GuardedFolder::fileIdentity(const QString& name, quint64& device, quint64& 
 }
 
 bool GuardedFolder::failHere(int errnum, QString* cause) const {
-    m_lastFailure = FileCause::KindOfErrno(errnum);
-    setCause(cause, FileCause::OfErrno(errnum, m_path));
-    return false;
+    return failAt(errnum, m_path, cause);
 }
 
 bool GuardedFolder::fail(int errnum, const QString& name, QString* cause) const {
-    m_lastFailure = FileCause::KindOfErrno(errnum);
-    setCause(cause, FileCause::OfErrno(errnum, pathOf(name)));
+    return failAt(errnum, pathOf(name), cause);
+}
+
+FileCause::Cause GuardedFolder::causeAt(int errnum, const QString& path) const {
+    FileCause::Cause told = FileCause::ErrnoCause(errnum, path);
+    // The system says "no space" for a disk whose table of files and folders is used up too:
+    // with bytes left there, more room would not help, free entries would.
+    if (told.kind == FileCause::Kind::NoSpace && errnum == ENOSPC) {
+        const DiskRoom room = Room();
+        if (room.freeEntries == 0 && room.freeBytes >= room.unit)
+            told.kind = FileCause::Kind::NoEntries;
+    }
+    return told;
+}
+
+bool GuardedFolder::failAt(int errnum, const QString& path, QString* cause) const {
+    const FileCause::Cause told = causeAt(errnum, path);
+    m_lastFailure = told.kind;
+    setCause(cause, told.text());
     return false;
+}
+
+QString GuardedFolder::CauseOf(int errnum, const QString& name) const {
+    return causeAt(errnum, name.isEmpty() ? m_path : pathOf(name)).text();
 }
 
 bool GuardedFolder::RemoveFile(const QString& name, QString* cause, bool replaceLink) const {
@@ -623,9 +644,217 @@ qint64 GuardedFolder::FreeBytes() const {
     return Room().freeBytes;
 }
 
+namespace {
+
+using Layout = GuardedFolder::DiskRoom::Layout;
+
+qint64 ceilDiv(qint64 a, qint64 b) {
+    return (a + b - 1) / b;
+}
+
+// The blocks of a tree that maps items entries, of which the file's own entry (its inode) holds
+// inlineItems and a block perBlock, level by level up to the one the inode holds; levels counts
+// the levels that take blocks.
+qint64 treeBlocks(qint64 items, qint64 inlineItems, qint64 perBlock, int& levels) {
+    qint64 blocks = 0;
+    levels = 0;
+    perBlock = std::max<qint64>(perBlock, 2);
+    while (items > inlineItems) {
+        items = ceilDiv(items, perBlock);
+        blocks += items;
+        ++levels;
+    }
+    return blocks;
+}
+
+// ext2 and ext3 map a file by indirect blocks: 12 units in the inode, then a single, a double
+// and a triple indirect block of unit / 4 pointers each.
+qint64 indirectBlocks(qint64 units, qint64 unit, int& levels) {
+    const qint64 pointers = std::max<qint64>(unit / 4, 2);
+    qint64 left = units - 12;
+    qint64 blocks = 0;
+    levels = 0;
+    for (qint64 reach = pointers; left > 0 && levels < 3; reach *= pointers) {
+        const qint64 here = std::min(left, reach);
+        // The top block of this level and the blocks between it and the units.
+        qint64 below = here;
+        blocks += 1;
+        for (int level = 1; level <= levels; ++level) {
+            below = ceilDiv(below, pointers);
+            blocks += below;
+        }
+        left -= here;
+        ++levels;
+    }
+    return blocks;
+}
+
+// The blocks that map units data units lying one by one (one extent each, the worst case of a
+// disk whose free space is in one-unit holes) on a disk of layout.
+qint64 mappingBlocks(Layout layout, qint64 unit, qint64 units, int& levels) {
+    levels = 0;
+    if (units <= 0)
+        return 0;
+    switch (layout) {
+    case Layout::Memory:
+    case Layout::Fat:
+        // FAT keeps a file's chain in the table it has already; tmpfs keeps nothing on a disk.
+        return 0;
+    case Layout::Ext: {
+        // ext4: the inode holds 4 extents; an extent tree block holds (unit - 12) / 12 of them,
+        // 340 at 4 KiB, 84 at 1 KiB, and its index blocks as many children. ext2 and ext3 use
+        // indirect blocks instead; statfs tells them apart from ext4 by nothing, so the larger.
+        int extentLevels = 0;
+        int indirectLevels = 0;
+        const qint64 extents = treeBlocks(units, 4, (unit - 12) / 12, extentLevels);
+        const qint64 indirect = indirectBlocks(units, unit, indirectLevels);
+        levels = std::max(extentLevels, indirectLevels);
+        return std::max(extents, indirect);
+    }
+    case Layout::Xfs:
+        // XFS: a block of the bmap btree holds (unit - 72) / 16 extent records (251 at 4 KiB,
+        // the 72-byte header of a checksummed block); the inode's fork holds at least 5, the
+        // literal area of the smallest inode, (256 - 176) / 16.
+        return treeBlocks(units, 5, (unit - 72) / 16, levels);
+    case Layout::Btrfs:
+        // btrfs: each extent has a file extent item (25 + 53 bytes), an extent item with its
+        // back reference (25 + 53) and a checksum item (25 + 4), 185 bytes of metadata, kept
+        // twice on a single disk.
+        levels = 1;
+        return ceilDiv(units * 370, unit);
+    case Layout::Unknown:
+        break;
+    }
+    qint64 most = 0;
+    for (Layout known : {Layout::Ext, Layout::Xfs, Layout::Btrfs}) {
+        int knownLevels = 0;
+        most = std::max(most, mappingBlocks(known, unit, units, knownLevels));
+        levels = std::max(levels, knownLevels);
+    }
+    return most;
+}
+
+// The bytes a folder's entry for a name of nameBytes takes on a disk of layout, and the bytes of
+// each of its units the entries cannot use.
+struct EntrySize {
+    qint64 bytes = 0;
+    qint64 reserved = 0;
+};
+EntrySize entrySize(Layout layout, qint64 nameBytes) {
+    switch (layout) {
+    case Layout::Memory:
+        // tmpfs keeps its folders' entries in memory, not in its pages.
+        return {0, 0};
+    case Layout::Fat:
+        // FAT: a 32-byte entry and one more for each 13 characters of its long name.
+        return {32 * (1 + ceilDiv(nameBytes, 13)), 0};
+    case Layout::Ext:
+        // ext2/3/4: 8 bytes and the name, in steps of 4; 12 bytes of each block for its
+        // checksum.
+        return {(8 + nameBytes + 3) / 4 * 4, 12};
+    case Layout::Xfs:
+        // XFS: a data entry of 12 bytes and the name in steps of 8, a leaf entry of 8; a
+        // 64-byte block header.
+        return {(12 + nameBytes + 7) / 8 * 8 + 8, 64};
+    case Layout::Btrfs:
+        // btrfs: a directory item, an index item and the inode's back reference, each 25 + 30
+        // bytes and the name, kept twice.
+        return {2 * 3 * (55 + nameBytes), 0};
+    case Layout::Unknown:
+        break;
+    }
+    EntrySize most;
+    for (Layout known : {Layout::Fat, Layout::Ext, Layout::Xfs, Layout::Btrfs}) {
+        const EntrySize size = entrySize(known, nameBytes);
+        most.bytes = std::max(most.bytes, size.bytes);
+        most.reserved = std::max(most.reserved, size.reserved);
+    }
+    return most;
+}
+
+// The layout of a disk by statfs's kind; a disk through FUSE by the program the mount table
+// names for it (fusefat's FAT keeps no mapping blocks; any other is not known).
+Layout layoutOf(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return Layout::Unknown;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53: // ext2, ext3, ext4
+        return Layout::Ext;
+    case 0x58465342: // XFS
+        return Layout::Xfs;
+    case 0x9123683E: // btrfs
+        return Layout::Btrfs;
+    case 0x4d44:     // FAT (msdos, vfat)
+    case 0x2011BAB0: // exFAT
+        return Layout::Fat;
+    case 0x01021994: // tmpfs
+    case 0x858458f6: // ramfs
+        return Layout::Memory;
+    case 0x65735546: // FUSE
+        break;
+    default:
+        return Layout::Unknown;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return Layout::Unknown;
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return Layout::Unknown;
+    const QByteArray device =
+        QByteArray::number(major(st.st_dev)) + ':' + QByteArray::number(minor(st.st_dev));
+    // "36 35 0:51 / /mnt rw - fuse.fusefat /dev/loop0 rw,...": the device third, the kind after
+    // the dash.
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3 || fields.at(2) != device)
+            continue;
+        const qsizetype dash = fields.indexOf("-");
+        if (dash < 0 || dash + 1 >= fields.size())
+            return Layout::Unknown;
+        const QByteArray kind = fields.at(dash + 1);
+        return kind == "fuse.fusefat" ? Layout::Fat : Layout::Unknown;
+    }
+    return Layout::Unknown;
+}
+
+} // namespace
+
 qint64 GuardedFolder::DiskRoom::taken(qint64 bytes) const {
     const qint64 u = std::max<qint64>(unit, 1);
     return std::max<qint64>((std::max<qint64>(bytes, 0) + u - 1) / u, 1) * u;
+}
+
+qint64 GuardedFolder::DiskRoom::mappingUnits(qint64 units) const {
+    int levels = 0;
+    return mappingBlocks(layout, std::max<qint64>(unit, 1), units, levels);
+}
+
+qint64 GuardedFolder::DiskRoom::stored(qint64 bytes) const {
+    const qint64 data = taken(bytes);
+    return data + mappingUnits(data / std::max<qint64>(unit, 1)) * std::max<qint64>(unit, 1);
+}
+
+qint64 GuardedFolder::DiskRoom::storedApart(qint64 bytes, int files) const {
+    // Shared out, each file's last unit is part-filled and each level of its mapping rounds up
+    // on its own: one unit more a file, and one a level of the mapping.
+    const qint64 u = std::max<qint64>(unit, 1);
+    int levels = 0;
+    mappingBlocks(layout, u, taken(bytes) / u, levels);
+    return stored(bytes) + std::max(files - 1, 0) * (1 + levels) * u;
+}
+
+qint64 GuardedFolder::DiskRoom::folder(const QStringList& names, bool made) const {
+    const qint64 u = std::max<qint64>(unit, 1);
+    qint64 bytes = 0;
+    qint64 reserved = entrySize(layout, 0).reserved;
+    for (const QString& name : names)
+        bytes += entrySize(layout, QFile::encodeName(name).size()).bytes;
+    if (made)
+        bytes += entrySize(layout, 1).bytes + entrySize(layout, 2).bytes; // "." and ".."
+    const qint64 units = bytes > 0 ? ceilDiv(bytes, std::max<qint64>(u - reserved, 1)) : 0;
+    return (made ? std::max<qint64>(units, 1) : units) * u;
 }
 
 GuardedFolder::DiskRoom GuardedFolder::Room() const {
@@ -633,6 +862,7 @@ GuardedFolder::DiskRoom GuardedFolder::Room() const {
     struct statvfs vfs {};
     if (!isOpen() || ::fstatvfs(m_fd, &vfs) != 0)
         return room;
+    room.layout = layoutOf(m_fd);
     const qint64 fragment = static_cast<qint64>(vfs.f_frsize);
     room.unit = std::max<qint64>(fragment, 1);
     room.freeBytes = static_cast<qint64>(vfs.f_bavail) * fragment;

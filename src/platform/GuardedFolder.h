@@ -148,13 +148,34 @@ public:
     // What this folder's disk has left, as the disk counts it: it gives room in whole allocation
     // units (a FAT disk's cluster), every file taking whole units and every folder at least one,
     // and a file system with a table of files and folders (an inode table) makes no more of them
-    // than it has free entries.
+    // than it has free entries. On a well-used disk the free units lie scattered one by one: a
+    // file written there also takes the blocks that map its units, and a folder given new names
+    // grows by a unit when its last one is full. The bounds of both, by the kind of disk, are
+    // here and nowhere else.
     struct DiskRoom {
+        // What the disk keeps beside a file's data: nothing on the disk at all (tmpfs), its
+        // folders' entries alone (FAT), the mapping blocks and folder blocks of ext2/3/4, XFS or
+        // btrfs, or, on a disk whose kind cannot be told (a share, another program's disk through
+        // FUSE), the most any of those keeps.
+        enum class Layout { Memory, Fat, Ext, Xfs, Btrfs, Unknown };
+
         qint64 unit = 1;         // the allocation unit in bytes
         qint64 freeBytes = -1;   // what an unprivileged writer can still put there; -1 unknown
         qint64 freeEntries = -1; // files and folders that can still be made; -1 when not counted
+        Layout layout = Layout::Unknown;
+
         // The bytes a file of bytes takes there: whole units, one at least.
         qint64 taken(qint64 bytes) const;
+        // The bytes a file of bytes takes there at worst, written into units that lie scattered:
+        // its units and the blocks that map them.
+        qint64 stored(qint64 bytes) const;
+        // The same for files that hold bytes together, however they share them out.
+        qint64 storedApart(qint64 bytes, int files) const;
+        // The bytes a folder takes for the names put in it: one made now (made: at least one unit
+        // with its own entries), or the growth of one that stands (its last unit counted as full).
+        qint64 folder(const QStringList& names, bool made) const;
+        // The blocks that map a file of units data units lying one by one.
+        qint64 mappingUnits(qint64 units) const;
     };
     DiskRoom Room() const;
     // The account that owns what stands at name (its login name, or its number when the system
@@ -183,6 +204,10 @@ public:
 
     // The name of a stranger's object at name, as the clerk is told it.
     QString strangerAt(const QString& name) const;
+    // The cause of a system error at name in this folder (the folder itself when name is empty),
+    // for a writer of its own here: a disk whose table of files and folders is used up while it
+    // has bytes left is told as short of entries, not of space.
+    QString CauseOf(int errnum, const QString& name = QString()) const;
     // The kind of the cause this folder's latest failure gave (a closed folder Open returned:
     // why it could not be opened), so that a caller decides by it and not by the cause's words.
     FileCause::Kind lastFailure() const { return m_lastFailure; }
@@ -196,6 +221,9 @@ private:
     bool fail(int errnum, const QString& name, QString* cause) const;
     // The same for the folder itself, named by its path.
     bool failHere(int errnum, QString* cause) const;
+    // The cause of errnum at path, kept as the latest failure's kind and given in cause: false.
+    bool failAt(int errnum, const QString& path, QString* cause) const;
+    FileCause::Cause causeAt(int errnum, const QString& path) const;
     // A descriptor of the regular file name (of the running user's when mustBeMine), opened
     // without following a link; -1 with the cause otherwise.
     int openOwnFile(const QString& name, bool mustBeMine, QString* cause) const;

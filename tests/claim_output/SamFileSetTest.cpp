@@ -551,6 +551,39 @@ TEST_F(HandOverFixture, ARefusingInputFolderSaysWhoActsAndKeepsWhatItHeld) {
     }
 }
 
+// An input folder on a disk whose table of files and folders is used up, with bytes to spare, is
+// refused before anything is recorded as short of entries, never of space, whatever try before
+// recording meets it (the input folder's probe with none left, the hidden folder, its lock file or
+// the probes of "new/" and "old/" with one to three), naming the folder once; the input folder's
+// own refusal says who looks at the disk's free entries.
+TEST_F(HandOverFixture, TooFewFreeEntriesAreToldAsEntriesAtEveryCount) {
+    const QString space = QStringLiteral("디스크 공간이 부족합니다");
+    const QString entries = QStringLiteral("디스크의 파일 항목이 부족합니다");
+    const QString entriesCheck = QStringLiteral(
+        "병원 전산 담당자가 이 폴더가 있는 디스크의 남은 파일 항목 수를 확인하십시오.");
+    for (int left = 0; left <= 3; ++left) {
+        SCOPED_TRACE(QStringLiteral("%1 free entries").arg(left).toStdString());
+        SmallDisk disk(4 * 1024 * 1024, 64);
+        if (!disk.mounted())
+            GTEST_SKIP() << "no small file system here";
+        const QString input = disk.file(QStringLiteral("GEN_IN"));
+        ASSERT_TRUE(QDir().mkpath(input));
+        disk.fillEntries(left);
+        QString cause;
+        SamFileSet::HandOver handOver;
+        EXPECT_FALSE(handOver.Take(input, QString(), &cause));
+        EXPECT_TRUE(cause.contains(entries)) << cause.toStdString();
+        EXPECT_FALSE(cause.contains(space)) << cause.toStdString();
+        EXPECT_EQ(cause.count(input), 1) << cause.toStdString();
+        if (left == 0) {
+            EXPECT_TRUE(cause.startsWith(QStringLiteral("KTEDI 입력 폴더에 청구 파일을 쓸 수 "
+                                                        "없습니다. ") +
+                                         entriesCheck))
+                << cause.toStdString();
+        }
+    }
+}
+
 TEST(SamFileSet, FindUnencodableNamesTableStatementAndField) {
     QTemporaryDir dir;
     Db db(makeFromTemplate(dir.filePath("EDITEMP.MDB")));
@@ -1003,18 +1036,26 @@ TEST(SamFileSetRoom, EachDiskIsAskedForWhatItWillHold) {
         const bool namesInput = c.expected != Shortage::DataFolder;
         EXPECT_EQ(cause.count(data), namesData ? 1 : 0) << cause.toStdString();
         EXPECT_EQ(cause.count(input), namesInput ? 1 : 0) << cause.toStdString();
-        // Two disks both short: one sentence for each.
-        EXPECT_EQ(cause.count(QStringLiteral("디스크 공간이 부족합니다")),
-                  c.expected == Shortage::Both && !c.oneDisk ? 2 : 1)
+        // Two disks both short: one sentence for each, each saying who looks at that disk's free
+        // space (the disk of both folders, on one).
+        const int sentences = c.expected == Shortage::Both && !c.oneDisk ? 2 : 1;
+        EXPECT_EQ(cause.count(QStringLiteral("디스크 공간이 부족합니다")), sentences)
+            << cause.toStdString();
+        EXPECT_EQ(cause.count(QStringLiteral(") 병원 전산 담당자가 %1 있는 디스크의 빈 공간을 "
+                                             "확인하십시오.")
+                                  .arg(c.oneDisk ? QStringLiteral("이 폴더들이")
+                                                 : QStringLiteral("이 폴더가"))),
+                  sentences)
             << cause.toStdString();
     }
 }
 
 // On a FAT disk of 32 KiB clusters every file of the set, the journal and its part file take a
-// whole cluster, and "new/" and "old/" one each: ten clusters for a set of small files, where its
-// bytes and a margin would ask for three. A cluster at a time around that: the check refuses
-// exactly below it, naming the input folder once, and wherever it passes the hand-over writes the
-// whole set.
+// whole cluster, "new/" and "old/" one each, and the input folder and the hidden folder a cluster
+// each for the names they gain (their last cluster may be full): twelve clusters for a set of
+// small files, where its bytes and a margin would ask for three. A cluster at a time around that:
+// the check refuses exactly below it, naming the input folder once and telling who looks at the
+// disk's free space, and wherever it passes the hand-over writes the whole set.
 TEST_F(HandOverFixture, TheRoomOfAFatDiskIsCountedInWholeClusters) {
     constexpr qint64 kCluster = 32 * 1024;
     FatDisk disk(kCluster);
@@ -1032,7 +1073,7 @@ TEST_F(HandOverFixture, TheRoomOfAFatDiskIsCountedInWholeClusters) {
     const Snapshot expected = newSet();
     const QString input = disk.file(QStringLiteral("GEN_IN"));
     ASSERT_TRUE(QDir().mkpath(input));
-    for (qint64 left = 8; left <= 11; ++left) {
+    for (qint64 left = 10; left <= 13; ++left) {
         SCOPED_TRACE(QStringLiteral("%1 clusters left").arg(left).toStdString());
         SamFileSet::HandOver handOver;
         ASSERT_TRUE(handOver.Take(input, QString(), &cause)) << cause.toStdString();
@@ -1040,10 +1081,12 @@ TEST_F(HandOverFixture, TheRoomOfAFatDiskIsCountedInWholeClusters) {
         disk.fill(left * kCluster);
         cause.clear();
         const bool room = handOver.CheckRoom(fileBytes, QString(), 0, &cause);
-        EXPECT_EQ(room, left >= 10) << cause.toStdString();
+        EXPECT_EQ(room, left >= 12) << cause.toStdString();
         if (!room) {
-            EXPECT_EQ(cause, QStringLiteral("디스크 공간이 부족합니다: 청구 파일에 약 320 KB가 "
-                                            "필요하지만 %1 KB만 남아 있습니다: %2 (%3)")
+            EXPECT_EQ(cause, QStringLiteral("디스크 공간이 부족합니다: 청구 파일에 약 384 KB가 "
+                                            "필요하지만 %1 KB만 남아 있습니다: %2 (%3) 병원 전산 "
+                                            "담당자가 이 폴더가 있는 디스크의 빈 공간을 "
+                                            "확인하십시오.")
                                  .arg(left * 32)
                                  .arg(input, systemText(ENOSPC)));
             continue;
@@ -1120,10 +1163,14 @@ TEST_F(HandOverFixture, TheFreeEntriesOfADiskAreCountedForWhatStandsAtOnce) {
             const QString where = c.where == Where::Input     ? input
                                   : c.where == Where::OneDisk ? data + QStringLiteral(", ") + input
                                                               : data;
+            // Who looks at what: the free entries of the disk of that folder (or both folders).
             EXPECT_EQ(cause, QStringLiteral("디스크의 파일 항목이 부족합니다: %1 만들 수 "
-                                            "있습니다: %2 (%3)")
+                                            "있습니다: %2 (%3) 병원 전산 담당자가 %4 있는 "
+                                            "디스크의 남은 파일 항목 수를 확인하십시오.")
                                  .arg(QString::fromUtf8(c.told) + QStringLiteral(" 더"), where,
-                                      systemText(ENOSPC)));
+                                      systemText(ENOSPC),
+                                      c.where == Where::OneDisk ? QStringLiteral("이 폴더들이")
+                                                                : QStringLiteral("이 폴더가")));
             continue;
         }
         EXPECT_TRUE(cause.isEmpty()) << cause.toStdString();

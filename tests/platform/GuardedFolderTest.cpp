@@ -418,3 +418,96 @@ TEST(GuardedFolder, TheRoomLeftIsCountedInTheDisksOwnUnits) {
         EXPECT_EQ(folder.FreeBytes(), after.freeBytes);
     }
 }
+
+// What a file written into units that lie one by one takes beyond its data, by the disk's layout,
+// from each format's own figures: an ext4 inode holds 4 extents and a tree block (unit - 12) / 12
+// (340 at 4 KiB, 84 at 1 KiB), a fifth leaf needing an index block; an ext3 file its 12 direct
+// units, then indirect blocks of unit / 4 pointers; an XFS inode at least 5 extents and a btree
+// block (unit - 72) / 16; btrfs 370 bytes of metadata an extent; FAT and tmpfs nothing. A folder
+// given a name grows by a unit (its last one counted as full) where its entries take disk
+// blocks, not on tmpfs; one made takes a unit at least.
+TEST(GuardedFolder, TheRoomOfAScatteredFileCountsTheBlocksThatMapIt) {
+    using Layout = GuardedFolder::DiskRoom::Layout;
+    const struct {
+        Layout layout;
+        qint64 unit;
+        qint64 units;   // data units of the file
+        qint64 mapping; // blocks that map them at worst
+    } files[] = {
+        {Layout::Ext, 4096, 4, 0},        {Layout::Ext, 4096, 5, 1},
+        {Layout::Ext, 4096, 1360, 4},     {Layout::Ext, 4096, 1361, 6},
+        {Layout::Ext, 1024, 336, 4},      {Layout::Ext, 1024, 337, 6},
+        {Layout::Ext, 1024, 7351, 90},    {Layout::Xfs, 4096, 5, 0},
+        {Layout::Xfs, 4096, 6, 1},        {Layout::Xfs, 4096, 1256, 7},
+        {Layout::Btrfs, 4096, 1, 1},      {Layout::Btrfs, 4096, 100, 10},
+        {Layout::Unknown, 4096, 100, 10}, {Layout::Fat, 32768, 100, 0},
+        {Layout::Memory, 4096, 100, 0},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(QStringLiteral("layout %1, %2-byte units, %3 units")
+                         .arg(static_cast<int>(f.layout))
+                         .arg(f.unit)
+                         .arg(f.units)
+                         .toStdString());
+        GuardedFolder::DiskRoom room;
+        room.layout = f.layout;
+        room.unit = f.unit;
+        EXPECT_EQ(room.mappingUnits(f.units), f.mapping);
+        EXPECT_EQ(room.stored(f.units * f.unit), (f.units + f.mapping) * f.unit);
+        EXPECT_EQ(room.stored(f.units * f.unit - 1), (f.units + f.mapping) * f.unit);
+    }
+    // Two files sharing bytes: each rounds its last unit and each level of its map on its own.
+    GuardedFolder::DiskRoom ext4;
+    ext4.layout = Layout::Ext;
+    ext4.unit = 4096;
+    EXPECT_EQ(ext4.storedApart(1361 * 4096, 2), (1361 + 6 + 1 + 2) * 4096);
+    EXPECT_EQ(ext4.storedApart(1361 * 4096, 1), ext4.stored(1361 * 4096));
+
+    const struct {
+        Layout layout;
+        QStringList names;
+        bool made;
+        qint64 units;
+    } folders[] = {
+        {Layout::Ext, {QStringLiteral("H010")}, false, 1},
+        {Layout::Ext, {}, false, 0},
+        {Layout::Ext, {}, true, 1},
+        {Layout::Fat, {QStringLiteral("K020.1")}, false, 1},
+        {Layout::Memory, {QStringLiteral("H010")}, false, 0},
+        {Layout::Memory, {}, true, 1},
+    };
+    for (const auto& f : folders) {
+        SCOPED_TRACE(QStringLiteral("layout %1, %2 names, made %3")
+                         .arg(static_cast<int>(f.layout))
+                         .arg(f.names.size())
+                         .arg(f.made)
+                         .toStdString());
+        GuardedFolder::DiskRoom room;
+        room.layout = f.layout;
+        room.unit = 4096;
+        EXPECT_EQ(room.folder(f.names, f.made), f.units * 4096);
+    }
+    // 1,000 names of 20 characters on ext4's 1 KiB blocks (28 bytes an entry, 1,012 bytes a
+    // block): 28 blocks.
+    GuardedFolder::DiskRoom small;
+    small.layout = Layout::Ext;
+    small.unit = 1024;
+    EXPECT_EQ(small.folder(QStringList(1000, QString(20, QLatin1Char('n'))), false), 28 * 1024);
+}
+
+// The layout of a disk is told by its kind: tmpfs keeps nothing on a disk, a FAT disk through
+// fusefat only its folders' entries.
+TEST(GuardedFolder, TheLayoutOfADiskIsToldByItsKind) {
+    SmallDisk small(1024 * 1024);
+    if (small.mounted()) {
+        EXPECT_EQ(GuardedFolder::Open(small.path()).Room().layout,
+                  GuardedFolder::DiskRoom::Layout::Memory);
+    }
+    FatDisk fat(4096);
+    if (fat.mounted()) {
+        EXPECT_EQ(GuardedFolder::Open(fat.path()).Room().layout,
+                  GuardedFolder::DiskRoom::Layout::Fat);
+    }
+    if (!small.mounted() && !fat.mounted())
+        GTEST_SKIP() << "no small disk here";
+}

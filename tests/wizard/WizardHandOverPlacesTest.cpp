@@ -890,6 +890,13 @@ TEST_F(RoomForTheRun, EverythingWrittenAfterRecordingFindsItsRoomBeforeIt) {
         EXPECT_TRUE(told.contains(QStringLiteral("(") + QString::fromLocal8Bit(strerror(ENOSPC)) +
                                   QStringLiteral(")")))
             << told.toStdString();
+        // Under the heading, after the figures: who looks at what, that disk's free space.
+        EXPECT_TRUE(
+            told.contains(QStringLiteral(") 병원 전산 담당자가 %1 있는 디스크의 빈 공간을 "
+                                         "확인하십시오.")
+                              .arg(c.shortOf == Short::OneDisk ? QStringLiteral("이 폴더들이")
+                                                               : QStringLiteral("이 폴더가"))))
+            << told.toStdString();
 
         // The room made, the next run hands over a whole set.
         dataDisk->release();
@@ -981,11 +988,14 @@ TEST_F(RoomForTheRun, FewFreeEntriesStopTheRunBeforeRecording) {
         std::initializer_list<int> left; // free entries before the run, ascending
         const char* what;
     } cases[] = {
-        {Short::InputFolder, "the input folder's disk", {6, 9, 10, 11, 12, 20}, "청구 파일에 "},
+        {Short::InputFolder,
+         "the input folder's disk",
+         {0, 1, 2, 3, 6, 9, 10, 11, 12, 20},
+         "청구 파일에 "},
         {Short::DataFolder, "EDI_DATA_060's disk", {1, 2, 3, 4, 6, 20}, "청구 데이터베이스에 "},
         {Short::OneDisk,
          "one disk for both",
-         {6, 11, 12, 13, 14, 20},
+         {1, 2, 3, 6, 11, 12, 13, 14, 20},
          "청구 데이터베이스와 청구 파일에 "},
     };
     for (const auto& c : cases) {
@@ -1015,7 +1025,14 @@ TEST_F(RoomForTheRun, FewFreeEntriesStopTheRunBeforeRecording) {
                                                    "through: "
                                                 << told.toStdString();
             handedOver = handedOver || !refused;
-            if (!refused || !told.contains(QStringLiteral("디스크의 파일 항목이 부족합니다")))
+            if (!refused)
+                continue;
+            // The disk has bytes to spare: whichever try refuses it, the run is told of entries.
+            EXPECT_TRUE(told.contains(QStringLiteral("디스크의 파일 항목이 부족합니다")))
+                << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("디스크 공간이 부족합니다")))
+                << told.toStdString();
+            if (!told.contains(QStringLiteral("만 더 만들 수 있습니다")))
                 continue;
             // The check's own refusal: what is short of entries, the folder once, the figures.
             refusedOnce = true;
@@ -1027,6 +1044,13 @@ TEST_F(RoomForTheRun, FewFreeEntriesStopTheRunBeforeRecording) {
                       1)
                 << told.toStdString();
             EXPECT_TRUE(told.contains(QStringLiteral("만 더 만들 수 있습니다")))
+                << told.toStdString();
+            // Who looks at what: the free entries of that disk.
+            EXPECT_TRUE(
+                told.contains(QStringLiteral(") 병원 전산 담당자가 %1 있는 디스크의 남은 "
+                                             "파일 항목 수를 확인하십시오.")
+                                  .arg(c.shortOf == Short::OneDisk ? QStringLiteral("이 폴더들이")
+                                                                   : QStringLiteral("이 폴더가"))))
                 << told.toStdString();
         }
         EXPECT_TRUE(refusedOnce) << "no row was refused by the count of entries";
