@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QRegion>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 
@@ -21,14 +22,15 @@ constexpr int kTitleBar = 30;
 
 struct Screen {
     const char* what;
-    QSize available; // the screen less its taskbar
+    QSize available;  // the screen less its taskbar
+    bool lineFigures; // the treatment lines' figures are whole in sight without a sideways scroll
 };
 const Screen kScreens[] = {
-    {"1366x768 less a 40-pixel taskbar", QSize(1366, 728)},
-    {"1152x720", QSize(1152, 720)},
+    {"1366x768 less a 40-pixel taskbar", QSize(1366, 728), true},
+    {"1152x720", QSize(1152, 720), true},
     // The window as the entry places it before it is maximised (0.9 of the width), which is
-    // what the clerk has where the desktop does not maximise it.
-    {"0.9 of 1152x720's width", QSize(1037, 720)},
+    // what the clerk has where the desktop does not maximise it: the lines scroll sideways there.
+    {"0.9 of 1152x720's width", QSize(1037, 720), false},
 };
 
 // A list of the third tab and how many of its rows must be whole in sight (fewer when it has
@@ -118,6 +120,37 @@ protected:
         }
     }
 
+    // The treatment lines' price and counts, and their amount, are what the clerk checks first on
+    // a line: they lie whole inside the grid's viewport as the grid opens, with no sideways
+    // scroll, and each is as wide as its widest value.
+    void expectLineFiguresInSight() {
+        auto* view = child<QTableView>(QStringLiteral("dgK0203"));
+        ASSERT_GT(view->model()->rowCount(), 0);
+        EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+        const int margin =
+            2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        const QFontMetrics metrics(view->font());
+        int seen = 0;
+        for (int c = 0; c < view->model()->columnCount(); ++c) {
+            const QString heading = view->model()->headerData(c, Qt::Horizontal).toString();
+            if (!QStringList{"단가", "일투여", "총투여", "금액"}.contains(heading))
+                continue;
+            ++seen;
+            const std::string name = heading.toStdString();
+            const int left = view->columnViewportPosition(c);
+            EXPECT_GE(left, 0) << name;
+            EXPECT_LE(left + view->columnWidth(c), view->viewport()->width())
+                << name << " at " << left << " wide " << view->columnWidth(c) << " in "
+                << view->viewport()->width();
+            for (int row = 0; row < view->model()->rowCount(); ++row) {
+                const QString value = view->model()->index(row, c).data().toString();
+                EXPECT_GE(view->columnWidth(c), metrics.horizontalAdvance(value) + margin)
+                    << name << " row " << row << " \"" << value.toStdString() << "\"";
+            }
+        }
+        EXPECT_EQ(seen, 4);
+    }
+
     // Every button of the tab that is shown lies whole inside the window's room, is not
     // squeezed below its own least size and is covered by nothing of its parents.
     void expectButtonsReachable(int tab, const QSize& room) {
@@ -168,6 +201,8 @@ TEST_F(WizardScreen, ReviewAndHandOverTabsFitALaptopScreen) {
             EXPECT_EQ(text(view->visibleRegion().boundingRect()), text(view->rect())) << list.name;
         }
         expectDiagnosisNamesWhole(3);
+        if (screen.lineFigures)
+            expectLineFiguresInSight();
         // The patient panel is no taller than its boxes and buttons: what a small screen has to
         // spare goes to the diagnoses, not to room left empty under the panel's buttons.
         QAbstractButton* actions = button(QStringLiteral("chkcmdGetDovrik"));
