@@ -31,6 +31,9 @@ const Screen kScreens[] = {
     // The window as the entry places it before it is maximised (0.9 of the width), which is
     // what the clerk has where the desktop does not maximise it: the lines scroll sideways there.
     {"0.9 of 1152x720's width", QSize(1037, 720), false},
+    // The window restored and made as small as it goes: what it keeps in sight there it keeps
+    // on any screen.
+    {"the window's least size", QSize(), false},
 };
 
 // A list of the third tab and how many of its rows must be whole in sight (fewer when it has
@@ -53,12 +56,15 @@ std::string text(const QRect& r) {
 class WizardScreen : public WizardFixture {
 protected:
     // The window maximised on the screen: the room below the title bar, as a window manager
-    // gives it.
-    void placeOn(const Screen& screen) {
+    // gives it; for the least size, the window as small as it goes. Returns that room.
+    QSize placeOn(const Screen& screen) {
         frmEDIWork060& w = frmEDIWork060::instance();
         w.setWindowState(Qt::WindowNoState);
-        w.setGeometry(QRect(QPoint(0, 0), screen.available - QSize(0, kTitleBar)));
+        const QSize room = screen.available.isValid() ? screen.available - QSize(0, kTitleBar)
+                                                      : w.minimumSize();
+        w.setGeometry(QRect(QPoint(0, 0), room));
         QCoreApplication::processEvents();
+        return room;
     }
 
     // The sample month's health-insurance statements carry one or two diagnoses: the first
@@ -182,8 +188,7 @@ TEST_F(WizardScreen, ReviewAndHandOverTabsFitALaptopScreen) {
 
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(screen.what);
-        placeOn(screen);
-        const QSize room = screen.available - QSize(0, kTitleBar);
+        const QSize room = placeOn(screen);
         // The window takes no more than the room: its least size fits.
         EXPECT_LE(w.height(), room.height());
         EXPECT_LE(w.width(), room.width());
