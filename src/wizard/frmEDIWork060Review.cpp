@@ -395,6 +395,18 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     ui.splitPhase3Main->setStretchFactor(0, 1);
     ui.splitPhase3Main->setStretchFactor(1, 2);
     ui.splitPhase3Main->setSizes({420, 850});
+    // The clerk takes a divider's handle: the panes stay as the clerk leaves them (the handle
+    // moves the panes before it tells of the move, so the press is what counts).
+    for (QSplitter* divided : {ui.splitPhase3Main, ui.splitDetailColumns}) {
+        QSplitterHandle* handle = divided->handle(1);
+        handle->installEventFilter(new EventHook(handle, [&ui](QObject*, QEvent* e) {
+            if (e->type() == QEvent::MouseButtonPress) {
+                ui.linesRoomByClerk = true;
+                ui.linesRoomAtWidth = ui.splitPhase3Main->width();
+            }
+            return false;
+        }));
+    }
     fitReviewColumns();
 
     connectReviewGrids();
@@ -642,12 +654,6 @@ void frmEDIWork060::buildDetailPane(QSplitter* main) {
     auto* columns = new QSplitter(Qt::Horizontal, right);
     ui.splitDetailColumns = columns;
     right->addWidget(columns);
-    for (QSplitter* divided : {main, columns}) {
-        connect(divided, &QSplitter::splitterMoved, this, [&ui, main] {
-            ui.linesRoomByClerk = true;
-            ui.linesRoomAtWidth = main->width();
-        });
-    }
     right->setStretchFactor(1, 1);
     columns->addWidget(buildSummaryColumn(columns));
     columns->addWidget(buildNoteAndLineColumn(columns));

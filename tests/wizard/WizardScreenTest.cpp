@@ -6,8 +6,10 @@
 #include <QHeaderView>
 #include <QRegion>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStyle>
 #include <QTableView>
+#include <QTest>
 
 #include <algorithm>
 #include <string>
@@ -60,8 +62,8 @@ protected:
     QSize placeOn(const Screen& screen) {
         frmEDIWork060& w = frmEDIWork060::instance();
         w.setWindowState(Qt::WindowNoState);
-        const QSize room = screen.available.isValid() ? screen.available - QSize(0, kTitleBar)
-                                                      : w.minimumSize();
+        const QSize room =
+            screen.available.isValid() ? screen.available - QSize(0, kTitleBar) : w.minimumSize();
         w.setGeometry(QRect(QPoint(0, 0), room));
         QCoreApplication::processEvents();
         return room;
@@ -229,6 +231,36 @@ TEST_F(WizardScreen, ReviewAndHandOverTabsFitALaptopScreen) {
         QCoreApplication::processEvents();
         expectButtonsReachable(3, room);
     }
+}
+
+// The room the treatment lines take by themselves gives way to the clerk: a divider the clerk
+// moved stays where the clerk left it from statement to statement, until the window is resized.
+TEST_F(WizardScreen, ADividerTheClerkMovedStaysUntilTheWindowIsResized) {
+    open();
+    buildFirstClaim();
+    tabs()->setCurrentIndex(2);
+    const Screen& laptop = kScreens[1]; // 1152x720
+    placeOn(laptop);
+    auto* main = child<QSplitter>(QStringLiteral("splitPhase3Main"));
+    auto* statements = child<QTableView>(QStringLiteral("dgK0201"));
+    ASSERT_GT(statements->model()->rowCount(), 2);
+    // The clerk widens the statement grid by 150 pixels with the divider's handle.
+    const QList<int> before = main->sizes();
+    const QList<int> moved{before.at(0) + 150, before.at(1) - 150};
+    QTest::mousePress(main->handle(1), Qt::LeftButton);
+    main->setSizes(moved);
+    QTest::mouseRelease(main->handle(1), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(main->sizes(), moved);
+    for (int row : {1, 2, 0}) {
+        statements->setCurrentIndex(statements->model()->index(row, 2));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(main->sizes(), moved) << "statement " << row;
+    }
+    // A window made smaller and larger again: the lines take their room once more.
+    placeOn(kScreens[2]);
+    placeOn(laptop);
+    expectLineFiguresInSight();
 }
 
 } // namespace
