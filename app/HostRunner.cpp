@@ -38,7 +38,7 @@ QStringList HostRunner::requiredTables(const QString& fileName) {
 }
 
 namespace {
-bool checkDatabaseFile(const QString& path, QString& error) {
+bool checkDatabaseFile(const QString& path, QString& error, bool& bMissing) {
     // A FIFO, device, folder or socket at the database or at one of its journals is named as
     // what it is, before anything opens it: a FIFO would keep the host waiting for ever, and
     // none of them is a database that is merely missing.
@@ -49,6 +49,7 @@ bool checkDatabaseFile(const QString& path, QString& error) {
     }
     const QFileInfo info(path);
     if (!info.exists()) {
+        bMissing = true;
         error = QStringLiteral("데이터베이스 파일이 없습니다: %1").arg(path);
         return false;
     }
@@ -81,31 +82,48 @@ QString HostRunner::StartUpTitle() {
     return QStringLiteral("보험 청구 작업");
 }
 
-QStringList HostRunner::StartUpLines(const QString& error) {
-    return {QStringLiteral("보험 청구 작업을 시작할 수 없습니다."), error};
+QStringList HostRunner::StartUpLines(const QString& error, const QStringList& advice) {
+    return QStringList{QStringLiteral("보험 청구 작업을 시작할 수 없습니다."), error} + advice;
 }
 
-void HostRunner::tellStartUpFailure(const QString& error) {
+QStringList HostRunner::ClinicAdvice(const QString& dir) {
+    // A launcher's working folder is nobody's guess: the folder is named in full.
+    const QString folder = QDir::toNativeSeparators(QFileInfo(dir).absoluteFilePath());
+    return {QStringLiteral("병원 폴더(--clinic %1)에 %2 네 파일이 모두 있어야 합니다.")
+                .arg(folder, databaseFiles().join(QStringLiteral(", "))),
+            QStringLiteral("원장실 프로그램이 쓰는 병원 폴더를 --clinic으로 지정하십시오. 시험용 "
+                           "병원 폴더는 'edi060-sample --out 폴더'로 만들 수 있습니다.")};
+}
+
+void HostRunner::tellStartUpFailure(const QString& error, const QStringList& advice) {
     // The error stream is read by whoever starts the host from a terminal or a script; a clerk
     // who starts it from a desktop launcher has no terminal and would see nothing happen at all.
-    std::fprintf(stderr, "edi060-host: %s\n", error.toLocal8Bit().constData());
+    for (const QString& line : QStringList{error} + advice)
+        std::fprintf(stderr, "edi060-host: %s\n", line.toLocal8Bit().constData());
     // Without a widget application, or on the platform that shows nothing at all, a box would
     // wait for an answer nobody can give.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
         QGuiApplication::platformName() != QLatin1String("minimal"))
-        Services::messages().notice(StartUpTitle(), StartUpLines(error),
+        Services::messages().notice(StartUpTitle(), StartUpLines(error, advice),
                                     MessageService::Icon::Critical);
 }
 
-bool HostRunner::openClinic(const QString& dir, Connections& out, QString& error) {
+bool HostRunner::openClinic(const QString& dir, Connections& out, QString& error,
+                            QStringList* advice) {
     const QStringList files = databaseFiles();
     if (!QFileInfo(dir).isDir()) {
         error = QStringLiteral("병원 폴더가 없습니다: %1").arg(dir);
+        if (advice)
+            *advice = ClinicAdvice(dir);
         return false;
     }
     for (const QString& name : files) {
-        if (!checkDatabaseFile(QDir(dir).filePath(name), error))
+        bool bMissing = false;
+        if (!checkDatabaseFile(QDir(dir).filePath(name), error, bMissing)) {
+            if (advice && bMissing)
+                *advice = ClinicAdvice(dir);
             return false;
+        }
     }
     QSqlDatabase* targets[] = {&out.master, &out.insuPx, &out.insuUsPx, &out.ediHistory};
     for (int i = 0; i < files.size(); ++i) {
@@ -157,8 +175,9 @@ void HostRunner::closeClinic(Connections& c) {
 int HostRunner::serve(const Request& request, const std::function<int()>& eventLoop) {
     Connections connections;
     QString error;
-    if (!openClinic(request.clinic, connections, error)) {
-        tellStartUpFailure(error);
+    QStringList advice;
+    if (!openClinic(request.clinic, connections, error, &advice)) {
+        tellStartUpFailure(error, advice);
         return 1;
     }
 

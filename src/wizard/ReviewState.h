@@ -32,6 +32,7 @@ public:
 
     // Statement grid and its bars.
     QSplitter* splitPhase3Main = nullptr;
+    QSplitter* splitDetailColumns = nullptr; // the summary column beside the notes and lines
     QLineEdit* txtNameSearch = nullptr;
     QAbstractButton* cmdCustomerFindName = nullptr;
     QTableView* dgK0201 = nullptr;      // the statement grid's first split
@@ -45,6 +46,11 @@ public:
     QTableView* dgK0203 = nullptr;
     QTableView* dgK0204_M = nullptr;
     QTableView* dgK0204_J = nullptr;
+    // Whether the clerk has moved a divider of the tab since the window was last resized (to the
+    // statement pane's width linesRoomAtWidth): the treatment lines then take no room by
+    // themselves.
+    bool linesRoomByClerk = false;
+    int linesRoomAtWidth = -1;
     ReviewGridModel* gridK0201 = nullptr;
     ReviewGridModel* gridK0202 = nullptr;
     ReviewGridModel* gridK0203 = nullptr;
@@ -119,8 +125,9 @@ void growColumnsToContents(QTableView* view);
 // Keeps the other columns of the grid in sight: the column takes the width its heading, its
 // widest expected text and its rows want (as far as the grid grows columns), but no more than
 // the viewport leaves beside the others, and never less than its heading; the rest of a longer
-// text is read in the cell's tooltip.
-void yieldColumnToTheOthers(QTableView* view, int column);
+// text is read in the cell's tooltip. With lastInSight, only the others up to that column are
+// kept in sight; those after it may still need a sideways scroll.
+void yieldColumnToTheOthers(QTableView* view, int column, int lastInSight = -1);
 
 // Makes the grid show its view's current row (after the view was reopened or re-read), without
 // the grid moving the view back.

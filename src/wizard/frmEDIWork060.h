@@ -258,6 +258,9 @@ private:
     QWidget* buildSummaryColumn(QWidget* parent);
     QWidget* buildNoteAndLineColumn(QWidget* parent);
     void fitReviewColumns();
+    // The treatment lines' code-and-name column narrows so that the columns up to the amount
+    // show whole in the grid's width.
+    void yieldLineNameColumn();
     void connectReviewGrids();
     void connectNameSearch();
     void connectReviewActions();

@@ -7,6 +7,8 @@
 #include "platform/FileCause.h"
 #include "platform/Services.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -74,6 +76,12 @@ bool frmEDIWork060::BrowseOldEDI(const QString& strSelectedCheongGuNum,
     m_tabs->setTabText(2, QStringLiteral("명세서 확인"));
     m_tabs->setTabText(1, QStringLiteral("청구서 확인"));
     show();
+    // The window system maximises a window it shows anew (or one restored a moment ago) only when
+    // the program reads its events, and the load below holds the thread until it ends: without
+    // this the clerk would watch the whole load, and get the window back, at the size a restore
+    // gives it. The clerk's input and the timers wait until the load is over.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::X11ExcludeTimers);
     repaint();
 
     ResetReviewViews();

@@ -269,9 +269,10 @@ void setColumnWidths(QTableView* view) {
         view->setColumnWidth(c, fittedWidth(view, c));
 }
 
-void yieldColumnToTheOthers(QTableView* view, int column) {
+void yieldColumnToTheOthers(QTableView* view, int column, int lastInSight) {
     int others = 0;
-    for (int c = 0; c < view->model()->columnCount(); ++c)
+    const int last = lastInSight < 0 ? view->model()->columnCount() - 1 : lastInSight;
+    for (int c = 0; c <= last; ++c)
         if (c != column && !view->isColumnHidden(c))
             others += view->columnWidth(c);
     const int wanted =
@@ -394,6 +395,18 @@ void frmEDIWork060::buildReviewTab(QWidget* panel) {
     ui.splitPhase3Main->setStretchFactor(0, 1);
     ui.splitPhase3Main->setStretchFactor(1, 2);
     ui.splitPhase3Main->setSizes({420, 850});
+    // The clerk takes a divider's handle: the panes stay as the clerk leaves them (the handle
+    // moves the panes before it tells of the move, so the press is what counts).
+    for (QSplitter* divided : {ui.splitPhase3Main, ui.splitDetailColumns}) {
+        QSplitterHandle* handle = divided->handle(1);
+        handle->installEventFilter(new EventHook(handle, [&ui](QObject*, QEvent* e) {
+            if (e->type() == QEvent::MouseButtonPress) {
+                ui.linesRoomByClerk = true;
+                ui.linesRoomAtWidth = ui.splitPhase3Main->width();
+            }
+            return false;
+        }));
+    }
     fitReviewColumns();
 
     connectReviewGrids();
@@ -639,6 +652,7 @@ void frmEDIWork060::buildDetailPane(QSplitter* main) {
     QWidget* strip = reviewui::buildVisitStrip(ui, right);
     right->addWidget(strip);
     auto* columns = new QSplitter(Qt::Horizontal, right);
+    ui.splitDetailColumns = columns;
     right->addWidget(columns);
     right->setStretchFactor(1, 1);
     columns->addWidget(buildSummaryColumn(columns));
@@ -692,6 +706,14 @@ QWidget* frmEDIWork060::buildNoteAndLineColumn(QWidget* parent) {
     lower->setObjectName(QStringLiteral("SSSplitter2"));
     ui.dgK0203 = makeGrid(QStringLiteral("dgK0203"), ui.gridK0203, lower);
     ui.dgK0203->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A line's price, counts and amount are what the clerk checks first: they stay in sight
+    // whatever the grid's width, and the code with its name gives up the room they lack.
+    ui.dgK0203->viewport()->installEventFilter(
+        new EventHook(ui.dgK0203, [this](QObject*, QEvent* e) {
+            if (e->type() == QEvent::Resize)
+                yieldLineNameColumn();
+            return false;
+        }));
     lower->addWidget(captioned(QStringLiteral("진료내역"), ui.dgK0203, lower));
     ui.dgK0204_J = makeGrid(QStringLiteral("dgK0204_J"), ui.gridK0204_J, lower);
     ui.dgK0204_J->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -714,6 +736,46 @@ void frmEDIWork060::fitReviewColumns() {
     // columns the clerk edits: a small screen narrows the treatment lines rather than them.
     keepColumnsInSight(ui.dgK0202);
     SetReferenceColumns(false, false);
+}
+
+namespace {
+// Moves up to wanted pixels from the first pane of the splitter to the second, as far as the
+// first pane's least width allows.
+void takeFromFirstPane(QSplitter* splitter, int wanted) {
+    const QList<int> sizes = splitter->sizes();
+    QWidget* first = splitter->widget(0);
+    const int spare =
+        sizes.at(0) - std::max(first->minimumSizeHint().width(), first->minimumWidth());
+    const int give = std::min(wanted, spare);
+    if (give > 0)
+        splitter->setSizes({sizes.at(0) - give, sizes.at(1) + give});
+}
+} // namespace
+
+void frmEDIWork060::yieldLineNameColumn() {
+    ReviewState& ui = *m_review;
+    // The columns are "분류", "1/2", "항", "목", "줄", "단가", "일투여", "총투여", "금액", "경혈":
+    // the acupuncture points after the amount may need a sideways scroll.
+    constexpr int kAmountColumn = 8;
+    QTableView* lines = ui.dgK0203;
+    // The lines get the room for the code with the longest name they are made for, the figures
+    // and the amount: first from the summary column, then from the statement grid, each down to
+    // its least width. On a small laptop's screen the lines are read on every statement, while
+    // the statement grid keeps its rows and scrolls sideways anyway. Once the clerk has moved a
+    // divider, the clerk's choice stands until the window is resized.
+    QSplitter* main = ui.splitPhase3Main;
+    if (main->width() != ui.linesRoomAtWidth)
+        ui.linesRoomByClerk = false;
+    if (main->isVisible() && !ui.linesRoomByClerk) {
+        int needed = reviewui::fittedWidth(lines, 0);
+        for (int c = 1; c <= kAmountColumn; ++c)
+            if (!lines->isColumnHidden(c))
+                needed += lines->columnWidth(c);
+        // The room the statement grid gives the right pane is shared out there again.
+        for (QSplitter* splitter : {ui.splitDetailColumns, main, ui.splitDetailColumns})
+            takeFromFirstPane(splitter, needed - lines->viewport()->width());
+    }
+    reviewui::yieldColumnToTheOthers(lines, 0, kAmountColumn);
 }
 
 // ---- The tab's behaviour ----
@@ -944,6 +1006,7 @@ void frmEDIWork060::RefreshCurrentStatement(qint64 lastRow) {
         reviewui::growColumnsToContents(view);
     }
     reviewui::yieldColumnToTheOthers(ui.dgK0202, 0);
+    yieldLineNameColumn();
     RefreshCurrentLine(-1); // dgK0203 was bound anew
     for (QAbstractButton* b : ui.ssrMyeongTugJungTool)
         b->setEnabled(!noStatement);

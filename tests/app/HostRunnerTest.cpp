@@ -524,18 +524,31 @@ TEST(HostRunner, TellsWhatStandsAtAClinicDatabaseNameAndLeavesTheFolderAlone) {
 // a screen), and still written to the error stream for a terminal or a script. The wizard does not
 // open and nothing in the clinic folder is made or changed.
 TEST(HostRunner, StartUpFailuresAreShownInABoxAndWrittenToTheErrorStream) {
-    enum class Fault { NoFolder, NoDatabase, ForeignFile, NoTables };
+    enum class Fault { NoFolder, RelativeFolder, NoDatabase, NoMaster, ForeignFile, NoTables };
+    // What the clerk is told to do when the folder or a database is not there at all: the folder
+    // the host was given, in full, the four files it must hold and what makes them. A file that is
+    // there but wrong is no matter of the folder named.
+    const char* const advice = "병원 폴더(--clinic %1)에 master.db, insupx.db, insuuspx.db, "
+                               "edihistory.db 네 파일이 모두 있어야 합니다.\n"
+                               "원장실 프로그램이 쓰는 병원 폴더를 --clinic으로 지정하십시오. "
+                               "시험용 병원 폴더는 'edi060-sample --out 폴더'로 만들 수 있습니다.";
     const struct {
         const char* what;
         Fault fault;
-        const char* told; // the failure's line in the box (%1: the clinic folder)
+        const char* told; // the failure's line in the box (%1: the clinic folder, %2: as given)
+        const char* todo; // the lines after it (%1: the folder given, in full), or none
     } cases[] = {
-        {"no clinic folder", Fault::NoFolder, "병원 폴더가 없습니다: %1/none"},
-        {"a database missing", Fault::NoDatabase, "데이터베이스 파일이 없습니다: %1/insupx.db"},
+        {"no clinic folder", Fault::NoFolder, "병원 폴더가 없습니다: %1/none", advice},
+        {"no clinic folder, given from the working folder", Fault::RelativeFolder,
+         "병원 폴더가 없습니다: %2", advice},
+        {"a database missing", Fault::NoDatabase, "데이터베이스 파일이 없습니다: %1/insupx.db",
+         advice},
+        {"the master database missing", Fault::NoMaster,
+         "데이터베이스 파일이 없습니다: %1/master.db", advice},
         {"a file of another kind under a database's name", Fault::ForeignFile,
-         "데이터베이스 파일이 아닙니다: %1/edihistory.db"},
+         "데이터베이스 파일이 아닙니다: %1/edihistory.db", nullptr},
         {"a database without the tables read", Fault::NoTables,
-         "데이터베이스 파일에 필요한 테이블이 없습니다: %1/edihistory.db (EDIHistory)"},
+         "데이터베이스 파일에 필요한 테이블이 없습니다: %1/edihistory.db (EDIHistory)", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -550,8 +563,15 @@ TEST(HostRunner, StartUpFailuresAreShownInABoxAndWrittenToTheErrorStream) {
         case Fault::NoFolder:
             request.clinic = clinic + "/none";
             break;
+        case Fault::RelativeFolder:
+            request.clinic = QDir::current().relativeFilePath(clinic + "/none");
+            ASSERT_TRUE(QDir::isRelativePath(request.clinic));
+            break;
         case Fault::NoDatabase:
             ASSERT_TRUE(QFile::remove(clinic + "/insupx.db"));
+            break;
+        case Fault::NoMaster:
+            ASSERT_TRUE(QFile::remove(clinic + "/master.db"));
             break;
         case Fault::ForeignFile:
             ASSERT_TRUE(QFile::remove(clinic + "/edihistory.db"));
@@ -578,15 +598,29 @@ TEST(HostRunner, StartUpFailuresAreShownInABoxAndWrittenToTheErrorStream) {
         EXPECT_EQ(rc, 1);
         EXPECT_FALSE(waited);
         EXPECT_FALSE(frmEDIWork060::exists());
-        const QString told = QString::fromUtf8(c.told).arg(clinic);
+        const QString told = QString::fromUtf8(c.told)
+                                 .replace(QStringLiteral("%1"), clinic)
+                                 .replace(QStringLiteral("%2"), request.clinic);
+        const QString given = c.fault == Fault::NoFolder || c.fault == Fault::RelativeFolder
+                                  ? clinic + "/none"
+                                  : clinic;
+        const QStringList todo = c.todo ? QString::fromUtf8(c.todo)
+                                              .replace(QStringLiteral("%1"), given)
+                                              .split(QLatin1Char('\n'))
+                                        : QStringList();
         ASSERT_EQ(services.messages().shown().size(), 1);
         const FakeMessageService::Shown& box = services.messages().shown().first();
         EXPECT_EQ(box.title, QStringLiteral("보험 청구 작업"));
         EXPECT_EQ(box.text.toStdString(),
-                  (QStringLiteral("보험 청구 작업을 시작할 수 없습니다.\n") + told).toStdString());
+                  (QStringList{QStringLiteral("보험 청구 작업을 시작할 수 없습니다."), told} + todo)
+                      .join(QLatin1Char('\n'))
+                      .toStdString());
         EXPECT_EQ(box.icon, MessageService::Icon::Critical);
         EXPECT_FALSE(box.question);
-        EXPECT_EQ(written.toStdString(), ("edi060-host: " + told + "\n").toStdString());
+        QString lines;
+        for (const QString& line : QStringList{told} + todo)
+            lines += "edi060-host: " + line + "\n";
+        EXPECT_EQ(written.toStdString(), lines.toStdString());
         EXPECT_EQ(everyEntry(clinic), before);
         EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty())
             << QSqlDatabase::connectionNames().join(", ").toStdString();

@@ -18,10 +18,16 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 
 using namespace wizardtest;
 
 namespace {
+
+std::string text(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+           "x" + std::to_string(r.height());
+}
 
 // Adds to behind the caption of every wizard window on the screen whenever a message shows.
 void recordWizardsBehind(WatchedMessages& watched, QStringList& behind) {
@@ -528,3 +534,52 @@ TEST_F(WizardBrowse, ARefusedBrowseShowsNoClaimScreenBehindItsMessage) {
 }
 
 } // namespace
+
+// The browse opens maximised like a new claim, whatever the window was before, and is so already
+// when the host's call returns: the load holds the thread, so a window still at the size a restore
+// gives it (0.9 of the screen) would stay so before the clerk's eyes for the whole load.
+TEST_F(WizardBrowse, OpensMaximisedLikeANewClaim) {
+    enum class Before { NoWindow, NewClaim, Restored, Minimised };
+    const struct {
+        const char* what;
+        Before before;
+    } cases[] = {
+        {"no window yet (the host's own browse)", Before::NoWindow},
+        {"the new claim's window", Before::NewClaim},
+        {"the window the clerk restored", Before::Restored},
+        {"the window the clerk minimised", Before::Minimised},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        switch (c.before) {
+        case Before::NoWindow:
+            frmEDIWork060::destroyInstance();
+            break;
+        case Before::NewClaim:
+            open();
+            break;
+        case Before::Restored:
+            open().setWindowState(Qt::WindowNoState);
+            break;
+        case Before::Minimised:
+            open().setWindowState(Qt::WindowMinimized);
+            break;
+        }
+        QCoreApplication::processEvents();
+        browse(QStringLiteral("2005030001"), QStringLiteral("보험"), QStringLiteral("원청구"),
+               claimDatabase);
+        frmEDIWork060& w = frmEDIWork060::instance();
+        ASSERT_TRUE(w.isBrowseLoaded());
+        EXPECT_TRUE(w.windowState() & Qt::WindowMaximized) << w.windowState();
+        EXPECT_FALSE(w.windowState() & Qt::WindowMinimized) << w.windowState();
+        const QRect room = w.screen()->availableGeometry();
+        EXPECT_EQ(text(w.frameGeometry()), text(room));
+        // Nothing left over from the load sets it back once the host's loop runs.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w.windowState() & Qt::WindowMaximized) << w.windowState();
+        EXPECT_EQ(text(w.frameGeometry()), text(room));
+        EXPECT_TRUE(services.messages().shown().isEmpty())
+            << shownTexts().join(QStringLiteral(" | ")).toStdString();
+        w.close();
+    }
+}

@@ -5,8 +5,11 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QRegion>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStyle>
 #include <QTableView>
+#include <QTest>
 
 #include <algorithm>
 #include <string>
@@ -21,14 +24,18 @@ constexpr int kTitleBar = 30;
 
 struct Screen {
     const char* what;
-    QSize available; // the screen less its taskbar
+    QSize available;  // the screen less its taskbar
+    bool lineFigures; // the treatment lines' figures are whole in sight without a sideways scroll
 };
 const Screen kScreens[] = {
-    {"1366x768 less a 40-pixel taskbar", QSize(1366, 728)},
-    {"1152x720", QSize(1152, 720)},
+    {"1366x768 less a 40-pixel taskbar", QSize(1366, 728), true},
+    {"1152x720", QSize(1152, 720), true},
     // The window as the entry places it before it is maximised (0.9 of the width), which is
-    // what the clerk has where the desktop does not maximise it.
-    {"0.9 of 1152x720's width", QSize(1037, 720)},
+    // what the clerk has where the desktop does not maximise it: the lines scroll sideways there.
+    {"0.9 of 1152x720's width", QSize(1037, 720), false},
+    // The window restored and made as small as it goes: what it keeps in sight there it keeps
+    // on any screen.
+    {"the window's least size", QSize(), false},
 };
 
 // A list of the third tab and how many of its rows must be whole in sight (fewer when it has
@@ -51,12 +58,15 @@ std::string text(const QRect& r) {
 class WizardScreen : public WizardFixture {
 protected:
     // The window maximised on the screen: the room below the title bar, as a window manager
-    // gives it.
-    void placeOn(const Screen& screen) {
+    // gives it; for the least size, the window as small as it goes. Returns that room.
+    QSize placeOn(const Screen& screen) {
         frmEDIWork060& w = frmEDIWork060::instance();
         w.setWindowState(Qt::WindowNoState);
-        w.setGeometry(QRect(QPoint(0, 0), screen.available - QSize(0, kTitleBar)));
+        const QSize room =
+            screen.available.isValid() ? screen.available - QSize(0, kTitleBar) : w.minimumSize();
+        w.setGeometry(QRect(QPoint(0, 0), room));
         QCoreApplication::processEvents();
+        return room;
     }
 
     // The sample month's health-insurance statements carry one or two diagnoses: the first
@@ -118,6 +128,37 @@ protected:
         }
     }
 
+    // The treatment lines' price and counts, and their amount, are what the clerk checks first on
+    // a line: they lie whole inside the grid's viewport as the grid opens, with no sideways
+    // scroll, and each is as wide as its widest value.
+    void expectLineFiguresInSight() {
+        auto* view = child<QTableView>(QStringLiteral("dgK0203"));
+        ASSERT_GT(view->model()->rowCount(), 0);
+        EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+        const int margin =
+            2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        const QFontMetrics metrics(view->font());
+        int seen = 0;
+        for (int c = 0; c < view->model()->columnCount(); ++c) {
+            const QString heading = view->model()->headerData(c, Qt::Horizontal).toString();
+            if (!QStringList{"단가", "일투여", "총투여", "금액"}.contains(heading))
+                continue;
+            ++seen;
+            const std::string name = heading.toStdString();
+            const int left = view->columnViewportPosition(c);
+            EXPECT_GE(left, 0) << name;
+            EXPECT_LE(left + view->columnWidth(c), view->viewport()->width())
+                << name << " at " << left << " wide " << view->columnWidth(c) << " in "
+                << view->viewport()->width();
+            for (int row = 0; row < view->model()->rowCount(); ++row) {
+                const QString value = view->model()->index(row, c).data().toString();
+                EXPECT_GE(view->columnWidth(c), metrics.horizontalAdvance(value) + margin)
+                    << name << " row " << row << " \"" << value.toStdString() << "\"";
+            }
+        }
+        EXPECT_EQ(seen, 4);
+    }
+
     // Every button of the tab that is shown lies whole inside the window's room, is not
     // squeezed below its own least size and is covered by nothing of its parents.
     void expectButtonsReachable(int tab, const QSize& room) {
@@ -149,8 +190,7 @@ TEST_F(WizardScreen, ReviewAndHandOverTabsFitALaptopScreen) {
 
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(screen.what);
-        placeOn(screen);
-        const QSize room = screen.available - QSize(0, kTitleBar);
+        const QSize room = placeOn(screen);
         // The window takes no more than the room: its least size fits.
         EXPECT_LE(w.height(), room.height());
         EXPECT_LE(w.width(), room.width());
@@ -168,6 +208,8 @@ TEST_F(WizardScreen, ReviewAndHandOverTabsFitALaptopScreen) {
             EXPECT_EQ(text(view->visibleRegion().boundingRect()), text(view->rect())) << list.name;
         }
         expectDiagnosisNamesWhole(3);
+        if (screen.lineFigures)
+            expectLineFiguresInSight();
         // The patient panel is no taller than its boxes and buttons: what a small screen has to
         // spare goes to the diagnoses, not to room left empty under the panel's buttons.
         QAbstractButton* actions = button(QStringLiteral("chkcmdGetDovrik"));
@@ -189,6 +231,36 @@ TEST_F(WizardScreen, ReviewAndHandOverTabsFitALaptopScreen) {
         QCoreApplication::processEvents();
         expectButtonsReachable(3, room);
     }
+}
+
+// The room the treatment lines take by themselves gives way to the clerk: a divider the clerk
+// moved stays where the clerk left it from statement to statement, until the window is resized.
+TEST_F(WizardScreen, ADividerTheClerkMovedStaysUntilTheWindowIsResized) {
+    open();
+    buildFirstClaim();
+    tabs()->setCurrentIndex(2);
+    const Screen& laptop = kScreens[1]; // 1152x720
+    placeOn(laptop);
+    auto* main = child<QSplitter>(QStringLiteral("splitPhase3Main"));
+    auto* statements = child<QTableView>(QStringLiteral("dgK0201"));
+    ASSERT_GT(statements->model()->rowCount(), 2);
+    // The clerk widens the statement grid by 150 pixels with the divider's handle.
+    const QList<int> before = main->sizes();
+    const QList<int> moved{before.at(0) + 150, before.at(1) - 150};
+    QTest::mousePress(main->handle(1), Qt::LeftButton);
+    main->setSizes(moved);
+    QTest::mouseRelease(main->handle(1), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(main->sizes(), moved);
+    for (int row : {1, 2, 0}) {
+        statements->setCurrentIndex(statements->model()->index(row, 2));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(main->sizes(), moved) << "statement " << row;
+    }
+    // A window made smaller and larger again: the lines take their room once more.
+    placeOn(kScreens[2]);
+    placeOn(laptop);
+    expectLineFiguresInSight();
 }
 
 } // namespace
