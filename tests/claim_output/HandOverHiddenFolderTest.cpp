@@ -1,0 +1,269 @@
+#include "ClaimOutputFixture.h"
+#include "claim_build/ClaimWorkLock.h"
+#include "claim_output/SamFileSet.h"
+#include "platform/GuardedFolder.h"
+#include "support/FatDisk.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+using namespace claimtest;
+
+namespace {
+
+const QString kHidden = QString::fromLatin1(SamFileSet::kStagingFolder);
+const QString kFuseKept = QStringLiteral(".fuse_hidden000012340000001");
+const QString kNfsKept = QStringLiteral(".nfs000000000012abcd00000001");
+
+QString busyFor(const QString& folder) {
+    return QStringLiteral("다른 창 또는 다른 프로그램이 KTEDI 입력 폴더에 청구 파일을 넘기는 "
+                          "중입니다. 그 작업을 마친 뒤에 다시 진행하십시오: ") +
+           folder;
+}
+
+bool removeFolder(const QString& path) {
+    return ::rmdir(QFile::encodeName(path).constData()) == 0;
+}
+
+// Every name in a folder, hidden ones included, in order, one space between.
+std::string namesIn(const QString& folder) {
+    QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    names.sort();
+    return names.join(' ').toStdString();
+}
+
+// An input folder with an earlier claim file the EDI client may be reading.
+QString inputFolder(const QTemporaryDir& dir, const QString& name) {
+    const QString folder = dir.filePath(name);
+    EXPECT_TRUE(QDir().mkpath(folder));
+    writeFile(folder + "/H010", "earlier claim");
+    return folder;
+}
+
+// Sets the lock's and the folders' test hooks for the life of the object.
+struct HooksScope {
+    HooksScope() = default;
+    HooksScope(const HooksScope&) = delete;
+    HooksScope& operator=(const HooksScope&) = delete;
+    ~HooksScope() {
+        ClaimWorkLock::TestHook() = nullptr;
+        GuardedFolder::FolderTestHook() = nullptr;
+    }
+};
+
+} // namespace
+
+// A disk that keeps the lock file, removed while still open, under a name of its own until it has
+// handled the close (a FUSE disk's ".fuse_hidden...", an NFS share's ".nfs...") refuses the hidden
+// folder's removal for that moment: the removal is tried again until the disk lets go, and the
+// hidden folder goes. Anything else in it keeps it there at once, without waiting.
+TEST(HandOverHiddenFolder, GoesOnceTheDiskLetsGoOfTheRemovedLockFile) {
+    enum class Through { Release, Recovery };
+    const struct {
+        const char* name;
+        Through through;
+        QStringList planted; // put in the hidden folder when the lock file is removed
+        QStringList letGo;   // removed again a moment later, as the disk does after the close
+        bool gone;           // the hidden folder is gone after
+        bool waits;          // the removal is tried more than once
+    } cases[] = {
+        {"a FUSE disk keeps the lock file a moment",
+         Through::Release,
+         {kFuseKept},
+         {kFuseKept},
+         true,
+         true},
+        {"an NFS share keeps it a moment", Through::Release, {kNfsKept}, {kNfsKept}, true, true},
+        {"two kept files",
+         Through::Release,
+         {kFuseKept, kNfsKept},
+         {kFuseKept, kNfsKept},
+         true,
+         true},
+        {"the recovery's lock kept a moment",
+         Through::Recovery,
+         {kFuseKept},
+         {kFuseKept},
+         true,
+         true},
+        {"a file of someone else's", Through::Release, {"notes.txt"}, {}, false, false},
+        {"a kept file beside someone else's",
+         Through::Release,
+         {kFuseKept, "notes.txt"},
+         {kFuseKept},
+         false,
+         false},
+        {"the recovery finds someone else's", Through::Recovery, {"notes.txt"}, {}, false, false},
+        {"a disk that never lets go", Through::Release, {kFuseKept}, {}, false, true},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = inputFolder(dir, QStringLiteral("kept%1").arg(n++));
+        const QString hidden = folder + "/" + kHidden;
+        SamFileSet::HandOver handOver;
+        QString cause;
+        if (c.through == Through::Release) {
+            ASSERT_TRUE(handOver.Take(folder, QString(), &cause)) << cause.toStdString();
+        } else {
+            ASSERT_TRUE(QDir().mkpath(hidden)); // what a killed run left: nothing to finish
+        }
+
+        HooksScope hooks;
+        std::unique_ptr<std::thread> disk;
+        ClaimWorkLock::TestHook() = [&](ClaimWorkLock::Step step) {
+            if (step != ClaimWorkLock::Step::Removed || disk)
+                return;
+            for (const QString& name : c.planted)
+                writeFile(hidden + "/" + name, "removed while open");
+            // The disk handles the close some time after the system passed it on.
+            disk = std::make_unique<std::thread>([&hidden, &c] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                for (const QString& name : c.letGo)
+                    QFile::remove(hidden + "/" + name);
+            });
+        };
+        int tries = 0;
+        GuardedFolder::FolderTestHook() = [&](GuardedFolder::FolderStep step, const QString& name) {
+            if (step == GuardedFolder::FolderStep::Removing && name == kHidden)
+                ++tries;
+        };
+        QString told;
+        if (c.through == Through::Release)
+            handOver.Release();
+        else
+            told = SamFileSet::RecoverHandOver(folder);
+        ClaimWorkLock::TestHook() = nullptr;
+        if (disk)
+            disk->join();
+
+        EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+        EXPECT_EQ(tries > 1, c.waits) << tries << " tries";
+        EXPECT_EQ(!QFileInfo::exists(hidden), c.gone) << namesIn(hidden);
+        if (!c.gone) {
+            QStringList kept;
+            for (const QString& name : c.planted)
+                if (!c.letGo.contains(name))
+                    kept << name;
+            kept.sort();
+            EXPECT_EQ(namesIn(hidden), kept.join(' ').toStdString())
+                << "what is not the module's stays as it stood";
+        }
+        EXPECT_EQ(namesIn(folder), c.gone ? "H010" : kHidden.toStdString() + " H010");
+        EXPECT_EQ(readFile(folder + "/H010"), "earlier claim");
+    }
+}
+
+// Another hand-over of this account makes the hidden folder and removes it again when it ends;
+// under load it does so between the looks of a take. A hidden folder that comes and goes under the
+// take is looked for anew; still doing so after the last look, or found made again by this
+// account with that hand-over's lock in it, it is that hand-over at work: never a missing folder,
+// never another account's.
+TEST(HandOverHiddenFolder, AFolderComingAndGoingUnderTheTakeIsAnotherHandOverAtWork) {
+    enum class When { AfterItsMaking, BeforeTheLockFile, AtAnotherAccountsRemoval };
+    const struct {
+        const char* name;
+        When when;
+        int times;  // how often the other hand-over strikes (-1: every time)
+        bool taken; // else told the busy sentence
+    } cases[] = {
+        {"removed after its making, once", When::AfterItsMaking, 1, true},
+        {"removed before the lock file, once", When::BeforeTheLockFile, 1, true},
+        {"removed after its making, every time", When::AfterItsMaking, -1, false},
+        {"removed before the lock file, every time", When::BeforeTheLockFile, -1, false},
+        {"another account's folder made anew by this account's hand-over",
+         When::AtAnotherAccountsRemoval, 1, false},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = inputFolder(dir, QStringLiteral("race%1").arg(n++));
+        const QString hidden = folder + "/" + kHidden;
+        if (c.when == When::AtAnotherAccountsRemoval) {
+            ASSERT_TRUE(QDir().mkpath(hidden));
+            if (::chown(QFile::encodeName(hidden).constData(), 65534, 65534) != 0) {
+                std::printf("[ SKIPPED  ] %s: only root gives a folder away\n", c.name);
+                continue;
+            }
+        }
+        HooksScope hooks;
+        int struck = 0;
+        const auto strike = [&] { return c.times < 0 || struck < c.times; };
+        // The other hand-over's lock, held while it works in the folder it made anew.
+        std::unique_ptr<QLockFile> other;
+        ClaimWorkLock::TestHook() = [&](ClaimWorkLock::Step step) {
+            if (c.when == When::BeforeTheLockFile && step == ClaimWorkLock::Step::BeforeTake &&
+                strike() && removeFolder(hidden))
+                ++struck;
+        };
+        GuardedFolder::FolderTestHook() = [&](GuardedFolder::FolderStep step, const QString& name) {
+            if (name != kHidden || !strike())
+                return;
+            if (c.when == When::AfterItsMaking && step == GuardedFolder::FolderStep::Made &&
+                removeFolder(hidden))
+                ++struck;
+            if (c.when == When::AtAnotherAccountsRemoval &&
+                step == GuardedFolder::FolderStep::Removing) {
+                // This account's other hand-over cleared the left-over folder and made its own.
+                ASSERT_TRUE(removeFolder(hidden));
+                ASSERT_TRUE(QDir().mkpath(hidden));
+                other = std::make_unique<QLockFile>(hidden + "/lock");
+                ASSERT_TRUE(other->tryLock(0));
+                ++struck;
+            }
+        };
+        SamFileSet::HandOver handOver;
+        QString cause;
+        const bool taken = handOver.Take(folder, QString(), &cause);
+        ClaimWorkLock::TestHook() = nullptr;
+        GuardedFolder::FolderTestHook() = nullptr;
+
+        EXPECT_GE(struck, 1);
+        EXPECT_EQ(taken, c.taken) << cause.toStdString();
+        if (c.taken) {
+            EXPECT_TRUE(QFileInfo(hidden + "/lock").isFile());
+            handOver.Release();
+        } else {
+            EXPECT_EQ(cause, busyFor(folder));
+        }
+        EXPECT_EQ(readFile(folder + "/H010"), "earlier claim");
+        if (other) {
+            EXPECT_EQ(namesIn(hidden), "lock") << "the other hand-over's lock stays";
+            other->unlock();
+            removeFolder(hidden);
+        }
+        EXPECT_EQ(namesIn(folder), "H010") << "nothing left behind";
+    }
+}
+
+// On a FAT disk through fusefat the lock file removed while open lives on as ".fuse_hidden..."
+// until fusefat has handled the close: many hand-overs in a row leave no hidden folder behind.
+TEST(HandOverHiddenFolder, NoneStaysOnAFuseDisk) {
+    FatDisk disk;
+    if (!disk.mounted()) {
+        std::printf("[ SKIPPED  ] no fusefat, mkfs.vfat or /dev/fuse\n");
+        return;
+    }
+    const QString folder = disk.path();
+    writeFile(folder + "/H010", "earlier claim");
+    for (int run = 0; run < 40; ++run) {
+        SCOPED_TRACE(run);
+        SamFileSet::HandOver handOver;
+        QString cause;
+        ASSERT_TRUE(handOver.Take(folder, QString(), &cause)) << cause.toStdString();
+        handOver.Release();
+        ASSERT_EQ(namesIn(folder), "H010") << namesIn(folder + "/" + kHidden);
+    }
+}
