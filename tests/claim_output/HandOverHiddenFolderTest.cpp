@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -249,7 +250,9 @@ TEST(HandOverHiddenFolder, AFolderComingAndGoingUnderTheTakeIsAnotherHandOverAtW
 }
 
 // On a FAT disk through fusefat the lock file removed while open lives on as ".fuse_hidden..."
-// until fusefat has handled the close: many hand-overs in a row leave no hidden folder behind.
+// until fusefat has handled its last close, which comes after the removal of the hidden folder
+// now and then, and always while another descriptor of it is still open: no hidden folder stays
+// behind either way.
 TEST(HandOverHiddenFolder, NoneStaysOnAFuseDisk) {
     FatDisk disk;
     if (!disk.mounted()) {
@@ -257,13 +260,42 @@ TEST(HandOverHiddenFolder, NoneStaysOnAFuseDisk) {
         return;
     }
     const QString folder = disk.path();
+    const QString hidden = folder + "/" + kHidden;
     writeFile(folder + "/H010", "earlier claim");
-    for (int run = 0; run < 40; ++run) {
-        SCOPED_TRACE(run);
-        SamFileSet::HandOver handOver;
-        QString cause;
-        ASSERT_TRUE(handOver.Take(folder, QString(), &cause)) << cause.toStdString();
-        handOver.Release();
-        ASSERT_EQ(namesIn(folder), "H010") << namesIn(folder + "/" + kHidden);
+    const struct {
+        const char* name;
+        bool openElsewhere; // the lock file is open elsewhere until a moment after its removal
+        int runs;
+    } cases[] = {
+        {"the lock file closed at its removal", false, 20},
+        {"the lock file open elsewhere a moment longer", true, 3},
+    };
+    for (const auto& c : cases) {
+        for (int run = 0; run < c.runs; ++run) {
+            SCOPED_TRACE(c.name + std::string(", run ") + std::to_string(run));
+            SamFileSet::HandOver handOver;
+            QString cause;
+            ASSERT_TRUE(handOver.Take(folder, QString(), &cause)) << cause.toStdString();
+            HooksScope hooks;
+            int elsewhere = -1;
+            std::unique_ptr<std::thread> closing;
+            ClaimWorkLock::TestHook() = [&](ClaimWorkLock::Step step) {
+                if (!c.openElsewhere)
+                    return;
+                if (step == ClaimWorkLock::Step::Unlocking)
+                    elsewhere = ::open(QFile::encodeName(hidden + "/lock").constData(), O_RDONLY);
+                if (step == ClaimWorkLock::Step::Removed && elsewhere >= 0)
+                    closing = std::make_unique<std::thread>([elsewhere] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                        ::close(elsewhere);
+                    });
+            };
+            handOver.Release();
+            ClaimWorkLock::TestHook() = nullptr;
+            if (closing)
+                closing->join();
+            EXPECT_EQ(c.openElsewhere, elsewhere >= 0);
+            ASSERT_EQ(namesIn(folder), "H010") << namesIn(hidden);
+        }
     }
 }
