@@ -35,6 +35,8 @@ const QString kProbePrefix = QStringLiteral(".edi060-probe-");
 // within a fraction of a second.
 constexpr std::chrono::milliseconds kHeldNamesWait{2000};
 constexpr std::chrono::milliseconds kHeldNamesPause{20};
+// How many times a folder found empty after a refused removal is tried again.
+constexpr int kEmptyLooks = 3;
 
 QByteArray native(const QString& name) {
     return QFile::encodeName(name);
@@ -306,23 +308,32 @@ bool GuardedFolder::RemoveFolder(const QString& name, QString* cause) const {
 bool GuardedFolder::RemoveEmptiedFolder(const QString& name, QString* cause) const {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point until = Clock::now() + kHeldNamesWait;
+    const auto& hook = FolderTestHook();
+    // A folder found empty (or gone) right after its removal was refused: what stood in the way
+    // went in between, as the disk let go of it, or the refusal has another cause, which a few
+    // more tries tell apart.
+    int emptyLooks = 0;
     for (;;) {
-        if (const auto& hook = FolderTestHook())
+        if (hook)
             hook(FolderStep::Removing, name);
         QString why;
         if (RemoveFolder(name, &why))
             return true;
-        bool heldOnly = false;
+        if (hook)
+            hook(FolderStep::Refused, name);
+        bool again = false;
         if (Clock::now() < until) {
             const int fd = ::openat(m_fd, native(name).constData(),
                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
             if (fd >= 0) {
                 const QStringList left = GuardedFolder(fd, pathOf(name)).names();
-                heldOnly = !left.isEmpty() &&
-                           std::all_of(left.begin(), left.end(), &GuardedFolder::IsHeldRemovedName);
+                again = std::all_of(left.begin(), left.end(), &GuardedFolder::IsHeldRemovedName) &&
+                        (!left.isEmpty() || ++emptyLooks <= kEmptyLooks);
+            } else {
+                again = errno == ENOENT && ++emptyLooks <= kEmptyLooks;
             }
         }
-        if (!heldOnly) {
+        if (!again) {
             setCause(cause, why);
             return false;
         }

@@ -82,7 +82,9 @@ public:
     // has handled the close (a FUSE disk's ".fuse_hidden...", an NFS share's ".nfs..."), which the
     // system passes on without waiting, refuses the removal until then: while nothing but such
     // names stands in the folder, the removal is tried again with short pauses for up to about
-    // two seconds. Anything else in it leaves it at once, false with the cause.
+    // two seconds (a folder found empty after a refusal a few times only: the name may have gone
+    // in between, or the refusal has another cause). Anything else in it leaves it at once, false
+    // with the cause.
     bool RemoveEmptiedFolder(const QString& name, QString* cause = nullptr) const;
     // Whether name is one a disk gives a removed file it still holds open.
     static bool IsHeldRemovedName(const QString& name);
@@ -193,9 +195,9 @@ public:
     // taken as the disk's refusal of that mode change, as a disk that refuses modes gives it.
     static std::function<int(const QString& path)>& ModeTestHook();
     // For tests: called with the name of a folder of the module's when Own has made it (or found
-    // it made) and not yet opened it (Made), and before every try of RemoveEmptiedFolder
-    // (Removing).
-    enum class FolderStep { Made, Removing };
+    // it made) and not yet opened it (Made), before every try of RemoveEmptiedFolder (Removing)
+    // and after every refused one, before what is left in the folder is looked at (Refused).
+    enum class FolderStep { Made, Removing, Refused };
     static std::function<void(FolderStep step, const QString& name)>& FolderTestHook();
 
     // The name of a stranger's object at name, as the clerk is told it.

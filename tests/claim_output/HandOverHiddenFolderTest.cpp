@@ -70,42 +70,29 @@ struct HooksScope {
 // hidden folder goes. Anything else in it keeps it there at once, without waiting.
 TEST(HandOverHiddenFolder, GoesOnceTheDiskLetsGoOfTheRemovedLockFile) {
     enum class Through { Release, Recovery };
+    // When the disk lets go of the kept names: a moment after the close, between a refused removal
+    // and the look into the folder, or never.
+    enum class LetGo { Later, AtTheRefusal, Never };
+    const QString fuse = kFuseKept;
+    const QString nfs = kNfsKept;
+    const QString notes = QStringLiteral("notes.txt"); // anyone's file
     const struct {
         const char* name;
         Through through;
         QStringList planted; // put in the hidden folder when the lock file is removed
-        QStringList letGo;   // removed again a moment later, as the disk does after the close
-        bool gone;           // the hidden folder is gone after
-        bool waits;          // the removal is tried more than once
+        LetGo letGo;
+        bool gone;  // the hidden folder is gone after
+        bool waits; // the removal is tried more than once
     } cases[] = {
-        {"a FUSE disk keeps the lock file a moment",
-         Through::Release,
-         {kFuseKept},
-         {kFuseKept},
-         true,
-         true},
-        {"an NFS share keeps it a moment", Through::Release, {kNfsKept}, {kNfsKept}, true, true},
-        {"two kept files",
-         Through::Release,
-         {kFuseKept, kNfsKept},
-         {kFuseKept, kNfsKept},
-         true,
-         true},
-        {"the recovery's lock kept a moment",
-         Through::Recovery,
-         {kFuseKept},
-         {kFuseKept},
-         true,
-         true},
-        {"a file of someone else's", Through::Release, {"notes.txt"}, {}, false, false},
-        {"a kept file beside someone else's",
-         Through::Release,
-         {kFuseKept, "notes.txt"},
-         {kFuseKept},
-         false,
-         false},
-        {"the recovery finds someone else's", Through::Recovery, {"notes.txt"}, {}, false, false},
-        {"a disk that never lets go", Through::Release, {kFuseKept}, {}, false, true},
+        {"a FUSE disk keeps the lock file", Through::Release, {fuse}, LetGo::Later, true, true},
+        {"an NFS share keeps it", Through::Release, {nfs}, LetGo::Later, true, true},
+        {"two kept files", Through::Release, {fuse, nfs}, LetGo::Later, true, true},
+        {"let go right after a refusal", Through::Release, {fuse}, LetGo::AtTheRefusal, true, true},
+        {"the recovery's lock kept", Through::Recovery, {fuse}, LetGo::Later, true, true},
+        {"a file of someone else's", Through::Release, {notes}, LetGo::Never, false, false},
+        {"a kept file beside it", Through::Release, {fuse, notes}, LetGo::Later, false, false},
+        {"the recovery finds it", Through::Recovery, {notes}, LetGo::Never, false, false},
+        {"a disk that never lets go", Through::Release, {fuse}, LetGo::Never, false, true},
     };
     QTemporaryDir dir;
     int n = 0;
@@ -120,6 +107,11 @@ TEST(HandOverHiddenFolder, GoesOnceTheDiskLetsGoOfTheRemovedLockFile) {
         } else {
             ASSERT_TRUE(QDir().mkpath(hidden)); // what a killed run left: nothing to finish
         }
+        const auto letGo = [&hidden, &c] {
+            for (const QString& name : c.planted)
+                if (GuardedFolder::IsHeldRemovedName(name))
+                    QFile::remove(hidden + "/" + name);
+        };
 
         HooksScope hooks;
         std::unique_ptr<std::thread> disk;
@@ -129,16 +121,20 @@ TEST(HandOverHiddenFolder, GoesOnceTheDiskLetsGoOfTheRemovedLockFile) {
             for (const QString& name : c.planted)
                 writeFile(hidden + "/" + name, "removed while open");
             // The disk handles the close some time after the system passed it on.
-            disk = std::make_unique<std::thread>([&hidden, &c] {
+            disk = std::make_unique<std::thread>([&letGo, &c] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                for (const QString& name : c.letGo)
-                    QFile::remove(hidden + "/" + name);
+                if (c.letGo == LetGo::Later)
+                    letGo();
             });
         };
         int tries = 0;
         GuardedFolder::FolderTestHook() = [&](GuardedFolder::FolderStep step, const QString& name) {
-            if (step == GuardedFolder::FolderStep::Removing && name == kHidden)
+            if (name != kHidden)
+                return;
+            if (step == GuardedFolder::FolderStep::Removing)
                 ++tries;
+            if (step == GuardedFolder::FolderStep::Refused && c.letGo == LetGo::AtTheRefusal)
+                letGo();
         };
         QString told;
         if (c.through == Through::Release)
@@ -155,7 +151,7 @@ TEST(HandOverHiddenFolder, GoesOnceTheDiskLetsGoOfTheRemovedLockFile) {
         if (!c.gone) {
             QStringList kept;
             for (const QString& name : c.planted)
-                if (!c.letGo.contains(name))
+                if (c.letGo == LetGo::Never || !GuardedFolder::IsHeldRemovedName(name))
                     kept << name;
             kept.sort();
             EXPECT_EQ(namesIn(hidden), kept.join(' ').toStdString())
@@ -246,6 +242,70 @@ TEST(HandOverHiddenFolder, AFolderComingAndGoingUnderTheTakeIsAnotherHandOverAtW
             removeFolder(hidden);
         }
         EXPECT_EQ(namesIn(folder), "H010") << "nothing left behind";
+    }
+}
+
+// Another account's hidden folder left over empty goes at the take, also while the disk still
+// keeps a file removed there under a name of its own; one holding anything else is that
+// account's, told at once.
+TEST(HandOverHiddenFolder, AnotherAccountsLeftOverFolderGoesOnceTheDiskLetsGo) {
+    const struct {
+        const char* name;
+        QStringList left;  // what stands in the other account's folder
+        QStringList letGo; // removed a moment after the take starts, as the disk does
+        bool taken;        // else told as that account's
+    } cases[] = {
+        {"a kept file the disk lets go", {kFuseKept}, {kFuseKept}, true},
+        {"a kept file beside that account's journal", {kFuseKept, "journal"}, {kFuseKept}, false},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = inputFolder(dir, QStringLiteral("left%1").arg(n++));
+        const QString hidden = folder + "/" + kHidden;
+        ASSERT_TRUE(QDir().mkpath(hidden));
+        for (const QString& name : c.left)
+            writeFile(hidden + "/" + name, "commit\nH010\n");
+        if (::chown(QFile::encodeName(hidden).constData(), 65534, 65534) != 0) {
+            std::printf("[ SKIPPED  ] %s: only root gives a folder away\n", c.name);
+            return;
+        }
+        const QString owner = QFileInfo(hidden).owner();
+        HooksScope hooks;
+        int tries = 0;
+        GuardedFolder::FolderTestHook() = [&](GuardedFolder::FolderStep step, const QString& name) {
+            if (step == GuardedFolder::FolderStep::Removing && name == kHidden)
+                ++tries;
+        };
+        std::thread diskLetsGo([&hidden, &c] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            for (const QString& name : c.letGo)
+                QFile::remove(hidden + "/" + name);
+        });
+        SamFileSet::HandOver handOver;
+        QString cause;
+        const bool taken = handOver.Take(folder, QString(), &cause);
+        const int triesAtTake = tries;
+        diskLetsGo.join();
+        GuardedFolder::FolderTestHook() = nullptr;
+
+        EXPECT_EQ(taken, c.taken) << cause.toStdString();
+        if (c.taken) {
+            EXPECT_GT(triesAtTake, 1);
+            EXPECT_EQ(QFileInfo(hidden).ownerId(), ::geteuid()) << "made anew by this account";
+            handOver.Release();
+            EXPECT_EQ(namesIn(folder), "H010");
+        } else {
+            // One try at the take's look and one as the refused take gives back what it held.
+            EXPECT_EQ(triesAtTake, 2) << "told at once, without waiting";
+            EXPECT_TRUE(cause.startsWith(QStringLiteral("KTEDI 입력 폴더의 숨은 폴더는 다른 사용자 "
+                                                        "계정(%1)의 것이며")
+                                             .arg(owner)))
+                << cause.toStdString();
+            EXPECT_EQ(namesIn(hidden), "journal") << "that account's file stays";
+        }
+        EXPECT_EQ(readFile(folder + "/H010"), "earlier claim");
     }
 }
 
