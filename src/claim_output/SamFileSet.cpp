@@ -499,9 +499,10 @@ void SamFileSet::HandOver::Release() {
     const std::unique_ptr<Held> held = std::move(m);
     held->lock.Unlock();
     // Only an empty folder goes: one that holds a hand-over to finish, or anything that is not
-    // the module's, stays for the next run.
+    // the module's, stays for the next run. The lock file was open until just now: a disk that
+    // still keeps it under a name of its own is waited for a moment, or the folder would stay.
     held->staging = GuardedFolder();
-    held->input.RemoveFolder(QString::fromLatin1(kStagingFolder));
+    held->input.RemoveEmptiedFolder(QString::fromLatin1(kStagingFolder));
 }
 
 bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strDataFolder,
@@ -518,8 +519,15 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
         return false;
     };
     const QString stagingName = QString::fromLatin1(kStagingFolder);
+    // Another hand-over of this account makes the hidden folder and removes it again when it ends
+    // (a run that found the lock held removes it too when it finds it empty): a folder that
+    // appears or vanishes between the looks here is looked for anew, and one still doing so after
+    // the last look is that hand-over at work.
+    const QString busy = ClaimWorkLock::BusyMessage(ClaimWorkLock::Which::HandOver, strFolder);
+    constexpr int kLooks = 4;
     QString cause;
-    for (int attempt = 0;; ++attempt) {
+    for (int look = 1;; ++look) {
+        const bool lastLook = look == kLooks;
         // The input folder: an administrator's link to a folder elsewhere is followed.
         held->input = GuardedFolder::Open(strFolder, &cause);
         if (!held->input.isOpen())
@@ -533,16 +541,25 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
         if (!input.ProbeWritable(&cause))
             return fail(inputFolderRefused(input.lastFailure(), cause));
         // Another account's hidden folder: an empty one is left over and goes; one that holds
-        // anything (or cannot be looked into) is that account's to finish.
-        if (input.kindOf(stagingName) == Kind::Folder && !input.IsMine(stagingName) &&
-            !input.RemoveFolder(stagingName))
-            return fail(otherAccountsFolder(input, input.OwnerOf(stagingName)));
+        // anything (or cannot be looked into) is that account's to finish. Its owner is judged
+        // by one look each time: the folder may be removed and made anew by this account's
+        // other hand-over between two looks, and that one is at work, not another account.
+        if (input.kindOf(stagingName) == Kind::Folder &&
+            !input.OtherOwnerOf(stagingName).isEmpty() && !input.RemoveEmptiedFolder(stagingName)) {
+            if (const QString owner = input.OtherOwnerOf(stagingName); !owner.isEmpty())
+                return fail(otherAccountsFolder(input, owner));
+            if (lastLook)
+                return fail(busy);
+            continue;
+        }
         held->staging = input.Own(stagingName, &cause);
         if (!held->staging.isOpen()) {
             // Removed by a run that ended between its making here and its opening: made anew.
-            if (attempt < 3 && input.lastFailure() == FileCause::Kind::Missing)
-                continue;
-            return fail(cause);
+            if (input.lastFailure() != FileCause::Kind::Missing)
+                return fail(cause);
+            if (lastLook)
+                return fail(busy);
+            continue;
         }
         const ClaimWorkLock::Taking taking =
             ClaimWorkLock::TakeLockFile(held->lock, held->staging, name(kLock));
@@ -554,10 +571,13 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
                 ClaimWorkLock::OtherComputerMessage(ClaimWorkLock::Which::HandOver, taking.other)
                     .join(QLatin1Char(' ')));
         if (taking.outcome == Lock::HeldHere)
-            return fail(ClaimWorkLock::BusyMessage(ClaimWorkLock::Which::HandOver, strFolder));
+            return fail(busy);
         // The hidden folder removed by a run that ended just now: it is made anew.
-        if (attempt < 3 && taking.outcome == Lock::FolderVanished)
+        if (taking.outcome == Lock::FolderVanished) {
+            if (lastLook)
+                return fail(busy);
             continue;
+        }
         return fail(ClaimWorkLock::CannotMakeMessage(ClaimWorkLock::Which::HandOver,
                                                      held->staging.shown(taking.strCause))
                         .join(QLatin1Char(' ')));
@@ -1107,7 +1127,7 @@ QString SamFileSet::RecoverHandOver(const QString& strFolder) {
     const QString told = recoverLocked(input, staging, pending);
     lock.Unlock();
     staging = GuardedFolder();
-    input.RemoveFolder(QString::fromLatin1(kStagingFolder));
+    input.RemoveEmptiedFolder(QString::fromLatin1(kStagingFolder));
     return told;
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +31,14 @@ constexpr mode_t kOwnerOnlyFile = S_IRUSR | S_IWUSR;
 
 // Probes are hidden files of this name followed by the process id and a number.
 const QString kProbePrefix = QStringLiteral(".edi060-probe-");
+
+// How long a folder holding nothing but removed files the disk still keeps open is waited for,
+// and the pause between two tries: a FUSE disk handles the close within milliseconds, a busy one
+// within a fraction of a second.
+constexpr std::chrono::milliseconds kHeldNamesWait{2000};
+constexpr std::chrono::milliseconds kHeldNamesPause{20};
+// How many times a folder found empty after a refused removal is tried again.
+constexpr int kEmptyLooks = 3;
 
 QByteArray native(const QString& name) {
     return QFile::encodeName(name);
@@ -155,6 +165,8 @@ GuardedFolder GuardedFolder::Own(const QString& name, QString* cause, bool creat
         fail(errno, name, cause);
         return {};
     }
+    if (const auto& hook = FolderTestHook(); hook && create)
+        hook(FolderStep::Made, name);
     const int fd = ::openat(m_fd, native(name).constData(),
                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -312,6 +324,46 @@ bool GuardedFolder::RemoveFolder(const QString& name, QString* cause) const {
     if (::unlinkat(m_fd, native(name).constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
         return fail(errno, name, cause);
     return true;
+}
+
+bool GuardedFolder::RemoveEmptiedFolder(const QString& name, QString* cause) const {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + kHeldNamesWait;
+    const auto& hook = FolderTestHook();
+    // A folder found empty (or gone) right after its removal was refused: what stood in the way
+    // went in between, as the disk let go of it, or the refusal has another cause, which a few
+    // more tries tell apart.
+    int emptyLooks = 0;
+    for (;;) {
+        if (hook)
+            hook(FolderStep::Removing, name);
+        QString why;
+        if (RemoveFolder(name, &why))
+            return true;
+        if (hook)
+            hook(FolderStep::Refused, name);
+        bool again = false;
+        if (Clock::now() < until) {
+            const int fd = ::openat(m_fd, native(name).constData(),
+                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+            if (fd >= 0) {
+                const QStringList left = GuardedFolder(fd, pathOf(name)).names();
+                again = std::all_of(left.begin(), left.end(), &GuardedFolder::IsHeldRemovedName) &&
+                        (!left.isEmpty() || ++emptyLooks <= kEmptyLooks);
+            } else {
+                again = errno == ENOENT && ++emptyLooks <= kEmptyLooks;
+            }
+        }
+        if (!again) {
+            setCause(cause, why);
+            return false;
+        }
+        std::this_thread::sleep_for(kHeldNamesPause);
+    }
+}
+
+bool GuardedFolder::IsHeldRemovedName(const QString& name) {
+    return name.startsWith(QLatin1String(".fuse_hidden")) || name.startsWith(QLatin1String(".nfs"));
 }
 
 bool GuardedFolder::Move(const QString& name, const GuardedFolder& to, const QString& toName,
@@ -879,16 +931,33 @@ GuardedFolder::DiskRoom GuardedFolder::Room() const {
     return room;
 }
 
+namespace {
+
+// The login name of the account uid, or its number when the system knows no name for it.
+QString accountName(uid_t uid) {
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+} // namespace
+
 QString GuardedFolder::OwnerOf(const QString& name) const {
     struct stat st {};
     if (!isOpen() || ::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return QString();
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(st.st_uid, &pw, buffer, sizeof buffer, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(st.st_uid);
+    return accountName(st.st_uid);
+}
+
+QString GuardedFolder::OtherOwnerOf(const QString& name) const {
+    struct stat st {};
+    if (!isOpen() || ::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        st.st_uid == ::geteuid())
+        return QString();
+    return accountName(st.st_uid);
 }
 
 bool GuardedFolder::IsMine(const QString& name) const {
@@ -942,6 +1011,11 @@ GuardedFolder::Kind GuardedFolder::KindAt(const QString& path) {
 
 std::function<int(const QString&)>& GuardedFolder::ModeTestHook() {
     static std::function<int(const QString&)> hook;
+    return hook;
+}
+
+std::function<void(GuardedFolder::FolderStep, const QString&)>& GuardedFolder::FolderTestHook() {
+    static std::function<void(FolderStep, const QString&)> hook;
     return hook;
 }
 

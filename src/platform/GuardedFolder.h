@@ -77,6 +77,17 @@ public:
     bool RemoveFile(const QString& name, QString* cause = nullptr, bool replaceLink = false) const;
     // Removes the empty folder name; never anything inside it, never a link.
     bool RemoveFolder(const QString& name, QString* cause = nullptr) const;
+    // RemoveFolder for a folder the module has just emptied, a file in it closed only a moment
+    // ago. A disk that keeps a removed file that was still open under a name of its own until it
+    // has handled the close (a FUSE disk's ".fuse_hidden...", an NFS share's ".nfs..."), which the
+    // system passes on without waiting, refuses the removal until then: while nothing but such
+    // names stands in the folder, the removal is tried again with short pauses for up to about
+    // two seconds (a folder found empty after a refusal a few times only: the name may have gone
+    // in between, or the refusal has another cause). Anything else in it leaves it at once, false
+    // with the cause.
+    bool RemoveEmptiedFolder(const QString& name, QString* cause = nullptr) const;
+    // Whether name is one a disk gives a removed file it still holds open.
+    static bool IsHeldRemovedName(const QString& name);
     // Moves the file name of this folder to toName in to (the same file system). A link moves as
     // itself; a folder, FIFO or device is a stranger's and stays. What stands at toName is
     // replaced when it is a file or a link.
@@ -183,6 +194,9 @@ public:
     QString OwnerOf(const QString& name) const;
     // Whether what stands at name is the running user's.
     bool IsMine(const QString& name) const;
+    // The account that owns what stands at name when that is not the running user, as OwnerOf
+    // names it, from one look; empty when nothing stands there or it is the running user's.
+    QString OtherOwnerOf(const QString& name) const;
 
     // The same for one path: its folder opened by path (links followed), its last name guarded.
     static bool RemoveFileAt(const QString& path, QString* cause = nullptr,
@@ -201,6 +215,11 @@ public:
     // probes, the part files, MakeFilePrivate, SetFileMode); a non-zero system error returned is
     // taken as the disk's refusal of that mode change, as a disk that refuses modes gives it.
     static std::function<int(const QString& path)>& ModeTestHook();
+    // For tests: called with the name of a folder of the module's when Own has made it (or found
+    // it made) and not yet opened it (Made), before every try of RemoveEmptiedFolder (Removing)
+    // and after every refused one, before what is left in the folder is looked at (Refused).
+    enum class FolderStep { Made, Removing, Refused };
+    static std::function<void(FolderStep step, const QString& name)>& FolderTestHook();
 
     // The name of a stranger's object at name, as the clerk is told it.
     QString strangerAt(const QString& name) const;
