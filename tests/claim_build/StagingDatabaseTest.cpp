@@ -265,9 +265,9 @@ TEST_F(StagingDatabase, InsuranceKindChoosesThePayerCategories) {
     }
 }
 
-// EDITEMP.MDB and its journals are the module's own files in EDI_DATA_060: a link there is
-// replaced (or removed) as itself, never followed; a folder or a FIFO there is a neighbour's and
-// stops the copy, named.
+// EDITEMP.MDB and its journals are the module's own names in EDI_DATA_060: a link at the
+// database's name is replaced as itself, never followed; a link at a journal's name (which SQLite
+// would follow), a folder or a FIFO is a neighbour's and stops the copy, named, left as it is.
 TEST_F(StagingDatabase, AStrangersObjectAtTheTemporaryDatabaseIsNeverFollowed) {
     const char* const places[] = {"EDITEMP.MDB", "EDITEMP.MDB-journal", "EDITEMP.MDB-wal"};
     builder->EP_SetTempDataBaseFileName();
@@ -282,7 +282,7 @@ TEST_F(StagingDatabase, AStrangersObjectAtTheTemporaryDatabaseIsNeverFollowed) {
             ASSERT_TRUE(planted::plant(object, at, false, victim));
             const auto before = victim.state();
             const bool copied = builder->EW_CopyEDITempDataBase();
-            EXPECT_EQ(copied, planted::isLink(object));
+            EXPECT_EQ(copied, planted::isLink(object) && QLatin1String(place) == "EDITEMP.MDB");
             if (copied) {
                 EXPECT_EQ(GuardedFolder::KindAt(builder->EP_GetTempDataBaseFileName()),
                           GuardedFolder::Kind::File);
