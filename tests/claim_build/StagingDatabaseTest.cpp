@@ -3,6 +3,7 @@
 #include "claim_build/StagingTestFixture.h"
 
 #include "platform/EdiError.h"
+#include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
 #include "platform/SqlTransaction.h"
 #include "support/PlantedObjects.h"
@@ -290,6 +291,12 @@ TEST_F(StagingDatabase, AStrangersObjectAtTheTemporaryDatabaseIsNeverFollowed) {
             } else {
                 EXPECT_TRUE(builder->EW_LastFailure().strCause.contains(at))
                     << builder->EW_LastFailure().strCause.toStdString();
+                // A link at a journal is told as a link at a clinic database's journal is.
+                if (planted::isLink(object)) {
+                    EXPECT_TRUE(builder->EW_LastFailure().strCause.contains(
+                        FileCause::NotAFile(at, QStringLiteral("심볼릭 링크"))))
+                        << builder->EW_LastFailure().strCause.toStdString();
+                }
                 EXPECT_NE(GuardedFolder::KindAt(at), GuardedFolder::Kind::None);
             }
             EXPECT_EQ(victim.state(), before);

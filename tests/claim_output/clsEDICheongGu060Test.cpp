@@ -126,6 +126,12 @@ TEST(clsEDICheongGu060, AStrangersObjectAtAClaimDataBaseNameIsNeverFollowed) {
             } else {
                 EXPECT_TRUE(writer.EC_LastError().contains(at))
                     << writer.EC_LastError().toStdString();
+                // A link at the journal is told as a link at a clinic database's journal is.
+                if (planted::isLink(object)) {
+                    EXPECT_TRUE(writer.EC_LastError().contains(
+                        FileCause::NotAFile(at, QStringLiteral("심볼릭 링크"))))
+                        << writer.EC_LastError().toStdString();
+                }
                 EXPECT_EQ(GuardedFolder::KindAt(at), kind) << "the object stays as it stood";
             }
             EXPECT_EQ(victim.state(), before);
