@@ -207,3 +207,36 @@ TEST(ClaimFolders, ALinkAtAJournalsNameStopsTheRunAndStays) {
         }
     }
 }
+
+// The clerk's own EDI_DATA_060 that others can write is made hers alone as a claim run opens it,
+// and the run goes on; a folder an administrator's link leads to keeps its permissions and stops
+// the run instead.
+TEST(ClaimFolders, TheClerksOwnFolderOthersCanWriteIsMadeHersAloneAndUsed) {
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool throughLink;
+    } folders[] = {{"written by all", 0777, false},
+                   {"written by all, sticky", 01777, false},
+                   {"written by others", 0757, false},
+                   {"written by all, through a link", 0777, true}};
+    for (const auto& f : folders) {
+        SCOPED_TRACE(f.name);
+        TempHome home;
+        const QString data = home.file(QStringLiteral("EDI_DATA_060"));
+        const QString real = f.throughLink ? home.file(QStringLiteral("shared")) : data;
+        ASSERT_TRUE(QDir().mkdir(real));
+        if (f.throughLink) {
+            ASSERT_TRUE(QFile::link(real, data));
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), f.mode), 0);
+
+        // As the wizard takes the claim work lock.
+        EXPECT_TRUE(ComponentHome::makePrivateFolder(data));
+        ClaimWorkLock lock(data);
+        EXPECT_EQ(lock.TryLock(), !f.throughLink);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, f.throughLink ? f.mode : mode_t(0700));
+    }
+}
