@@ -224,6 +224,8 @@ stage_faults.sh|kills|process 1|INT|group|slow
 locked-wait.sh||process 1|TERM|script|stand-in
 ROWS
 
+# A pattern that names no script's rows would pass without a check.
+((n)) || fail "no row runs for STAGE_PARTS '${STAGE_PARTS:-}'"
 if ((failures)); then
     echo "$failures check(s) failed"
     exit 1
