@@ -18,8 +18,12 @@ bin=$(cd "$1" && pwd)
 root=$(cd "${2:-$(dirname "$0")/..}" && pwd)
 clinic="$root/clinic"
 home="${EDI060_HOME:-$root/home}"
-# The component folder holds the clinic's identity and claim data: the clerk's alone.
-mkdir -p -m 700 "$home"
+# The component folder holds the clinic's identity and claim data: made the clerk's alone (one
+# that is there keeps its permissions).
+if [[ ! -d $home ]]; then
+    mkdir -p "$(dirname "$home")"
+    mkdir -m 700 "$home"
+fi
 echo "EDI060_HOME=$home"
 # Earlier versions kept the component folder in the build folder: its claim databases are not
 # moved without the technician's word, only pointed at.
