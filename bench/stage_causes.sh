@@ -156,6 +156,22 @@ if part fifos; then
     mkfifo "$case_clinic/master.db-journal"
     check_run "a FIFO at master.db-journal" 2 "$case_clinic/master.db-journal 자리에 일반 파일이 아닌 것(FIFO)"
     [[ -p $case_clinic/master.db-journal ]] || fail "the FIFO at master.db-journal was changed"
+
+    # A link at a journal's name would take SQLite's writes wherever it leads: whichever
+    # database's journal it stands at, the run stops in the same words, and the link and the file
+    # it leads to stay as they were.
+    for place in EDI_DATA_060/EDITEMP.MDB-journal EDI_DATA_060/2005030001BOHUMWON.MDB-journal \
+        EDI_DATA_060/.2005030002BOHUMWON.MDB.making-wal clinic/edihistory.db-journal; do
+        fresh
+        echo "a neighbour's letter" >"$work/letter.txt"
+        at=$case_home/$place
+        [[ $place == clinic/* ]] && at=$case_clinic/${place#clinic/}
+        ln -s "$work/letter.txt" "$at"
+        check_run "a link at $place" 2 "$at 자리에 일반 파일이 아닌 것(심볼릭 링크)"
+        [[ -L $at && $(readlink "$at") == "$work/letter.txt" ]] || fail "the link at $place was changed"
+        [[ $(cat "$work/letter.txt") == "a neighbour's letter" ]] ||
+            fail "the file the link at $place leads to was changed"
+    done
 fi
 
 # ---- A folder other accounts can write ----

@@ -19,8 +19,10 @@
 # program does not matter here and their FAIL lines are not read. One row runs the real program.
 #
 # Needs root (mount, chattr) and a file system that keeps the attributes; skipped (77) otherwise.
-# Each script runs only the part that plants what its row stops after (STAGE_PARTS). A row that
-# needs a program this machine lacks (fusefat for a FAT disk image) is skipped alone.
+# Each script runs only the part that plants what its row stops after (STAGE_PARTS). With
+# STAGE_PARTS set for this script itself, only the rows of the scripts it names run (a pattern of
+# their names without .sh, such as 'stage_causes|locked-wait'). A row that needs a program this
+# machine lacks (fusefat for a FAT disk image) is skipped alone.
 # Exit 0 when every row held, 1 when one failed.
 set -uo pipefail
 
@@ -103,6 +105,8 @@ n=0
 # the row needs beside the script's own
 while IFS='|' read -r script parts moment signal whom program needs; do
     [[ -n $script && $script != \#* ]] || continue
+    # The rows of the scripts named in STAGE_PARTS alone, when it is set.
+    part "${script%.sh}" || continue
     n=$((n + 1))
     label="$script${parts:+ ($parts)} stopped by $signal to the $whom after $moment"
     if [[ -n $needs ]] && ! command -v "$needs" >/dev/null; then
@@ -220,6 +224,8 @@ stage_faults.sh|kills|process 1|INT|group|slow
 locked-wait.sh||process 1|TERM|script|stand-in
 ROWS
 
+# A pattern that names no script's rows would pass without a check.
+((n)) || fail "no row runs for STAGE_PARTS '${STAGE_PARTS:-}'"
 if ((failures)); then
     echo "$failures check(s) failed"
     exit 1

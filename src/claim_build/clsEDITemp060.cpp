@@ -2,6 +2,7 @@
 
 #include "claim_output/clsEDICheongGu060.h"
 #include "platform/BundledDatabases.h"
+#include "platform/ClaimDataNames.h"
 #include "platform/ComponentHome.h"
 #include "platform/EdiError.h"
 #include "platform/FileCause.h"
@@ -49,7 +50,7 @@ QString clsEDITemp060::EP_GetTempFolder() const {
 
 void clsEDITemp060::EP_SetTempDataBaseFileName() {
     m_strTempDataBaseFileName =
-        ComponentHome::pathOf(EP_GetTempFolder(), QString::fromLatin1(kTempFile));
+        ComponentHome::pathOf(EP_GetTempFolder(), QString::fromLatin1(ClaimDataNames::kTempFile));
 }
 
 QString clsEDITemp060::EP_GetTempDataBaseFileName() const {
@@ -109,7 +110,8 @@ bool clsEDITemp060::EW_CopyEDITempDataBase() {
     EW_CloseConnect();
     m_bTempCopyFailed = true;
     if (m_strTempDataBaseFileName.isEmpty())
-        return EW_Fail(step, QString::fromLatin1(kTempFile) + QStringLiteral(": no path is set"));
+        return EW_Fail(step, QString::fromLatin1(ClaimDataNames::kTempFile) +
+                                 QStringLiteral(": no path is set"));
     const QString templateName = QString::fromLatin1(BundledDatabases::kTemplateFile);
     const QString templatePath = ComponentHome::path(templateName);
     if (!QFileInfo(templatePath).isFile())
@@ -142,13 +144,15 @@ bool clsEDITemp060::EW_CopyEDITempDataBase() {
     if (!folder.isOpen())
         return folderFailed(folder);
     // A FIFO, device or folder at the database or a journal is looked at before anything is
-    // removed: the old database stays as it was. A link is the module's to replace (below).
+    // removed: the old database stays as it was. A link at the database's name is the module's to
+    // replace (below); a link at a journal's name is neither followed nor removed.
     QStringList names{targetName};
     for (const QString& suffix : SqlUtil::journalSuffixes())
         names << targetName + suffix;
     for (const QString& name : names) {
         const GuardedFolder::Kind kind = folder.kindOf(name);
-        if (kind == GuardedFolder::Kind::Folder || kind == GuardedFolder::Kind::Other)
+        if (kind == GuardedFolder::Kind::Folder || kind == GuardedFolder::Kind::Other ||
+            (kind == GuardedFolder::Kind::Link && name != targetName))
             return EW_Fail(step, FileCause::Told(FileCause::Kind::NotAFile,
                                                  targetName + QStringLiteral(": ") +
                                                      FileCause::NotAFile(
@@ -156,7 +160,7 @@ bool clsEDITemp060::EW_CopyEDITempDataBase() {
                                                          FileCause::KindAt(folder.pathOf(name)))));
     }
     // The old database goes with its journal files: a journal left beside a fresh copy would be
-    // rolled back into it on the first open. A link at one of these names is removed as itself.
+    // rolled back into it on the first open. A link at the database's name is removed as itself.
     for (const QString& name : names) {
         if (!folder.RemoveFile(name, &cause, true))
             return folderFailed(folder);
@@ -197,7 +201,7 @@ bool clsEDITemp060::EW_CreateConnect() {
     static const QString step = QStringLiteral("EW_CreateConnect");
     EW_CloseConnect();
     const QString fileName = m_strTempDataBaseFileName.isEmpty()
-                                 ? QString::fromLatin1(kTempFile)
+                                 ? QString::fromLatin1(ClaimDataNames::kTempFile)
                                  : QFileInfo(m_strTempDataBaseFileName).fileName();
     // After a failed copy the file on disk (if any) may still hold an earlier run's rows; the
     // steps must not append to them.

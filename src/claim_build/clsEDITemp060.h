@@ -42,8 +42,6 @@ public:
     void EP_SetTempDataBaseFileName();
     // Empty until EP_SetTempDataBaseFileName.
     QString EP_GetTempDataBaseFileName() const;
-    // The temporary claim database's file name in EDI_DATA_060.
-    static constexpr const char* kTempFile = "EDITEMP.MDB";
     // Closes the connection, removes the previous temporary claim database (with its journal
     // files) and copies the template EDISTRCT060.MDB in its place. False, without a message and
     // with the failure recorded, when no path is set, the template is missing or damaged or the

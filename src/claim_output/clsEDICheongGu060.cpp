@@ -3,6 +3,7 @@
 #include "claim_build/clsK010RowBuilder.h"
 #include "platform/BTreeRoom.h"
 #include "platform/BundledDatabases.h"
+#include "platform/ClaimDataNames.h"
 #include "platform/ComponentHome.h"
 #include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
@@ -30,9 +31,8 @@ const char* const kTemplateFile = BundledDatabases::kTemplateFile;
 // Alias under which the temporary claim database is attached to the claim database's connection.
 const char* const kSource = "edi060_src";
 const char* const kSerialColumn = "명세서일련번호";
-// Ending of the working name; a claim database takes its ".MDB" name only when it is finished.
-const char* const kWorkingSuffix = ".making";
-const char* const kDataBaseSuffix = ".MDB";
+const char* const kWorkingSuffix = ClaimDataNames::kWorkingSuffix;
+const char* const kDataBaseSuffix = ClaimDataNames::kDataBaseSuffix;
 
 QStringList tableColumns(QSqlDatabase db, const QString& schema, const QString& table) {
     QStringList cols;
@@ -319,7 +319,8 @@ bool clsEDICheongGu060::Refuse(const char* strStep, const QString& strSentence) 
 }
 
 bool clsEDICheongGu060::RemoveWorkingFile(FileCause::Cause* cause) {
-    // Only the module's own names, each a file or a link removed as itself; never through a link.
+    // Only the module's own names, each a file removed; never through a link. A link at the
+    // working file's name is removed as itself, one at a journal's name stays.
     const QString working = WorkingFileName(m_strDataBaseFileName);
     SqlUtil::forgetMade(working);
     const QFileInfo info(working);
@@ -332,7 +333,7 @@ bool clsEDICheongGu060::RemoveWorkingFile(FileCause::Cause* cause) {
     }
     bool ok = true;
     for (const QString& suffix : QStringList{QString()} + SqlUtil::journalSuffixes()) {
-        if (!folder.RemoveFile(info.fileName() + suffix, &text, true) && ok) {
+        if (!folder.RemoveFile(info.fileName() + suffix, &text, suffix.isEmpty()) && ok) {
             if (cause)
                 *cause = folderCause(folder, text);
             ok = false;
@@ -345,12 +346,6 @@ QString clsEDICheongGu060::WorkingFileName(const QString& path) {
     const QFileInfo info(path);
     return ComponentHome::pathOf(info.path(), QLatin1Char('.') + info.fileName() +
                                                   QLatin1String(kWorkingSuffix));
-}
-
-bool clsEDICheongGu060::IsWorkingFileName(const QString& fileName) {
-    return fileName.startsWith(QLatin1Char('.')) &&
-           fileName.contains(QLatin1String(kDataBaseSuffix) + QLatin1String(kWorkingSuffix),
-                             Qt::CaseInsensitive);
 }
 
 bool clsEDICheongGu060::EC_CreateConnect() {
@@ -396,7 +391,7 @@ void clsEDICheongGu060::EC_SetYearMonthSerial(int intNewYear, int intNewMonth, q
 }
 
 QString clsEDICheongGu060::DataFolder() {
-    return ComponentHome::path(QString::fromLatin1(kDataFolder));
+    return ComponentHome::path(QString::fromLatin1(ClaimDataNames::kDataFolder));
 }
 
 QString clsEDICheongGu060::CheongGuNumber(int intYear, int intMonth, qint32 lngSerial) {
@@ -466,8 +461,9 @@ bool clsEDICheongGu060::EC_CreateEDIDataBase() {
     const QFileInfoList entries =
         QDir(target.path()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& f : entries)
-        if (IsWorkingFileName(f.fileName()))
-            GuardedFolder::RemoveFileAt(f.filePath(), nullptr, true);
+        if (ClaimDataNames::IsWorkingFileName(f.fileName()))
+            GuardedFolder::RemoveFileAt(f.filePath(), nullptr,
+                                        !ClaimDataNames::IsJournalName(f.fileName()));
 
     const QString templatePath = ComponentHome::path(QString::fromLatin1(kTemplateFile));
     // What stands at the template's name decides the kind: nothing, something that is no file (a
@@ -922,7 +918,12 @@ bool clsEDICheongGu060::EC_PublishDataBase() {
     if (!folder.isOpen())
         return Fail(step, folderCause(folder, cause));
     for (const QString& suffix : SqlUtil::journalSuffixes()) {
-        if (!folder.RemoveFile(target.fileName() + suffix, &cause, true))
+        // A link at a journal's name is neither followed nor removed: the run stops naming it.
+        const QString journal = target.fileName() + suffix;
+        if (folder.kindOf(journal) == GuardedFolder::Kind::Link)
+            return Fail(step, FileCause::NotAFileCause(folder.pathOf(journal),
+                                                       FileCause::KindAt(folder.pathOf(journal))));
+        if (!folder.RemoveFile(journal, &cause, false))
             return Fail(
                 step, FileCause::Told(folder.lastFailure(),
                                       QStringLiteral("청구 데이터베이스의 지난 기록 파일을 지울 수 "

@@ -106,13 +106,9 @@ public:
     // EDI_DATA_060 inside the component folder: the claim databases and the temporary claim
     // database are kept there.
     static QString DataFolder();
-    static constexpr const char* kDataFolder = "EDI_DATA_060";
     // The working name under which the claim database of path is made: hidden, and not ending in
     // ".MDB", so that no list of earlier claims offers a half-made one.
     static QString WorkingFileName(const QString& path);
-    // Whether a name in EDI_DATA_060 is a claim database's working file or one of its journals
-    // (".<name>.MDB.making", ".<name>.MDB.making-journal", ...), in any case of its letters.
-    static bool IsWorkingFileName(const QString& fileName);
     // The most statements one claim can number.
     static constexpr int kMaxStatements = 99999;
 

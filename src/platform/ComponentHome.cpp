@@ -1,9 +1,8 @@
 #include "ComponentHome.h"
 
+#include "ClaimDataNames.h"
 #include "FileCause.h"
 #include "GuardedFolder.h"
-#include "claim_build/clsEDITemp060.h"
-#include "claim_output/clsEDICheongGu060.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -109,17 +108,22 @@ bool ComponentHome::CheckClaimFolders(const QString& dataFolder, FileCause::Caus
         !CheckFolderPermissions(dataFolder, cause))
         return false;
     // The databases of a run and their journals: the temporary claim database and the working
-    // files of claim databases (".<name>.MDB.making").
+    // files of claim databases (".<name>.MDB.making"). A link at a journal's name, whichever
+    // database's, is never followed nor removed: SQLite would write the transaction where it
+    // leads.
     const GuardedFolder data = GuardedFolder::Open(dataFolder);
     if (!data.isOpen())
         return true;
     for (const QString& name : data.names()) {
-        const bool temp =
-            name.startsWith(QLatin1String(clsEDITemp060::kTempFile), Qt::CaseInsensitive);
-        if (!temp && !clsEDICheongGu060::IsWorkingFileName(name))
-            continue;
+        const bool ofTheRun =
+            name.startsWith(QLatin1String(ClaimDataNames::kTempFile), Qt::CaseInsensitive) ||
+            ClaimDataNames::IsWorkingFileName(name);
         const GuardedFolder::Kind kind = data.kindOf(name);
-        if (kind == GuardedFolder::Kind::Folder || kind == GuardedFolder::Kind::Other) {
+        const bool refused =
+            (ofTheRun &&
+             (kind == GuardedFolder::Kind::Folder || kind == GuardedFolder::Kind::Other)) ||
+            (kind == GuardedFolder::Kind::Link && ClaimDataNames::IsJournalName(name));
+        if (refused) {
             cause =
                 FileCause::NotAFileCause(data.pathOf(name), FileCause::KindAt(data.pathOf(name)));
             return false;

@@ -30,7 +30,9 @@ public:
     // and root: owned by one of them, not writable by others, and group-writable only when the
     // group holds the running user alone. And nothing but a regular file stands where a database
     // of the run or one of its journals belongs in dataFolder (EDITEMP.MDB, the working files of
-    // the claim databases): a FIFO there would keep the run waiting for ever. A folder that does
+    // the claim databases): a FIFO there would keep the run waiting for ever. Nor a link at the
+    // name of any journal there (of EDITEMP.MDB, of a claim database or of its working file):
+    // SQLite would follow it, and the module neither follows nor removes it. A folder that does
     // not exist yet passes (it is made private). False with the cause in the clerk's words,
     // naming the folder and its permissions, or the path of what stands there.
     static bool CheckClaimFolders(const QString& dataFolder, QString* cause = nullptr);

@@ -3,6 +3,7 @@
 #include "claim_build/StagingTestFixture.h"
 
 #include "platform/EdiError.h"
+#include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
 #include "platform/SqlTransaction.h"
 #include "support/PlantedObjects.h"
@@ -265,9 +266,9 @@ TEST_F(StagingDatabase, InsuranceKindChoosesThePayerCategories) {
     }
 }
 
-// EDITEMP.MDB and its journals are the module's own files in EDI_DATA_060: a link there is
-// replaced (or removed) as itself, never followed; a folder or a FIFO there is a neighbour's and
-// stops the copy, named.
+// EDITEMP.MDB and its journals are the module's own names in EDI_DATA_060: a link at the
+// database's name is replaced as itself, never followed; a link at a journal's name (which SQLite
+// would follow), a folder or a FIFO is a neighbour's and stops the copy, named, left as it is.
 TEST_F(StagingDatabase, AStrangersObjectAtTheTemporaryDatabaseIsNeverFollowed) {
     const char* const places[] = {"EDITEMP.MDB", "EDITEMP.MDB-journal", "EDITEMP.MDB-wal"};
     builder->EP_SetTempDataBaseFileName();
@@ -282,7 +283,7 @@ TEST_F(StagingDatabase, AStrangersObjectAtTheTemporaryDatabaseIsNeverFollowed) {
             ASSERT_TRUE(planted::plant(object, at, false, victim));
             const auto before = victim.state();
             const bool copied = builder->EW_CopyEDITempDataBase();
-            EXPECT_EQ(copied, planted::isLink(object));
+            EXPECT_EQ(copied, planted::isLink(object) && QLatin1String(place) == "EDITEMP.MDB");
             if (copied) {
                 EXPECT_EQ(GuardedFolder::KindAt(builder->EP_GetTempDataBaseFileName()),
                           GuardedFolder::Kind::File);
@@ -290,6 +291,12 @@ TEST_F(StagingDatabase, AStrangersObjectAtTheTemporaryDatabaseIsNeverFollowed) {
             } else {
                 EXPECT_TRUE(builder->EW_LastFailure().strCause.contains(at))
                     << builder->EW_LastFailure().strCause.toStdString();
+                // A link at a journal is told as a link at a clinic database's journal is.
+                if (planted::isLink(object)) {
+                    EXPECT_TRUE(builder->EW_LastFailure().strCause.contains(
+                        FileCause::NotAFile(at, QStringLiteral("심볼릭 링크"))))
+                        << builder->EW_LastFailure().strCause.toStdString();
+                }
                 EXPECT_NE(GuardedFolder::KindAt(at), GuardedFolder::Kind::None);
             }
             EXPECT_EQ(victim.state(), before);

@@ -95,8 +95,9 @@ TEST(clsEDICheongGu060, NamingMakesTheFolderAndCreationCopiesTheTemplate) {
 }
 
 // The claim database's own names in EDI_DATA_060 (the half-made file, the final name, a journal
-// beside it): a link there is replaced or removed as itself and never followed; a folder or a
-// FIFO there is a neighbour's and stops the writer, named.
+// beside it): a link at a database's name is replaced as itself and never followed; a link at a
+// journal's name (which SQLite would follow), a folder or a FIFO is a neighbour's and stops the
+// writer, named, left as it stood.
 TEST(clsEDICheongGu060, AStrangersObjectAtAClaimDataBaseNameIsNeverFollowed) {
     const char* const places[] = {".2004110002BOHUMBO.MDB.making", "2004110002BOHUMBO.MDB",
                                   "2004110002BOHUMBO.MDB-journal"};
@@ -116,13 +117,21 @@ TEST(clsEDICheongGu060, AStrangersObjectAtAClaimDataBaseNameIsNeverFollowed) {
             const bool made = writer.EC_SetDataBaseFileName() && writer.EC_CreateEDIDataBase() &&
                               writer.EC_CreateConnect() && writer.EC_CloseConnect() &&
                               writer.EC_PublishDataBase();
-            EXPECT_EQ(made, planted::isLink(object)) << writer.EC_LastError().toStdString();
+            const bool journal = QString::fromLatin1(place).endsWith(QLatin1String("-journal"));
+            EXPECT_EQ(made, planted::isLink(object) && !journal)
+                << writer.EC_LastError().toStdString();
             if (made) {
                 EXPECT_EQ(GuardedFolder::KindAt(writer.EC_GetDataBaseFileName()),
                           GuardedFolder::Kind::File);
             } else {
                 EXPECT_TRUE(writer.EC_LastError().contains(at))
                     << writer.EC_LastError().toStdString();
+                // A link at the journal is told as a link at a clinic database's journal is.
+                if (planted::isLink(object)) {
+                    EXPECT_TRUE(writer.EC_LastError().contains(
+                        FileCause::NotAFile(at, QStringLiteral("심볼릭 링크"))))
+                        << writer.EC_LastError().toStdString();
+                }
                 EXPECT_EQ(GuardedFolder::KindAt(at), kind) << "the object stays as it stood";
             }
             EXPECT_EQ(victim.state(), before);

@@ -3,6 +3,9 @@
 #include "platform/ComponentHome.h"
 #include "claim_build/ClaimWorkLock.h"
 #include "platform/FileCause.h"
+#include "platform/GuardedFolder.h"
+#include "platform/SqlUtil.h"
+#include "support/PlantedObjects.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -119,7 +122,7 @@ TEST(ClaimFolders, AComponentFolderOthersCanWriteIsRefusedToo) {
 }
 
 TEST(ClaimFolders, WhatIsNoFileWhereADatabaseOfTheRunBelongsIsRefusedAtTheStart) {
-    // A link there is the module's to replace; a folder, FIFO or device is not.
+    // A link at a database's name is the module's to replace; a folder, FIFO or device is not.
     const struct {
         const char* name;
         bool folder;
@@ -146,5 +149,94 @@ TEST(ClaimFolders, WhatIsNoFileWhereADatabaseOfTheRunBelongsIsRefusedAtTheStart)
         EXPECT_EQ(lock.RefusalMessage(), QStringList{cause});
         EXPECT_EQ(FileCause::KindAt(path),
                   place.folder ? QStringLiteral("폴더") : QStringLiteral("FIFO"));
+    }
+}
+
+// A link at a journal's name in EDI_DATA_060, whichever database's, is treated as a link at a
+// clinic database's journal is: SQLite would write the transaction where it leads, so the run
+// stops at its start naming it in the same words, and the link and what it leads to stay.
+TEST(ClaimFolders, ALinkAtAJournalsNameStopsTheRunAndStays) {
+    const struct {
+        const char* name;
+        bool refused;
+    } places[] = {
+        {"EDITEMP.MDB-journal", true},
+        {"EDITEMP.MDB-wal", true},
+        {"EDITEMP.MDB-shm", true},
+        {"editemp.mdb-journal", true},
+        {"2004110002BOHUMBO.MDB-journal", true},
+        {"2004110002BOHUMBO.MDB-wal", true},
+        {".2004110012BOHUMWON.MDB.making-journal", true},
+        // The database's own name: a link there is the module's to replace as itself.
+        {"EDITEMP.MDB", false},
+        {".2004110012BOHUMWON.MDB.making", false},
+        // No database's journal: the lock file is judged by the lock.
+        {"EDITEMP.LCK", false},
+    };
+    for (const auto& place : places) {
+        for (const planted::Object object : planted::kObjects) {
+            if (!planted::isLink(object))
+                continue;
+            SCOPED_TRACE(std::string(place.name) + ": " + planted::nameOf(object));
+            TempHome home;
+            const QString data = home.file(QStringLiteral("EDI_DATA_060"));
+            ASSERT_TRUE(ComponentHome::makePrivateFolder(data));
+            const QString path = data + QLatin1Char('/') + QLatin1String(place.name);
+            const planted::Victim victim;
+            ASSERT_TRUE(planted::plant(object, path, false, victim));
+            const auto before = victim.state();
+
+            QString cause;
+            EXPECT_EQ(ComponentHome::CheckClaimFolders(data, &cause), !place.refused)
+                << cause.toStdString();
+            if (place.refused) {
+                EXPECT_EQ(cause, FileCause::NotAFile(path, QStringLiteral("심볼릭 링크")));
+                // The words a link at edihistory.db-journal is refused with.
+                const QString clinic = home.file(QStringLiteral("edihistory.db"));
+                ASSERT_TRUE(QFile::link(victim.file(), clinic + QStringLiteral("-journal")));
+                QString clinicCause;
+                EXPECT_FALSE(SqlUtil::checkPlace(clinic, &clinicCause));
+                EXPECT_EQ(QString(cause).replace(path, clinic + QStringLiteral("-journal")),
+                          clinicCause);
+                ClaimWorkLock lock(data);
+                EXPECT_FALSE(lock.TryLock());
+                EXPECT_EQ(lock.RefusalMessage(), QStringList{cause});
+            }
+            EXPECT_EQ(GuardedFolder::KindAt(path), GuardedFolder::Kind::Link);
+            EXPECT_EQ(victim.state(), before);
+        }
+    }
+}
+
+// The clerk's own EDI_DATA_060 that others can write is made hers alone as a claim run opens it,
+// and the run goes on; a folder an administrator's link leads to keeps its permissions and stops
+// the run instead.
+TEST(ClaimFolders, TheClerksOwnFolderOthersCanWriteIsMadeHersAloneAndUsed) {
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool throughLink;
+    } folders[] = {{"written by all", 0777, false},
+                   {"written by all, sticky", 01777, false},
+                   {"written by others", 0757, false},
+                   {"written by all, through a link", 0777, true}};
+    for (const auto& f : folders) {
+        SCOPED_TRACE(f.name);
+        TempHome home;
+        const QString data = home.file(QStringLiteral("EDI_DATA_060"));
+        const QString real = f.throughLink ? home.file(QStringLiteral("shared")) : data;
+        ASSERT_TRUE(QDir().mkdir(real));
+        if (f.throughLink) {
+            ASSERT_TRUE(QFile::link(real, data));
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), f.mode), 0);
+
+        // As the wizard takes the claim work lock.
+        EXPECT_TRUE(ComponentHome::makePrivateFolder(data));
+        ClaimWorkLock lock(data);
+        EXPECT_EQ(lock.TryLock(), !f.throughLink);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, f.throughLink ? f.mode : mode_t(0700));
     }
 }

@@ -1,0 +1,26 @@
+# The platform is the floor the claim code stands on: none of its files may include a header
+# from another folder of src/ (a name the platform needs lives in the platform). Run as
+#   cmake -DSOURCE_DIR=<repository> -P tests/PlatformIncludes.cmake
+file(GLOB platform_files ${SOURCE_DIR}/src/platform/*.h ${SOURCE_DIR}/src/platform/*.cpp)
+if(NOT platform_files)
+    message(FATAL_ERROR "no platform sources under ${SOURCE_DIR}/src/platform")
+endif()
+set(reaching "")
+foreach(path ${platform_files})
+    file(STRINGS ${path} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${lines})
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
+        if(header MATCHES "/")
+            # Only the platform's own folder may be named.
+            if(NOT header MATCHES "^platform/[^/]+$")
+                list(APPEND reaching "${path}: ${header}")
+            endif()
+        elseif(NOT EXISTS ${SOURCE_DIR}/src/platform/${header})
+            list(APPEND reaching "${path}: ${header}")
+        endif()
+    endforeach()
+endforeach()
+if(reaching)
+    list(JOIN reaching "\n  " text)
+    message(FATAL_ERROR "the platform includes from outside src/platform:\n  ${text}")
+endif()
