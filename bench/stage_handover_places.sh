@@ -721,7 +721,7 @@ if part units; then
                 continue
             fi
             ((handed == 0)) || fail "$label: refused with $left entries left, after a run with fewer went through: $told"
-            if grep -qF "디스크의 파일 항목이 부족합니다" <<<"$told"; then
+            if grep -qF "만들어야 하지만" <<<"$told"; then
                 counted=$((counted + 1))
                 grep -qF "디스크의 파일 항목이 부족합니다: $what 파일과 폴더 " <<<"$told" ||
                     fail "$label: not told what needs the entries: $told"
