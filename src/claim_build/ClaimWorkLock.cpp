@@ -108,13 +108,16 @@ ClaimWorkLock::Taking takingOf(ClaimWorkLock::Outcome outcome, const QString& ca
 }
 
 // Writes lines over what the file open as fd carried, cuts it to their length and syncs it: a
-// reader meanwhile finds the former lines or the new ones, never an empty file.
+// reader meanwhile finds the former lines or the new ones, never an empty file. A file no longer
+// than the lines is not cut (a FAT disk through fusefat refuses every cut but to nothing).
 bool writeOver(const GuardedFolder& folder, const QString& name, int fd, const QByteArray& lines,
                QString* cause) {
-    bool written = ::lseek(fd, 0, SEEK_SET) == 0;
+    struct stat st {};
+    bool written = ::fstat(fd, &st) == 0 && ::lseek(fd, 0, SEEK_SET) == 0;
     if (written && !folder.WritePart(fd, name, lines.constData(), lines.size(), cause))
         return false;
-    written = written && ::ftruncate(fd, lines.size()) == 0 && ::fsync(fd) == 0;
+    written = written && (st.st_size <= lines.size() || ::ftruncate(fd, lines.size()) == 0) &&
+              ::fsync(fd) == 0;
     if (!written && cause)
         *cause = FileCause::OfErrno(errno, folder.pathOf(name));
     return written;
@@ -433,6 +436,7 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
                 unnamed.emplace(file.handOn());
                 unnamedDevice = st.st_dev;
                 unnamedInode = st.st_ino;
+                onStep(Step::Unfinished);
                 QThread::msleep(kUnfinishedLookMs);
                 continue;
             }

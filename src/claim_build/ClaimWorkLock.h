@@ -150,11 +150,12 @@ public:
     // (BeforeTake), when it has made it and not yet taken its native lock nor written its lines
     // (Made), when its lines are written and synced and it does not yet stand at the lock's name
     // (Written; on a disk that makes it at the name, before it is held), when it has opened a lock
-    // file it found and not yet tried its native lock (Opened), and when it has judged a lock
-    // file it found to have no holder and holds its native lock (Judged); by the holder giving it
-    // back while it still holds the native lock, before it removes the file (Unlocking) and after
-    // (Removed).
-    enum class Step { BeforeTake, Made, Written, Opened, Judged, Unlocking, Removed };
+    // file it found and not yet tried its native lock (Opened), when it has found one without
+    // its lines and is about to give it its second look (Unfinished), and when it has judged a
+    // lock file it found to have no holder and holds its native lock (Judged); by the holder
+    // giving it back while it still holds the native lock, before it removes the file (Unlocking)
+    // and after (Removed).
+    enum class Step { BeforeTake, Made, Written, Opened, Unfinished, Judged, Unlocking, Removed };
     static std::function<void(Step)>& TestHook();
     // For tests: when set, asked for a lock file's native lock in place of the system: 0 when it
     // is granted, else the system error it answers with (EWOULDBLOCK for a holder, ENOLCK for a
