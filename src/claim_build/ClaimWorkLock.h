@@ -15,7 +15,8 @@ class GuardedFolder;
 // EDI_DATA_060/EDITEMP.MDB is replaced by every build and reload and read by the claim-file run;
 // two windows or processes working on it at once would spoil each other's claim without a word.
 // Whoever builds, reloads or makes claim files takes this lock first and keeps it while it works
-// on that file. A lock left behind by a process that died is taken over.
+// on that file. A lock left behind by a process of this computer that died is taken over (on a
+// disk whose native locks fail it is left for the technician).
 //
 // The rules by which a lock file is judged live here for every lock file of the module (this one
 // and the hand-over's lock in the EDI client's input folder): TakeLockFile.
@@ -149,12 +150,12 @@ public:
     // For tests: called by TakeLockFile right before it makes the lock file at a free name
     // (BeforeTake), when it has made it and not yet taken its native lock nor written its lines
     // (Made), when its lines are written and synced and it does not yet stand at the lock's name
-    // (Written; on a disk that makes it at the name, before it is held), when it has opened a lock
-    // file it found and not yet tried its native lock (Opened), when it has found one without
-    // its lines and is about to give it its second look (Unfinished), and when it has judged a
-    // lock file it found to have no holder and holds its native lock (Judged); by the holder
-    // giving it back while it still holds the native lock, before it removes the file (Unlocking)
-    // and after (Removed).
+    // (Written; made at the name, or a lock file taken over: before it is held), when it has opened
+    // a lock file it found and not yet tried its native lock (Opened), when it has found one
+    // without its lines and is about to give it its second look (Unfinished), and when it has
+    // judged a lock file it found to have no holder and holds its native lock (Judged); by the
+    // holder giving it back while it still holds the native lock, before it removes the file
+    // (Unlocking) and after (Removed).
     enum class Step { BeforeTake, Made, Written, Opened, Unfinished, Judged, Unlocking, Removed };
     static std::function<void(Step)>& TestHook();
     // For tests: when set, asked for a lock file's native lock in place of the system: 0 when it
