@@ -309,6 +309,11 @@ bool ClaimWorkLock::IsThisComputer(const Holder& holder) {
     return holder.strHost.isEmpty() || isThisHostName(holder.strHost);
 }
 
+int& ClaimWorkLock::UnfinishedLookMs() {
+    static int wait = 3000;
+    return wait;
+}
+
 std::function<int(int)>& ClaimWorkLock::TestNativeLock() {
     static std::function<int(int)> asked;
     return asked;
@@ -437,7 +442,7 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
                 unnamedDevice = st.st_dev;
                 unnamedInode = st.st_ino;
                 onStep(Step::Unfinished);
-                QThread::msleep(kUnfinishedLookMs);
+                QThread::msleep(static_cast<unsigned long>(UnfinishedLookMs()));
                 continue;
             }
             if (native == Native::NoLocks) {

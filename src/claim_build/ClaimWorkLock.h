@@ -163,8 +163,9 @@ public:
     // disk without its lock service). A share whose native locks do not pass between computers
     // grants every one.
     static std::function<int(int fd)>& TestNativeLock();
-    // How long a file that names no process is left before its second look.
-    static constexpr int kUnfinishedLookMs = 3000;
+    // How long a file that names no process is left before its second look, in milliseconds
+    // (3000); tests that do what happens meanwhile at the step Unfinished shorten it.
+    static int& UnfinishedLookMs();
 
 private:
     enum class Refusal { None, Busy, Folders, OtherComputer, CannotMake };

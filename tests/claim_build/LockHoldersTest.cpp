@@ -263,6 +263,21 @@ public:
     NativeLocksAnswer& operator=(const NativeLocksAnswer&) = delete;
 };
 
+// The second look at a lock file without lines comes at once for one test: what happens meanwhile
+// is done at the step Unfinished.
+class SecondLookAtOnce {
+public:
+    SecondLookAtOnce() : m_wait(ClaimWorkLock::UnfinishedLookMs()) {
+        ClaimWorkLock::UnfinishedLookMs() = 0;
+    }
+    ~SecondLookAtOnce() { ClaimWorkLock::UnfinishedLookMs() = m_wait; }
+    SecondLookAtOnce(const SecondLookAtOnce&) = delete;
+    SecondLookAtOnce& operator=(const SecondLookAtOnce&) = delete;
+
+private:
+    int m_wait;
+};
+
 // Every name in folder (hidden ones too) but the given ones.
 QStringList namesIn(const QString& folder, const QStringList& but = {}) {
     QStringList names =
@@ -919,6 +934,7 @@ TEST(LockHolders, OnADiskWhoseNativeLocksFailALockWithoutALiveHolderIsLeftForThe
          LocklessTold::Taken, LocklessTold::Busy},
     };
     const NativeLocksAnswer refused(ENOLCK);
+    const SecondLookAtOnce atOnce;
     for (const Which which : {Which::ClaimWork, Which::HandOver}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(whichName(which)) + ": " + c.name);
@@ -1007,6 +1023,7 @@ TEST(LockHolders, ALockFileWithoutLinesIsTakenOnlyWhenItStaysSoAtTheSecondLook) 
          WhileWaiting::ThisComputersMakerHoldsIt},
         {"left as it is", WhileWaiting::LeftAsItIs},
     };
+    const SecondLookAtOnce atOnce;
     for (const Which which : {Which::ClaimWork, Which::HandOver}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(whichName(which)) + ": " + c.name);
