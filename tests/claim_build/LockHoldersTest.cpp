@@ -1005,6 +1005,7 @@ enum class WhileWaiting {
     OtherComputerWrites,       // its maker, another computer, writes its lines
     ThisComputersMakerHoldsIt, // a maker of this computer takes its native lock and writes them
     LeftAsItIs,
+    AnotherWithoutLines, // removed, and another file without lines made at the name
 };
 
 } // namespace
@@ -1022,6 +1023,8 @@ TEST(LockHolders, ALockFileWithoutLinesIsTakenOnlyWhenItStaysSoAtTheSecondLook) 
         {"a maker of this computer takes its native lock and writes its lines",
          WhileWaiting::ThisComputersMakerHoldsIt},
         {"left as it is", WhileWaiting::LeftAsItIs},
+        {"removed, and another without lines made (which the disk may give the same number)",
+         WhileWaiting::AnotherWithoutLines},
     };
     const SecondLookAtOnce atOnce;
     for (const Which which : {Which::ClaimWork, Which::HandOver}) {
@@ -1030,14 +1033,17 @@ TEST(LockHolders, ALockFileWithoutLinesIsTakenOnlyWhenItStaysSoAtTheSecondLook) 
             QTemporaryDir dir;
             const QString lockFile = Taker::LockFile(which, dir.path());
             writeFile(lockFile, QByteArray());
-            const KeptOpen found(lockFile);
+            // Kept open by the test only where it must not be: a file made after the first one's
+            // removal must be free to get its number.
+            std::optional<KeptOpen> found;
+            if (c.meanwhile == WhileWaiting::LeftAsItIs)
+                found.emplace(lockFile);
             const QByteArray otherLines = lockBytes(goneProcess(), kOtherMachine);
             int maker = -1;
-            bool came = false;
+            int looks = 0; // second looks given
             HookFor hook([&](ClaimWorkLock::Step step) {
-                if (step != ClaimWorkLock::Step::Unfinished || came)
+                if (step != ClaimWorkLock::Step::Unfinished || looks++ > 0)
                     return;
-                came = true;
                 switch (c.meanwhile) {
                 case WhileWaiting::OtherComputerWrites:
                     writeFile(lockFile, otherLines);
@@ -1050,11 +1056,17 @@ TEST(LockHolders, ALockFileWithoutLinesIsTakenOnlyWhenItStaysSoAtTheSecondLook) 
                     break;
                 case WhileWaiting::LeftAsItIs:
                     break;
+                case WhileWaiting::AnotherWithoutLines:
+                    ASSERT_TRUE(QFile::remove(lockFile));
+                    writeFile(lockFile, QByteArray());
+                    break;
                 }
             });
             Taker taker(which, dir.path());
             const bool took = taker.Take();
-            ASSERT_TRUE(came) << "the file without lines was given a second look";
+            ASSERT_GE(looks, 1) << "the file without lines was given a second look";
+            EXPECT_EQ(looks, c.meanwhile == WhileWaiting::AnotherWithoutLines ? 2 : 1)
+                << "a new file without lines gets a second look of its own";
             switch (c.meanwhile) {
             case WhileWaiting::OtherComputerWrites:
                 EXPECT_FALSE(took);
@@ -1071,7 +1083,11 @@ TEST(LockHolders, ALockFileWithoutLinesIsTakenOnlyWhenItStaysSoAtTheSecondLook) 
                 break;
             case WhileWaiting::LeftAsItIs:
                 EXPECT_TRUE(took) << taker.Told().toStdString();
-                EXPECT_TRUE(found.StandsAt(lockFile)) << "taken over in place, not replaced";
+                EXPECT_TRUE(found->StandsAt(lockFile)) << "taken over in place, not replaced";
+                EXPECT_EQ(readFile(lockFile), ClaimWorkLock::OwnLines());
+                break;
+            case WhileWaiting::AnotherWithoutLines:
+                EXPECT_TRUE(took) << taker.Told().toStdString();
                 EXPECT_EQ(readFile(lockFile), ClaimWorkLock::OwnLines());
                 break;
             }
