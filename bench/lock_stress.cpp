@@ -3,8 +3,12 @@
 // SamFileSet::HandOver) beside busy loops on every core, and every hold is checked against every
 // other: no two may overlap.
 //
-//   edi060-lock-stress [--seconds S] [--takers N] [--busy B] [--min-holds H]
+//   edi060-lock-stress [--seconds S] [--takers N] [--busy B] [--min-holds H] [--computers]
 //
+// With --computers each taker plays a computer of its own on a share whose native locks do not
+// pass between computers (NFS mounted without locks, sshfs): every native lock is granted and each
+// taker has a machine id of its own, so that only what a lock file carries when another finds it
+// keeps two holders apart; another computer's lock counts as someone at work.
 // B busy loops run on every core (1 unless given). Each taker goes on past S seconds until it has
 // held the lock its share of H times, at the most twelve times S.
 // Each taker logs the start and the end of each hold on CLOCK_MONOTONIC, which all processes of
@@ -21,6 +25,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -58,8 +63,21 @@ void holdFor(qint64 ns) {
 // every hold and "refused: TEXT" for every refusal that is not a holder at work.
 constexpr int kLongest = 12;
 
+// The machine id a taker playing computer number computer has (32 hex digits, as a real one).
+QByteArray computerId(int computer) {
+    return QByteArray::number(computer + 1).rightJustified(32, '0');
+}
+
 int runTaker(const QString& which, const QString& folder, int seconds, int minHolds,
-             const QString& logPath) {
+             const QString& logPath, int computer) {
+    if (computer >= 0) {
+        ClaimWorkLock::TestNativeLock() = [](int) { return 0; };
+        ClaimWorkLock::TestMachineId() = [computer] { return computerId(computer); };
+    }
+    // Another computer's lock is someone at work for a taker playing a computer; every computer
+    // here has the same host name.
+    const QString otherComputer =
+        QStringLiteral("이 컴퓨터와 이름이 같은 다른 컴퓨터(%1)").arg(QSysInfo::machineHostName());
     QFile log(logPath);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Text)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(logPath));
@@ -81,7 +99,8 @@ int runTaker(const QString& which, const QString& folder, int seconds, int minHo
                 out << start << ' ' << monotonicNs() << '\n';
                 ++held;
                 lock.Unlock();
-            } else if (!lock.HeldElsewhere()) {
+            } else if (!lock.HeldElsewhere() &&
+                       (computer < 0 || lock.HeldByOtherComputer().strHost.isEmpty())) {
                 out << "refused: " << lock.RefusalMessage().join(QLatin1Char(' ')) << '\n';
             }
         } else {
@@ -93,7 +112,8 @@ int runTaker(const QString& which, const QString& folder, int seconds, int minHo
                 out << start << ' ' << monotonicNs() << '\n';
                 ++held;
                 handOver.Release();
-            } else if (cause != busyHandOver) {
+            } else if (cause != busyHandOver &&
+                       (computer < 0 || !cause.startsWith(otherComputer))) {
                 out << "refused: " << cause << '\n';
             }
         }
@@ -131,7 +151,7 @@ struct Round {
 
 // Runs the takers of one lock beside the busy loops and reads their logs.
 Round runRound(const QString& which, const QString& folder, const QString& logFolder, int takers,
-               int seconds, int minHolds, int busyPerCore) {
+               int seconds, int minHolds, int busyPerCore, bool computers) {
     std::vector<pid_t> busy;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     for (unsigned i = 0; i < cores * static_cast<unsigned>(std::max(0, busyPerCore)); ++i)
@@ -148,7 +168,8 @@ Round runRound(const QString& which, const QString& folder, const QString& logFo
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         process->start(QCoreApplication::applicationFilePath(),
                        {QStringLiteral("--taker"), which, folder, QString::number(seconds),
-                        QString::number((minHolds + takers - 1) / std::max(1, takers)), logPath});
+                        QString::number((minHolds + takers - 1) / std::max(1, takers)), logPath,
+                        QString::number(computers ? t : -1)});
         processes.push_back(std::move(process));
     }
     Round round;
@@ -199,21 +220,26 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--taker"))
         return runTaker(args.value(2), args.value(3), args.value(4).toInt(), args.value(5).toInt(),
-                        args.value(6));
+                        args.value(6), args.value(7).toInt());
 
     int seconds = 10;
     int takers = 3;
     int minHolds = 300;
     int busyPerCore = 1;
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--seconds"))
-            seconds = args[i + 1].toInt();
+    bool computers = false;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--computers"))
+            computers = true;
+        else if (i + 1 >= args.size())
+            break;
+        else if (args[i] == QLatin1String("--seconds"))
+            seconds = args[++i].toInt();
         else if (args[i] == QLatin1String("--takers"))
-            takers = args[i + 1].toInt();
+            takers = args[++i].toInt();
         else if (args[i] == QLatin1String("--busy"))
-            busyPerCore = args[i + 1].toInt();
+            busyPerCore = args[++i].toInt();
         else if (args[i] == QLatin1String("--min-holds"))
-            minHolds = args[i + 1].toInt();
+            minHolds = args[++i].toInt();
     }
     QTemporaryDir dir;
     if (!dir.isValid()) {
@@ -235,10 +261,10 @@ int main(int argc, char** argv) {
                  {kHandOver, inputFolder, "hand-over lock"}};
     for (const auto& lock : locks) {
         const Round round = runRound(QString::fromLatin1(lock.which), lock.folder, logFolder,
-                                     takers, seconds, minHolds, busyPerCore);
-        std::printf("%s: %d takers, %d s, %d holds, %d overlaps, %lld other refusals\n", lock.name,
-                    takers, seconds, round.holds, round.overlaps,
-                    static_cast<long long>(round.refusals.size()));
+                                     takers, seconds, minHolds, busyPerCore, computers);
+        std::printf("%s: %d %s, %d s, %d holds, %d overlaps, %lld other refusals\n", lock.name,
+                    takers, computers ? "computers" : "takers", seconds, round.holds,
+                    round.overlaps, static_cast<long long>(round.refusals.size()));
         for (qsizetype i = 0; i < std::min<qsizetype>(round.refusals.size(), 5); ++i)
             std::printf("  %s\n", qPrintable(round.refusals[i]));
         if (round.overlaps > 0 || !round.refusals.isEmpty()) {

@@ -11,7 +11,9 @@
 #include <QThread>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,10 @@ const char* const kLockName = "EDITEMP.LCK";
 // taking it over or removing it at the same moment) before it tells the clerk that someone is at
 // work.
 constexpr int kLooks = 6;
+
+// A lock file is opened and made without following a link, waiting on a FIFO or becoming a
+// terminal.
+constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 // A lock file opened by a taker; closing it also gives back the native lock taken on it, unless
 // it was handed to its holder.
@@ -47,13 +53,18 @@ struct Opened {
 enum class Native {
     Held,    // held here now
     Busy,    // another holds it
-    NoLocks, // the disk keeps no native locks (a network share): nobody holds any
+    NoLocks, // the disk's native locks fail (a share without its lock service): nobody holds any
 };
 
 Native takeNative(int fd) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    int err = 0;
+    if (const auto& asked = ClaimWorkLock::TestNativeLock())
+        err = asked(fd);
+    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        err = errno;
+    if (err == 0)
         return Native::Held;
-    return errno == EWOULDBLOCK ? Native::Busy : Native::NoLocks;
+    return err == EWOULDBLOCK ? Native::Busy : Native::NoLocks;
 }
 
 // The whole lines of a lock file: a line its writer had not finished (still writing, or killed
@@ -75,6 +86,20 @@ bool isThisHostName(const QString& host) {
     return host == QSysInfo::machineHostName();
 }
 
+// The clerk's step for a lock file the module does not take over.
+QString technicianRemoves() {
+    return QStringLiteral("병원 전산 담당자가 잠금 파일을 지운 뒤에 다시 진행하십시오");
+}
+
+// Why a lock file without a live holder is left on a disk whose native locks fail: two takers of
+// it could not tell each other apart and would both work on.
+QString locklessLeftover(const QString& path) {
+    return QStringLiteral("이 폴더의 디스크는 파일 잠금을 지원하지 않아, 남아 있는 잠금 파일을 "
+                          "넘겨받으면 다른 창과 함께 작업하게 될 수 있으므로 넘겨받지 않습니다. "
+                          "다른 창이나 다른 컴퓨터에서 작업하고 있지 않다면 %1: %2")
+        .arg(technicianRemoves(), path);
+}
+
 ClaimWorkLock::Taking takingOf(ClaimWorkLock::Outcome outcome, const QString& cause = QString()) {
     ClaimWorkLock::Taking taking;
     taking.outcome = outcome;
@@ -82,30 +107,124 @@ ClaimWorkLock::Taking takingOf(ClaimWorkLock::Outcome outcome, const QString& ca
     return taking;
 }
 
+// Writes lines over what the file open as fd carried, cuts it to their length and syncs it: a
+// reader meanwhile finds the former lines or the new ones, never an empty file. A file no longer
+// than the lines is not cut (a FAT disk through fusefat refuses every cut but to nothing).
+bool writeOver(const GuardedFolder& folder, const QString& name, int fd, const QByteArray& lines,
+               QString* cause) {
+    struct stat st {};
+    bool written = ::fstat(fd, &st) == 0 && ::lseek(fd, 0, SEEK_SET) == 0;
+    if (written && !folder.WritePart(fd, name, lines.constData(), lines.size(), cause))
+        return false;
+    written = written && (st.st_size <= lines.size() || ::ftruncate(fd, lines.size()) == 0) &&
+              ::fsync(fd) == 0;
+    if (!written && cause)
+        *cause = FileCause::OfErrno(errno, folder.pathOf(name));
+    return written;
+}
+
+// Hands the lock file open as file (its native lock held here, its lines written, the very file at
+// name) to lock.
+ClaimWorkLock::Taking handOn(HeldLockFile& lock, const GuardedFolder& folder, const QString& name,
+                             Opened& file, const struct stat& st) {
+    if (lock.Hold(folder, name, file.fd, st.st_dev, st.st_ino)) {
+        file.handOn();
+        return takingOf(ClaimWorkLock::Outcome::Taken);
+    }
+    // No descriptor left to keep the folder by for the removal.
+    const QString cause = FileCause::OfErrno(errno, folder.path());
+    folder.RemoveFile(name);
+    return takingOf(ClaimWorkLock::Outcome::CannotMake, cause);
+}
+
 // Makes the lock file open as file (its native lock held here, the very file at name) this
-// process's and hands it to lock: its lines are written in place of what it carried. A file that
-// cannot be made this process's goes again, while its native lock is still held here.
+// process's and hands it to lock: its lines are written over what it carried. A file that cannot
+// be made this process's goes again, while its native lock is still held here.
 ClaimWorkLock::Taking holdAsOwn(HeldLockFile& lock, const GuardedFolder& folder,
-                                const QString& name, Opened& file, const struct stat& st) {
-    using Outcome = ClaimWorkLock::Outcome;
-    const QByteArray lines = ClaimWorkLock::OwnLines();
+                                const QString& name, const QByteArray& lines, Opened& file,
+                                const struct stat& st) {
     QString cause;
-    bool written = ::ftruncate(file.fd, 0) == 0;
-    if (!written)
-        cause = FileCause::OfErrno(errno, folder.pathOf(name));
-    else
-        written = folder.WritePart(file.fd, name, lines.constData(), lines.size(), &cause);
-    if (written) {
-        if (lock.Hold(folder, name, file.fd, st.st_dev, st.st_ino)) {
-            file.handOn();
-            return takingOf(Outcome::Taken);
-        }
-        // No descriptor left to keep the folder by for the removal.
-        cause = FileCause::OfErrno(errno, folder.path());
+    if (writeOver(folder, name, file.fd, lines, &cause)) {
+        onStep(ClaimWorkLock::Step::Written);
+        return handOn(lock, folder, name, file, st);
     }
     // No use to anyone without its holder's id.
     folder.RemoveFile(name);
-    return takingOf(Outcome::CannotMake, cause);
+    return takingOf(ClaimWorkLock::Outcome::CannotMake, cause);
+}
+
+// What making a lock file whole under a name of its own and giving it the lock's name came to.
+enum class Placed {
+    Held,      // it stands at the name, its native lock held here
+    NameTaken, // another file stood at the name first: judged at the next look
+    Again,     // its own name was cleared meanwhile: made again at the next look
+    NoOneStep, // the disk can give no file a taken name's refusal in one step (no hard links)
+    Vanished,  // the folder is gone
+    Failed,    // the cause says why
+};
+
+struct Placing {
+    Placed placed = Placed::Failed;
+    QString cause;
+};
+
+// Whether a system error of link(2) says the disk makes no hard links.
+bool noHardLinks(int err) {
+    return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK;
+}
+
+// Gives the file at own the name name in one step that refuses a name already taken: a hard
+// link, or where the disk has none a rename that does not replace. 0 or the system error; EINVAL
+// and the like when the disk offers neither.
+int placeAt(const QByteArray& own, const QByteArray& name) {
+    if (::link(own.constData(), name.constData()) == 0)
+        return 0;
+    if (const int err = errno; !noHardLinks(err))
+        return err;
+    return ::renameat2(AT_FDCWD, own.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0
+               ? 0
+               : errno;
+}
+
+// Makes the lock file name whole under a name of its own (a probe's, which the clean-ups of the
+// module's folders clear once its maker is gone), with its native lock taken and its lines
+// written and synced, and then gives it the lock's name: file is the lock file, st its identity
+// when it is Held. Its own name goes again whatever came of it.
+Placing placeWhole(const GuardedFolder& folder, const QString& name, const QByteArray& lines,
+                   Opened& file, struct stat& st) {
+    const QString own = GuardedFolder::ProbeName();
+    const QByteArray ownPath = QFile::encodeName(folder.anchored(own));
+    file.fd = ::open(ownPath.constData(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0644);
+    if (file.fd < 0) {
+        const int err = errno;
+        return {err == ENOENT ? Placed::Vanished : Placed::Failed,
+                FileCause::OfErrno(err, folder.path())};
+    }
+    onStep(ClaimWorkLock::Step::Made);
+    Placing placing;
+    if (::fstat(file.fd, &st) != 0) {
+        placing.cause = FileCause::OfErrno(errno, folder.pathOf(name));
+    } else if (takeNative(file.fd) == Native::Busy) {
+        // Nobody else opens a file under this name: a stranger's object took it meanwhile.
+        placing.placed = Placed::Again;
+    } else if (writeOver(folder, name, file.fd, lines, &placing.cause)) {
+        onStep(ClaimWorkLock::Step::Written);
+        const int err = placeAt(ownPath, QFile::encodeName(folder.anchored(name)));
+        if (err == 0)
+            placing.placed = Placed::Held;
+        else if (err == EEXIST)
+            placing.placed = Placed::NameTaken;
+        else if (err == ENOENT)
+            placing.placed = Placed::Again;
+        else if (err == EINVAL || noHardLinks(err))
+            placing.placed = Placed::NoOneStep;
+        else
+            placing.cause = FileCause::OfErrno(err, folder.pathOf(name));
+    }
+    folder.RemoveFile(own);
+    if (placing.placed != Placed::Held)
+        ::close(file.handOn());
+    return placing;
 }
 
 } // namespace
@@ -190,6 +309,16 @@ bool ClaimWorkLock::IsThisComputer(const Holder& holder) {
     return holder.strHost.isEmpty() || isThisHostName(holder.strHost);
 }
 
+int& ClaimWorkLock::UnfinishedLookMs() {
+    static int wait = 3000;
+    return wait;
+}
+
+std::function<int(int)>& ClaimWorkLock::TestNativeLock() {
+    static std::function<int(int)> asked;
+    return asked;
+}
+
 std::function<QByteArray()>& ClaimWorkLock::TestMachineId() {
     static std::function<QByteArray()> machineId;
     return machineId;
@@ -220,7 +349,13 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
     if (!folder.RemovalAllowed(&taking.strCause))
         return taking;
     const QByteArray path = QFile::encodeName(folder.anchored(strName));
-    // The identity of an unnamed file seen at the last look on a disk without native locks.
+    const QByteArray lines = OwnLines();
+    // Whether the disk gives a whole file the lock's name in one step; found out at the first
+    // making.
+    bool oneStep = true;
+    // An unnamed file seen at the last look, kept open so that no other file gets its number
+    // while it waits for its second look.
+    std::optional<Opened> unnamed;
     dev_t unnamedDevice = 0;
     ino_t unnamedInode = 0;
     for (int look = 0; look < kLooks; ++look) {
@@ -230,15 +365,35 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
         if (kind != GuardedFolder::Kind::None && kind != GuardedFolder::Kind::File)
             return takingOf(Outcome::CannotMake, folder.strangerAt(strName));
         const bool make = kind == GuardedFolder::Kind::None;
-        constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
         if (make)
             onStep(Step::BeforeTake);
+        if (make && oneStep) {
+            Opened file{-1};
+            struct stat st {};
+            const Placing placing = placeWhole(folder, strName, lines, file, st);
+            switch (placing.placed) {
+            case Placed::Held:
+                return handOn(lock, folder, strName, file, st);
+            case Placed::NameTaken:
+            case Placed::Again:
+                continue;
+            case Placed::Vanished:
+                return takingOf(Outcome::FolderVanished, placing.cause);
+            case Placed::Failed:
+                return takingOf(Outcome::CannotMake, placing.cause);
+            case Placed::NoOneStep:
+                // Made at the name itself from here on: its lines follow at once, and a taker
+                // gives a file without them a second look.
+                oneStep = false;
+                break;
+            }
+        }
         Opened file{
-            ::open(path.constData(), O_RDWR | kFlags | (make ? O_CREAT | O_EXCL : 0), 0644)};
+            ::open(path.constData(), O_RDWR | kOpenFlags | (make ? O_CREAT | O_EXCL : 0), 0644)};
         bool writable = true;
         if (file.fd < 0 && !make && (errno == EACCES || errno == EPERM || errno == EROFS)) {
             // Another account's lock file: its native lock can be asked for all the same.
-            file.fd = ::open(path.constData(), O_RDONLY | kFlags);
+            file.fd = ::open(path.constData(), O_RDONLY | kOpenFlags);
             writable = false;
         }
         if (file.fd < 0) {
@@ -260,7 +415,7 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
         onStep(make ? Step::Made : Step::Opened);
         const Native native = takeNative(file.fd);
         if (make && native == Native::Busy)
-            continue; // a taker found it empty and took it over before its maker locked it
+            continue; // a taker took it over before its maker locked it
         if (!make) {
             Holder holder;
             const bool named = ReadHolder(wholeLines(file.fd), holder);
@@ -274,18 +429,28 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
             // On this computer every live holder holds the file's native lock.
             if (native == Native::Busy)
                 return takingOf(Outcome::HeldHere);
+            // A file without its lines may be a maker's in its first instant on a disk that
+            // makes it at the name, or another computer's whose lines do not show here yet (and
+            // whose native lock this computer may not see): it gets a second look some seconds
+            // later, its native lock given back meanwhile, and only the same file still without
+            // them has no maker at work.
+            if (!named && (!unnamed || st.st_dev != unnamedDevice || st.st_ino != unnamedInode)) {
+                if (native == Native::Held)
+                    ::flock(file.fd, LOCK_UN);
+                unnamed.reset();
+                unnamed.emplace(file.handOn());
+                unnamedDevice = st.st_dev;
+                unnamedInode = st.st_ino;
+                onStep(Step::Unfinished);
+                QThread::msleep(static_cast<unsigned long>(UnfinishedLookMs()));
+                continue;
+            }
             if (native == Native::NoLocks) {
-                // A disk that keeps no native locks: the named process's life is all there is to
-                // go by, and an unnamed file may be a maker's in its first instant, before it
-                // wrote its id: it gets a short second look.
+                // Without native locks the named process's life is all there is to go by, and
+                // two takers of a lock without a live holder could not tell each other apart.
                 if (named && !LocalProcess::Gone(holder.pid))
                     return takingOf(Outcome::HeldHere);
-                if (!named && (st.st_dev != unnamedDevice || st.st_ino != unnamedInode)) {
-                    unnamedDevice = st.st_dev;
-                    unnamedInode = st.st_ino;
-                    QThread::msleep(100);
-                    continue;
-                }
+                return takingOf(Outcome::CannotMake, locklessLeftover(folder.pathOf(strName)));
             }
             onStep(Step::Judged);
         }
@@ -307,7 +472,7 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
         // (one that may not change) refuses now, not then.
         if (!make && !folder.ProbeWritable(&taking.strCause))
             return taking;
-        return holdAsOwn(lock, folder, strName, file, st);
+        return holdAsOwn(lock, folder, strName, lines, file, st);
     }
     // Still changing hands after every look: someone is at work.
     return takingOf(Outcome::HeldHere);
@@ -333,8 +498,7 @@ QStringList ClaimWorkLock::OtherComputerMessage(Which which, const OtherComputer
         isThisHostName(other.strHost)
             ? QStringLiteral("이 컴퓨터와 이름이 같은 다른 컴퓨터(%1)").arg(other.strHost)
             : QStringLiteral("다른 컴퓨터(%1)").arg(other.strHost);
-    const QString remove =
-        QStringLiteral("병원 전산 담당자가 잠금 파일을 지운 뒤에 다시 진행하십시오");
+    const QString remove = technicianRemoves();
     switch (which) {
     case Which::ClaimWork:
         return {QStringLiteral("%1가 이 구성 요소 폴더에서 보험 청구 작업을 하고 "

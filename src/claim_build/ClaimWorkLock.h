@@ -15,7 +15,8 @@ class GuardedFolder;
 // EDI_DATA_060/EDITEMP.MDB is replaced by every build and reload and read by the claim-file run;
 // two windows or processes working on it at once would spoil each other's claim without a word.
 // Whoever builds, reloads or makes claim files takes this lock first and keeps it while it works
-// on that file. A lock left behind by a process that died is taken over.
+// on that file. A lock left behind by a process of this computer that died is taken over (on a
+// disk whose native locks fail it is left for the technician).
 //
 // The rules by which a lock file is judged live here for every lock file of the module (this one
 // and the hand-over's lock in the EDI client's input folder): TakeLockFile.
@@ -84,20 +85,32 @@ public:
 
     // Takes lock, the lock file strName in folder, without waiting (lock holds none yet).
     //
+    // A lock file stands at its name only with its maker's whole lines: it is made under a name of
+    // its own (a probe's name, which the clean-up of the module's folders clears once its maker
+    // is gone), its lines written and synced and its native lock taken, and then given the lock's
+    // name in one step that refuses a name already taken (a hard link, or a rename that does not
+    // replace). Another computer that does not see this one's native locks (a share mounted
+    // without them) therefore never finds the file empty: it reads whose it is. A disk that offers
+    // neither step (a FAT disk) gets the file made at the name itself.
+    //
     // On this computer the file's native lock (flock) is the truth of who holds the lock: a live
-    // holder takes it on the file before it writes its id and keeps it until it has removed the
-    // file again. A lock file whose native lock a taker gets has no holder, whatever process it
-    // names (an empty one too: its maker has not locked it yet and finds it taken when it tries):
-    // it is taken over in place, its lines replaced by the taker's own, and never removed, so
-    // that no taker removes a file another may hold (only another account's file that this one
-    // may not write goes, while its native lock is held here, and is made anew). Whoever gets a
-    // file's native lock holds it only when the file is still the one at the name. A lock that
-    // another computer made (a lock naming a machine id other than this computer's, or naming one
-    // where this computer has none; without one another host name) is told with that computer's
-    // name and never taken over. On a disk that keeps no native locks the named process's life
-    // decides. A stranger's object at the name (folder, link, FIFO) is never opened, followed or
-    // removed; a folder whose files cannot be removed again, a full disk or a folder that cannot be
-    // written refuse with the cause.
+    // holder keeps it until it has removed the file again. A lock file whose native lock a taker
+    // gets has no holder, whatever process it names: it is taken over in place, its lines written
+    // over by the taker's own (never empty, never with a broken line), and never removed, so that
+    // no taker removes a file another may hold (only another account's file that this one may not
+    // write goes, while its native lock is held here, and is made anew). A file that names no
+    // process (empty or garbled) may be a maker's on a disk without that one step, or another
+    // computer's whose lines this one does not see yet: it gets a second look some seconds later
+    // and is taken only when it is still the same unnamed file. Whoever gets a file's native lock
+    // holds it only when the file is still the one at the name. A lock that another computer made
+    // (a lock naming a machine id other than this computer's, or naming one where this computer
+    // has none; without one another host name) is told with that computer's name and never taken
+    // over. On a disk whose native locks fail (a share without its lock service) a live named
+    // process still holds the lock, but a lock without one is never taken over: two takers could
+    // not tell each other apart; it is left for the technician, its path named (CannotMake). A
+    // stranger's object at the name (folder, link, FIFO) is never opened, followed or removed; a
+    // folder whose files cannot be removed again, a full disk or a folder that cannot be written
+    // refuse with the cause.
     static Taking TakeLockFile(HeldLockFile& lock, const GuardedFolder& folder,
                                const QString& strName);
 
@@ -135,13 +148,24 @@ public:
     const OtherComputer& HeldByOtherComputer() const { return m_otherComputer; }
 
     // For tests: called by TakeLockFile right before it makes the lock file at a free name
-    // (BeforeTake), when it has made it and not yet taken its native lock (Made), when it has
-    // opened a lock file it found and not yet tried its native lock (Opened), and when it has
+    // (BeforeTake), when it has made it and not yet taken its native lock nor written its lines
+    // (Made), when its lines are written and synced and it does not yet stand at the lock's name
+    // (Written; made at the name, or a lock file taken over: before it is held), when it has opened
+    // a lock file it found and not yet tried its native lock (Opened), when it has found one
+    // without its lines and is about to give it its second look (Unfinished), and when it has
     // judged a lock file it found to have no holder and holds its native lock (Judged); by the
     // holder giving it back while it still holds the native lock, before it removes the file
     // (Unlocking) and after (Removed).
-    enum class Step { BeforeTake, Made, Opened, Judged, Unlocking, Removed };
+    enum class Step { BeforeTake, Made, Written, Opened, Unfinished, Judged, Unlocking, Removed };
     static std::function<void(Step)>& TestHook();
+    // For tests: when set, asked for a lock file's native lock in place of the system: 0 when it
+    // is granted, else the system error it answers with (EWOULDBLOCK for a holder, ENOLCK for a
+    // disk without its lock service). A share whose native locks do not pass between computers
+    // grants every one.
+    static std::function<int(int fd)>& TestNativeLock();
+    // How long a file that names no process is left before its second look, in milliseconds
+    // (3000); tests that do what happens meanwhile at the step Unfinished shorten it.
+    static int& UnfinishedLookMs();
 
 private:
     enum class Refusal { None, Busy, Folders, OtherComputer, CannotMake };

@@ -1,5 +1,7 @@
 #include "claim_build/ClaimWorkLock.h"
 #include "platform/FileCause.h"
+#include "platform/GuardedFolder.h"
+#include "support/FatDisk.h"
 #include "support/ImmutablePath.h"
 #include "support/SmallDisk.h"
 
@@ -407,4 +409,35 @@ TEST(WorkLock, AFolderThatKeepsItsFilesIsRefusedBeforeTheLockIsMade) {
     qInstallMessageHandler(previous);
     EXPECT_TRUE(QtWarnings().isEmpty()) << QtWarnings().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/EDITEMP.LCK")));
+}
+
+// A disk without hard links nor a rename that refuses a taken name (a FAT disk) gets the lock file
+// made at its name, its lines written at once: it is held there as anywhere, a second taker is
+// told someone is at work, and nothing its maker made under a name of its own stays beside it.
+TEST(WorkLock, OnADiskWithoutHardLinksTheLockIsMadeAtItsName) {
+    FatDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no FAT disk can be mounted here";
+    using Outcome = ClaimWorkLock::Outcome;
+    const QString name = QStringLiteral("EDITEMP.LCK");
+    const GuardedFolder folder = GuardedFolder::Open(disk.path());
+    ASSERT_TRUE(folder.isOpen());
+    HeldLockFile first;
+    const ClaimWorkLock::Taking taking = ClaimWorkLock::TakeLockFile(first, folder, name);
+    ASSERT_EQ(taking.outcome, Outcome::Taken) << taking.strCause.toStdString();
+    QByteArray lines;
+    EXPECT_TRUE(folder.ReadFile(name, lines));
+    EXPECT_EQ(lines, ClaimWorkLock::OwnLines());
+    const auto names = [&] {
+        return QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    EXPECT_EQ(names(), QStringList{name});
+
+    HeldLockFile second;
+    EXPECT_EQ(ClaimWorkLock::TakeLockFile(second, folder, name).outcome, Outcome::HeldHere);
+    first.Unlock();
+    EXPECT_EQ(names(), QStringList());
+    EXPECT_EQ(ClaimWorkLock::TakeLockFile(second, folder, name).outcome, Outcome::Taken);
+    second.Unlock();
+    EXPECT_EQ(names(), QStringList());
 }

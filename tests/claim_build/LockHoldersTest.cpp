@@ -28,6 +28,7 @@ namespace {
 
 const char* const kHoldEnv = "EDI060_LOCK_HOLD";
 const char* const kWaitEnv = "EDI060_LOCK_WAIT";
+const char* const kDieEnv = "EDI060_LOCK_DIE_AT";
 
 // A machine id no computer here has.
 const QByteArray kOtherMachine("0123456789abcdef0123456789abcdef");
@@ -56,6 +57,23 @@ TEST(LockHolderHelper, HoldUntilTheInputCloses) {
     }
     lock.Unlock();
     std::_Exit(0);
+}
+
+// Run only as a child of the tests below: takes the lock file EDI060_LOCK_HOLD names and ends at
+// once, as a killed run would, when it comes to the step EDI060_LOCK_DIE_AT gives.
+TEST(LockHolderHelper, DieAtAStep) {
+    if (qEnvironmentVariableIsEmpty(kDieEnv))
+        GTEST_SKIP() << "only run as a child process";
+    const auto dieAt = static_cast<ClaimWorkLock::Step>(qEnvironmentVariableIntValue(kDieEnv));
+    ClaimWorkLock::TestHook() = [dieAt](ClaimWorkLock::Step step) {
+        if (step == dieAt)
+            std::_Exit(0);
+    };
+    const QFileInfo info(qEnvironmentVariable(kHoldEnv));
+    const GuardedFolder folder = GuardedFolder::Open(info.path());
+    HeldLockFile lock;
+    ClaimWorkLock::TakeLockFile(lock, folder, info.fileName());
+    std::_Exit(3);
 }
 
 namespace {
@@ -208,6 +226,67 @@ std::pair<dev_t, ino_t> identityOf(const QString& path) {
     return {st.st_dev, st.st_ino};
 }
 
+// A file kept open for one test, so that the system gives its number to no other file while the
+// test compares what stands at its name with it (ext4 and tmpfs give a file made after a removal
+// the removed one's number at once).
+class KeptOpen {
+public:
+    explicit KeptOpen(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {}
+    ~KeptOpen() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    KeptOpen(const KeptOpen&) = delete;
+    KeptOpen& operator=(const KeptOpen&) = delete;
+    // Whether the file at path is still this very file.
+    bool StandsAt(const QString& path) const {
+        struct stat st {};
+        return m_fd >= 0 && ::fstat(m_fd, &st) == 0 && st.st_nlink > 0 &&
+               identityOf(path) == std::pair<dev_t, ino_t>{st.st_dev, st.st_ino};
+    }
+
+private:
+    int m_fd;
+};
+
+// What the native locks of every lock file answer for one test: 0 grants each (a share whose
+// native locks do not pass between computers), ENOLCK refuses each (a share without its lock
+// service).
+class NativeLocksAnswer {
+public:
+    explicit NativeLocksAnswer(int err) {
+        ClaimWorkLock::TestNativeLock() = [err](int) { return err; };
+    }
+    ~NativeLocksAnswer() { ClaimWorkLock::TestNativeLock() = nullptr; }
+    NativeLocksAnswer(const NativeLocksAnswer&) = delete;
+    NativeLocksAnswer& operator=(const NativeLocksAnswer&) = delete;
+};
+
+// The second look at a lock file without lines comes at once for one test: what happens meanwhile
+// is done at the step Unfinished.
+class SecondLookAtOnce {
+public:
+    SecondLookAtOnce() : m_wait(ClaimWorkLock::UnfinishedLookMs()) {
+        ClaimWorkLock::UnfinishedLookMs() = 0;
+    }
+    ~SecondLookAtOnce() { ClaimWorkLock::UnfinishedLookMs() = m_wait; }
+    SecondLookAtOnce(const SecondLookAtOnce&) = delete;
+    SecondLookAtOnce& operator=(const SecondLookAtOnce&) = delete;
+
+private:
+    int m_wait;
+};
+
+// Every name in folder (hidden ones too) but the given ones.
+QStringList namesIn(const QString& folder, const QStringList& but = {}) {
+    QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& name : but)
+        names.removeAll(name);
+    return names;
+}
+
 } // namespace
 
 // What the module's lock and an older version's QLockFile write here are both read as this
@@ -354,13 +433,13 @@ TEST(LockHolders, ALockIsJudgedByWhoHoldsIt) {
                 makeHourOld(lockFile);
             const QByteArray before = readFile(lockFile);
             const QDateTime since = QFileInfo(lockFile).lastModified();
-            const auto identity = identityOf(lockFile);
+            const KeptOpen found(lockFile);
 
             Taker taker(which, dir.path());
             EXPECT_EQ(taker.Take(), c.told == HolderCase::Taken) << taker.Told().toStdString();
             if (c.told == HolderCase::Taken) {
                 EXPECT_TRUE(taker.Holds());
-                EXPECT_EQ(identityOf(lockFile), identity) << "taken over in place, not replaced";
+                EXPECT_TRUE(found.StandsAt(lockFile)) << "taken over in place, not replaced";
                 EXPECT_EQ(readFile(lockFile), ClaimWorkLock::OwnLines());
                 // Held for real now: a second taker is told busy.
                 Taker second(which, dir.path());
@@ -752,6 +831,317 @@ TEST(LockHolders, AnotherAccountsLockFileIsJudgedByItsNativeLockToo) {
             EXPECT_FALSE(QFileInfo::exists(lockFile)) << "given back by the clerk's account";
         } else {
             EXPECT_EQ(readFile(lockFile), before) << "the lock stays as it stood";
+        }
+    }
+}
+
+// Two computers on a share whose native locks do not pass between them (NFS mounted without
+// locks, sshfs, SMB without byte-range locks: every native lock is granted): the first is held up
+// at each step of making its lock file while the second, with a machine id of its own, takes the
+// lock. The second finds the name free or the first's whole lines there, never an unfinished
+// file: one holder each time, the other told of the other computer, and no maker's file left.
+TEST(LockHolders, TwoComputersOnAShareThatGrantsEveryNativeLockNeverBothHoldIt) {
+    using Step = ClaimWorkLock::Step;
+    const struct {
+        const char* name;
+        Step step; // where the first computer is held up
+    } cases[] = {
+        {"before the first makes its file", Step::BeforeTake},
+        {"the first's file made, its lines not yet written", Step::Made},
+        {"the first's lines written and synced, not yet at the lock's name", Step::Written},
+    };
+    const NativeLocksAnswer granted(0);
+    for (const Which which : {Which::ClaimWork, Which::HandOver}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(whichName(which)) + ": " + c.name);
+            QTemporaryDir dir;
+            const QString lockFile = Taker::LockFile(which, dir.path());
+            const MachineIdFor firstComputer(kThisMachine);
+            Taker first(which, dir.path());
+            Taker second(which, dir.path());
+            bool came = false;
+            bool secondTook = false;
+            HookFor hook([&](Step step) {
+                if (step != c.step || came)
+                    return;
+                came = true;
+                ClaimWorkLock::TestMachineId() = [] { return kOtherMachine; };
+                secondTook = second.Take();
+                ClaimWorkLock::TestMachineId() = [] { return kThisMachine; };
+            });
+            const bool firstTook = first.Take();
+            ASSERT_TRUE(came) << "the step was reached";
+            EXPECT_EQ(int(firstTook) + int(secondTook), 1)
+                << first.Told().toStdString() << " / " << second.Told().toStdString();
+            const Taker& refused = firstTook ? second : first;
+            EXPECT_TRUE(
+                refused.Told().contains(QStringLiteral("이 컴퓨터와 이름이 같은 다른 컴퓨터(%1)가")
+                                            .arg(QSysInfo::machineHostName())))
+                << refused.Told().toStdString();
+            // The lock file carries its holder's whole lines, and nothing a maker made under a
+            // name of its own stays beside it.
+            ClaimWorkLock::Holder holder;
+            ASSERT_TRUE(ClaimWorkLock::ReadHolder(readFile(lockFile), holder));
+            EXPECT_EQ(holder.machineId, firstTook ? kThisMachine : kOtherMachine);
+            const QString lockFolder = QFileInfo(lockFile).path();
+            EXPECT_EQ(namesIn(lockFolder, {QStringLiteral("lock"), QStringLiteral("new"),
+                                           QStringLiteral("old"), QStringLiteral("EDITEMP.LCK")}),
+                      QStringList());
+            first.Release();
+            second.Release();
+            EXPECT_FALSE(QFileInfo::exists(lockFile));
+        }
+    }
+}
+
+namespace {
+
+enum class Lockless {
+    DeadHolder, // a lock naming a process of this computer that is gone
+    Unnamed,    // a lock file without lines
+    LiveNamed,  // a lock naming a live process of this computer
+    Free,       // no lock file
+};
+
+enum class LocklessTold { Taken, Busy, Technician };
+
+} // namespace
+
+// A disk whose native locks fail (a share without its lock service: every one refused with
+// ENOLCK): a live named process still holds the lock and a free name is made and held, but a lock
+// without a live holder is never taken over, for two takers of it could not tell each other
+// apart: a second taker coming while the first opened or judged it leaves both refused, the lock
+// as it stood and its path told for the technician.
+TEST(LockHolders, OnADiskWhoseNativeLocksFailALockWithoutALiveHolderIsLeftForTheTechnician) {
+    using Step = ClaimWorkLock::Step;
+    const struct {
+        const char* name;
+        Lockless stands;
+        std::optional<Step> secondAt; // where a second taker comes; none: after the first
+        bool second;                  // whether a second taker comes at all
+        LocklessTold firstTold;
+        LocklessTold secondTold;
+    } cases[] = {
+        {"a dead holder's, the second when the first opened it", Lockless::DeadHolder, Step::Opened,
+         true, LocklessTold::Technician, LocklessTold::Technician},
+        {"a dead holder's, the second when the first judged it", Lockless::DeadHolder, Step::Judged,
+         true, LocklessTold::Technician, LocklessTold::Technician},
+        {"one without lines", Lockless::Unnamed, std::nullopt, false, LocklessTold::Technician,
+         LocklessTold::Technician},
+        {"a live process named", Lockless::LiveNamed, std::nullopt, false, LocklessTold::Busy,
+         LocklessTold::Busy},
+        {"none: made, then held against the second", Lockless::Free, std::nullopt, true,
+         LocklessTold::Taken, LocklessTold::Busy},
+    };
+    const NativeLocksAnswer refused(ENOLCK);
+    const SecondLookAtOnce atOnce;
+    for (const Which which : {Which::ClaimWork, Which::HandOver}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(whichName(which)) + ": " + c.name);
+            QTemporaryDir dir;
+            const QString lockFile = Taker::LockFile(which, dir.path());
+            std::optional<LiveProcess> other;
+            switch (c.stands) {
+            case Lockless::DeadHolder:
+                writeFile(lockFile, lockBytes(goneProcess(), QSysInfo::machineUniqueId()));
+                break;
+            case Lockless::Unnamed:
+                writeFile(lockFile, QByteArray());
+                break;
+            case Lockless::LiveNamed:
+                other.emplace();
+                ASSERT_TRUE(other->ready());
+                writeFile(lockFile, lockBytes(other->pid(), QSysInfo::machineUniqueId()));
+                break;
+            case Lockless::Free:
+                break;
+            }
+            const QByteArray before = readFile(lockFile);
+            Taker first(which, dir.path());
+            Taker second(which, dir.path());
+            bool came = false;
+            bool secondTook = false;
+            HookFor hook([&](Step step) {
+                if (!c.secondAt || step != *c.secondAt || came)
+                    return;
+                came = true;
+                secondTook = second.Take();
+            });
+            const bool firstTook = first.Take();
+            if (c.second && !came)
+                secondTook = second.Take();
+            EXPECT_LE(int(first.Holds()) + int(second.Holds()), 1);
+            const auto check = [&](const Taker& taker, bool took, LocklessTold told) {
+                EXPECT_EQ(took, told == LocklessTold::Taken) << taker.Told().toStdString();
+                if (told == LocklessTold::Busy) {
+                    EXPECT_TRUE(taker.ToldBusy()) << taker.Told().toStdString();
+                } else if (told == LocklessTold::Technician) {
+                    EXPECT_TRUE(taker.Told().contains(QStringLiteral("파일 잠금을 지원하지 않아")))
+                        << taker.Told().toStdString();
+                    EXPECT_TRUE(taker.Told().contains(QStringLiteral(
+                        "병원 전산 담당자가 잠금 파일을 지운 뒤에 다시 진행하십시오")))
+                        << taker.Told().toStdString();
+                    EXPECT_EQ(taker.Told().count(lockFile), 1) << taker.Told().toStdString();
+                }
+            };
+            check(first, firstTook, c.firstTold);
+            if (c.second)
+                check(second, secondTook, c.secondTold);
+            if (c.firstTold == LocklessTold::Taken) {
+                EXPECT_EQ(readFile(lockFile), ClaimWorkLock::OwnLines());
+                first.Release();
+                EXPECT_FALSE(QFileInfo::exists(lockFile));
+            } else {
+                EXPECT_EQ(readFile(lockFile), before) << "the lock stays as it stood";
+            }
+        }
+    }
+}
+
+namespace {
+
+// What happens to a lock file without lines while a taker waits for its second look.
+enum class WhileWaiting {
+    OtherComputerWrites,       // its maker, another computer, writes its lines
+    ThisComputersMakerHoldsIt, // a maker of this computer takes its native lock and writes them
+    LeftAsItIs,
+    AnotherWithoutLines, // removed, and another file without lines made at the name
+};
+
+} // namespace
+
+// A lock file without lines gets a second look some seconds later before anyone takes it: its
+// maker may be another computer whose lines do not show here yet, or one on a disk that makes the
+// file at its name. What it carries by then decides; only the very file still without lines is
+// taken, in place.
+TEST(LockHolders, ALockFileWithoutLinesIsTakenOnlyWhenItStaysSoAtTheSecondLook) {
+    const struct {
+        const char* name;
+        WhileWaiting meanwhile;
+    } cases[] = {
+        {"another computer's maker writes its lines", WhileWaiting::OtherComputerWrites},
+        {"a maker of this computer takes its native lock and writes its lines",
+         WhileWaiting::ThisComputersMakerHoldsIt},
+        {"left as it is", WhileWaiting::LeftAsItIs},
+        {"removed, and another without lines made (which the disk may give the same number)",
+         WhileWaiting::AnotherWithoutLines},
+    };
+    const SecondLookAtOnce atOnce;
+    for (const Which which : {Which::ClaimWork, Which::HandOver}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(whichName(which)) + ": " + c.name);
+            QTemporaryDir dir;
+            const QString lockFile = Taker::LockFile(which, dir.path());
+            writeFile(lockFile, QByteArray());
+            // Kept open by the test only where it must not be: a file made after the first one's
+            // removal must be free to get its number.
+            std::optional<KeptOpen> found;
+            if (c.meanwhile == WhileWaiting::LeftAsItIs)
+                found.emplace(lockFile);
+            const QByteArray otherLines = lockBytes(goneProcess(), kOtherMachine);
+            int maker = -1;
+            int looks = 0; // second looks given
+            HookFor hook([&](ClaimWorkLock::Step step) {
+                if (step != ClaimWorkLock::Step::Unfinished || looks++ > 0)
+                    return;
+                switch (c.meanwhile) {
+                case WhileWaiting::OtherComputerWrites:
+                    writeFile(lockFile, otherLines);
+                    break;
+                case WhileWaiting::ThisComputersMakerHoldsIt:
+                    maker = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CLOEXEC);
+                    ASSERT_EQ(::flock(maker, LOCK_EX | LOCK_NB), 0);
+                    writeFile(lockFile, lockBytes(QCoreApplication::applicationPid(),
+                                                  QSysInfo::machineUniqueId()));
+                    break;
+                case WhileWaiting::LeftAsItIs:
+                    break;
+                case WhileWaiting::AnotherWithoutLines:
+                    ASSERT_TRUE(QFile::remove(lockFile));
+                    writeFile(lockFile, QByteArray());
+                    break;
+                }
+            });
+            Taker taker(which, dir.path());
+            const bool took = taker.Take();
+            ASSERT_GE(looks, 1) << "the file without lines was given a second look";
+            EXPECT_EQ(looks, c.meanwhile == WhileWaiting::AnotherWithoutLines ? 2 : 1)
+                << "a new file without lines gets a second look of its own";
+            switch (c.meanwhile) {
+            case WhileWaiting::OtherComputerWrites:
+                EXPECT_FALSE(took);
+                EXPECT_TRUE(taker.Told().contains(
+                    QStringLiteral("이 컴퓨터와 이름이 같은 다른 컴퓨터(%1)가")
+                        .arg(QSysInfo::machineHostName())))
+                    << taker.Told().toStdString();
+                EXPECT_EQ(readFile(lockFile), otherLines);
+                break;
+            case WhileWaiting::ThisComputersMakerHoldsIt:
+                EXPECT_FALSE(took);
+                EXPECT_TRUE(taker.ToldBusy()) << taker.Told().toStdString();
+                ::close(maker);
+                break;
+            case WhileWaiting::LeftAsItIs:
+                EXPECT_TRUE(took) << taker.Told().toStdString();
+                EXPECT_TRUE(found->StandsAt(lockFile)) << "taken over in place, not replaced";
+                EXPECT_EQ(readFile(lockFile), ClaimWorkLock::OwnLines());
+                break;
+            case WhileWaiting::AnotherWithoutLines:
+                EXPECT_TRUE(took) << taker.Told().toStdString();
+                EXPECT_EQ(readFile(lockFile), ClaimWorkLock::OwnLines());
+                break;
+            }
+        }
+    }
+}
+
+// A maker killed before its file stands at the lock's name leaves it under a name of its own: the
+// lock is free for the next run at once, and the module's clean-up of the folder (the next
+// claim-file run's hand-over, for EDI_DATA_060 and the hidden folder alike) clears it.
+TEST(LockHolders, AKilledMakersOwnFileIsClearedByTheNextRun) {
+    using Step = ClaimWorkLock::Step;
+    for (const Which which : {Which::ClaimWork, Which::HandOver}) {
+        for (const Step step : {Step::Made, Step::Written}) {
+            SCOPED_TRACE(std::string(whichName(which)) + (step == Step::Made
+                                                              ? ": killed with its file made"
+                                                              : ": killed with its lines written"));
+            QTemporaryDir dir;
+            const QString claimFolder = dir.filePath(QStringLiteral("EDI_DATA_060"));
+            const QString inputFolder = dir.filePath(QStringLiteral("GEN_IN"));
+            ASSERT_TRUE(QDir().mkpath(claimFolder) && QDir().mkpath(inputFolder));
+            const QString lockFile =
+                Taker::LockFile(which, which == Which::ClaimWork ? claimFolder : inputFolder);
+            const QString lockFolder = QFileInfo(lockFile).path();
+
+            QProcess maker;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(kDieEnv), QString::number(static_cast<int>(step)));
+            env.insert(QString::fromLatin1(kHoldEnv), lockFile);
+            maker.setProcessEnvironment(env);
+            maker.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_filter=LockHolderHelper.DieAtAStep")});
+            ASSERT_TRUE(maker.waitForStarted(-1));
+            const qint64 makerPid = maker.processId();
+            ASSERT_TRUE(maker.waitForFinished(-1));
+            ASSERT_EQ(maker.exitCode(), 0) << "the maker came to the step";
+            EXPECT_FALSE(QFileInfo::exists(lockFile)) << "never at the lock's name";
+            const QStringList left = namesIn(lockFolder);
+            ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+            if (step == Step::Written) {
+                EXPECT_TRUE(readFile(lockFolder + QLatin1Char('/') + left.first())
+                                .startsWith(QByteArray::number(makerPid) + '\n'));
+            }
+
+            // The next run takes the lock at once, and its hand-over clears what the maker left.
+            Taker next(which, which == Which::ClaimWork ? claimFolder : inputFolder);
+            EXPECT_TRUE(next.Take()) << next.Told().toStdString();
+            next.Release();
+            SamFileSet::HandOver handOver;
+            QString cause;
+            EXPECT_TRUE(handOver.Take(inputFolder, claimFolder, &cause)) << cause.toStdString();
+            handOver.Release();
+            EXPECT_EQ(namesIn(claimFolder), QStringList());
+            EXPECT_EQ(namesIn(inputFolder), QStringList());
         }
     }
 }
