@@ -197,8 +197,7 @@ Placing placeWhole(const GuardedFolder& folder, const QString& name, const QByte
     file.fd = ::open(ownPath.constData(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0644);
     if (file.fd < 0) {
         const int err = errno;
-        return {err == ENOENT ? Placed::Vanished : Placed::Failed,
-                FileCause::OfErrno(err, folder.path())};
+        return {err == ENOENT ? Placed::Vanished : Placed::Failed, folder.CauseOf(err)};
     }
     onStep(ClaimWorkLock::Step::Made);
     Placing placing;
@@ -219,7 +218,7 @@ Placing placeWhole(const GuardedFolder& folder, const QString& name, const QByte
         else if (err == EINVAL || noHardLinks(err))
             placing.placed = Placed::NoOneStep;
         else
-            placing.cause = FileCause::OfErrno(err, folder.pathOf(name));
+            placing.cause = folder.CauseOf(err, name);
     }
     folder.RemoveFile(own);
     if (placing.placed != Placed::Held)
