@@ -415,13 +415,13 @@ bool frmEDIWork060::SetK0201CheongGuCode() {
 
 bool frmEDIWork060::TakeClaimWorkLock(const QString& strTitle,
                                       const std::function<void()>& beforeTelling) {
-    if (!m_claimLock) {
-        const QString strFolder = clsEDICheongGu060::DataFolder();
-        // The lock file lives beside the temporary claim database; a folder that cannot be made
-        // makes the lock fail, which is told as below with its cause.
-        ComponentHome::makePrivateFolder(strFolder);
+    const QString strFolder = clsEDICheongGu060::DataFolder();
+    // The lock file lives beside the temporary claim database; a folder that cannot be made
+    // makes the lock fail, which is told as below with its cause. The clerk's own folder is made
+    // hers alone before every run, as at the first: a run never finds it opened up meanwhile.
+    ComponentHome::makePrivateFolder(strFolder);
+    if (!m_claimLock)
         m_claimLock = std::make_unique<ClaimWorkLock>(strFolder);
-    }
     if (m_claimLock->TryLock())
         return true;
     if (beforeTelling)

@@ -4,6 +4,10 @@
 
 #include "claim_build/clsEDITemp060.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 using namespace wizardtest;
 
 namespace {
@@ -225,6 +229,23 @@ TEST_F(WizardBuild, FirstClaimBuildsTheMonthAndShowsTheTotals) {
     edit("txtCheongGuMonth")->setText(QStringLiteral("4"));
     EXPECT_TRUE(phaseTabsDisabled());
     EXPECT_FALSE(child<QCheckBox>(QStringLiteral("chkPeriod"))->isChecked());
+}
+
+TEST_F(WizardBuild, TheClerksOwnDataFolderOpenedUpBetweenTwoRunsIsMadeHersAgain) {
+    buildFirstClaim();
+    const QByteArray data = QFile::encodeName(home.file(QStringLiteral("EDI_DATA_060")));
+    for (const mode_t opened : {mode_t{0777}, mode_t{01777}, mode_t{0757}}) {
+        SCOPED_TRACE(opened);
+        ASSERT_EQ(::chmod(data.constData(), opened), 0);
+        services.messages().clear();
+        press(QStringLiteral("cmdCreateEDI"));
+        EXPECT_TRUE(services.messages().shown().isEmpty())
+            << shownTexts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(phaseTabsEnabled());
+        struct stat st {};
+        ASSERT_EQ(::stat(data.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode_t{0700});
+    }
 }
 
 TEST_F(WizardBuild, SavingTheClaimNoteMakesItOneLine) {
