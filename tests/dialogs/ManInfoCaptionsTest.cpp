@@ -91,19 +91,6 @@ const CaptionCase kCaptions[] = {
     {"cmdCancel", Kind::Caption, "취소(F9)"},
 };
 
-// The text a control shows as its caption; "<no caption>" for a control of another kind.
-QString captionOf(const QObject* o) {
-    if (const auto* b = qobject_cast<const QAbstractButton*>(o))
-        return b->text();
-    if (const auto* g = qobject_cast<const QGroupBox*>(o))
-        return g->title();
-    if (const auto* l = qobject_cast<const QLabel*>(o))
-        return l->text();
-    if (const auto* w = qobject_cast<const QWidget*>(o); w && w->isWindow())
-        return w->windowTitle();
-    return QStringLiteral("<no caption>");
-}
-
 // The labels that name a box: its row's label in a form, and any label whose buddy it is.
 QStringList labelsOf(const QWidget& dialog, QWidget* box) {
     QStringList out;

@@ -3,8 +3,13 @@
 #include "platform/Services.h"
 #include "platform/SqlUtil.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 TempHome::TempHome()
@@ -66,4 +71,20 @@ TempDatabase::~TempDatabase() {
 void TempDatabase::exec(const QString& script) {
     QString error;
     EXPECT_TRUE(SqlUtil::runScript(m_db, script, &error)) << error.toStdString();
+}
+
+QString captionOf(const QObject* o) {
+    if (const auto* b = qobject_cast<const QAbstractButton*>(o))
+        return b->text();
+    if (const auto* g = qobject_cast<const QGroupBox*>(o))
+        return g->title();
+    if (const auto* m = qobject_cast<const QMenu*>(o))
+        return m->title();
+    if (const auto* a = qobject_cast<const QAction*>(o))
+        return a->text();
+    if (const auto* l = qobject_cast<const QLabel*>(o))
+        return l->text();
+    if (const auto* w = qobject_cast<const QWidget*>(o); w && w->isWindow())
+        return w->windowTitle();
+    return QStringLiteral("<no caption>");
 }

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class QObject;
+
 // Points the component's folder at a fresh temporary folder for the life of the object.
 class TempHome {
 public:
@@ -58,3 +60,7 @@ private:
     QString m_path;
     QSqlDatabase m_db;
 };
+
+// The text a control shows as its caption (a button's, a frame's title, a menu's title, an
+// action's, a label's, a window's title); "<no caption>" for a control of another kind.
+QString captionOf(const QObject* o);

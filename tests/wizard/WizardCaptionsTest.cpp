@@ -127,23 +127,6 @@ const CaptionCase kCaptions[] = {
     {"cmdCallSendUI_4", Kind::Caption, "송신로그보기"},
 };
 
-// The text a control shows as its caption; "<no caption>" for a control of another kind.
-QString captionOf(const QObject* o) {
-    if (const auto* b = qobject_cast<const QAbstractButton*>(o))
-        return b->text();
-    if (const auto* g = qobject_cast<const QGroupBox*>(o))
-        return g->title();
-    if (const auto* m = qobject_cast<const QMenu*>(o))
-        return m->title();
-    if (const auto* a = qobject_cast<const QAction*>(o))
-        return a->text();
-    if (const auto* l = qobject_cast<const QLabel*>(o))
-        return l->text();
-    if (const auto* w = qobject_cast<const QWidget*>(o); w && w->isWindow())
-        return w->windowTitle();
-    return QStringLiteral("<no caption>");
-}
-
 // Every caption inside a widget: its labels, frames, buttons and tabs.
 QStringList captionsInside(const QWidget* w) {
     QStringList out;
