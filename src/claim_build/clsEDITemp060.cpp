@@ -223,7 +223,7 @@ bool clsEDITemp060::EW_CreateConnect() {
     // The staging steps write a month's lines with their indexes and sort them for grouping: a
     // page cache that holds the whole database keeps that from rereading pages from disk.
     SqlUtil::exec(m_cnEDI, QStringLiteral("PRAGMA cache_size=-131072"));
-    SqlUtil::exec(m_cnEDI, QStringLiteral("PRAGMA temp_store=MEMORY"));
+    SqlUtil::keepTemporariesInMemory(m_cnEDI);
     return true;
 }
 

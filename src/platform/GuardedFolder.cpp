@@ -960,12 +960,6 @@ QString GuardedFolder::OtherOwnerOf(const QString& name) const {
     return accountName(st.st_uid);
 }
 
-bool GuardedFolder::IsMine(const QString& name) const {
-    struct stat st {};
-    return isOpen() && ::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-           st.st_uid == ::geteuid();
-}
-
 bool GuardedFolder::RemoveFileAt(const QString& path, QString* cause, bool replaceLink) {
     const QFileInfo info(path);
     const GuardedFolder folder = Open(info.path(), cause);

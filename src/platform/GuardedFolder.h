@@ -192,8 +192,6 @@ public:
     // The account that owns what stands at name (its login name, or its number when the system
     // knows no name for it); empty when nothing stands there.
     QString OwnerOf(const QString& name) const;
-    // Whether what stands at name is the running user's.
-    bool IsMine(const QString& name) const;
     // The account that owns what stands at name when that is not the running user, as OwnerOf
     // names it, from one look; empty when nothing stands there or it is the running user's.
     QString OtherOwnerOf(const QString& name) const;

@@ -808,7 +808,9 @@ TEST(LockHolders, AnotherAccountsLockFileIsJudgedByItsNativeLockToo) {
             bool right = true;
             switch (taking.outcome) {
             case Outcome::Taken:
-                right = folder.IsMine("lock") && readFile(lockFile) == ClaimWorkLock::OwnLines();
+                right = folder.kindOf("lock") == GuardedFolder::Kind::File &&
+                        folder.OtherOwnerOf("lock").isEmpty() &&
+                        readFile(lockFile) == ClaimWorkLock::OwnLines();
                 lock.Unlock();
                 right = right && !folder.has("lock");
                 break;
