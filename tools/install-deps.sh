@@ -7,7 +7,8 @@ packages=(
     libzip-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-nanum sqlite3 qt6-translations-l10n
-    fusefat dosfstools e2fsprogs
+    fusefat dosfstools e2fsprogs xfsprogs btrfs-progs
+    xvfb openbox xdotool x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do
