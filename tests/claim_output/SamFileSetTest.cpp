@@ -261,6 +261,51 @@ TEST_F(HandOverFixture, AKillWhileUndoingIsUndoneByTheNextRun) {
     EXPECT_TRUE(stagingIsEmpty(folder));
 }
 
+// An earlier claim file that is a link (an administrator's) is set aside in "old/" as itself. While
+// the journal stands, a link there is that earlier file, not a stranger's: a run killed after
+// setting it aside is completed, or undone with the link back in its place, and what the link
+// leads to is never touched.
+TEST_F(HandOverFixture, AnEarlierLinkSetAsideIsRecoveredNotTakenForAStrangers) {
+    const struct {
+        const char* name;
+        bool undo; // killed after deciding to undo
+    } cases[] = {{"completed", false}, {"undone", true}};
+    const Snapshot fresh = newSet();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = folderWithEarlierSet(QStringLiteral("earlier-link%1").arg(n++));
+        const QString target = dir.filePath(QStringLiteral("elsewhere%1/K020.2").arg(n));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+        writeFile(target, "the administrator's K020.2");
+        ASSERT_TRUE(QFile::remove(folder + "/K020.2"));
+        ASSERT_TRUE(QFile::link(target, folder + "/K020.2"));
+        const Snapshot earlier = snapshot(folder);
+        {
+            HookScope hook([](const QString& s) {
+                return s == "move K020.3" ? Action::Abandon : Action::Run;
+            });
+            EXPECT_FALSE(write(folder));
+        }
+        const QString staging = folder + "/" + QString(SamFileSet::kStagingFolder);
+        ASSERT_EQ(GuardedFolder::KindAt(staging + "/old/K020.2"), GuardedFolder::Kind::Link);
+        if (c.undo) {
+            const QByteArray text = readFile(staging + "/journal");
+            ASSERT_TRUE(text.startsWith("commit\n")) << text.toStdString();
+            writeFile(staging + "/journal", "undo\n" + text.mid(7));
+        }
+        const QString told = SamFileSet::RecoverHandOver(folder);
+        EXPECT_TRUE(told.contains(QStringLiteral("중단되었습니다"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("모듈이 만들지 않은"))) << told.toStdString();
+        EXPECT_EQ(snapshot(folder), c.undo ? earlier : fresh)
+            << describe(snapshot(folder)).toStdString();
+        EXPECT_EQ(GuardedFolder::KindAt(folder + "/K020.2"),
+                  c.undo ? GuardedFolder::Kind::Link : GuardedFolder::Kind::File);
+        EXPECT_TRUE(stagingIsEmpty(folder));
+        EXPECT_EQ(readFile(target), "the administrator's K020.2");
+    }
+}
+
 TEST_F(HandOverFixture, RefusalsLoseNothing) {
     // A folder under a claim file's name is not replaced or moved.
     const QString folder = folderWithEarlierSet("folder-target");
