@@ -432,6 +432,44 @@ TEST_F(HandOverFixture, ClearingTheHandOverRemovesOnlyItsOwnNames) {
     EXPECT_EQ(snapshot(folder), newSet());
 }
 
+// Without a journal, only an earlier claim file in "old/" tells of a run: one killed after it
+// dropped its journal, before it emptied "old/" (told once, and the file dropped). What is not the
+// module's there, under a name of its own, says nothing of a run: no earlier run is told as
+// interrupted, the object stays as it stood, and the runs work beside it.
+TEST_F(HandOverFixture, OnlyAnEarlierClaimFileInTheOldFolderTellsOfAnEarlierRun) {
+    const struct {
+        const char* name;
+        const char* path; // below "old/"
+        bool told;        // told as a run that was finishing, and dropped
+    } cases[] = {{"an earlier claim file set aside", "K020.1", true},
+                 {"a file of someone else's", "letter.txt", false},
+                 {"a folder of someone else's", "kept/inside.txt", false}};
+    const Snapshot fresh = newSet();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = folderWithEarlierSet(QStringLiteral("old-other%1").arg(n++));
+        ASSERT_TRUE(write(folder));
+        const QString planted =
+            folder + "/" + QString(SamFileSet::kStagingFolder) + "/old/" + QString(c.path);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(planted).path()));
+        writeFile(planted, "not in the input folder");
+        const QString told = SamFileSet::RecoverHandOver(folder);
+        EXPECT_EQ(told.contains(QStringLiteral("모두 옮긴 뒤 마무리하던 중에 중단되었습니다")),
+                  c.told)
+            << told.toStdString();
+        EXPECT_EQ(told.isEmpty(), !c.told) << told.toStdString();
+        EXPECT_EQ(QFileInfo::exists(planted), !c.told);
+        EXPECT_TRUE(SamFileSet::RecoverHandOver(folder).isEmpty()) << "told once";
+        EXPECT_EQ(snapshot(folder), fresh) << describe(snapshot(folder)).toStdString();
+        EXPECT_TRUE(write(folder));
+        EXPECT_EQ(snapshot(folder), fresh) << describe(snapshot(folder)).toStdString();
+        if (!c.told) {
+            EXPECT_EQ(readFile(planted), "not in the input folder");
+        }
+    }
+}
+
 TEST_F(HandOverFixture, AnAdministratorsLinkedFoldersKeepWorking) {
     // The input folder and EDI_DATA_060 on another disk, reached through links made on purpose.
     const QString elsewhere = dir.filePath("other-disk/GEN_IN");
