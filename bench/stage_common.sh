@@ -35,7 +35,10 @@
 # of mount, attribute, process) the helper that does the Nth such thing writes KIND into the file
 # BENCH_PAUSE_FILE once it is done and waits there until that file is removed.
 #
-# fail prints a failed check and counts it in failures.
+# fail prints a failed check and counts it in failures. A script under `set -e` that a failed
+# command stops names that command, its line and its status; the helpers here never stop one for
+# a process or mount that went by itself meanwhile (a killed run's leftovers cleared by two scripts
+# at once, a busy machine).
 
 undo_list=
 
