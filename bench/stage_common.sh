@@ -35,7 +35,10 @@
 # of mount, attribute, process) the helper that does the Nth such thing writes KIND into the file
 # BENCH_PAUSE_FILE once it is done and waits there until that file is removed.
 #
-# fail prints a failed check and counts it in failures.
+# fail prints a failed check and counts it in failures. A script under `set -e` that a failed
+# command stops names that command, its line and its status; the helpers here never stop one for
+# a process or mount that went by itself meanwhile (a killed run's leftovers cleared by two scripts
+# at once, a busy machine).
 
 undo_list=
 
@@ -148,20 +151,25 @@ end_family() { # pid...
     for ((i = 0; i < 20; i++)); do
         mapfile -t found < <(family_of "${members[*]}" "$@")
         ((${#found[@]})) || break
-        kill -STOP "${found[@]}" 2>/dev/null
+        # A member may end on its own between the look and the signal: that is no failure, and
+        # a script under `set -e` must not die of it.
+        kill -STOP "${found[@]}" 2>/dev/null || true
         members+=("${found[@]}")
     done
     ((${#members[@]})) || return 0
-    kill -TERM "${members[@]}" 2>/dev/null
-    kill -CONT "${members[@]}" 2>/dev/null
+    kill -TERM "${members[@]}" 2>/dev/null || true
+    kill -CONT "${members[@]}" 2>/dev/null || true
     for ((i = 0; i < 50; i++)); do
         left=
         for pid in "${members[@]}"; do alive "$pid" && left=1 && break; done
         [[ -n $left ]] || break
         sleep 0.1
     done
-    for pid in "${members[@]}"; do alive "$pid" && kill -KILL "$pid" 2>/dev/null; done
-    wait "${members[@]}" 2>/dev/null
+    for pid in "${members[@]}"; do
+        if alive "$pid"; then kill -KILL "$pid" 2>/dev/null || true; fi
+    done
+    # Only the script's own children can be waited for; another's (a killed run's) are not.
+    wait "${members[@]}" 2>/dev/null || true
     return 0
 }
 
@@ -219,7 +227,9 @@ undo_folder() { # folder
     local -a points
     if [[ -f $list ]]; then
         while IFS=$'\t' read -r kind what; do
-            [[ $kind == attribute && -e $what && ! -L $what ]] && chattr -i -a "$what" 2>/dev/null
+            if [[ $kind == attribute && -e $what && ! -L $what ]]; then
+                chattr -i -a "$what" 2>/dev/null || true
+            fi
         done <"$list"
         for _ in 1 2 3; do # a folder mounted twice comes free in turns
             while IFS=$'\t' read -r kind what; do
@@ -227,7 +237,7 @@ undo_folder() { # folder
                 mapfile -t points < <(mounts_below "$what")
                 for point in "${points[@]}"; do
                     [[ $point == "$what" ]] || continue
-                    umount "$point" 2>/dev/null || umount -l "$point" 2>/dev/null
+                    umount "$point" 2>/dev/null || umount -l "$point" 2>/dev/null || true
                 done
             done <"$list"
         done
@@ -235,7 +245,7 @@ undo_folder() { # folder
     for _ in 1 2 3; do
         mapfile -t points < <(mounts_below "$1")
         for point in "${points[@]}"; do
-            umount "$point" 2>/dev/null || umount -l "$point" 2>/dev/null
+            umount "$point" 2>/dev/null || umount -l "$point" 2>/dev/null || true
         done
     done
     if [[ -n $(mounts_below "$1") ]]; then
@@ -244,8 +254,9 @@ undo_folder() { # folder
     fi
     rm -rf --one-file-system "$1" 2>/dev/null && return 0
     # Something immutable or append-only that was not listed.
-    chattr -R -f -i -a "$1" 2>/dev/null
+    chattr -R -f -i -a "$1" 2>/dev/null || true
     rm -rf --one-file-system "$1" || echo "cannot remove $1" >&2
+    return 0
 }
 
 undo_all() {
@@ -275,12 +286,14 @@ undo_left_behind() {
         undo_folder "${list%/.undo}"
         echo "cleared what a killed run left in ${list%/.undo}"
     done
+    return 0
 }
 
 # The one trap: undoes everything once, without being stopped halfway by a second Ctrl+C.
 bench_end() { # EXIT or the signal's name
     local rc=$?
     trap '' INT TERM HUP
+    trap - ERR
     set +e
     undo_all
     trap - EXIT
@@ -295,6 +308,18 @@ for trapped in EXIT INT TERM HUP; do
     trap "bench_end $trapped" "$trapped"
 done
 unset trapped
+# A script under `set -e` stopped by a failed command says which command, where and with what
+# status before its clean-up, instead of ending with no word but the clean-up's own. The trap
+# reaches into the helpers (set -E), but speaks only for the script's own shell: a command that
+# fails inside $(...) or <(...) stops nothing by itself.
+bench_failed_command() { # status file line command
+    echo "${0##*/}: stopped: '$4' failed with exit $1 (${2}, line $3)" >&2
+}
+bench_status=0
+if [[ $- == *e* ]]; then
+    set -E
+    trap 'bench_status=$?; if [[ $BASHPID == "$$" ]]; then bench_failed_command "$bench_status" "${BASH_SOURCE[0]##*/}" "$LINENO" "$BASH_COMMAND"; fi' ERR
+fi
 
 if [[ ${1:-} != --work-only ]]; then
     # shellcheck disable=SC2034 # stage and sample are the sourcing script's
@@ -310,7 +335,10 @@ fi
 # By its real path: the mount table names mount points so, and the clean-up finds what is mounted
 # below work by that name.
 undo_left_behind
-work=$(mktemp -d) && work=$(realpath -e "$work") || exit 1
+if ! work=$(mktemp -d) || ! work=$(realpath -e "$work"); then
+    echo "${0##*/}: cannot make a temporary folder in ${TMPDIR:-/tmp}" >&2
+    exit 1
+fi
 undo_list=$work/.undo
 printf 'owner\t%s %s %s\n' $$ "$(start_time $$)" "$(readlink /proc/self/ns/pid)" >"$undo_list"
 

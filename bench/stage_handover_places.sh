@@ -6,7 +6,7 @@
 #
 # STAGE and SAMPLE are the built edi060-stage and edi060-sample. The script checks that:
 #   - for each place of the hand-over in the input folder (the hidden folder .edi060-handover, its
-#     new/, old/, journal and lock, a claim file's name) and each planted object (a link to a folder
+#     new/, old/, journal and lock, a claim file's name there and in old/) and each planted object (a link to a folder
 #     holding files and a subfolder, a link to a file, a dangling link, an object of the wrong kind,
 #     a FIFO), the run either exits non-zero naming the path, with no history row and no claim
 #     database added, the earlier claim set and the object as they were, or (a link at a claim
@@ -128,7 +128,7 @@ log=$(run_stage "$work/earlier") || { echo "the first run failed: $(tail -n 2 <<
 if part neighbours; then
     n=0
     for place in .edi060-handover .edi060-handover/new .edi060-handover/old \
-        .edi060-handover/journal .edi060-handover/lock K020.2; do
+        .edi060-handover/journal .edi060-handover/lock K020.2 .edi060-handover/old/K020.2; do
         for object in link-folder link-file dangling wrong fifo; do
             n=$((n + 1))
             label="$place: $object"

@@ -2,6 +2,8 @@
 # Prepares the folders the host stand-in runs on, with the programs built in BIN:
 #   bash tools/prepare-main.sh BIN [ROOT]
 # ROOT (the repository when not given) receives the sample clinic in clinic/ when there is none
+# (a clinic/ that lacks some of the four databases stops the script, naming them, and is left as
+# it is)
 # and, unless EDI060_HOME is set, the component folder home/ (MAININIT.INI, the claim-database
 # template and dictionary, EDI_DATA_060 with the claim databases). The component folder lies
 # outside the build folder, so that removing a build never removes a claim database; the module
@@ -18,6 +20,25 @@ bin=$(cd "$1" && pwd)
 root=$(cd "${2:-$(dirname "$0")/..}" && pwd)
 clinic="$root/clinic"
 home="${EDI060_HOME:-$root/home}"
+# The host opens the clinic's four databases. A clinic/ with none of them gets the sample clinic
+# (below); one that holds some of them is a clinic of its own that misses a database, never
+# replaced: the script stops before it makes anything, naming what is missing and what to do.
+databases=(master.db insupx.db insuuspx.db edihistory.db)
+missing=() present=()
+for f in "${databases[@]}"; do
+    if [[ -f "$clinic/$f" ]]; then present+=("$f"); else missing+=("$f"); fi
+done
+if ((${#present[@]} > 0 && ${#missing[@]} > 0)); then
+    cat >&2 <<EOF
+run-main.sh: the clinic folder $clinic lacks ${missing[*]}; it holds
+  ${present[*]} (the host opens master.db, insupx.db, insuuspx.db and edihistory.db).
+  Nothing was changed there, and nothing will be: put the clinic's own ${missing[*]} (from the
+  clinic's backup) into $clinic and run again.
+  To try the sample clinic instead, move the folder aside with what it holds (for instance
+  mv "$clinic" "$clinic.kept") and run again: a sample clinic is made in a new clinic/.
+EOF
+    exit 1
+fi
 # The component folder holds the clinic's identity and claim data: made the clerk's alone (one
 # that is there keeps its permissions).
 if [[ ! -d $home ]]; then
@@ -50,12 +71,13 @@ if [[ -z "${KTEDI_ROOT:-}" && -z "$user_root" && ! -d "$HOME/ktedi" ]]; then
     } >&2
 fi
 
-if [[ ! -f "$clinic/master.db" ]]; then
+# A clinic/ with none of the four databases gets the sample clinic.
+if ((${#present[@]} == 0)); then
     if [[ -x "$bin/edi060-sample" ]]; then
         "$bin/edi060-sample" --out "$clinic" >&2
     else
         mkdir -p "$clinic"
-        for f in master.db insupx.db insuuspx.db edihistory.db; do : >"$clinic/$f"; done
+        for f in "${databases[@]}"; do : >"$clinic/$f"; done
     fi
 fi
 # The sample clinic's identity file goes into the component folder whenever there is none: the

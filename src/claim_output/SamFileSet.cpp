@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -375,8 +376,11 @@ QString recoverLocked(const GuardedFolder& input, const GuardedFolder& staging, 
         break;
     }
     QString message;
+    // Only what a finished hand-over set aside tells of one: anything else in "old/" stays there
+    // and says nothing of a run, as in "new/".
     const GuardedFolder oldFolder = staging.Own(name(kOld), nullptr, false);
-    if (oldFolder.isOpen() && !oldFolder.names().isEmpty())
+    const QStringList setAside = oldFolder.isOpen() ? oldFolder.names() : QStringList();
+    if (std::any_of(setAside.begin(), setAside.end(), ownWorkingName))
         message = QStringLiteral(
             "지난번 청구용 파일 생성 작업은 청구 파일을 모두 옮긴 뒤 마무리하던 중에 "
             "중단되었습니다. KTEDI 입력 폴더의 청구 파일은 그 작업의 것으로 온전합니다.");
@@ -393,6 +397,11 @@ QString recoverLocked(const GuardedFolder& input, const GuardedFolder& staging, 
 // folder's "new/" and "old/" real folders of the running user's, its journal and lock files, and
 // what stands in "new/" at the set's names and their part files must be files the module wrote (it
 // never puts a link there: one found there is a stranger's, not a killed run's leftover).
+// "old/" holds only what a hand-over moved aside from the set's names of the input folder: files,
+// and links while a journal says the hand-over may still be undone. Without a journal nothing in
+// "old/" is needed any more, so a link there is named as what it is, an object the module did not
+// make, rather than told as a finished run's leftover (that it might be one, moved aside by a run
+// killed between dropping its journal and emptying "old/", costs only the technician's moving it).
 // Empty when all is in order; else the first stranger's object, named, and in file the name of
 // names it stands at (the first of names for the hidden folder's places).
 QString strangerInHandOver(const GuardedFolder& input, const GuardedFolder& staging,
@@ -420,12 +429,15 @@ QString strangerInHandOver(const GuardedFolder& input, const GuardedFolder& stag
         const GuardedFolder folder = staging.Own(name(sub), &cause, false);
         if (!cause.isEmpty())
             return cause;
-        if (!folder.isOpen() || sub != kNew)
+        if (!folder.isOpen())
             continue;
+        const bool linksAside = sub == kOld && staging.has(name(kJournal));
         for (const QString& n : setNames())
-            for (const QString& at : {n, GuardedFolder::PartName(n)})
-                if (folder.has(at) && folder.kindOf(at) != Kind::File)
+            for (const QString& at : {n, GuardedFolder::PartName(n)}) {
+                const Kind kind = folder.kindOf(at);
+                if (kind != Kind::None && kind != Kind::File && !(linksAside && kind == Kind::Link))
                     return folder.strangerAt(at);
+            }
     }
     return {};
 }
@@ -1124,7 +1136,11 @@ QString SamFileSet::RecoverHandOver(const QString& strFolder) {
         return {};
     staging.ClearDeadProbes();
     bool pending = false;
-    const QString told = recoverLocked(input, staging, pending);
+    // Looked at again under the lock: what the first look saw may have changed before the lock
+    // was free, and the recovery acts only on what stands now.
+    const QString told = strangerInHandOver(input, staging, setNames()).isEmpty()
+                             ? recoverLocked(input, staging, pending)
+                             : QString();
     lock.Unlock();
     staging = GuardedFolder();
     input.RemoveEmptiedFolder(QString::fromLatin1(kStagingFolder));

@@ -175,3 +175,80 @@ TEST_P(PrepareMain, TheClinicAndTheComponentFolderAreMadeOutsideTheBuildFolder) 
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStartingPoint, PrepareMain, ::testing::ValuesIn(kPrepareCases));
+
+// A clinic/ that holds some of the four databases but not all is the technician's own clinic with
+// one missing: the script names what is missing and what to do, and stops before it makes
+// anything, leaving the databases that are there as they were. It never advises a step that would
+// replace them (the sample tool's --force).
+TEST(PrepareMainPartialClinic, NamesTheMissingDatabaseAndReplacesNothing) {
+    const QStringList all{QStringLiteral("master.db"), QStringLiteral("insupx.db"),
+                          QStringLiteral("insuuspx.db"), QStringLiteral("edihistory.db")};
+    const struct {
+        const char* name;
+        QStringList missing;
+    } cases[] = {
+        {"only master.db missing", {QStringLiteral("master.db")}},
+        {"only edihistory.db missing", {QStringLiteral("edihistory.db")}},
+        {"two missing", {QStringLiteral("insupx.db"), QStringLiteral("insuuspx.db")}},
+        {"only master.db there",
+         {QStringLiteral("insupx.db"), QStringLiteral("insuuspx.db"),
+          QStringLiteral("edihistory.db")}},
+    };
+    const QString sample =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("edi060-sample"));
+    if (!QFileInfo(sample).isExecutable())
+        GTEST_SKIP() << "edi060-sample is not built beside the tests";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QDir top(dir.path());
+        const QString bin = top.filePath(QStringLiteral("bin"));
+        ASSERT_TRUE(QDir().mkpath(bin));
+        ASSERT_TRUE(QFile::link(sample, bin + QStringLiteral("/edi060-sample")));
+        const QString root = top.filePath(QStringLiteral("repo"));
+        const QString clinic = root + QStringLiteral("/clinic");
+        for (const QString& name : all)
+            if (!c.missing.contains(name)) {
+                ASSERT_TRUE(writeBytes(clinic + QLatin1Char('/') + name, name.toUtf8() + " kept"));
+            }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"EDI060_HOME", "KTEDI_ROOT", "XDG_CONFIG_HOME"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("HOME"), top.filePath(QStringLiteral("user")));
+
+        QProcess script;
+        script.setProcessEnvironment(env);
+        script.start(QStringLiteral("bash"),
+                     {sourceDir() + QStringLiteral("/tools/prepare-main.sh"), bin, root});
+        ASSERT_TRUE(script.waitForFinished(-1));
+        const QString out = QString::fromUtf8(script.readAllStandardOutput());
+        const QString err = QString::fromUtf8(script.readAllStandardError());
+        EXPECT_EQ(script.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(script.exitCode(), 0) << err.toStdString();
+        EXPECT_TRUE(out.isEmpty())
+            << "no environment to start the host with: " << out.toStdString();
+
+        // What is missing and where, what to do, and nothing that replaces what is there.
+        const QString told = err.simplified();
+        EXPECT_TRUE(told.contains(clinic + QStringLiteral(" lacks ") + c.missing.join(' ')))
+            << err.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("from the clinic's backup"))) << err.toStdString();
+        EXPECT_FALSE(err.contains(QStringLiteral("--force"))) << err.toStdString();
+        EXPECT_FALSE(err.contains(QStringLiteral("already holds"))) << err.toStdString();
+
+        // The clinic as it was; nothing made beside it.
+        QStringList there = QDir(clinic).entryList(QDir::Files | QDir::Hidden);
+        QStringList kept;
+        for (const QString& name : all)
+            if (!c.missing.contains(name)) {
+                kept << name;
+                EXPECT_EQ(bytesOf(clinic + QLatin1Char('/') + name), name.toUtf8() + " kept");
+            }
+        there.sort();
+        kept.sort();
+        EXPECT_EQ(there, kept);
+        EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{QStringLiteral("clinic")});
+    }
+}

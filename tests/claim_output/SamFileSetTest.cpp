@@ -261,6 +261,51 @@ TEST_F(HandOverFixture, AKillWhileUndoingIsUndoneByTheNextRun) {
     EXPECT_TRUE(stagingIsEmpty(folder));
 }
 
+// An earlier claim file that is a link (an administrator's) is set aside in "old/" as itself. While
+// the journal stands, a link there is that earlier file, not a stranger's: a run killed after
+// setting it aside is completed, or undone with the link back in its place, and what the link
+// leads to is never touched.
+TEST_F(HandOverFixture, AnEarlierLinkSetAsideIsRecoveredNotTakenForAStrangers) {
+    const struct {
+        const char* name;
+        bool undo; // killed after deciding to undo
+    } cases[] = {{"completed", false}, {"undone", true}};
+    const Snapshot fresh = newSet();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = folderWithEarlierSet(QStringLiteral("earlier-link%1").arg(n++));
+        const QString target = dir.filePath(QStringLiteral("elsewhere%1/K020.2").arg(n));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+        writeFile(target, "the administrator's K020.2");
+        ASSERT_TRUE(QFile::remove(folder + "/K020.2"));
+        ASSERT_TRUE(QFile::link(target, folder + "/K020.2"));
+        const Snapshot earlier = snapshot(folder);
+        {
+            HookScope hook([](const QString& s) {
+                return s == "move K020.3" ? Action::Abandon : Action::Run;
+            });
+            EXPECT_FALSE(write(folder));
+        }
+        const QString staging = folder + "/" + QString(SamFileSet::kStagingFolder);
+        ASSERT_EQ(GuardedFolder::KindAt(staging + "/old/K020.2"), GuardedFolder::Kind::Link);
+        if (c.undo) {
+            const QByteArray text = readFile(staging + "/journal");
+            ASSERT_TRUE(text.startsWith("commit\n")) << text.toStdString();
+            writeFile(staging + "/journal", "undo\n" + text.mid(7));
+        }
+        const QString told = SamFileSet::RecoverHandOver(folder);
+        EXPECT_TRUE(told.contains(QStringLiteral("중단되었습니다"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("모듈이 만들지 않은"))) << told.toStdString();
+        EXPECT_EQ(snapshot(folder), c.undo ? earlier : fresh)
+            << describe(snapshot(folder)).toStdString();
+        EXPECT_EQ(GuardedFolder::KindAt(folder + "/K020.2"),
+                  c.undo ? GuardedFolder::Kind::Link : GuardedFolder::Kind::File);
+        EXPECT_TRUE(stagingIsEmpty(folder));
+        EXPECT_EQ(readFile(target), "the administrator's K020.2");
+    }
+}
+
 TEST_F(HandOverFixture, RefusalsLoseNothing) {
     // A folder under a claim file's name is not replaced or moved.
     const QString folder = folderWithEarlierSet("folder-target");
@@ -385,6 +430,44 @@ TEST_F(HandOverFixture, ClearingTheHandOverRemovesOnlyItsOwnNames) {
     // The folder left behind is the module's own: the next run works in it.
     EXPECT_TRUE(write(folder));
     EXPECT_EQ(snapshot(folder), newSet());
+}
+
+// Without a journal, only an earlier claim file in "old/" tells of a run: one killed after it
+// dropped its journal, before it emptied "old/" (told once, and the file dropped). What is not the
+// module's there, under a name of its own, says nothing of a run: no earlier run is told as
+// interrupted, the object stays as it stood, and the runs work beside it.
+TEST_F(HandOverFixture, OnlyAnEarlierClaimFileInTheOldFolderTellsOfAnEarlierRun) {
+    const struct {
+        const char* name;
+        const char* path; // below "old/"
+        bool told;        // told as a run that was finishing, and dropped
+    } cases[] = {{"an earlier claim file set aside", "K020.1", true},
+                 {"a file of someone else's", "letter.txt", false},
+                 {"a folder of someone else's", "kept/inside.txt", false}};
+    const Snapshot fresh = newSet();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = folderWithEarlierSet(QStringLiteral("old-other%1").arg(n++));
+        ASSERT_TRUE(write(folder));
+        const QString planted =
+            folder + "/" + QString(SamFileSet::kStagingFolder) + "/old/" + QString(c.path);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(planted).path()));
+        writeFile(planted, "not in the input folder");
+        const QString told = SamFileSet::RecoverHandOver(folder);
+        EXPECT_EQ(told.contains(QStringLiteral("모두 옮긴 뒤 마무리하던 중에 중단되었습니다")),
+                  c.told)
+            << told.toStdString();
+        EXPECT_EQ(told.isEmpty(), !c.told) << told.toStdString();
+        EXPECT_EQ(QFileInfo::exists(planted), !c.told);
+        EXPECT_TRUE(SamFileSet::RecoverHandOver(folder).isEmpty()) << "told once";
+        EXPECT_EQ(snapshot(folder), fresh) << describe(snapshot(folder)).toStdString();
+        EXPECT_TRUE(write(folder));
+        EXPECT_EQ(snapshot(folder), fresh) << describe(snapshot(folder)).toStdString();
+        if (!c.told) {
+            EXPECT_EQ(readFile(planted), "not in the input folder");
+        }
+    }
 }
 
 TEST_F(HandOverFixture, AnAdministratorsLinkedFoldersKeepWorking) {

@@ -13,10 +13,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -510,4 +515,67 @@ TEST(GuardedFolder, TheLayoutOfADiskIsToldByItsKind) {
     }
     if (!small.mounted() && !fat.mounted())
         GTEST_SKIP() << "no small disk here";
+}
+
+// The removal of a folder the module has emptied is tried again while a disk still holds a removed
+// file under a name of its own, but only for a moment: a name that never goes, or one that goes
+// at every look and is back at every try, ends the retries with the folder refused, within
+// seconds. A retry without a bound would hang the clerk's run (and this test): the call runs on a
+// thread of its own, and one still retrying at the deadline fails the test by name and ends the
+// program at once, instead of waiting out the entry's whole limit.
+TEST(GuardedFolder, TheRetriedRemovalOfAnEmptiedFolderEndsWithinSeconds) {
+    using Step = GuardedFolder::FolderStep;
+    const QString held = QStringLiteral(".fuse_hidden000012340000001");
+    const struct {
+        const char* name;
+        bool
+            goneAtEachLook; // the held name is gone when the folder is looked into, back at the try
+    } cases[] = {
+        {"a held name that never goes", false},
+        {"a held name gone at each look and back at each try", true},
+    };
+    // Far above the retries' own bound (about two seconds), far below the entry's limit.
+    constexpr auto kDeadline = std::chrono::seconds(15);
+    QTemporaryDir dir;
+    const GuardedFolder input = GuardedFolder::Open(dir.path());
+    ASSERT_TRUE(input.isOpen());
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("hidden%1").arg(n++);
+        const QString heldPath = dir.filePath(name + "/" + held);
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(name)));
+        ASSERT_TRUE(planted::writeBytes(heldPath, "removed while open"));
+        std::atomic<int> tries{0};
+        GuardedFolder::FolderTestHook() = [&](Step step, const QString& at) {
+            if (at != name)
+                return;
+            if (step == Step::Removing) {
+                ++tries;
+                if (c.goneAtEachLook)
+                    planted::writeBytes(heldPath, "removed while open");
+            } else if (step == Step::Refused && c.goneAtEachLook) {
+                QFile::remove(heldPath);
+            }
+        };
+        auto done = std::make_shared<std::promise<bool>>();
+        std::future<bool> removed = done->get_future();
+        std::thread call([&input, name, done] {
+            QString cause;
+            done->set_value(input.RemoveEmptiedFolder(name, &cause));
+        });
+        if (removed.wait_for(kDeadline) != std::future_status::ready) {
+            ADD_FAILURE() << "RemoveEmptiedFolder is still trying to remove " << name.toStdString()
+                          << " after " << kDeadline.count() << " s (" << tries.load()
+                          << " tries): its retry is unbounded";
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(1); // the thread cannot be stopped, nor waited for
+        }
+        call.join();
+        GuardedFolder::FolderTestHook() = nullptr;
+        EXPECT_FALSE(removed.get()) << "a folder that still holds a name is not removed";
+        EXPECT_GT(tries.load(), 1) << "the held name is waited for a moment";
+        EXPECT_TRUE(QFileInfo(dir.filePath(name)).isDir());
+    }
 }

@@ -46,9 +46,14 @@ struct HandOverPlace {
     bool replaced;    // a link there is the module's to replace: a claim file's name
 };
 inline constexpr HandOverPlace kHandOverPlaces[] = {
-    {".edi060-handover", true, false},       {".edi060-handover/new", true, false},
-    {".edi060-handover/old", true, false},   {".edi060-handover/journal", false, false},
-    {".edi060-handover/lock", false, false}, {"K020.2", false, true},
+    {".edi060-handover", true, false},
+    {".edi060-handover/new", true, false},
+    {".edi060-handover/old", true, false},
+    {".edi060-handover/journal", false, false},
+    {".edi060-handover/lock", false, false},
+    {"K020.2", false, true},
+    // Where a finished hand-over set the earlier file aside: no run stands behind an object there.
+    {".edi060-handover/old/K020.2", false, false},
 };
 
 // What the check before a claim is recorded must catch.
