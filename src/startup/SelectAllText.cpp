@@ -13,21 +13,44 @@ namespace modGlobal {
 
 namespace {
 
+// The selection waits until the focusing click has been handled, since the click places the
+// cursor. A key (or an input method's text) that comes before the wait is over selects at once,
+// before it is taken: it replaces the text as any key typed later does, and no later selection
+// makes the next key replace it.
 class SelectOnFocusFilter : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn) {
+        switch (event->type()) {
+        case QEvent::FocusIn: {
+            m_pending = true;
             QPointer<QObject> target(watched);
-            QTimer::singleShot(0, this, [target] {
-                if (target)
+            QTimer::singleShot(0, this, [this, target] {
+                if (target && m_pending)
                     SelectAllText(target);
+                m_pending = false;
             });
+            break;
+        }
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+            if (m_pending)
+                SelectAllText(watched);
+            m_pending = false;
+            break;
+        case QEvent::FocusOut:
+            m_pending = false;
+            break;
+        default:
+            break;
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    bool m_pending = false;
 };
 
 } // namespace

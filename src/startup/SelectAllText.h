@@ -11,7 +11,8 @@ namespace modGlobal {
 void SelectAllText(QObject* ctl) noexcept;
 
 // Wiring for windows: the control's text is selected whenever it receives the focus (after the
-// focusing click has been handled, so the click does not undo the selection).
+// focusing click has been handled, so the click does not undo the selection, or at the first key
+// typed before that: every key typed after the focus goes in, the first replacing the text).
 void SelectAllTextOnFocus(QWidget* ctl);
 
 } // namespace modGlobal

@@ -10,6 +10,7 @@
 #include "frmEDIWork060.h"
 
 #include "ReviewGridModel.h"
+#include "ReviewGridView.h"
 #include "ReviewState.h"
 #include "dialogs/modDialogSupport.h"
 #include "platform/EdiError.h"
@@ -114,6 +115,10 @@ public:
         auto* combo = static_cast<QComboBox*>(editor);
         combo->setCurrentIndex(-1);
         combo->setEditText(index.data(Qt::EditRole).toString());
+        // As in a cell of text: the key that opens the editor replaces the code, and a
+        // double-click shows it whole, ready to be typed over.
+        if (QLineEdit* line = combo->lineEdit())
+            line->selectAll();
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
@@ -136,7 +141,7 @@ QString fieldText(const SqlRecordset& rs, int row, const char* field) {
 }
 
 QTableView* makeGrid(const QString& name, ReviewGridModel* model, QWidget* parent) {
-    auto* view = new QTableView(parent);
+    auto* view = new ReviewGridView(parent);
     view->setObjectName(name);
     view->setModel(model);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    // Widgets are tested without a display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Widgets are tested without a display, but where tests/support/with-xvfb.sh runs the tests
+    // on a real X server.
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb")
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
