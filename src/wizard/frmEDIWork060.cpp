@@ -196,6 +196,8 @@ void frmEDIWork060::buildFrame() {
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
+    // The tabs take the window's whole width: on a small screen every pixel goes to the grids.
+    layout->setContentsMargins(2, 2, 2, 2);
     m_tabs = new QTabWidget(central);
     m_tabs->setObjectName(QStringLiteral("c1tabEDIWork"));
     for (int i = 0; i < 4; ++i) {
