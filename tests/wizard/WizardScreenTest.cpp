@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 using namespace wizardtest;
@@ -307,6 +308,49 @@ TEST_F(WizardScreen, StatementNamesAndLineFiguresShareTheRoomInEveryClaimKind) {
                 }
             }
             expectLineFiguresInSight();
+        }
+    }
+}
+
+// The first tab's controls stay where the clerk aims while the claim kind changes: every
+// control shown in two kinds lies at the same place in both, also the frame around them, on a
+// laptop's screen and a larger one.
+TEST_F(WizardScreen, FirstTabControlsStayPutWhateverTheClaimKind) {
+    frmEDIWork060& w = open();
+    const char* const kinds[] = {"원청구", "보완청구", "추가청구", "원청구누락분"};
+    for (const Screen& screen : kScreens) {
+        if (!screen.available.isValid())
+            continue;
+        SCOPED_TRACE(screen.what);
+        placeOn(screen);
+        tabs()->setCurrentIndex(0);
+        QWidget* page = tabs()->widget(0);
+        // Each control by its place in the tab's tree (several labels carry no name).
+        std::map<int, std::pair<int, QRect>> first; // control -> (kind, where)
+        for (int kind = 0; kind < 4; ++kind) {
+            option("optCheongGuSelect", kind)->setChecked(true);
+            QCoreApplication::processEvents();
+            const QList<QWidget*> controls = page->findChildren<QWidget*>();
+            ASSERT_GT(controls.size(), 10);
+            for (int i = 0; i < controls.size(); ++i) {
+                QWidget* c = controls.at(i);
+                if (!c->isVisibleTo(&w))
+                    continue;
+                const QRect at(c->mapTo(&w, QPoint(0, 0)), c->size());
+                const auto [seen, added] = first.try_emplace(i, kind, at);
+                if (!added)
+                    EXPECT_EQ(text(at), text(seen->second.second))
+                        << c->metaObject()->className() << " " << c->objectName().toStdString()
+                        << " \"" << c->property("text").toString().toStdString() << "\" for "
+                        << kinds[kind] << " against " << kinds[seen->second.first];
+            }
+        }
+        // The row of the earlier claim shows for a supplementary and an additional claim only.
+        for (int kind = 0; kind < 4; ++kind) {
+            option("optCheongGuSelect", kind)->setChecked(true);
+            EXPECT_EQ(child<QCheckBox>(QStringLiteral("chkUseOldCheongGu"))->isVisibleTo(&w),
+                      kind == 1 || kind == 2)
+                << kinds[kind];
         }
     }
 }
