@@ -245,9 +245,10 @@ TEST_F(WizardScreen, ReviewAndHandOverTabsFitALaptopScreen) {
 }
 
 // The statement grid of each claim kind beside the treatment lines: every statement's "청구",
-// "일련번호" and "성명" lie whole inside the grid's viewport as the tab opens, while the lines keep
-// their figures in sight; a supplementary or additional claim's reference columns lie whole
-// beside them. EDI060_SCREENSHOTS names a folder to save the window of each case to, as PNG.
+// "일련번호" and "성명" lie whole inside the grid's viewport as the tab opens, on every screen down
+// to the window's least size, while the lines keep their figures in sight where the screen has
+// room for both; a supplementary or additional claim's reference columns lie whole beside them.
+// EDI060_SCREENSHOTS names a folder to save the window of each case to, as PNG.
 TEST_F(WizardScreen, StatementNamesAndLineFiguresShareTheRoomInEveryClaimKind) {
     struct Kind {
         const char* what;
@@ -270,18 +271,16 @@ TEST_F(WizardScreen, StatementNamesAndLineFiguresShareTheRoomInEveryClaimKind) {
         auto* references = child<QTableView>(QStringLiteral("dgK0201Split(1)"));
         ASSERT_GT(statements->model()->rowCount(), 0);
         for (const Screen& screen : kScreens) {
-            if (!screen.lineFigures)
-                continue;
             SCOPED_TRACE(screen.what);
-            placeOn(screen);
+            const QSize room = placeOn(screen);
             tabs()->setCurrentIndex(2);
             statements->setCurrentIndex(statements->model()->index(0, 2));
             QCoreApplication::processEvents();
             if (!shots.isEmpty())
                 w.grab().save(QDir(shots).filePath(QStringLiteral("statements-%1-%2x%3.png")
                                                        .arg(kind.index)
-                                                       .arg(screen.available.width())
-                                                       .arg(screen.available.height())));
+                                                       .arg(room.width())
+                                                       .arg(room.height())));
             EXPECT_EQ(statements->horizontalScrollBar()->value(), 0);
             EXPECT_EQ(text(statements->visibleRegion().boundingRect()), text(statements->rect()));
             for (const char* heading : {"청구", "일련번호", "성명"}) {
@@ -307,7 +306,8 @@ TEST_F(WizardScreen, StatementNamesAndLineFiguresShareTheRoomInEveryClaimKind) {
                         << heading;
                 }
             }
-            expectLineFiguresInSight();
+            if (screen.lineFigures)
+                expectLineFiguresInSight();
         }
     }
 }
@@ -338,11 +338,12 @@ TEST_F(WizardScreen, FirstTabControlsStayPutWhateverTheClaimKind) {
                     continue;
                 const QRect at(c->mapTo(&w, QPoint(0, 0)), c->size());
                 const auto [seen, added] = first.try_emplace(i, kind, at);
-                if (!added)
-                    EXPECT_EQ(text(at), text(seen->second.second))
-                        << c->metaObject()->className() << " " << c->objectName().toStdString()
-                        << " \"" << c->property("text").toString().toStdString() << "\" for "
-                        << kinds[kind] << " against " << kinds[seen->second.first];
+                if (added)
+                    continue;
+                EXPECT_EQ(text(at), text(seen->second.second))
+                    << c->metaObject()->className() << " " << c->objectName().toStdString() << " \""
+                    << c->property("text").toString().toStdString() << "\" for " << kinds[kind]
+                    << " against " << kinds[seen->second.first];
             }
         }
         // The row of the earlier claim shows for a supplementary and an additional claim only.
