@@ -769,17 +769,24 @@ void frmEDIWork060::fitReviewColumns() {
 }
 
 namespace {
-// Moves up to wanted pixels between the two panes of the splitter: from the first to the second
-// as far as the first pane's least width and the floor allow, or (wanted below 0) back from the
-// second to the first.
+// Moves up to wanted pixels from the first pane of the splitter to the second, as far as the
+// first pane's least width and the floor allow.
 void takeFromFirstPane(QSplitter* splitter, int wanted, int floor = 0) {
     const QList<int> sizes = splitter->sizes();
     QWidget* first = splitter->widget(0);
     const int spare =
         sizes.at(0) - std::max({first->minimumSizeHint().width(), first->minimumWidth(), floor});
-    const int give = wanted < 0 ? std::max(wanted, -sizes.at(1)) : std::min(wanted, spare);
-    if (give != 0 && (give < 0 || spare > 0))
+    const int give = std::min(wanted, spare);
+    if (give > 0)
         splitter->setSizes({sizes.at(0) - give, sizes.at(1) + give});
+}
+
+// Moves up to wanted pixels from the second pane of the splitter back to the first.
+void giveToFirstPane(QSplitter* splitter, int wanted) {
+    const QList<int> sizes = splitter->sizes();
+    const int give = std::min(wanted, sizes.at(1));
+    if (give > 0)
+        splitter->setSizes({sizes.at(0) + give, sizes.at(1) - give});
 }
 } // namespace
 
@@ -815,8 +822,7 @@ void frmEDIWork060::yieldLineNameColumn() {
         takeFromFirstPane(main, lacking());
         takeFromFirstPane(columns, lacking(), diagnosesWhole);
         takeFromFirstPane(columns, lacking());
-        if (lacking() < 0 && ui.dgK0202->width() < diagnosesWhole)
-            takeFromFirstPane(columns, std::max(lacking(), ui.dgK0202->width() - diagnosesWhole));
+        giveToFirstPane(columns, std::min(-lacking(), diagnosesWhole - ui.dgK0202->width()));
     }
     reviewui::yieldColumnToTheOthers(lines, 0, kAmountColumn);
 }
@@ -1122,14 +1128,15 @@ void frmEDIWork060::SetReferenceColumns(bool bShown, bool bLocked) {
     ui.dgK0201->setVerticalScrollBarPolicy(bShown ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     ui.dgK0201->setHorizontalScrollBarPolicy(bShown ? Qt::ScrollBarAlwaysOn
                                                     : Qt::ScrollBarAsNeeded);
-    // A statement is found by its number and name: "상태", "청구", "일련번호" and "성명" stay whole
-    // in sight however narrow the window gets, beside the reference columns when they are shown
-    // (the first split then leaves the vertical scroll bar to the second). The splitters give the
-    // statement grid this much; the treatment lines' "분류" gives up the room it lacks.
+    // A statement is found by its number and name: "상태", "청구", "일련번호" and "성명" (up to the
+    // longest name the grid is made for; a longer one is read in its tooltip) stay whole in sight
+    // however narrow the window gets, beside the reference columns when they are shown (the first
+    // split then leaves the vertical scroll bar to the second). The splitters give the statement
+    // grid this much; the diagnoses' subject and the treatment lines' "분류" give up the room.
     constexpr int kNameColumn = 3;
     int names = 0;
     for (int c = 0; c <= kNameColumn; ++c)
-        names += ui.dgK0201->columnWidth(c);
+        names += reviewui::fittedWidth(ui.dgK0201, c);
     ui.dgK0201->setMinimumWidth(names + rowHeadingWidth(ui.dgK0201) + 2 * ui.dgK0201->frameWidth() +
                                 (bShown ? 0 : ui.dgK0201->verticalScrollBar()->sizeHint().width()));
 }
