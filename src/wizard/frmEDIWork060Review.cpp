@@ -174,8 +174,8 @@ int rowHeadingWidth(const QTableView* view) {
 
 // Keeps every column of the grid whole in sight at the width it was fitted to, beside its row
 // selector and a vertical scroll bar, however narrow the window gets: the splitters give the
-// grid this much before they share the rest out.
-// A column given as narrowable counts there at its heading's width only.
+// grid this much before they share the rest out. A column given as narrowable counts at its
+// heading's width only.
 void keepColumnsInSight(QTableView* view, int narrowable = -1) {
     const int spared = narrowable < 0 ? 0
                                       : view->columnWidth(narrowable) -
