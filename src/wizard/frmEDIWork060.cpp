@@ -107,6 +107,13 @@ private:
     std::function<bool(QKeyEvent*)> m_handle;
 };
 
+// The control's layout keeps its room while it is hidden.
+void keepRoomWhenHidden(QWidget* control) {
+    QSizePolicy kept = control->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    control->setSizePolicy(kept);
+}
+
 // The progress frame "진행 상황". It is shown while a run holds the thread, so no paint event would
 // reach it before the run ends: it draws itself whole (border, caption, bar and label) the moment
 // it is shown, and remembers in the property "drawn" whether it has been drawn since.
@@ -196,6 +203,8 @@ void frmEDIWork060::buildFrame() {
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
+    // The tabs take the window's whole width: on a small screen every pixel goes to the grids.
+    layout->setContentsMargins(2, 2, 2, 2);
     m_tabs = new QTabWidget(central);
     m_tabs->setObjectName(QStringLiteral("c1tabEDIWork"));
     for (int i = 0; i < 4; ++i) {
@@ -429,6 +438,9 @@ void frmEDIWork060::buildFirstTab(QWidget* panel) {
     m_chkUseOldCheongGu->setObjectName(QStringLiteral("chkUseOldCheongGu"));
     m_chkUseOldCheongGu->setToolTip(
         QStringLiteral("이전 청구서를 이용하여 보완/추가 청구를 실행(권장)"));
+    // Shown for a supplementary or additional claim only, its row keeps its room for the other
+    // kinds too: the controls below stay where the clerk aims while the kind changes.
+    keepRoomWhenHidden(m_chkUseOldCheongGu);
     m_chkUseOldCheongGu->hide();
 
     // The two build buttons share one place; the claim kind shows one of them.
@@ -449,6 +461,9 @@ void frmEDIWork060::buildFirstTab(QWidget* panel) {
         });
     buttonGrid->addWidget(m_cmdCreateEDI, 0, 0);
     buttonGrid->addWidget(m_cmdCreateEDIAfterInsuCustSelect, 0, 0);
+    // Their place is as large as the larger one, whichever shows.
+    for (QWidget* b : {m_cmdCreateEDI, m_cmdCreateEDIAfterInsuCustSelect})
+        keepRoomWhenHidden(b);
     m_cmdCreateEDIAfterInsuCustSelect->hide();
 
     grid->addWidget(fraInsu, 0, 0);

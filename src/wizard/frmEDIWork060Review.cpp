@@ -162,17 +162,46 @@ void keepRowsInSight(QTableView* view, int rows) {
                            2 * view->frameWidth());
 }
 
+// The width of the grid's row selector: the review grids' rows carry no label, so it is an
+// empty heading's (the header reports none before the grid has rows).
+int rowHeadingWidth(const QTableView* view) {
+    const QHeaderView* header = view->verticalHeader();
+    if (header->isHidden())
+        return 0;
+    QStyleOptionHeader empty;
+    empty.initFrom(header);
+    empty.orientation = Qt::Vertical;
+    const int least = header->style()
+                          ->sizeFromContents(QStyle::CT_HeaderSection, &empty, QSize(), header)
+                          .width();
+    return std::max({least, header->sizeHint().width(), header->minimumWidth()});
+}
+
 // Keeps every column of the grid whole in sight at the width it was fitted to, beside its row
-// heading (up to two digits) and a vertical scroll bar, however narrow the window gets: the
-// splitters give the grid this much before they share the rest out.
-void keepColumnsInSight(QTableView* view) {
-    const int heading =
-        view->verticalHeader()->isHidden()
-            ? 0
-            : view->fontMetrics().horizontalAdvance(QStringLiteral("99")) +
-                  2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view);
-    view->setMinimumWidth(reviewui::shownColumnsWidth(view) + heading +
-                          view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth());
+// selector and a vertical scroll bar, however narrow the window gets: the splitters give the
+// grid this much before they share the rest out. A column given as narrowable counts at its
+// heading's width only.
+void keepColumnsInSight(QTableView* view, int narrowable = -1) {
+    const int spared = narrowable < 0 ? 0
+                                      : view->columnWidth(narrowable) -
+                                            view->horizontalHeader()->sectionSizeHint(narrowable);
+    view->setMinimumWidth(reviewui::shownColumnsWidth(view) - std::max(0, spared) +
+                          rowHeadingWidth(view) + view->verticalScrollBar()->sizeHint().width() +
+                          2 * view->frameWidth());
+}
+
+// The diagnosis grid's "과목": on a small screen it gives up room first (its full text is in the
+// cell's tooltip), so that the names stay whole beside the codes the clerk edits.
+constexpr int kDiagnosisSubjectColumn = 2;
+
+// Shares the diagnosis grid's width out: the names take what they want first, the subject what
+// is left, each down to its heading.
+void yieldSubjectThenNames(QTableView* diagnoses) {
+    diagnoses->setColumnWidth(
+        kDiagnosisSubjectColumn,
+        diagnoses->horizontalHeader()->sectionSizeHint(kDiagnosisSubjectColumn));
+    reviewui::yieldColumnToTheOthers(diagnoses, 0);
+    reviewui::yieldColumnToTheOthers(diagnoses, kDiagnosisSubjectColumn);
 }
 
 // A grid under its caption bar, as the grids of the tab show their captions.
@@ -692,7 +721,7 @@ QWidget* frmEDIWork060::buildSummaryColumn(QWidget* parent) {
     ui.dgK0202->viewport()->installEventFilter(
         new EventHook(ui.dgK0202, [this](QObject*, QEvent* e) {
             if (e->type() == QEvent::Resize)
-                reviewui::yieldColumnToTheOthers(m_review->dgK0202, 0);
+                yieldSubjectThenNames(m_review->dgK0202);
             return false;
         }));
     return leftColumn;
@@ -738,22 +767,31 @@ void frmEDIWork060::fitReviewColumns() {
         reviewui::setColumnWidths(view);
     reviewui::fitSecondSplit(ui.dgK0201Split);
     // The diagnoses' names (up to the widest the grid is made for) stay whole beside the two
-    // columns the clerk edits: a small screen narrows the treatment lines rather than them.
-    keepColumnsInSight(ui.dgK0202);
+    // columns the clerk edits: a small screen narrows the subject and the treatment lines'
+    // "분류" rather than them.
+    keepColumnsInSight(ui.dgK0202, kDiagnosisSubjectColumn);
     SetReferenceColumns(false, false);
 }
 
 namespace {
 // Moves up to wanted pixels from the first pane of the splitter to the second, as far as the
-// first pane's least width allows.
-void takeFromFirstPane(QSplitter* splitter, int wanted) {
+// first pane's least width and the floor allow.
+void takeFromFirstPane(QSplitter* splitter, int wanted, int floor = 0) {
     const QList<int> sizes = splitter->sizes();
     QWidget* first = splitter->widget(0);
     const int spare =
-        sizes.at(0) - std::max(first->minimumSizeHint().width(), first->minimumWidth());
+        sizes.at(0) - std::max({first->minimumSizeHint().width(), first->minimumWidth(), floor});
     const int give = std::min(wanted, spare);
     if (give > 0)
         splitter->setSizes({sizes.at(0) - give, sizes.at(1) + give});
+}
+
+// Moves up to wanted pixels from the second pane of the splitter back to the first.
+void giveToFirstPane(QSplitter* splitter, int wanted) {
+    const QList<int> sizes = splitter->sizes();
+    const int give = std::min(wanted, sizes.at(1));
+    if (give > 0)
+        splitter->setSizes({sizes.at(0) + give, sizes.at(1) - give});
 }
 } // namespace
 
@@ -764,11 +802,14 @@ void frmEDIWork060::yieldLineNameColumn() {
     constexpr int kAmountColumn = 8;
     QTableView* lines = ui.dgK0203;
     // The lines get the room for the code with the longest name they are made for, the figures
-    // and the amount: first from the summary column, then from the statement grid, each down to
-    // its least width. On a small laptop's screen the lines are read on every statement, while
-    // the statement grid keeps its rows and scrolls sideways anyway. Once the clerk has moved a
-    // divider, the clerk's choice stands until the window is resized.
+    // and the amount: first from the summary column down to the diagnoses' whole width, then
+    // from the statement grid down to its least width (the statements' numbers and names), then
+    // from the diagnoses' subject. On a small laptop's screen the lines are read on every
+    // statement, while the statement grid keeps its rows and scrolls sideways anyway. Room the
+    // lines can spare goes back to the diagnoses. Once the clerk has moved a divider, the clerk's
+    // choice stands until the window is resized.
     QSplitter* main = ui.splitPhase3Main;
+    QSplitter* columns = ui.splitDetailColumns;
     if (main->width() != ui.linesRoomAtWidth)
         ui.linesRoomByClerk = false;
     if (main->isVisible() && !ui.linesRoomByClerk) {
@@ -776,9 +817,17 @@ void frmEDIWork060::yieldLineNameColumn() {
         for (int c = 1; c <= kAmountColumn; ++c)
             if (!lines->isColumnHidden(c))
                 needed += lines->columnWidth(c);
+        QHeaderView* diagnosisHeadings = ui.dgK0202->horizontalHeader();
+        const int diagnosesWhole = ui.dgK0202->minimumWidth() +
+                                   reviewui::fittedWidth(ui.dgK0202, kDiagnosisSubjectColumn) -
+                                   diagnosisHeadings->sectionSizeHint(kDiagnosisSubjectColumn);
+        const auto lacking = [&] { return needed - lines->viewport()->width(); };
+        takeFromFirstPane(columns, lacking(), diagnosesWhole);
         // The room the statement grid gives the right pane is shared out there again.
-        for (QSplitter* splitter : {ui.splitDetailColumns, main, ui.splitDetailColumns})
-            takeFromFirstPane(splitter, needed - lines->viewport()->width());
+        takeFromFirstPane(main, lacking());
+        takeFromFirstPane(columns, lacking(), diagnosesWhole);
+        takeFromFirstPane(columns, lacking());
+        giveToFirstPane(columns, std::min(-lacking(), diagnosesWhole - ui.dgK0202->width()));
     }
     reviewui::yieldColumnToTheOthers(lines, 0, kAmountColumn);
 }
@@ -1010,7 +1059,7 @@ void frmEDIWork060::RefreshCurrentStatement(qint64 lastRow) {
         reviewui::showCurrentRow(ui, view);
         reviewui::growColumnsToContents(view);
     }
-    reviewui::yieldColumnToTheOthers(ui.dgK0202, 0);
+    yieldSubjectThenNames(ui.dgK0202);
     yieldLineNameColumn();
     RefreshCurrentLine(-1); // dgK0203 was bound anew
     for (QAbstractButton* b : ui.ssrMyeongTugJungTool)
@@ -1084,6 +1133,17 @@ void frmEDIWork060::SetReferenceColumns(bool bShown, bool bLocked) {
     ui.dgK0201->setVerticalScrollBarPolicy(bShown ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     ui.dgK0201->setHorizontalScrollBarPolicy(bShown ? Qt::ScrollBarAlwaysOn
                                                     : Qt::ScrollBarAsNeeded);
+    // A statement is found by its number and name: "상태", "청구", "일련번호" and "성명" (up to the
+    // longest name the grid is made for; a longer one is read in its tooltip) stay whole in sight
+    // however narrow the window gets, beside the reference columns when they are shown (the first
+    // split then leaves the vertical scroll bar to the second). The splitters give the statement
+    // grid this much; the diagnoses' subject and the treatment lines' "분류" give up the room.
+    constexpr int kNameColumn = 3;
+    int names = 0;
+    for (int c = 0; c <= kNameColumn; ++c)
+        names += reviewui::fittedWidth(ui.dgK0201, c);
+    ui.dgK0201->setMinimumWidth(names + rowHeadingWidth(ui.dgK0201) + 2 * ui.dgK0201->frameWidth() +
+                                (bShown ? 0 : ui.dgK0201->verticalScrollBar()->sizeHint().width()));
 }
 
 void frmEDIWork060::LockReviewForBrowse() {

@@ -3,6 +3,8 @@
 #include "WizardTestFixture.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QRegion>
 #include <QScrollBar>
@@ -12,6 +14,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 using namespace wizardtest;
@@ -53,6 +56,14 @@ const ListRows kLists[] = {
 std::string text(const QRect& r) {
     return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
            "x" + std::to_string(r.height());
+}
+
+// The grid's column under the heading, or -1.
+int columnHeaded(const QTableView* view, const char* heading) {
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (view->model()->headerData(c, Qt::Horizontal).toString() == QString::fromUtf8(heading))
+            return c;
+    return -1;
 }
 
 class WizardScreen : public WizardFixture {
@@ -230,6 +241,118 @@ TEST_F(WizardScreen, ReviewAndHandOverTabsFitALaptopScreen) {
         tabs()->setCurrentIndex(3);
         QCoreApplication::processEvents();
         expectButtonsReachable(3, room);
+    }
+}
+
+// The statement grid of each claim kind beside the treatment lines: every statement's "청구",
+// "일련번호" and "성명" lie whole inside the grid's viewport as the tab opens, on every screen down
+// to the window's least size, while the lines keep their figures in sight where the screen has
+// room for both; a supplementary or additional claim's reference columns lie whole beside them.
+// EDI060_SCREENSHOTS names a folder to save the window of each case to, as PNG.
+TEST_F(WizardScreen, StatementNamesAndLineFiguresShareTheRoomInEveryClaimKind) {
+    struct Kind {
+        const char* what;
+        int index;
+        bool references; // the reference columns "접수번호", "명세서", "사유" are shown
+    };
+    const Kind kinds[] = {{"원청구", 0, false}, {"보완", 1, true}, {"추가", 2, true}};
+    const QString shots = qEnvironmentVariable("EDI060_SCREENSHOTS");
+    frmEDIWork060& w = open();
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        settings(0, kind.index, QStringLiteral("2005"), QStringLiteral("3"));
+        child<QCheckBox>(QStringLiteral("chkUseOldCheongGu"))->setChecked(false);
+        // A supplementary or additional claim of health insurance asks about the differential
+        // fee first: yes.
+        services.messages().scriptAnswers({true});
+        press(QStringLiteral("cmdCreateEDI"));
+        ASSERT_TRUE(phaseTabsEnabled());
+        auto* statements = child<QTableView>(QStringLiteral("dgK0201"));
+        auto* references = child<QTableView>(QStringLiteral("dgK0201Split(1)"));
+        ASSERT_GT(statements->model()->rowCount(), 0);
+        for (const Screen& screen : kScreens) {
+            SCOPED_TRACE(screen.what);
+            const QSize room = placeOn(screen);
+            tabs()->setCurrentIndex(2);
+            statements->setCurrentIndex(statements->model()->index(0, 2));
+            QCoreApplication::processEvents();
+            if (!shots.isEmpty())
+                w.grab().save(QDir(shots).filePath(QStringLiteral("statements-%1-%2x%3.png")
+                                                       .arg(kind.index)
+                                                       .arg(room.width())
+                                                       .arg(room.height())));
+            EXPECT_EQ(statements->horizontalScrollBar()->value(), 0);
+            EXPECT_EQ(text(statements->visibleRegion().boundingRect()), text(statements->rect()));
+            for (const char* heading : {"청구", "일련번호", "성명"}) {
+                const int c = columnHeaded(statements, heading);
+                ASSERT_GE(c, 0) << heading;
+                const int left = statements->columnViewportPosition(c);
+                EXPECT_GE(left, 0) << heading;
+                EXPECT_LE(left + statements->columnWidth(c), statements->viewport()->width())
+                    << heading << " at " << left << " wide " << statements->columnWidth(c) << " in "
+                    << statements->viewport()->width();
+            }
+            EXPECT_EQ(references->isVisibleTo(&w), kind.references);
+            if (kind.references) {
+                EXPECT_EQ(text(references->visibleRegion().boundingRect()),
+                          text(references->rect()));
+                for (const char* heading : {"접수번호", "명세서", "사유"}) {
+                    const int c = columnHeaded(references, heading);
+                    ASSERT_GE(c, 0) << heading;
+                    EXPECT_FALSE(references->isColumnHidden(c)) << heading;
+                    const int left = references->columnViewportPosition(c);
+                    EXPECT_GE(left, 0) << heading;
+                    EXPECT_LE(left + references->columnWidth(c), references->viewport()->width())
+                        << heading;
+                }
+            }
+            if (screen.lineFigures)
+                expectLineFiguresInSight();
+        }
+    }
+}
+
+// The first tab's controls stay where the clerk aims while the claim kind changes: every
+// control shown in two kinds lies at the same place in both, also the frame around them, on a
+// laptop's screen and a larger one.
+TEST_F(WizardScreen, FirstTabControlsStayPutWhateverTheClaimKind) {
+    frmEDIWork060& w = open();
+    const char* const kinds[] = {"원청구", "보완청구", "추가청구", "원청구누락분"};
+    for (const Screen& screen : kScreens) {
+        if (!screen.available.isValid())
+            continue;
+        SCOPED_TRACE(screen.what);
+        placeOn(screen);
+        tabs()->setCurrentIndex(0);
+        QWidget* page = tabs()->widget(0);
+        // Each control by its place in the tab's tree (several labels carry no name).
+        std::map<int, std::pair<int, QRect>> first; // control -> (kind, where)
+        for (int kind = 0; kind < 4; ++kind) {
+            option("optCheongGuSelect", kind)->setChecked(true);
+            QCoreApplication::processEvents();
+            const QList<QWidget*> controls = page->findChildren<QWidget*>();
+            ASSERT_GT(controls.size(), 10);
+            for (int i = 0; i < controls.size(); ++i) {
+                QWidget* c = controls.at(i);
+                if (!c->isVisibleTo(&w))
+                    continue;
+                const QRect at(c->mapTo(&w, QPoint(0, 0)), c->size());
+                const auto [seen, added] = first.try_emplace(i, kind, at);
+                if (added)
+                    continue;
+                EXPECT_EQ(text(at), text(seen->second.second))
+                    << c->metaObject()->className() << " " << c->objectName().toStdString() << " \""
+                    << c->property("text").toString().toStdString() << "\" for " << kinds[kind]
+                    << " against " << kinds[seen->second.first];
+            }
+        }
+        // The row of the earlier claim shows for a supplementary and an additional claim only.
+        for (int kind = 0; kind < 4; ++kind) {
+            option("optCheongGuSelect", kind)->setChecked(true);
+            EXPECT_EQ(child<QCheckBox>(QStringLiteral("chkUseOldCheongGu"))->isVisibleTo(&w),
+                      kind == 1 || kind == 2)
+                << kinds[kind];
+        }
     }
 }
 
