@@ -54,10 +54,31 @@ QString MissingClaimDatabase(const QString& strPath) {
 // without it (a display with no window manager never maximises): well above what a window manager
 // takes on a busy machine, and short beside the load that waits for it.
 constexpr qint64 kPlacingMs = 2000;
+// How long the window must go without being exposed again before it counts as placed: a window
+// manager that animates a window into place (from its icon, say) exposes it anew at every step, a
+// few hundredths of a second apart, and what was drawn before the last step may be lost.
+constexpr qint64 kQuietMs = 150;
+
+// Counts the window system's exposures of a window.
+class ExposeCount : public QObject {
+public:
+    explicit ExposeCount(QWindow* window) {
+        if (window)
+            window->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Expose)
+            ++count;
+        return false;
+    }
+};
 
 // Lets the window system map and expose the shown window and, where it was asked to be maximised,
-// give it the whole of its screen's room, before a run holds the thread. The clerk's input and
-// the timers wait until the run is over.
+// give it the whole of its screen's room, before a run holds the thread; the window is drawn as it
+// is exposed. The clerk's input and the timers wait until the run is over.
 void AwaitPlacing(QWidget& window) {
     const auto placed = [&window] {
         const QWindow* handle = window.windowHandle();
@@ -69,13 +90,21 @@ void AwaitPlacing(QWidget& window) {
         return !screen || window.frameGeometry() == screen->availableGeometry();
     };
     constexpr auto flags = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
+    const ExposeCount exposed(window.windowHandle());
+    int seen = -1;
     QElapsedTimer waited;
+    QElapsedTimer quiet;
     waited.start();
-    QCoreApplication::processEvents(flags);
-    while (!placed() && waited.elapsed() < kPlacingMs) {
+    for (;;) {
+        QCoreApplication::processEvents(flags);
+        if (exposed.count != seen) {
+            seen = exposed.count;
+            quiet.start();
+        }
+        if ((placed() && quiet.elapsed() >= kQuietMs) || waited.elapsed() >= kPlacingMs)
+            return;
         // The window system answers in its own time; nothing else is there to wait on.
         QThread::msleep(5);
-        QCoreApplication::processEvents(flags);
     }
 }
 
