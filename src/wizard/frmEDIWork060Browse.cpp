@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGroupBox>
@@ -17,7 +18,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
+#include <QThread>
+#include <QWindow>
 
 #include <cerrno>
 #include <cstring>
@@ -44,6 +48,64 @@ QString MissingClaimDatabase(const QString& strPath) {
     return QStringLiteral("청구서 파일이 없어 청구서를 열 수 없습니다. 원장실 프로그램에서 "
                           "청구서를 다시 선택하십시오: %1 (%2)")
         .arg(strPath, strSystem);
+}
+
+// How long the window system is given to map, place and expose a window before a run goes on
+// without it (a display with no window manager never maximises): well above what a window manager
+// takes on a busy machine, and short beside the load that waits for it.
+constexpr qint64 kPlacingMs = 2000;
+// How long the window must go without being exposed again before it counts as placed: a window
+// manager that animates a window into place (from its icon, say) exposes it anew at every step, a
+// few hundredths of a second apart, and what was drawn before the last step may be lost.
+constexpr qint64 kQuietMs = 150;
+
+// Counts the window system's exposures of a window.
+class ExposeCount : public QObject {
+public:
+    explicit ExposeCount(QWindow* window) {
+        if (window)
+            window->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Expose)
+            ++count;
+        return false;
+    }
+};
+
+// Lets the window system map and expose the shown window and, where it was asked to be maximised,
+// give it the whole of its screen's room, before a run holds the thread; the window is drawn as it
+// is exposed. The clerk's input and the timers wait until the run is over.
+void AwaitPlacing(QWidget& window) {
+    const auto placed = [&window] {
+        const QWindow* handle = window.windowHandle();
+        if (!handle || !handle->isExposed())
+            return false;
+        if (!(window.windowState() & Qt::WindowMaximized))
+            return true;
+        const QScreen* screen = window.screen();
+        return !screen || window.frameGeometry() == screen->availableGeometry();
+    };
+    constexpr auto flags = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
+    const ExposeCount exposed(window.windowHandle());
+    int seen = -1;
+    QElapsedTimer waited;
+    QElapsedTimer quiet;
+    waited.start();
+    for (;;) {
+        QCoreApplication::processEvents(flags);
+        if (exposed.count != seen) {
+            seen = exposed.count;
+            quiet.start();
+        }
+        if ((placed() && quiet.elapsed() >= kQuietMs) || waited.elapsed() >= kPlacingMs)
+            return;
+        // The window system answers in its own time; nothing else is there to wait on.
+        QThread::msleep(5);
+    }
 }
 
 } // namespace
@@ -75,15 +137,11 @@ bool frmEDIWork060::BrowseOldEDI(const QString& strSelectedCheongGuNum,
     SetBuildAndSendReachable(false);
     m_tabs->setTabText(2, QStringLiteral("명세서 확인"));
     m_tabs->setTabText(1, QStringLiteral("청구서 확인"));
-    show();
-    // The window system maximises a window it shows anew (or one restored a moment ago) only when
-    // the program reads its events, and the load below holds the thread until it ends: without
-    // this the clerk would watch the whole load, and get the window back, at the size a restore
-    // gives it. The clerk's input and the timers wait until the load is over.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                    QEventLoop::X11ExcludeTimers);
-    repaint();
 
+    // The window is made the browse's whole before it is shown: the first frame the clerk sees is
+    // the browsed claim's, and nothing of it changes size once the window system has placed it.
+    // Grown after it is shown, the window's least size made the window ask for a size of its own
+    // before the window system's maximising had reached it, and lose the maximising.
     ResetReviewViews();
     insEDICheongGu.reset();
     insEDITemp = std::make_unique<clsEDITemp060>();
@@ -114,13 +172,17 @@ bool frmEDIWork060::BrowseOldEDI(const QString& strSelectedCheongGuNum,
                    QStringLiteral("년 ") + QString::number(intMonth) + QStringLiteral("월 ") +
                    strSelectedInsuType + QStringLiteral(" ") + strSelectedGubun +
                    QStringLiteral("[") + strSelectedCheongGuNum + QStringLiteral("]"));
-    repaint();
-    PlaceProgressFrame();
-    m_fraProgress->show();
     m_pbProgress->hide();
     m_lblProgress->setText(QStringLiteral("청구서 및 명세서 읽는 중..."));
     m_lblProgress->adjustSize();
-    m_lblProgress->repaint();
+    m_fraProgress->show();
+
+    show();
+    // The load holds the thread: whatever the window system has not done for the window by then
+    // (mapping it, maximising it, telling the program that it may paint) waits until the load
+    // ends, and the clerk watches a black window, at the size a restore gives it, for as long.
+    AwaitPlacing(*this);
+    PlaceProgressFrame();
 
     insEDITemp->EP_SetTempDataBaseFileName();
     insEDITemp->EW_CopyEDITempDataBase();

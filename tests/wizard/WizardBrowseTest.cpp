@@ -9,15 +9,26 @@
 #include "support/FifoWatch.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace wizardtest;
@@ -37,6 +48,36 @@ void recordWizardsBehind(WatchedMessages& watched, QStringList& behind) {
                 behind << w->windowTitle();
     };
 }
+
+// What a window shows at the moment it is first shown: its caption, the tabs it offers, the
+// progress frame's text.
+class ShownAs : public QObject {
+public:
+    explicit ShownAs(QWidget& window) : m_window(window) { window.installEventFilter(this); }
+    bool shown = false;
+    QString caption;
+    QList<int> tabs;
+    QString progress;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_window && event->type() == QEvent::Show && !shown) {
+            shown = true;
+            caption = m_window.windowTitle();
+            auto* strip = m_window.findChild<QTabWidget*>(QStringLiteral("c1tabEDIWork"));
+            for (int i = 0; strip && i < strip->count(); ++i)
+                if (strip->isTabVisible(i))
+                    tabs << i;
+            auto* frame = m_window.findChild<QWidget*>(QStringLiteral("fraProgress"));
+            if (frame && !frame->isHidden())
+                progress = m_window.findChild<QLabel*>(QStringLiteral("lblProgress"))->text();
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+};
 
 class WizardBrowse : public WizardFixture {
 protected:
@@ -566,8 +607,21 @@ TEST_F(WizardBrowse, OpensMaximisedLikeANewClaim) {
             break;
         }
         QCoreApplication::processEvents();
+        // A fresh window is made as the host's browse makes it, with no event handled before the
+        // browse.
+        const ShownAs shownAs(frmEDIWork060::instance());
         browse(QStringLiteral("2005030001"), QStringLiteral("보험"), QStringLiteral("원청구"),
                claimDatabase);
+        // A fresh window shows the browse from its first frame: nothing of it changes size once
+        // the window system has placed it.
+        if (c.before == Before::NoWindow) {
+            EXPECT_TRUE(shownAs.shown);
+            EXPECT_EQ(shownAs.caption,
+                      QStringLiteral(
+                          "EDI 요양급여비용 청구서 확인 : 2005년 3월 보험 원청구[2005030001]"));
+            EXPECT_EQ(shownAs.tabs, (QList<int>{1, 2}));
+            EXPECT_EQ(shownAs.progress, QStringLiteral("청구서 및 명세서 읽는 중..."));
+        }
         frmEDIWork060& w = frmEDIWork060::instance();
         ASSERT_TRUE(w.isBrowseLoaded());
         EXPECT_TRUE(w.windowState() & Qt::WindowMaximized) << w.windowState();
@@ -580,6 +634,246 @@ TEST_F(WizardBrowse, OpensMaximisedLikeANewClaim) {
         EXPECT_EQ(text(w.frameGeometry()), text(room));
         EXPECT_TRUE(services.messages().shown().isEmpty())
             << shownTexts().join(QStringLiteral(" | ")).toStdString();
+        w.close();
+    }
+}
+
+namespace {
+
+// What one of the X tools printed, or empty when it failed.
+QString xTool(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The values of an xprop line "NAME(TYPE) = a, b, c"; none when the property is not set.
+QStringList propertyValues(const QString& line) {
+    const qsizetype equals = line.indexOf(QLatin1String(" = "));
+    if (equals < 0)
+        return {};
+    return line.mid(equals + 3).trimmed().split(QStringLiteral(", "), Qt::SkipEmptyParts);
+}
+
+QList<int> numbers(const QStringList& values) {
+    QList<int> out;
+    for (const QString& v : values)
+        out << v.toInt();
+    return out;
+}
+
+// A title as a pattern of xdotool's that matches it and nothing else in it.
+QString literalPattern(const QString& title) {
+    QString out;
+    for (const QChar ch : title) {
+        if (QStringLiteral("[](){}.*+?^$|\\").contains(ch))
+            out += QLatin1Char('\\');
+        out += ch;
+    }
+    return out;
+}
+
+// What the X server and its window manager say of a window, not what Qt believes of it.
+struct OnScreen {
+    bool viewable = false;
+    QRect client;       // the window's own area on the screen (xwininfo)
+    QMargins frame;     // the window manager's frame around it (_NET_FRAME_EXTENTS)
+    QStringList states; // _NET_WM_STATE
+    QRect workArea;     // the screen's room for windows (_NET_WORKAREA)
+    QStringList titled; // the shown windows holding the title (xdotool search --name)
+
+    bool maximised() const {
+        return states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+               states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    }
+    QRect outer() const { return client.marginsAdded(frame); }
+    std::string reading() const {
+        return QStringLiteral(
+                   "%1x%2 at (%3,%4)%5, frame %6x%7, _NET_WM_STATE [%8], work area %9x%10")
+            .arg(client.width())
+            .arg(client.height())
+            .arg(client.x())
+            .arg(client.y())
+            .arg(viewable ? QString() : QStringLiteral(" not viewable"))
+            .arg(outer().width())
+            .arg(outer().height())
+            .arg(states.join(QStringLiteral(" ")))
+            .arg(workArea.width())
+            .arg(workArea.height())
+            .toStdString();
+    }
+};
+
+OnScreen readOnScreen(WId id, const QString& title) {
+    OnScreen r;
+    const QString window = QString::number(id);
+    const QString info = xTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    const auto field = [&info](const char* name) {
+        const QRegularExpression re(QStringLiteral("^\\s*%1:\\s*(\\S+)").arg(QLatin1String(name)),
+                                    QRegularExpression::MultilineOption);
+        return re.match(info).captured(1);
+    };
+    r.viewable = field("Map State") == QLatin1String("IsViewable");
+    r.client = QRect(field("Absolute upper-left X").toInt(), field("Absolute upper-left Y").toInt(),
+                     field("Width").toInt(), field("Height").toInt());
+    r.states = propertyValues(xTool(
+        QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")}));
+    const QList<int> extents = numbers(
+        propertyValues(xTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window,
+                                                       QStringLiteral("_NET_FRAME_EXTENTS")})));
+    if (extents.size() == 4)
+        r.frame = QMargins(extents[0], extents[2], extents[1], extents[3]);
+    const QList<int> work = numbers(propertyValues(xTool(
+        QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")})));
+    if (work.size() >= 4)
+        r.workArea = QRect(work[0], work[1], work[2], work[3]);
+    r.titled =
+        xTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                          QStringLiteral("--name"), literalPattern(title)})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return r;
+}
+
+// Lets the window system and the program answer each other for a while, as the host's loop does.
+void settle(int ms) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+}
+
+int differingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return a.width() * a.height() + b.width() * b.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+int darkPixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qGray(image.pixel(x, y)) < 128;
+    return n;
+}
+
+} // namespace
+
+// The browse on a real X server with a window manager (tests/support/with-xvfb.sh, with
+// EDI060_REAL_DISPLAY set): the window system, not Qt's own state, says that the window is
+// maximised while the claim is read and stays so afterwards, and the screen holds the progress
+// text, pixel for pixel as the window draws it, while the claim is read. Fresh windows several
+// times over, since a window manager answers in its own time, and the windows a clerk may have
+// left before the browse.
+TEST_F(WizardBrowse, OpensMaximisedAndShowsItsProgressOnARealDisplay) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs a real X server: EDI060_REAL_DISPLAY=1 bash "
+                        "tests/support/with-xvfb.sh WIDTHxHEIGHT test_wizard";
+    for (const char* tool : {"xprop", "xwininfo", "xdotool"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is missing (tools/install-deps.sh installs it)";
+    }
+    const QString title =
+        QStringLiteral("EDI 요양급여비용 청구서 확인 : 2005년 3월 보험 원청구[2005030001]");
+    enum class Before { NoWindow, NewClaim, Restored, Minimised };
+    const struct {
+        const char* what;
+        Before before;
+    } cases[] = {
+        {"a fresh window, 1", Before::NoWindow},
+        {"a fresh window, 2", Before::NoWindow},
+        {"a fresh window, 3", Before::NoWindow},
+        {"a fresh window, 4", Before::NoWindow},
+        {"a fresh window, 5", Before::NoWindow},
+        {"the new claim's window", Before::NewClaim},
+        {"the window the clerk restored", Before::Restored},
+        {"the window the clerk minimised", Before::Minimised},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        switch (c.before) {
+        case Before::NoWindow:
+            frmEDIWork060::destroyInstance();
+            settle(300);
+            // Made as the host's browse makes it, with no event handled before the browse: what
+            // a new window still has to lay out is left to the browse, as in the host.
+            frmEDIWork060::instance();
+            break;
+        case Before::NewClaim:
+            open();
+            settle(300);
+            break;
+        case Before::Restored:
+            open();
+            settle(300);
+            frmEDIWork060::instance().setWindowState(Qt::WindowNoState);
+            settle(300);
+            break;
+        case Before::Minimised:
+            open();
+            settle(300);
+            frmEDIWork060::instance().setWindowState(Qt::WindowMinimized);
+            settle(300);
+            break;
+        }
+        frmEDIWork060& w = frmEDIWork060::instance();
+        auto* bar = w.findChild<QProgressBar*>(QStringLiteral("pbProgress"));
+        auto* label = w.findChild<QLabel*>(QStringLiteral("lblProgress"));
+        ASSERT_TRUE(bar && label);
+
+        // Read at the first row the load counts, while it holds the thread.
+        std::optional<OnScreen> during;
+        QString labelText;
+        QImage onScreen;
+        QImage drawn;
+        const QMetaObject::Connection hook =
+            QObject::connect(bar, &QProgressBar::valueChanged, [&](int) {
+                if (during)
+                    return;
+                during = readOnScreen(w.winId(), title);
+                labelText = label->text();
+                const QRect inWindow(label->mapTo(&w, QPoint(0, 0)), label->size());
+                const QPoint atScreen = during->client.topLeft() + inWindow.topLeft();
+                onScreen = QGuiApplication::primaryScreen()
+                               ->grabWindow(0, atScreen.x(), atScreen.y(), inWindow.width(),
+                                            inWindow.height())
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+                drawn = w.grab(inWindow).toImage().convertToFormat(QImage::Format_RGB32);
+            });
+        browse(QStringLiteral("2005030001"), QStringLiteral("보험"), QStringLiteral("원청구"),
+               claimDatabase);
+        QObject::disconnect(hook);
+        ASSERT_TRUE(w.isBrowseLoaded());
+        EXPECT_TRUE(services.messages().shown().isEmpty())
+            << shownTexts().join(QStringLiteral(" | ")).toStdString();
+        ASSERT_TRUE(during.has_value()) << "the load counted no row";
+
+        EXPECT_TRUE(during->viewable) << during->reading();
+        EXPECT_TRUE(during->maximised()) << during->reading();
+        EXPECT_EQ(text(during->outer()), text(during->workArea)) << during->reading();
+        EXPECT_EQ(during->titled, QStringList{QString::number(w.winId())}) << during->reading();
+        EXPECT_EQ(labelText, QStringLiteral("청구서 및 명세서 읽는 중..."));
+        EXPECT_GT(darkPixels(drawn), 20) << "the label draws no text";
+        EXPECT_EQ(differingPixels(onScreen, drawn), 0)
+            << "the screen does not show the progress text (" << darkPixels(onScreen)
+            << " dark pixels there, " << darkPixels(drawn) << " drawn)";
+
+        // Nothing the window system still had to say sets it back once the host's loop runs.
+        settle(500);
+        const OnScreen after = readOnScreen(w.winId(), title);
+        EXPECT_TRUE(after.viewable) << after.reading();
+        EXPECT_TRUE(after.maximised()) << after.reading();
+        EXPECT_EQ(text(after.outer()), text(after.workArea)) << after.reading();
+        std::printf("%s: while read: %s; afterwards: %s\n", c.what, during->reading().c_str(),
+                    after.reading().c_str());
         w.close();
     }
 }
