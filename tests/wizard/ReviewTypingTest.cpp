@@ -88,6 +88,14 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        // A window manager places a new window a moment after it is first shown (and a busy
+        // machine makes that moment longer): the cells are pointed at once it stays put.
+        QRect placed = w->geometry();
+        for (int steady = 0, waited = 0; steady < 3 && waited < 5000; waited += 50) {
+            QTest::qWait(50);
+            steady = w->geometry() == placed ? steady + 1 : 0;
+            placed = w->geometry();
+        }
     }
 
     // The window keeps handling its events while the program sends them through the X server.
