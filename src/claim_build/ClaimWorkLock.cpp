@@ -6,6 +6,7 @@
 #include "platform/LocalProcess.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSysInfo>
 #include <QThread>
@@ -545,6 +546,8 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
         }
         Opened file{
             ::open(path.constData(), O_RDWR | kOpenFlags | (make ? O_CREAT | O_EXCL : 0), 0644)};
+        QElapsedTimer made;
+        made.start();
         bool writable = true;
         if (file.fd < 0 && !make && (errno == EACCES || errno == EPERM || errno == EROFS)) {
             // Another account's lock file: its native lock can be asked for all the same.
@@ -630,6 +633,15 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
         // (one that may not change) refuses now, not then.
         if (!make && !folder.ProbeWritable(&taking.strCause))
             return taking;
+        // A file made at the name stands there without lines until they are written: a taker of
+        // another computer that does not see this native lock takes it over in place after its
+        // second look. A maker held up for half of that since it made the file, or that finds
+        // lines in it already, judges it again as a file it found instead of writing over a
+        // taker's lines.
+        struct stat now {};
+        if (make && (made.elapsed() > UnfinishedLookMs() / 2 || ::fstat(file.fd, &now) != 0 ||
+                     now.st_size != 0))
+            continue;
         return holdAsOwn(lock, folder, strName, lines, file, st);
     }
     // Still changing hands after every look: someone is at work.

@@ -1,6 +1,7 @@
 #include "claim_build/ClaimWorkLock.h"
 #include "claim_output/SamFileSet.h"
 #include "platform/GuardedFolder.h"
+#include "support/FatDisk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -1568,4 +1569,69 @@ TEST(LockHolders, TheSecondLookWaitsAsTheWaiterSays) {
         EXPECT_TRUE(again.Take()) << again.Told().toStdString();
         EXPECT_EQ(waited.size(), 1);
     }
+}
+
+// A disk without hard links (FAT through fusefat) shared by two computers whose native locks do
+// not pass: the lock file is made at its name and stands there without lines until its maker
+// writes them. A maker held up there for longer than half the second look judges the file again
+// as one it found: when the other computer has taken it over meanwhile it is told so and never
+// writes over the taker's lines; when no one came it still takes its own file.
+TEST(LockHolders, AMakerHeldUpOnADiskWithoutHardLinksNeverWritesOverATakersLines) {
+    FatDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no FAT disk can be mounted here";
+    using Step = ClaimWorkLock::Step;
+    const struct {
+        const char* name;
+        bool otherTakes; // the other computer takes the lock while the maker is held up
+    } cases[] = {
+        {"the other computer takes it over meanwhile", true},
+        {"no one comes meanwhile", false},
+    };
+    const NativeLocksAnswer granted(0);
+    const int look = ClaimWorkLock::UnfinishedLookMs();
+    ClaimWorkLock::UnfinishedLookMs() = 300;
+    const QString name = QStringLiteral("EDITEMP.LCK");
+    const QString lockFile = disk.file(name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GuardedFolder folder = GuardedFolder::Open(disk.path());
+        ASSERT_TRUE(folder.isOpen());
+        const MachineIdFor firstComputer(kThisMachine);
+        HeldLockFile first;
+        HeldLockFile second;
+        std::optional<ClaimWorkLock::Taking> secondTook;
+        bool came = false;
+        HookFor hook([&](Step step) {
+            // Made at the lock's name (a probe's file comes first, at a name of its own).
+            if (step != Step::Made || came || !QFileInfo::exists(lockFile))
+                return;
+            came = true;
+            if (c.otherTakes) {
+                ClaimWorkLock::TestMachineId() = [] { return kOtherMachine; };
+                secondTook = ClaimWorkLock::TakeLockFile(second, folder, name);
+                ClaimWorkLock::TestMachineId() = [] { return kThisMachine; };
+            } else {
+                ::usleep(200 * 1000);
+            }
+        });
+        const ClaimWorkLock::Taking firstTook = ClaimWorkLock::TakeLockFile(first, folder, name);
+        ASSERT_TRUE(came) << "the maker made the file at the lock's name";
+        ClaimWorkLock::Holder holder;
+        ASSERT_TRUE(ClaimWorkLock::ReadHolder(readFile(lockFile), holder));
+        if (c.otherTakes) {
+            ASSERT_TRUE(secondTook);
+            EXPECT_EQ(secondTook->outcome, ClaimWorkLock::Outcome::Taken);
+            EXPECT_EQ(firstTook.outcome, ClaimWorkLock::Outcome::OtherComputer);
+            EXPECT_FALSE(first.isLocked());
+            EXPECT_EQ(holder.machineId, kOtherMachine) << "the taker's lines stand";
+        } else {
+            EXPECT_EQ(firstTook.outcome, ClaimWorkLock::Outcome::Taken);
+            EXPECT_EQ(holder.machineId, kThisMachine);
+        }
+        first.Unlock();
+        second.Unlock();
+        EXPECT_EQ(namesIn(disk.path()), QStringList());
+    }
+    ClaimWorkLock::UnfinishedLookMs() = look;
 }
