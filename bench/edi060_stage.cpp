@@ -349,7 +349,11 @@ int main(int argc, char** argv) {
         // 3 only for a live holder, for whom waiting helps; a lock file that cannot be made is a
         // fault of the component folder, told with its cause.
         if (!lock.HeldElsewhere())
-            return fail(lock.RefusalMessage().join(QLatin1Char(' ')));
+            return fail(lock.RefusalMessage(parser.isSet(filesOpt)
+                                                ? SamFileSet::HandOver::LockFile(
+                                                      QDir(parser.value(filesOpt)).absolutePath())
+                                                : QString())
+                            .join(QLatin1Char(' ')));
         std::fprintf(stderr, "edi060-stage: %s\n", qPrintable(ClaimWorkLock::BusyMessage()));
         return 3;
     }

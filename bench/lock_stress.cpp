@@ -6,9 +6,11 @@
 //   edi060-lock-stress [--seconds S] [--takers N] [--busy B] [--min-holds H] [--computers]
 //
 // With --computers each taker plays a computer of its own on a share whose native locks do not
-// pass between computers (NFS mounted without locks, sshfs): every native lock is granted and each
-// taker has a machine id of its own, so that only what a lock file carries when another finds it
-// keeps two holders apart; another computer's lock counts as someone at work.
+// pass between computers (NFS mounted without locks, sshfs): every native lock is granted, and the
+// computers are clones of one disk image, each given its own /etc/machine-id while D-Bus's copy
+// /var/lib/dbus/machine-id stays as cloned (one file that every taker reads as its copy), so that
+// only the machine id read from the right file and what a lock file carries when another finds it
+// keep two holders apart; another computer's lock counts as someone at work.
 // B busy loops run on every core (1 unless given). Each taker goes on past S seconds until it has
 // held the lock its share of H times, at the most twelve times S.
 // Each taker logs the start and the end of each hold on CLOCK_MONOTONIC, which all processes of
@@ -63,16 +65,37 @@ void holdFor(qint64 ns) {
 // every hold and "refused: TEXT" for every refusal that is not a holder at work.
 constexpr int kLongest = 12;
 
-// The machine id a taker playing computer number computer has (32 hex digits, as a real one).
+// The machine id a taker playing computer number computer has (32 hex digits, as a real one);
+// -1 gives the one D-Bus's copy of every clone holds.
 QByteArray computerId(int computer) {
     return QByteArray::number(computer + 1).rightJustified(32, '0');
 }
 
+// The files of the ids of computer number computer in idsFolder: its own /etc/machine-id, and
+// D-Bus's copy that every clone shares.
+QString machineIdFile(const QString& idsFolder, int computer) {
+    return QDir(idsFolder).filePath(QStringLiteral("machine-id-%1").arg(computer));
+}
+QString dbusMachineIdFile(const QString& idsFolder) {
+    return QDir(idsFolder).filePath(QStringLiteral("dbus-machine-id"));
+}
+
+bool writeIds(const QString& idsFolder, int computers) {
+    for (int computer = -1; computer < computers; ++computer) {
+        QFile file(computer < 0 ? dbusMachineIdFile(idsFolder)
+                                : machineIdFile(idsFolder, computer));
+        if (!file.open(QIODevice::WriteOnly) || file.write(computerId(computer) + '\n') <= 0)
+            return false;
+    }
+    return true;
+}
+
 int runTaker(const QString& which, const QString& folder, int seconds, int minHolds,
-             const QString& logPath, int computer) {
+             const QString& logPath, int computer, const QString& idsFolder) {
     if (computer >= 0) {
         ClaimWorkLock::TestNativeLock() = [](int) { return 0; };
-        ClaimWorkLock::TestMachineId() = [computer] { return computerId(computer); };
+        ClaimWorkLock::TestIdFiles().strMachineId = machineIdFile(idsFolder, computer);
+        ClaimWorkLock::TestIdFiles().strDBusMachineId = dbusMachineIdFile(idsFolder);
     }
     // Another computer's lock is someone at work for a taker playing a computer; every computer
     // here has the same host name.
@@ -150,8 +173,9 @@ struct Round {
 };
 
 // Runs the takers of one lock beside the busy loops and reads their logs.
-Round runRound(const QString& which, const QString& folder, const QString& logFolder, int takers,
-               int seconds, int minHolds, int busyPerCore, bool computers) {
+Round runRound(const QString& which, const QString& folder, const QString& logFolder,
+               const QString& idsFolder, int takers, int seconds, int minHolds, int busyPerCore,
+               bool computers) {
     std::vector<pid_t> busy;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     for (unsigned i = 0; i < cores * static_cast<unsigned>(std::max(0, busyPerCore)); ++i)
@@ -169,7 +193,7 @@ Round runRound(const QString& which, const QString& folder, const QString& logFo
         process->start(QCoreApplication::applicationFilePath(),
                        {QStringLiteral("--taker"), which, folder, QString::number(seconds),
                         QString::number((minHolds + takers - 1) / std::max(1, takers)), logPath,
-                        QString::number(computers ? t : -1)});
+                        QString::number(computers ? t : -1), idsFolder});
         processes.push_back(std::move(process));
     }
     Round round;
@@ -220,7 +244,7 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--taker"))
         return runTaker(args.value(2), args.value(3), args.value(4).toInt(), args.value(5).toInt(),
-                        args.value(6), args.value(7).toInt());
+                        args.value(6), args.value(7).toInt(), args.value(8));
 
     int seconds = 10;
     int takers = 3;
@@ -249,8 +273,14 @@ int main(int argc, char** argv) {
     const QString claimFolder = dir.filePath(QStringLiteral("EDI_DATA_060"));
     const QString inputFolder = dir.filePath(QStringLiteral("GEN_IN"));
     const QString logFolder = dir.filePath(QStringLiteral("logs"));
-    for (const QString& folder : {claimFolder, inputFolder, logFolder})
+    const QString idsFolder = dir.filePath(QStringLiteral("ids"));
+    for (const QString& folder : {claimFolder, inputFolder, logFolder, idsFolder})
         QDir().mkpath(folder);
+    if (computers && !writeIds(idsFolder, takers)) {
+        std::fprintf(stderr, "cannot write the computers' machine ids in %s\n",
+                     qPrintable(idsFolder));
+        return 2;
+    }
 
     bool passed = true;
     const struct {
@@ -261,10 +291,10 @@ int main(int argc, char** argv) {
                  {kHandOver, inputFolder, "hand-over lock"}};
     for (const auto& lock : locks) {
         const Round round = runRound(QString::fromLatin1(lock.which), lock.folder, logFolder,
-                                     takers, seconds, minHolds, busyPerCore, computers);
+                                     idsFolder, takers, seconds, minHolds, busyPerCore, computers);
         std::printf("%s: %d %s, %d s, %d holds, %d overlaps, %lld other refusals\n", lock.name,
-                    takers, computers ? "computers" : "takers", seconds, round.holds,
-                    round.overlaps, static_cast<long long>(round.refusals.size()));
+                    takers, computers ? "computers cloned from one image" : "takers", seconds,
+                    round.holds, round.overlaps, static_cast<long long>(round.refusals.size()));
         for (qsizetype i = 0; i < std::min<qsizetype>(round.refusals.size(), 5); ++i)
             std::printf("  %s\n", qPrintable(round.refusals[i]));
         if (round.overlaps > 0 || !round.refusals.isEmpty()) {

@@ -6,10 +6,12 @@
 #include "platform/LocalProcess.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSysInfo>
 #include <QThread>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -100,6 +103,60 @@ QString locklessLeftover(const QString& path) {
         .arg(technicianRemoves(), path);
 }
 
+// The same for the two lock files one kill of the claim-file run leaves, both on such disks.
+QString locklessLeftovers(const QString& first, const QString& second) {
+    return QStringLiteral("이 잠금 파일들이 있는 디스크는 파일 잠금을 지원하지 않아, 남아 있는 "
+                          "잠금 파일을 넘겨받으면 다른 창과 함께 작업하게 될 수 있으므로 넘겨받지 "
+                          "않습니다. 다른 창이나 다른 컴퓨터에서 작업하고 있지 않다면 병원 전산 "
+                          "담당자가 두 잠금 파일을 모두 지운 뒤에 다시 진행하십시오: %1, %2")
+        .arg(first, second);
+}
+
+// Why a lock an older version may have written on this computer or on a clone of it is left.
+QString olderVersionsLeftover(const QString& path) {
+    return QStringLiteral(
+               "이 컴퓨터와 이름이 같은 컴퓨터에서 이전 버전의 프로그램이 남긴 잠금 "
+               "파일입니다. 이 컴퓨터의 것인지 같은 디스크 이미지로 설치한 다른 컴퓨터의 "
+               "것인지 알 수 없어 넘겨받지 않습니다. 그 컴퓨터들에서 청구 작업을 하고 "
+               "있지 않다면 %1: %2")
+        .arg(technicianRemoves(), path);
+}
+
+// An id as systemd's and D-Bus's files and the kernel's boot id hold it: the id alone, its white
+// space dropped; empty when the file is missing or holds no id (systemd writes "uninitialized"
+// until the first boot has set it up).
+QByteArray idIn(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray id = file.read(128).trimmed();
+    if (id.size() != 32 && id.size() != 36)
+        return {};
+    for (const char c : id) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)) && c != '-')
+            return {};
+    }
+    return id;
+}
+
+thread_local ClaimWorkLock::Waiter t_waiter;
+
+// The wait before the second look at the lock file at path: the window's, else a sleep.
+void waitForSecondLook(const QString& path) {
+    const int ms = ClaimWorkLock::UnfinishedLookMs();
+    if (t_waiter)
+        t_waiter(path, ms);
+    else
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+// Syncs the lines just written to the lock file open as fd: 0 or the system error.
+int syncLines(int fd) {
+    if (const auto& sync = ClaimWorkLock::TestSync())
+        return sync(fd);
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
 ClaimWorkLock::Taking takingOf(ClaimWorkLock::Outcome outcome, const QString& cause = QString()) {
     ClaimWorkLock::Taking taking;
     taking.outcome = outcome;
@@ -116,11 +173,14 @@ bool writeOver(const GuardedFolder& folder, const QString& name, int fd, const Q
     bool written = ::fstat(fd, &st) == 0 && ::lseek(fd, 0, SEEK_SET) == 0;
     if (written && !folder.WritePart(fd, name, lines.constData(), lines.size(), cause))
         return false;
-    written = written && (st.st_size <= lines.size() || ::ftruncate(fd, lines.size()) == 0) &&
-              ::fsync(fd) == 0;
-    if (!written && cause)
-        *cause = FileCause::OfErrno(errno, folder.pathOf(name));
-    return written;
+    int err = 0;
+    if (!written || (st.st_size > lines.size() && ::ftruncate(fd, lines.size()) != 0))
+        err = errno;
+    else
+        err = syncLines(fd);
+    if (err != 0 && cause)
+        *cause = FileCause::OfErrno(err, folder.pathOf(name));
+    return err == 0;
 }
 
 // Hands the lock file open as file (its native lock held here, its lines written, the very file at
@@ -277,6 +337,10 @@ bool ClaimWorkLock::TryLock() {
         m_otherComputer = taking.other;
         m_strCause = OtherComputerMessage(Which::ClaimWork, taking.other).constLast();
         return false;
+    case Outcome::LeftBehind:
+        m_refusal = Refusal::LeftBehind;
+        m_strCause = taking.strCause;
+        return false;
     case Outcome::FolderVanished:
     case Outcome::CannotMake:
         m_strCause = taking.strCause;
@@ -297,15 +361,90 @@ bool ClaimWorkLock::ReadHolder(const QByteArray& bytes, Holder& holder) {
     holder.strApp = QString::fromUtf8(lines.value(1));
     holder.strHost = QString::fromUtf8(lines.value(2));
     holder.machineId = lines.value(3);
+    holder.bootId = lines.value(4);
     return true;
 }
+
+namespace {
+
+// A lock naming this host and the machine id of D-Bus's copy, where that is not the machine id
+// read now: what an older version (which read D-Bus's copy first) wrote here, or a clone that
+// kept the copy.
+bool namesTheDBusCopy(const ClaimWorkLock::Holder& holder) {
+    const QByteArray dbus = ClaimWorkLock::DBusMachineId();
+    return !holder.machineId.isEmpty() && holder.machineId == dbus &&
+           dbus != ClaimWorkLock::ThisMachineId() && isThisHostName(holder.strHost);
+}
+
+// Whether the lock names this computer's boot: no other computer, nor this one after a restart,
+// has that id.
+bool namesThisBoot(const ClaimWorkLock::Holder& holder) {
+    return !holder.bootId.isEmpty() && holder.bootId == ClaimWorkLock::ThisBootId();
+}
+
+} // namespace
 
 bool ClaimWorkLock::IsThisComputer(const Holder& holder) {
     // A computer without a machine id cannot tell a lock of its own from a clone's that names
     // one: it is never taken for this computer's.
     if (!holder.machineId.isEmpty())
-        return holder.machineId == ThisMachineId();
+        return holder.machineId == ThisMachineId() ||
+               (namesTheDBusCopy(holder) && namesThisBoot(holder));
     return holder.strHost.isEmpty() || isThisHostName(holder.strHost);
+}
+
+bool ClaimWorkLock::OlderVersionsLock(const Holder& holder) {
+    return namesTheDBusCopy(holder) && !namesThisBoot(holder);
+}
+
+bool ClaimWorkLock::IsEarlierBoot(const Holder& holder) {
+    const QByteArray boot = ThisBootId();
+    return !holder.bootId.isEmpty() && !boot.isEmpty() && holder.bootId != boot;
+}
+
+std::function<int(int)>& ClaimWorkLock::TestSync() {
+    static std::function<int(int)> sync;
+    return sync;
+}
+
+ClaimWorkLock::Waiting::Waiting(Waiter waiter) : m_previous(std::exchange(t_waiter, waiter)) {}
+
+ClaimWorkLock::Waiting::~Waiting() {
+    t_waiter = std::move(m_previous);
+}
+
+QString ClaimWorkLock::WaitingSentence() {
+    return QStringLiteral("만드는 중인 잠금 파일을 기다리는 중...");
+}
+
+bool ClaimWorkLock::LeftBehindAt(const QString& strPath, QString* strCause) {
+    if (strPath.isEmpty())
+        return false;
+    Opened file{::open(QFile::encodeName(strPath).constData(), O_RDONLY | kOpenFlags)};
+    struct stat st {};
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // A holder's, or one the next taker takes over: nothing for the technician. The native lock
+    // asked here goes again when the file is closed.
+    const Native native = takeNative(file.fd);
+    if (native == Native::Busy)
+        return false;
+    Holder holder;
+    const bool named = ReadHolder(wholeLines(file.fd), holder);
+    QString cause;
+    if (named && OlderVersionsLock(holder)) {
+        cause = olderVersionsLeftover(strPath);
+    } else if (named && !IsThisComputer(holder)) {
+        return false;
+    } else if (native == Native::Held ||
+               (named && !IsEarlierBoot(holder) && !LocalProcess::Gone(holder.pid))) {
+        return false;
+    } else {
+        cause = locklessLeftover(strPath);
+    }
+    if (strCause)
+        *strCause = cause;
+    return true;
 }
 
 int& ClaimWorkLock::UnfinishedLookMs() {
@@ -323,17 +462,35 @@ std::function<QByteArray()>& ClaimWorkLock::TestMachineId() {
     return machineId;
 }
 
+ClaimWorkLock::IdFiles& ClaimWorkLock::TestIdFiles() {
+    static IdFiles files{QStringLiteral("/etc/machine-id"),
+                         QStringLiteral("/var/lib/dbus/machine-id"),
+                         QStringLiteral("/proc/sys/kernel/random/boot_id")};
+    return files;
+}
+
 QByteArray ClaimWorkLock::ThisMachineId() {
     if (const auto& machineId = TestMachineId())
         return machineId();
-    return QSysInfo::machineUniqueId();
+    // systemd's own first: the file a technician gives a cloned computer anew. Qt's
+    // QSysInfo::machineUniqueId reads D-Bus's copy first, which a clone keeps.
+    const QByteArray id = idIn(TestIdFiles().strMachineId);
+    return id.isEmpty() ? DBusMachineId() : id;
+}
+
+QByteArray ClaimWorkLock::DBusMachineId() {
+    return idIn(TestIdFiles().strDBusMachineId);
+}
+
+QByteArray ClaimWorkLock::ThisBootId() {
+    return idIn(TestIdFiles().strBootId);
 }
 
 QByteArray ClaimWorkLock::OwnLines() {
     return QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
            QCoreApplication::applicationName().toUtf8() + '\n' +
-           QSysInfo::machineHostName().toUtf8() + '\n' + ThisMachineId() + '\n' +
-           QSysInfo::bootUniqueId() + '\n';
+           QSysInfo::machineHostName().toUtf8() + '\n' + ThisMachineId() + '\n' + ThisBootId() +
+           '\n';
 }
 
 QString ClaimWorkLock::RemovalLockName(const QString& strName) {
@@ -389,6 +546,8 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
         }
         Opened file{
             ::open(path.constData(), O_RDWR | kOpenFlags | (make ? O_CREAT | O_EXCL : 0), 0644)};
+        QElapsedTimer made;
+        made.start();
         bool writable = true;
         if (file.fd < 0 && !make && (errno == EACCES || errno == EPERM || errno == EROFS)) {
             // Another account's lock file: its native lock can be asked for all the same.
@@ -418,6 +577,8 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
         if (!make) {
             Holder holder;
             const bool named = ReadHolder(wholeLines(file.fd), holder);
+            if (named && native != Native::Busy && OlderVersionsLock(holder))
+                return takingOf(Outcome::LeftBehind, olderVersionsLeftover(folder.pathOf(strName)));
             if (named && !IsThisComputer(holder)) {
                 // Whether that computer still works cannot be seen from here.
                 taking.outcome = Outcome::OtherComputer;
@@ -441,15 +602,16 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
                 unnamedDevice = st.st_dev;
                 unnamedInode = st.st_ino;
                 onStep(Step::Unfinished);
-                QThread::msleep(static_cast<unsigned long>(UnfinishedLookMs()));
+                waitForSecondLook(folder.pathOf(strName));
                 continue;
             }
             if (native == Native::NoLocks) {
-                // Without native locks the named process's life is all there is to go by, and
+                // Without native locks the named process's life is all there is to go by (a
+                // process of an earlier boot is gone whatever lives under its number now), and
                 // two takers of a lock without a live holder could not tell each other apart.
-                if (named && !LocalProcess::Gone(holder.pid))
+                if (named && !IsEarlierBoot(holder) && !LocalProcess::Gone(holder.pid))
                     return takingOf(Outcome::HeldHere);
-                return takingOf(Outcome::CannotMake, locklessLeftover(folder.pathOf(strName)));
+                return takingOf(Outcome::LeftBehind, locklessLeftover(folder.pathOf(strName)));
             }
             onStep(Step::Judged);
         }
@@ -471,6 +633,15 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
         // (one that may not change) refuses now, not then.
         if (!make && !folder.ProbeWritable(&taking.strCause))
             return taking;
+        // A file made at the name stands there without lines until they are written: a taker of
+        // another computer that does not see this native lock takes it over in place after its
+        // second look. A maker held up for half of that since it made the file, or that finds
+        // lines in it already, judges it again as a file it found instead of writing over a
+        // taker's lines.
+        struct stat now {};
+        if (make && (made.elapsed() > UnfinishedLookMs() / 2 || ::fstat(file.fd, &now) != 0 ||
+                     now.st_size != 0))
+            continue;
         return holdAsOwn(lock, folder, strName, lines, file, st);
     }
     // Still changing hands after every look: someone is at work.
@@ -523,10 +694,27 @@ QStringList ClaimWorkLock::RefusalMessage() const {
         return {m_strCause};
     case Refusal::OtherComputer:
         return OtherComputerMessage(Which::ClaimWork, m_otherComputer);
+    case Refusal::LeftBehind:
+        return LeftBehindMessage(Which::ClaimWork, m_strCause);
     case Refusal::CannotMake:
         break;
     }
     return CannotMakeMessage(Which::ClaimWork, m_strCause);
+}
+
+QStringList ClaimWorkLock::RefusalMessage(const QString& strHandOverLock) const {
+    QString other;
+    if (m_refusal != Refusal::LeftBehind || !LeftBehindAt(strHandOverLock, &other))
+        return RefusalMessage();
+    const QString heading = QStringLiteral(
+        "보험 청구 작업의 잠금 파일(EDITEMP.LCK)과 청구 파일을 넘기는 작업의 잠금 파일이 남아 "
+        "있어 작업을 시작할 수 없습니다.");
+    // Both of one kill on disks without file locks: one sentence for both paths.
+    const QString lockless = locklessLeftover(QString());
+    if (m_strCause.startsWith(lockless) && other.startsWith(lockless))
+        return {heading,
+                locklessLeftovers(m_strCause.mid(lockless.size()), other.mid(lockless.size()))};
+    return {heading, m_strCause, other};
 }
 
 QString ClaimWorkLock::BusyMessage(Which which, const QString& strFolder) {
@@ -540,6 +728,19 @@ QString ClaimWorkLock::BusyMessage(Which which, const QString& strFolder) {
     }
     return QStringLiteral("다른 창 또는 다른 프로그램에서 보험 청구 작업이 진행 중입니다. 그 "
                           "작업을 마친 후에 다시 진행하십시오.");
+}
+
+QStringList ClaimWorkLock::LeftBehindMessage(Which which, const QString& strCause) {
+    switch (which) {
+    case Which::ClaimWork:
+        break;
+    case Which::HandOver:
+        return {QStringLiteral("청구 파일을 넘기는 작업의 잠금 파일이 남아 있습니다. %1")
+                    .arg(strCause)};
+    }
+    return {QStringLiteral("보험 청구 작업의 잠금 파일(EDITEMP.LCK)이 남아 있어 작업을 시작할 수 "
+                           "없습니다."),
+            strCause};
 }
 
 QStringList ClaimWorkLock::CannotMakeMessage(Which which, const QString& strCause) {

@@ -46,6 +46,10 @@ public:
     // What the clerk is told after a failed TryLock: BusyMessage() for a live holder, else that
     // the lock cannot be taken and why.
     QStringList RefusalMessage() const;
+    // The same, and for a lock file left behind (LeftBehind) also the hand-over's lock file at
+    // strHandOverLock when one is left there too (one kill of the claim-file run leaves both):
+    // both paths in one message, so that the technician clears both at once.
+    QStringList RefusalMessage(const QString& strHandOverLock) const;
 
     // The path of the lock file.
     QString FilePath() const;
@@ -59,6 +63,9 @@ public:
     // What a clerk is told when the lock file cannot be made, with the cause: one line per
     // sentence.
     static QStringList CannotMakeMessage(Which which, const QString& strCause);
+    // What a clerk is told of a lock file left behind that the module does not take over
+    // (LeftBehind), with the cause that names it: one line per sentence.
+    static QStringList LeftBehindMessage(Which which, const QString& strCause);
 
     // Who holds a lock file that another computer made (the folder on a shared disk): its host
     // name, since when the file stands and the lock file's path. Such a lock is never taken
@@ -76,10 +83,12 @@ public:
         OtherComputer,  // another computer's lock, never taken over
         FolderVanished, // the held folder was removed meanwhile (another run cleared it)
         CannotMake,     // the lock file cannot be made; why is in strCause
+        LeftBehind,     // a lock file without a live holder that is left for the technician
     };
     struct Taking {
         Outcome outcome = Outcome::CannotMake;
-        QString strCause;    // FolderVanished, CannotMake: in the clerk's words, with the path
+        QString strCause;    // FolderVanished, CannotMake, LeftBehind: in the clerk's words, with
+                             // the path
         OtherComputer other; // OtherComputer
     };
 
@@ -91,7 +100,12 @@ public:
     // name in one step that refuses a name already taken (a hard link, or a rename that does not
     // replace). Another computer that does not see this one's native locks (a share mounted
     // without them) therefore never finds the file empty: it reads whose it is. A disk that offers
-    // neither step (a FAT disk) gets the file made at the name itself.
+    // neither step (a FAT disk) gets the file made at the name itself, and a maker held up for
+    // more than half the second look before it writes its lines judges the file again as one it
+    // found; between computers whose native locks do not pass, a maker held up for longer than
+    // the second look between that last look and writing its lines, or two takers of one file
+    // without lines at the same moment, both hold the lock: nothing but a native lock could tell
+    // them apart.
     //
     // On this computer the file's native lock (flock) is the truth of who holds the lock: a live
     // holder keeps it until it has removed the file again. A lock file whose native lock a taker
@@ -105,9 +119,13 @@ public:
     // holds it only when the file is still the one at the name. A lock that another computer made
     // (a lock naming a machine id other than this computer's, or naming one where this computer
     // has none; without one another host name) is told with that computer's name and never taken
-    // over. On a disk whose native locks fail (a share without its lock service) a live named
-    // process still holds the lock, but a lock without one is never taken over: two takers could
-    // not tell each other apart; it is left for the technician, its path named (CannotMake). A
+    // over. A lock of this computer from an earlier boot has no holder (its process number may
+    // live again, as someone else). On a disk whose native locks fail (a share without its lock
+    // service) a live named process of this boot still holds the lock, and that process number
+    // decides; a lock without one is never taken over: two takers could not tell each other
+    // apart; it is left for the technician, its path named (LeftBehind). So is a lock an older
+    // version wrote on a computer whose D-Bus copy of the machine id differs from
+    // /etc/machine-id (OlderVersionsLock): it may be this computer's or its clone's. A
     // stranger's object at the name (folder, link, FIFO) is never opened, followed or removed; a
     // folder whose files cannot be removed again, a full disk or a folder that cannot be written
     // refuse with the cause.
@@ -118,13 +136,14 @@ public:
     // a stale one ("lock.rmlock"); judged and cleared as every lock file is.
     static QString RemovalLockName(const QString& strName);
 
-    // What a lock file names: the process that made it, its program, its computer's host name
-    // and machine id (empty when the file carries none).
+    // What a lock file names: the process that made it, its program, its computer's host name,
+    // machine id and boot id (each empty when the file carries none).
     struct Holder {
         qint64 pid = 0;
         QString strApp;
         QString strHost;
         QByteArray machineId;
+        QByteArray bootId;
     };
     // The holder the bytes of a lock file name; false for a file that names no process (empty or
     // garbled).
@@ -134,10 +153,34 @@ public:
     // share a host name, never a machine id; a computer without one cannot tell its own); a lock
     // naming none is this computer's by the host name, and one naming no host is this computer's.
     static bool IsThisComputer(const Holder& holder);
-    // This computer's machine id; empty when it has none.
+    // Whether a lock of this computer (IsThisComputer) was made in an earlier boot: its process
+    // is gone whatever number it names. A lock naming no boot id, or on a computer that cannot
+    // read its own, is not.
+    static bool IsEarlierBoot(const Holder& holder);
+    // Whether a lock that names another machine id is one an older version of the module may
+    // have made on this very computer: it names this host name and the machine id of D-Bus's
+    // copy (which older versions read first) where that differs from /etc/machine-id, in a boot
+    // other than this one. It may as well be a clone's that kept that copy: it is neither taken
+    // over nor told as another computer's, but left for the technician with its path.
+    static bool OlderVersionsLock(const Holder& holder);
+    // This computer's machine id: /etc/machine-id (systemd's own, the one a technician gives a
+    // clone anew), D-Bus's copy /var/lib/dbus/machine-id only where that is missing or holds no
+    // id yet; empty when it has none.
     static QByteArray ThisMachineId();
+    // The machine id of D-Bus's copy alone; empty when it has none.
+    static QByteArray DBusMachineId();
+    // This computer's boot id (/proc/sys/kernel/random/boot_id); empty when it cannot be read.
+    static QByteArray ThisBootId();
     // For tests: when set, what ThisMachineId gives.
     static std::function<QByteArray()>& TestMachineId();
+    // For tests: the files the machine id is read from, systemd's first and D-Bus's copy, and
+    // the boot id's.
+    struct IdFiles {
+        QString strMachineId;
+        QString strDBusMachineId;
+        QString strBootId;
+    };
+    static IdFiles& TestIdFiles();
     // The lines a lock file of this process carries, as QLockFile writes them: the process id,
     // the program's name, the host name, the machine id and the boot id.
     static QByteArray OwnLines();
@@ -166,9 +209,34 @@ public:
     // How long a file that names no process is left before its second look, in milliseconds
     // (3000); tests that do what happens meanwhile at the step Unfinished shorten it.
     static int& UnfinishedLookMs();
+    // For tests: when set, called in place of fsync(2) on a lock file whose lines were just
+    // written, before the file is given the lock's name; 0 or the system error.
+    static std::function<int(int fd)>& TestSync();
+
+    // How a taker of this thread passes the time until the second look: waiter is given the
+    // lock file's path and the milliseconds to wait, and returns when they are over. A window
+    // sets one that keeps itself painted and tells the clerk what it waits for; without one
+    // the thread sleeps. Set for the life of the object.
+    using Waiter = std::function<void(const QString& strLockFile, int ms)>;
+    class Waiting {
+    public:
+        explicit Waiting(Waiter waiter);
+        ~Waiting();
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+
+    private:
+        Waiter m_previous;
+    };
+    // The sentence a window shows while it waits for the second look.
+    static QString WaitingSentence();
+
+    // Whether the file at strPath is a lock file that a taker would leave for the technician
+    // (LeftBehind), judged without taking or changing it; the cause naming it in strCause.
+    static bool LeftBehindAt(const QString& strPath, QString* strCause = nullptr);
 
 private:
-    enum class Refusal { None, Busy, Folders, OtherComputer, CannotMake };
+    enum class Refusal { None, Busy, Folders, OtherComputer, CannotMake, LeftBehind };
 
     QString m_strFolder;
     QString m_strFile;

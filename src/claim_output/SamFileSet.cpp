@@ -9,6 +9,7 @@
 #include "platform/GuardedFolder.h"
 #include "platform/SqlUtil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -497,6 +498,11 @@ SamFileSet::HandOver::~HandOver() {
     Release();
 }
 
+QString SamFileSet::HandOver::LockFile(const QString& strFolder) {
+    return QDir(strFolder).filePath(QString::fromLatin1(kStagingFolder) + QLatin1Char('/') +
+                                    name(kLock));
+}
+
 bool SamFileSet::HandOver::IsTaken() const {
     return m && m->lock.isLocked();
 }
@@ -584,6 +590,10 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
                     .join(QLatin1Char(' ')));
         if (taking.outcome == Lock::HeldHere)
             return fail(busy);
+        if (taking.outcome == Lock::LeftBehind)
+            return fail(
+                ClaimWorkLock::LeftBehindMessage(ClaimWorkLock::Which::HandOver, taking.strCause)
+                    .join(QLatin1Char(' ')));
         // The hidden folder removed by a run that ended just now: it is made anew.
         if (taking.outcome == Lock::FolderVanished) {
             if (lastLook)

@@ -58,6 +58,8 @@ public:
         bool Take(const QString& strFolder, const QString& strDataFolder,
                   QString* strCause = nullptr, bool bWithMedlog = true);
         bool IsTaken() const;
+        // The hand-over's lock file in the EDI client's input folder strFolder.
+        static QString LockFile(const QString& strFolder);
         // After a failed Take: the claim file whose name it stopped at ("H010" when it stopped
         // at no one file's name).
         const QString& FailedFile() const { return m_strFailedFile; }

@@ -354,6 +354,9 @@ private:
     // given, runs after the refusal and before the message.
     bool TakeClaimWorkLock(const QString& strTitle,
                            const std::function<void()>& beforeTelling = nullptr);
+    // How a lock's second look waits in this window: the progress line says that it waits for a
+    // lock file being made, and the window stays drawn.
+    std::function<void(const QString&, int)> LockFileWaiter();
     // The start of a build's work on the temporary claim database: the previous build is gone,
     // so the later tabs lock until this one has finished.
     void StartBuild();

@@ -4,8 +4,10 @@
 
 #include "claim_build/ClaimWorkLock.h"
 #include "claim_build/clsEDITemp060.h"
+#include "claim_output/SamFileSet.h"
 #include "claim_output/clsEDICheongGu060.h"
 #include "claim_output/clsEDIHistory.h"
+#include "clsKTEDIClient.h"
 #include "dialogs/IJinchalErrorReport.h"
 #include "dialogs/ISelectCustomerDialog.h"
 #include "dialogs/ISelectOldCheongGuDialog.h"
@@ -21,11 +23,13 @@
 #include "startup/modGlobal.h"
 
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <vector>
 
@@ -422,13 +426,37 @@ bool frmEDIWork060::TakeClaimWorkLock(const QString& strTitle,
     ComponentHome::makePrivateFolder(strFolder);
     if (!m_claimLock)
         m_claimLock = std::make_unique<ClaimWorkLock>(strFolder);
+    const ClaimWorkLock::Waiting waiting(LockFileWaiter());
     if (m_claimLock->TryLock())
         return true;
     if (beforeTelling)
         beforeTelling();
-    // "Another window" only when there is one; otherwise what stops the lock file.
-    notice(strTitle, m_claimLock->RefusalMessage());
+    // "Another window" only when there is one; otherwise what stops the lock file, and a lock
+    // file left behind with the hand-over's that the same killed run left.
+    notice(strTitle, m_claimLock->RefusalMessage(
+                         SamFileSet::HandOver::LockFile(clsKTEDIClient::InputFolder())));
     return false;
+}
+
+ClaimWorkLock::Waiter frmEDIWork060::LockFileWaiter() {
+    return [this](const QString&, int intMs) {
+        const bool bFrameShown = m_fraProgress->isVisible();
+        const bool bBarShown = m_pbProgress->isVisible();
+        const QString strBefore = m_lblProgress->text();
+        PlaceProgressFrame();
+        m_fraProgress->show();
+        m_pbProgress->hide();
+        m_lblProgress->setText(ClaimWorkLock::WaitingSentence());
+        m_lblProgress->adjustSize();
+        // The window is drawn while the lock waits; the clerk's input waits with the run.
+        QEventLoop loop;
+        QTimer::singleShot(intMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        m_lblProgress->setText(strBefore);
+        m_lblProgress->adjustSize();
+        m_pbProgress->setVisible(bBarShown);
+        m_fraProgress->setVisible(bFrameShown);
+    };
 }
 
 void frmEDIWork060::StartBuild() {

@@ -3,6 +3,7 @@
 #include "frmEDIWork060.h"
 
 #include "ICheongGuSummaryPrint.h"
+#include "claim_build/ClaimWorkLock.h"
 #include "claim_build/clsEDITemp060.h"
 #include "claim_build/clsK010RowBuilder.h"
 #include "claim_output/SamDictionary.h"
@@ -506,6 +507,7 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
     // the serial, the questions and the history row, and held to the end of the run.
     {
         QString strCause;
+        const ClaimWorkLock::Waiting waiting(LockFileWaiter());
         if (!run.handOver.Take(run.strInputFolder, clsEDICheongGu060::DataFolder(), &strCause)) {
             notice(kRunTitle, {CannotHandOverHeading(run.handOver.FailedPlace()), strCause});
             return;

@@ -1,6 +1,7 @@
 #include "claim_build/ClaimWorkLock.h"
 #include "claim_output/SamFileSet.h"
 #include "platform/GuardedFolder.h"
+#include "support/FatDisk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -115,11 +116,12 @@ qint64 goneProcess() {
     return p.processId() > 0 ? p.processId() : 999999;
 }
 
-// A lock file's bytes as QLockFile writes them, for the process pid of this program's name.
-QByteArray lockBytes(qint64 pid, const QByteArray& machineId) {
+// A lock file's bytes as QLockFile writes them, for the process pid of this program's name, in
+// this boot unless another boot id is given.
+QByteArray lockBytes(qint64 pid, const QByteArray& machineId,
+                     const QByteArray& bootId = ClaimWorkLock::ThisBootId()) {
     return QByteArray::number(pid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n' +
-           QSysInfo::machineHostName().toUtf8() + '\n' + machineId + '\n' +
-           QSysInfo::bootUniqueId() + '\n';
+           QSysInfo::machineHostName().toUtf8() + '\n' + machineId + '\n' + bootId + '\n';
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -311,12 +313,14 @@ TEST(LockHolders, ALockFileOfThisProcessIsReadAsThisComputersAndThisProcesss) {
         ASSERT_TRUE(ClaimWorkLock::ReadHolder(bytes, holder));
         EXPECT_EQ(holder.pid, QCoreApplication::applicationPid());
         EXPECT_EQ(holder.strHost, QSysInfo::machineHostName());
-        EXPECT_EQ(holder.machineId, QSysInfo::machineUniqueId());
+        // QLockFile reads D-Bus's copy of the machine id first, the module systemd's own.
+        EXPECT_EQ(holder.machineId,
+                  older ? QSysInfo::machineUniqueId() : ClaimWorkLock::ThisMachineId());
         EXPECT_TRUE(ClaimWorkLock::IsThisComputer(holder));
         if (!older) {
             EXPECT_EQ(bytes, ClaimWorkLock::OwnLines());
             EXPECT_EQ(bytes.split('\n').value(1), QCoreApplication::applicationName().toUtf8());
-            EXPECT_EQ(bytes.split('\n').value(4), QSysInfo::bootUniqueId());
+            EXPECT_EQ(bytes.split('\n').value(4), ClaimWorkLock::ThisBootId());
         }
     }
 }
@@ -417,12 +421,12 @@ TEST(LockHolders, ALockIsJudgedByWhoHoldsIt) {
                 break;
             case Stands::OwnPidUnheld:
                 writeFile(lockFile, lockBytes(QCoreApplication::applicationPid(),
-                                              QSysInfo::machineUniqueId()));
+                                              ClaimWorkLock::ThisMachineId()));
                 break;
             case Stands::LiveNamesakeUnheld:
                 other.emplace();
                 ASSERT_TRUE(other->ready());
-                writeFile(lockFile, lockBytes(other->pid(), QSysInfo::machineUniqueId()));
+                writeFile(lockFile, lockBytes(other->pid(), ClaimWorkLock::ThisMachineId()));
                 break;
             case Stands::LiveHolder:
                 other.emplace(lockFile);
@@ -494,7 +498,7 @@ TEST(LockHolders, TwoTakersOfOneDeadLockNeverBothHoldIt) {
             SCOPED_TRACE(std::string(whichName(which)) + ": " + c.name);
             QTemporaryDir dir;
             const QString lockFile = Taker::LockFile(which, dir.path());
-            writeFile(lockFile, lockBytes(goneProcess(), QSysInfo::machineUniqueId()));
+            writeFile(lockFile, lockBytes(goneProcess(), ClaimWorkLock::ThisMachineId()));
 
             Taker first(which, dir.path());
             Taker second(which, dir.path());
@@ -737,12 +741,12 @@ TEST(LockHolders, TheHandOversLeftRemovalLockIsJudgedAsEveryLock) {
             machine.emplace(QByteArray());
             break;
         case Stands::OwnPidUnheld:
-            writeFile(rmlock, lockBytes(goneProcess(), QSysInfo::machineUniqueId()));
+            writeFile(rmlock, lockBytes(goneProcess(), ClaimWorkLock::ThisMachineId()));
             break;
         case Stands::LiveNamesakeUnheld:
             other.emplace();
             ASSERT_TRUE(other->ready());
-            writeFile(rmlock, lockBytes(other->pid(), QSysInfo::machineUniqueId()));
+            writeFile(rmlock, lockBytes(other->pid(), ClaimWorkLock::ThisMachineId()));
             break;
         case Stands::LiveHolder:
             other.emplace(rmlock);
@@ -787,7 +791,7 @@ TEST(LockHolders, AnotherAccountsLockFileIsJudgedByItsNativeLockToo) {
         ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), c.sticky ? 01777 : 0777), 0);
         const QString lockFile = dir.filePath("lock");
         const qint64 pid = c.live ? QCoreApplication::applicationPid() : goneProcess();
-        writeFile(lockFile, lockBytes(pid, QSysInfo::machineUniqueId()));
+        writeFile(lockFile, lockBytes(pid, ClaimWorkLock::ThisMachineId()));
         ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0644), 0);
         const QByteArray before = readFile(lockFile);
         const int held = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_CLOEXEC);
@@ -945,7 +949,7 @@ TEST(LockHolders, OnADiskWhoseNativeLocksFailALockWithoutALiveHolderIsLeftForThe
             std::optional<LiveProcess> other;
             switch (c.stands) {
             case Lockless::DeadHolder:
-                writeFile(lockFile, lockBytes(goneProcess(), QSysInfo::machineUniqueId()));
+                writeFile(lockFile, lockBytes(goneProcess(), ClaimWorkLock::ThisMachineId()));
                 break;
             case Lockless::Unnamed:
                 writeFile(lockFile, QByteArray());
@@ -953,7 +957,7 @@ TEST(LockHolders, OnADiskWhoseNativeLocksFailALockWithoutALiveHolderIsLeftForThe
             case Lockless::LiveNamed:
                 other.emplace();
                 ASSERT_TRUE(other->ready());
-                writeFile(lockFile, lockBytes(other->pid(), QSysInfo::machineUniqueId()));
+                writeFile(lockFile, lockBytes(other->pid(), ClaimWorkLock::ThisMachineId()));
                 break;
             case Lockless::Free:
                 break;
@@ -1054,7 +1058,7 @@ TEST(LockHolders, ALockFileWithoutLinesIsTakenOnlyWhenItStaysSoAtTheSecondLook) 
                     maker = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CLOEXEC);
                     ASSERT_EQ(::flock(maker, LOCK_EX | LOCK_NB), 0);
                     writeFile(lockFile, lockBytes(QCoreApplication::applicationPid(),
-                                                  QSysInfo::machineUniqueId()));
+                                                  ClaimWorkLock::ThisMachineId()));
                     break;
                 case WhileWaiting::LeftAsItIs:
                     break;
@@ -1146,4 +1150,488 @@ TEST(LockHolders, AKilledMakersOwnFileIsClearedByTheNextRun) {
             EXPECT_EQ(namesIn(inputFolder), QStringList());
         }
     }
+}
+
+// ---- Which computer and which boot a lock is ----
+
+namespace {
+
+// The files this computer's ids are read from, for one test: each written in a folder of the
+// test's with exactly the bytes given (a null id: no such file).
+class IdFiles {
+public:
+    IdFiles() : m_saved(ClaimWorkLock::TestIdFiles()) {}
+    ~IdFiles() { ClaimWorkLock::TestIdFiles() = m_saved; }
+    IdFiles(const IdFiles&) = delete;
+    IdFiles& operator=(const IdFiles&) = delete;
+
+    // A file of the test's with the given bytes; its path (none made for a null id).
+    QString Place(const QString& name, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(name);
+        if (!bytes.isNull())
+            writeFile(path, bytes);
+        return path;
+    }
+    // This computer reads its machine id from machineId (systemd's) and dbus (D-Bus's copy), and
+    // its boot id from boot (this boot's own unless given).
+    static void Use(const QString& machineId, const QString& dbus,
+                    const QString& boot = QStringLiteral("/proc/sys/kernel/random/boot_id")) {
+        ClaimWorkLock::TestIdFiles() = {machineId, dbus, boot};
+    }
+
+private:
+    QTemporaryDir m_dir;
+    ClaimWorkLock::IdFiles m_saved;
+};
+
+const QByteArray kCloneMachine("00112233445566778899aabbccddeeff");
+const QByteArray kDBusCopy("ffeeddccbbaa99887766554433221100");
+// A boot id no boot of this computer has.
+const QByteArray kEarlierBoot("0badb007-0000-4000-8000-000000000001");
+
+} // namespace
+
+// The machine id is systemd's /etc/machine-id, the file a technician gives a cloned computer
+// anew; D-Bus's copy only where that is missing or not set up yet. The lock file carries it, and
+// the boot id the kernel gives.
+TEST(LockHolders, TheMachineIdIsSystemdsOwnAndDBusCopyOnlyWhereThatIsMissing) {
+    const struct {
+        const char* name;
+        QByteArray systemd; // /etc/machine-id's bytes (null: no file)
+        QByteArray dbus;    // /var/lib/dbus/machine-id's bytes (null: no file)
+        QByteArray read;
+    } cases[] = {
+        {"both, a clone's own beside the copy it kept", kCloneMachine + '\n', kDBusCopy + '\n',
+         kCloneMachine},
+        {"systemd's alone", kCloneMachine + '\n', QByteArray(), kCloneMachine},
+        {"D-Bus's copy alone", QByteArray(), kDBusCopy + '\n', kDBusCopy},
+        {"systemd's empty", QByteArray(""), kDBusCopy + '\n', kDBusCopy},
+        {"systemd's not set up yet", QByteArray("uninitialized\n"), kDBusCopy + '\n', kDBusCopy},
+        {"neither", QByteArray(), QByteArray(), QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IdFiles files;
+        const QByteArray boot = "3f2504e0-4f89-41d3-9a0c-0305e82c3301";
+        IdFiles::Use(files.Place("machine-id", c.systemd), files.Place("dbus", c.dbus),
+                     files.Place("boot_id", boot + '\n'));
+        EXPECT_EQ(ClaimWorkLock::ThisMachineId(), c.read);
+        EXPECT_EQ(ClaimWorkLock::ThisBootId(), boot);
+        const QList<QByteArray> lines = ClaimWorkLock::OwnLines().split('\n');
+        EXPECT_EQ(lines.value(3), c.read);
+        EXPECT_EQ(lines.value(4), boot);
+    }
+}
+
+// A workstation cloned from the first one's disk image, given its own /etc/machine-id as the
+// README says but keeping D-Bus's copy as cloned, on a share that grants every native lock: the
+// lock of each is the other's computer's, never taken over, and the lock file stays its
+// holder's.
+TEST(LockHolders, AClonesOwnMachineIdKeepsItFromTheFirstComputersLock) {
+    const NativeLocksAnswer granted(0);
+    for (const Which which : {Which::ClaimWork, Which::HandOver}) {
+        SCOPED_TRACE(whichName(which));
+        IdFiles files;
+        const QString dbus = files.Place("dbus", kDBusCopy + '\n');
+        const QString first = files.Place("first", kThisMachine + '\n');
+        const QString clone = files.Place("clone", kCloneMachine + '\n');
+        QTemporaryDir dir;
+        const QString lockFile = Taker::LockFile(which, dir.path());
+        const QString otherComputer = QStringLiteral("이 컴퓨터와 이름이 같은 다른 컴퓨터(%1)가")
+                                          .arg(QSysInfo::machineHostName());
+        const auto holderId = [&] {
+            ClaimWorkLock::Holder holder;
+            ClaimWorkLock::ReadHolder(readFile(lockFile), holder);
+            return holder.machineId;
+        };
+        const struct {
+            const char* name;
+            QString holds;
+            QString takes;
+            QByteArray holderId;
+        } turns[] = {{"the first holds it", first, clone, kThisMachine},
+                     {"the clone holds it", clone, first, kCloneMachine}};
+        for (const auto& turn : turns) {
+            SCOPED_TRACE(turn.name);
+            IdFiles::Use(turn.holds, dbus);
+            Taker holder(which, dir.path());
+            ASSERT_TRUE(holder.Take()) << holder.Told().toStdString();
+            IdFiles::Use(turn.takes, dbus);
+            Taker taker(which, dir.path());
+            EXPECT_FALSE(taker.Take());
+            EXPECT_FALSE(taker.Holds());
+            EXPECT_TRUE(taker.Told().contains(otherComputer)) << taker.Told().toStdString();
+            EXPECT_EQ(holderId(), turn.holderId);
+            IdFiles::Use(turn.holds, dbus);
+            holder.Release();
+            EXPECT_FALSE(QFileInfo::exists(lockFile));
+        }
+    }
+}
+
+namespace {
+
+enum class Boot { This, Earlier, None };
+
+enum class BootTold { Taken, Busy, LeftBehind };
+
+} // namespace
+
+// A lock naming this computer and a process that lives now, written in an earlier boot: that
+// process is another one under a reused number. Where the native locks work it is taken over as
+// any lock without a holder; where they fail it is left for the technician with its path, under
+// a heading that says a lock file was left (the file is there: it is no lock file that cannot be
+// made). A lock of this boot naming a live process, or an older one naming no boot, is someone at
+// work there as before.
+TEST(LockHolders, ALockOfAnEarlierBootHasNoHolder) {
+    const struct {
+        const char* name;
+        bool nativeLocksFail;
+        Boot boot;
+        BootTold told;
+    } cases[] = {
+        {"an earlier boot, native locks working", false, Boot::Earlier, BootTold::Taken},
+        {"an earlier boot, native locks failing", true, Boot::Earlier, BootTold::LeftBehind},
+        {"this boot, native locks failing", true, Boot::This, BootTold::Busy},
+        {"no boot id, native locks failing", true, Boot::None, BootTold::Busy},
+    };
+    for (const Which which : {Which::ClaimWork, Which::HandOver}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(whichName(which)) + ": " + c.name);
+            QTemporaryDir dir;
+            const QString lockFile = Taker::LockFile(which, dir.path());
+            const QByteArray boot = c.boot == Boot::This      ? ClaimWorkLock::ThisBootId()
+                                    : c.boot == Boot::Earlier ? kEarlierBoot
+                                                              : QByteArray();
+            // A process that lives now: this test's own.
+            writeFile(lockFile, lockBytes(QCoreApplication::applicationPid(),
+                                          ClaimWorkLock::ThisMachineId(), boot));
+            const QByteArray before = readFile(lockFile);
+            std::optional<NativeLocksAnswer> refused;
+            if (c.nativeLocksFail)
+                refused.emplace(ENOLCK);
+            Taker taker(which, dir.path());
+            EXPECT_EQ(taker.Take(), c.told == BootTold::Taken) << taker.Told().toStdString();
+            switch (c.told) {
+            case BootTold::Taken:
+                EXPECT_EQ(readFile(lockFile), ClaimWorkLock::OwnLines());
+                taker.Release();
+                EXPECT_FALSE(QFileInfo::exists(lockFile));
+                break;
+            case BootTold::Busy:
+                EXPECT_TRUE(taker.ToldBusy()) << taker.Told().toStdString();
+                EXPECT_EQ(readFile(lockFile), before);
+                break;
+            case BootTold::LeftBehind: {
+                const QString told = taker.Told();
+                EXPECT_FALSE(taker.ToldBusy());
+                EXPECT_TRUE(told.contains(which == Which::ClaimWork
+                                              ? QStringLiteral("잠금 파일(EDITEMP.LCK)이 남아 "
+                                                               "있어 작업을 시작할 수 없습니다")
+                                              : QStringLiteral("청구 파일을 넘기는 작업의 잠금 "
+                                                               "파일이 남아 있습니다")))
+                    << told.toStdString();
+                EXPECT_FALSE(told.contains(QStringLiteral("만들 수 없"))) << told.toStdString();
+                EXPECT_TRUE(told.contains(
+                    QStringLiteral("병원 전산 담당자가 잠금 파일을 지운 뒤에 다시 진행하십시오")))
+                    << told.toStdString();
+                EXPECT_EQ(told.count(lockFile), 1) << told.toStdString();
+                EXPECT_EQ(readFile(lockFile), before) << "the lock stays as it stood";
+                break;
+            }
+            }
+        }
+    }
+}
+
+// The lock files one kill of the claim-file run leaves on disks whose native locks fail (after a
+// restart, naming a process number that lives again): the claim work lock's refusal names the
+// hand-over's lock file too when it is left as well, in one message whose heading says that lock
+// files were left, so that the technician clears both at once. A hand-over's lock with a holder,
+// another computer's, or none is not named.
+TEST(LockHolders, BothLockFilesOneKillLeavesAreToldInOneMessage) {
+    enum class HandOverLock { EarlierBoot, ProcessGone, Unnamed, LiveHolder, OtherComputer, None };
+    const struct {
+        const char* name;
+        HandOverLock stands;
+        bool named; // the hand-over's lock file named in the message
+    } cases[] = {
+        {"an earlier boot's", HandOverLock::EarlierBoot, true},
+        {"a gone process's", HandOverLock::ProcessGone, true},
+        {"one without lines", HandOverLock::Unnamed, true},
+        {"a live process's of this boot", HandOverLock::LiveHolder, false},
+        {"another computer's", HandOverLock::OtherComputer, false},
+        {"none", HandOverLock::None, false},
+    };
+    const NativeLocksAnswer refused(ENOLCK);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString claimFolder = dir.filePath(QStringLiteral("EDI_DATA_060"));
+        const QString inputFolder = dir.filePath(QStringLiteral("GEN_IN"));
+        ASSERT_TRUE(QDir().mkpath(claimFolder) && QDir().mkpath(inputFolder));
+        const QString claimLock = Taker::LockFile(Which::ClaimWork, claimFolder);
+        const QString handOverLock = Taker::LockFile(Which::HandOver, inputFolder);
+        ASSERT_EQ(handOverLock, SamFileSet::HandOver::LockFile(inputFolder));
+        const qint64 living = QCoreApplication::applicationPid();
+        writeFile(claimLock, lockBytes(living, ClaimWorkLock::ThisMachineId(), kEarlierBoot));
+        switch (c.stands) {
+        case HandOverLock::EarlierBoot:
+            writeFile(handOverLock,
+                      lockBytes(living, ClaimWorkLock::ThisMachineId(), kEarlierBoot));
+            break;
+        case HandOverLock::ProcessGone:
+            writeFile(handOverLock, lockBytes(goneProcess(), ClaimWorkLock::ThisMachineId()));
+            break;
+        case HandOverLock::Unnamed:
+            writeFile(handOverLock, QByteArray());
+            break;
+        case HandOverLock::LiveHolder:
+            writeFile(handOverLock, lockBytes(living, ClaimWorkLock::ThisMachineId()));
+            break;
+        case HandOverLock::OtherComputer:
+            writeFile(handOverLock, lockBytes(goneProcess(), kOtherMachine));
+            break;
+        case HandOverLock::None:
+            break;
+        }
+        const QByteArray handOverBefore = readFile(handOverLock);
+
+        ClaimWorkLock lock(claimFolder);
+        EXPECT_FALSE(lock.TryLock());
+        EXPECT_FALSE(lock.HeldElsewhere());
+        const QStringList told = lock.RefusalMessage(handOverLock);
+        const QString text = told.join(QLatin1Char('\n'));
+        EXPECT_TRUE(told.value(0).contains(QStringLiteral("남아 있어 작업을 시작할 수 없습니다")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("만들 수 없"))) << text.toStdString();
+        EXPECT_EQ(text.count(claimLock), 1) << text.toStdString();
+        EXPECT_EQ(text.count(handOverLock), c.named ? 1 : 0) << text.toStdString();
+        if (c.named) {
+            EXPECT_TRUE(
+                told.value(0).contains(QStringLiteral("청구 파일을 넘기는 작업의 잠금 파일")))
+                << text.toStdString();
+            EXPECT_EQ(text.count(QStringLiteral("병원 전산 담당자가")), 1) << text.toStdString();
+        } else {
+            EXPECT_EQ(told, lock.RefusalMessage());
+        }
+        // Nothing was taken or changed by the look at the hand-over's lock.
+        EXPECT_EQ(readFile(handOverLock), handOverBefore);
+        EXPECT_FALSE(lock.IsLocked());
+    }
+}
+
+// A lock file that an older version wrote here names D-Bus's copy of the machine id, which it
+// read first. Where that copy and /etc/machine-id differ (a clone given its own), such a lock of
+// an earlier boot may be this computer's or the first computer's: it is neither taken over nor
+// told as another computer's, but named for the technician. One of this boot is this computer's,
+// and where both files agree the copy is this computer's id.
+TEST(LockHolders, AnOlderVersionsLockNamingTheDBusCopyIsToldWithItsPath) {
+    enum class Told { Taken, LeftBehind, OtherComputer };
+    const QByteArray thisBoot = ClaimWorkLock::ThisBootId();
+    const struct {
+        const char* name;
+        QByteArray dbus;     // D-Bus's copy on this computer (its own id is kThisMachine)
+        QByteArray lockId;   // the machine id the lock names
+        QByteArray lockBoot; // the boot id it names
+        Told told;
+    } cases[] = {
+        {"the copy, an earlier boot", kDBusCopy, kDBusCopy, kEarlierBoot, Told::LeftBehind},
+        {"the copy, this boot", kDBusCopy, kDBusCopy, thisBoot, Told::Taken},
+        {"the copy, where it is this computer's id", kThisMachine, kThisMachine, kEarlierBoot,
+         Told::Taken},
+        {"this computer's own id, an earlier boot", kDBusCopy, kThisMachine, kEarlierBoot,
+         Told::Taken},
+        {"another machine id", kDBusCopy, kOtherMachine, kEarlierBoot, Told::OtherComputer},
+    };
+    for (const Which which : {Which::ClaimWork, Which::HandOver}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(whichName(which)) + ": " + c.name);
+            IdFiles files;
+            IdFiles::Use(files.Place("machine-id", kThisMachine + '\n'),
+                         files.Place("dbus", c.dbus + '\n'));
+            QTemporaryDir dir;
+            const QString lockFile = Taker::LockFile(which, dir.path());
+            writeFile(lockFile, lockBytes(goneProcess(), c.lockId, c.lockBoot));
+            const QByteArray before = readFile(lockFile);
+            Taker taker(which, dir.path());
+            EXPECT_EQ(taker.Take(), c.told == Told::Taken) << taker.Told().toStdString();
+            const QString told = taker.Told();
+            switch (c.told) {
+            case Told::Taken:
+                EXPECT_EQ(readFile(lockFile), ClaimWorkLock::OwnLines());
+                taker.Release();
+                break;
+            case Told::LeftBehind:
+                EXPECT_TRUE(told.contains(QStringLiteral("이전 버전의 프로그램이 남긴 잠금 파일")))
+                    << told.toStdString();
+                EXPECT_TRUE(told.contains(QStringLiteral("남아 있")));
+                EXPECT_FALSE(told.contains(QStringLiteral("다른 컴퓨터(")));
+                EXPECT_EQ(told.count(lockFile), 1) << told.toStdString();
+                EXPECT_EQ(readFile(lockFile), before);
+                break;
+            case Told::OtherComputer:
+                EXPECT_TRUE(told.contains(QStringLiteral("이 컴퓨터와 이름이 같은 다른 컴퓨터")))
+                    << told.toStdString();
+                EXPECT_EQ(readFile(lockFile), before);
+                break;
+            }
+        }
+    }
+}
+
+// The lines of a lock file are synced once they are whole and before the file stands at the
+// lock's name, both when it is made and when a lock without a holder is taken over: a computer
+// that crashes never leaves a lock whose name stands without its lines. A sync that fails
+// refuses with its cause and leaves no lock at the name.
+TEST(LockHolders, ALockFilesLinesAreSyncedBeforeItStandsAtTheName) {
+    struct Synced {
+        QByteArray lines; // what the file held when it was synced
+        bool atTheName;   // whether it stood at the lock's name then
+    };
+    const struct {
+        const char* name;
+        bool deadLock; // a dead holder's lock stands (taken over), else the name is free
+        int err;       // what the sync answers
+    } cases[] = {
+        {"made at a free name", false, 0},
+        {"a dead holder's taken over", true, 0},
+        {"made, its sync failing", false, EIO},
+        {"taken over, its sync failing", true, EIO},
+    };
+    for (const Which which : {Which::ClaimWork, Which::HandOver}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(whichName(which)) + ": " + c.name);
+            QTemporaryDir dir;
+            const QString lockFile = Taker::LockFile(which, dir.path());
+            if (c.deadLock)
+                writeFile(lockFile, lockBytes(goneProcess(), ClaimWorkLock::ThisMachineId()));
+            QList<Synced> syncs;
+            ClaimWorkLock::TestSync() = [&](int fd) {
+                QByteArray bytes(4096, '\0');
+                const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+                bytes.truncate(got > 0 ? got : 0);
+                struct stat st {};
+                ::fstat(fd, &st);
+                syncs.append(
+                    {bytes, identityOf(lockFile) == std::pair<dev_t, ino_t>{st.st_dev, st.st_ino}});
+                return c.err;
+            };
+            Taker taker(which, dir.path());
+            const bool took = taker.Take();
+            ClaimWorkLock::TestSync() = nullptr;
+            ASSERT_EQ(syncs.size(), 1) << "the lines are synced once they are whole";
+            EXPECT_EQ(syncs.first().lines, ClaimWorkLock::OwnLines());
+            // Made under a name of its own first; taken over in place.
+            EXPECT_EQ(syncs.first().atTheName, c.deadLock);
+            EXPECT_EQ(took, c.err == 0) << taker.Told().toStdString();
+            if (c.err == 0) {
+                EXPECT_EQ(readFile(lockFile), ClaimWorkLock::OwnLines());
+                taker.Release();
+            } else {
+                EXPECT_TRUE(taker.Told().contains(QStringLiteral("장치 오류가 발생했습니다")))
+                    << taker.Told().toStdString();
+                EXPECT_EQ(taker.Told().count(lockFile), 1) << taker.Told().toStdString();
+            }
+            EXPECT_FALSE(QFileInfo::exists(lockFile)) << "no lock left at the name";
+            EXPECT_EQ(
+                namesIn(QFileInfo(lockFile).path(), {QStringLiteral("new"), QStringLiteral("old")}),
+                QStringList());
+        }
+    }
+}
+
+// The second look at a lock file without lines waits as the thread's waiter says (a window's
+// keeps itself drawn and tells the clerk), given the lock file's path and the time to wait; only
+// while the waiter is set.
+TEST(LockHolders, TheSecondLookWaitsAsTheWaiterSays) {
+    const int wait = ClaimWorkLock::UnfinishedLookMs();
+    for (const Which which : {Which::ClaimWork, Which::HandOver}) {
+        SCOPED_TRACE(whichName(which));
+        QTemporaryDir dir;
+        const QString lockFile = Taker::LockFile(which, dir.path());
+        QStringList waited;
+        {
+            writeFile(lockFile, QByteArray());
+            const ClaimWorkLock::Waiting waiting([&](const QString& path, int ms) {
+                waited << QStringLiteral("%1 %2").arg(path).arg(ms);
+            });
+            Taker taker(which, dir.path());
+            EXPECT_TRUE(taker.Take()) << taker.Told().toStdString();
+        }
+        EXPECT_EQ(waited, QStringList{QStringLiteral("%1 %2").arg(lockFile).arg(wait)});
+        // Without the waiter the thread sleeps: none is asked.
+        const SecondLookAtOnce atOnce;
+        const QString folder = dir.filePath(QStringLiteral("again"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeFile(Taker::LockFile(which, folder), QByteArray());
+        Taker again(which, folder);
+        EXPECT_TRUE(again.Take()) << again.Told().toStdString();
+        EXPECT_EQ(waited.size(), 1);
+    }
+}
+
+// A disk without hard links (FAT through fusefat) shared by two computers whose native locks do
+// not pass: the lock file is made at its name and stands there without lines until its maker
+// writes them. A maker held up there for longer than half the second look judges the file again
+// as one it found: when the other computer has taken it over meanwhile it is told so and never
+// writes over the taker's lines; when no one came it still takes its own file.
+TEST(LockHolders, AMakerHeldUpOnADiskWithoutHardLinksNeverWritesOverATakersLines) {
+    FatDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no FAT disk can be mounted here";
+    using Step = ClaimWorkLock::Step;
+    const struct {
+        const char* name;
+        bool otherTakes; // the other computer takes the lock while the maker is held up
+    } cases[] = {
+        {"the other computer takes it over meanwhile", true},
+        {"no one comes meanwhile", false},
+    };
+    const NativeLocksAnswer granted(0);
+    const int look = ClaimWorkLock::UnfinishedLookMs();
+    ClaimWorkLock::UnfinishedLookMs() = 300;
+    const QString name = QStringLiteral("EDITEMP.LCK");
+    const QString lockFile = disk.file(name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GuardedFolder folder = GuardedFolder::Open(disk.path());
+        ASSERT_TRUE(folder.isOpen());
+        const MachineIdFor firstComputer(kThisMachine);
+        HeldLockFile first;
+        HeldLockFile second;
+        std::optional<ClaimWorkLock::Taking> secondTook;
+        bool came = false;
+        HookFor hook([&](Step step) {
+            // Made at the lock's name (a probe's file comes first, at a name of its own).
+            if (step != Step::Made || came || !QFileInfo::exists(lockFile))
+                return;
+            came = true;
+            if (c.otherTakes) {
+                ClaimWorkLock::TestMachineId() = [] { return kOtherMachine; };
+                secondTook = ClaimWorkLock::TakeLockFile(second, folder, name);
+                ClaimWorkLock::TestMachineId() = [] { return kThisMachine; };
+            } else {
+                ::usleep(200 * 1000);
+            }
+        });
+        const ClaimWorkLock::Taking firstTook = ClaimWorkLock::TakeLockFile(first, folder, name);
+        ASSERT_TRUE(came) << "the maker made the file at the lock's name";
+        ClaimWorkLock::Holder holder;
+        ASSERT_TRUE(ClaimWorkLock::ReadHolder(readFile(lockFile), holder));
+        if (c.otherTakes) {
+            ASSERT_TRUE(secondTook);
+            EXPECT_EQ(secondTook->outcome, ClaimWorkLock::Outcome::Taken);
+            EXPECT_EQ(firstTook.outcome, ClaimWorkLock::Outcome::OtherComputer);
+            EXPECT_FALSE(first.isLocked());
+            EXPECT_EQ(holder.machineId, kOtherMachine) << "the taker's lines stand";
+        } else {
+            EXPECT_EQ(firstTook.outcome, ClaimWorkLock::Outcome::Taken);
+            EXPECT_EQ(holder.machineId, kThisMachine);
+        }
+        first.Unlock();
+        second.Unlock();
+        EXPECT_EQ(namesIn(disk.path()), QStringList());
+    }
+    ClaimWorkLock::UnfinishedLookMs() = look;
 }
