@@ -1063,6 +1063,12 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
     // disk showed it needs beyond it) against what was free before.
     const bool dataRefused = dataGranting.refused;
     const Granting& refused = dataRefused ? dataGranting : input;
+    // What the disk took until it refused (the folders made with the files), from its free space.
+    const GuardedFolder::DiskRoom& before = dataRefused && !oneDisk ? dataRoom : inputRoom;
+    const qint64 freeNow =
+        (dataRefused && m->data.isOpen() ? m->data.Room() : m->input.Room()).freeBytes;
+    const qint64 tookUntilRefused =
+        before.freeBytes >= 0 && freeNow >= 0 ? std::max<qint64>(before.freeBytes - freeNow, 0) : 0;
     dropDataRoom(*m);
     dropInputRoom(*m);
     const bool noRoom = refused.kind == FileCause::Kind::NoSpace;
@@ -1073,7 +1079,7 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
         const Need need = oneDisk       ? Need{0, inputNeed.entries + dataNeed.entries}
                           : dataRefused ? dataNeed
                                         : inputNeed;
-        const GuardedFolder::DiskRoom& room = dataRefused && !oneDisk ? dataRoom : inputRoom;
+        const GuardedFolder::DiskRoom& room = before;
         cause = entriesCause(oneDisk       ? both
                              : dataRefused ? dataBase
                                            : files,
@@ -1087,13 +1093,14 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
     } else if (noRoom) {
         // What was free before the reservation did not hold it: the run needs more than that,
         // and at least what the disk gave and still had to give in the units it gives.
-        const GuardedFolder::DiskRoom& room = dataRefused && !oneDisk ? dataRoom : inputRoom;
+        const GuardedFolder::DiskRoom& room = before;
         qint64 needed = (dataRefused ? dataNeed.bytes : inputNeed.bytes);
-        qint64 shown = refused.granted + refused.stillAsked;
+        // On one disk what it took counts both folders' files given so far; the data folder's
+        // room is still to give when the input folder's was refused.
+        qint64 shown = std::max(tookUntilRefused, refused.granted) + refused.stillAsked;
         if (oneDisk) {
             needed = inputNeed.bytes + dataNeed.bytes;
-            // The other folder's room: given already, or still to give.
-            shown += dataRefused ? input.granted : dataNeed.bytes;
+            shown += dataRefused ? 0 : dataNeed.bytes;
             which = Shortage::Both;
         }
         needed = std::max({needed, shown, room.freeBytes + std::max<qint64>(room.unit, 1)});
