@@ -926,11 +926,26 @@ struct Granting {
     FileCause::Kind kind = FileCause::Kind::Other;
     QString cause;
     bool refused = false;
+    bool abandoned = false; // stopped by the test hook as if killed
 };
 
-// Has folder give name bytes, counted into granting; false once the disk refuses.
-bool grant(const GuardedFolder& folder, const QString& file, qint64 bytes, Granting& granting) {
-    if (granting.refused) {
+// Has folder give name bytes, counted into granting (step names it for the test hook: a refusal
+// there is the disk's want of room); false once the disk refuses.
+bool grant(const GuardedFolder& folder, const QString& file, qint64 bytes, Granting& granting,
+           const QString& step) {
+    if (granting.refused || granting.abandoned) {
+        granting.stillAsked += (bytes + granting.unit - 1) / granting.unit * granting.unit;
+        return false;
+    }
+    const Action a = Steps{true}(QStringLiteral("reserve ") + step);
+    if (a == Action::Abandon) {
+        granting.abandoned = true;
+        return false;
+    }
+    if (a == Action::Fail) {
+        granting.refused = true;
+        granting.kind = FileCause::Kind::NoSpace;
+        granting.cause = folder.CauseOf(ENOSPC, file);
         granting.stillAsked += (bytes + granting.unit - 1) / granting.unit * granting.unit;
         return false;
     }
@@ -1030,26 +1045,35 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
         input.kind = staging.lastFailure();
     }
     // The small files first: what the disk gives them tells its real unit.
-    grant(staging, GuardedFolder::PartName(name(kJournal)), journalBytes(names), input);
-    grant(staging, undoPart(), journalBytes(names), input);
+    grant(staging, GuardedFolder::PartName(name(kJournal)), journalBytes(names), input,
+          name(kJournal));
+    grant(staging, undoPart(), journalBytes(names), input, QStringLiteral("journal undo"));
     // The room the folders grow by, given back as the hand-over begins.
     if (const qint64 folders = foldersGrowth(names, inputRoom); folders > 0) {
         m->spare = GuardedFolder::ProbeName();
-        grant(staging, m->spare, folders, input);
+        grant(staging, m->spare, folders, input, QStringLiteral("folders"));
     }
     for (const QString& file : names)
-        grant(newFolder, GuardedFolder::PartName(file), setFileBytes.value(file), input);
+        grant(newFolder, GuardedFolder::PartName(file), setFileBytes.value(file), input, file);
     Granting dataGranting;
     dataGranting.unit = std::max<qint64>(oneDisk ? inputRoom.unit : dataRoom.unit, 1);
-    if (data.isOpen() && !input.refused) {
+    if (data.isOpen() && !input.refused && !input.abandoned) {
         // On a copy-on-write disk (btrfs) every page SQLite rewrites takes new room while the page
         // it replaces is kept until the file system commits: the claim database's room there is
         // given twice over (measured on btrfs: the making's height stays within it).
         const qint64 bytes = dataNeed.bytes * (data.DiskKind() == QLatin1String("btrfs") ? 2 : 1);
         m->dataReserve = GuardedFolder::ProbeName();
         m->data = std::move(data);
-        if (!grant(m->data, m->dataReserve, bytes, dataGranting))
+        if (!grant(m->data, m->dataReserve, bytes, dataGranting, dataBase))
             m->dataReserve.clear();
+    }
+    // A kill here leaves what was given: the next run clears it (Take).
+    if (input.abandoned || dataGranting.abandoned ||
+        Steps{true}(QStringLiteral("reserved")) == Action::Abandon) {
+        m->inputReserved = false;
+        m->spare.clear();
+        m->dataReserve.clear();
+        return false;
     }
     if (!input.refused && !dataGranting.refused) {
         m->inputGranted = input.granted;
