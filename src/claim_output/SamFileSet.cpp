@@ -1059,8 +1059,12 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
     dataGranting.unit = std::max<qint64>(oneDisk ? inputRoom.unit : dataRoom.unit, 1);
     if (data.isOpen() && !input.refused && !input.abandoned) {
         // On a copy-on-write disk (btrfs) every page SQLite rewrites takes new room while the page
-        // it replaces is kept until the file system commits: the claim database's room there is
-        // given twice over (measured on btrfs: the making's height stays within it).
+        // it replaces is kept until the file system commits: the stamping can need the file, its
+        // journal and the stamped pages again at once. The claim database's room there is given
+        // twice over (tried on btrfs: at 500 patients the making fitted in the count once, whose
+        // margin covered the rewrites; twice holds however many pages are rewritten). The claim
+        // files need no more there: written once into room given by fallocate, btrfs writes them
+        // in place.
         const qint64 bytes = dataNeed.bytes * (data.DiskKind() == QLatin1String("btrfs") ? 2 : 1);
         m->dataReserve = GuardedFolder::ProbeName();
         m->data = std::move(data);
