@@ -22,9 +22,12 @@
 // new one, whole.
 //
 // Everything happens inside the hidden folder ".edi060-handover" of the input folder (on the same
-// file system, so every move is one rename):
-//   1. The new set is written into "new/" (each file synced to disk by its writer, then the
-//      folder). A failure or a kill here leaves the input folder untouched; "new/" is dropped.
+// file system, so every move is one rename). Before the claim is recorded the disk gives the
+// room (HandOver::CheckRoom): "new/" and "old/" are made, every file of the set stands in "new/"
+// under its part name at its size, and the journal's two part files beside "new/"; then
+//   1. The new set is written into "new/", each file into its part file (synced to disk by its
+//      writer, then the folder). A failure or a kill here leaves the input folder untouched; "new/"
+//      is dropped.
 //   2. The file "journal" is written (synced) with the word "commit" and the set's names. From
 //      this moment on the hand-over is committed: a kill is completed by the next run.
 //   3. For each name: the earlier file, if any, is moved into "old/", then the new one from
@@ -800,21 +803,21 @@ struct Need {
 };
 
 // The one account of what stands at the same time while the run writes after recording; the room
-// asked for before recording is this and nothing else.
+// counted before recording is this, and what the disk is then asked to give is the same files.
 //
 // In the input folder (the hidden folder stands already: Take made it and holds its lock in it):
 //   - "new/" is made, and the set's files are written into it, each under its part name
 //     (".H010.part") renamed over its name when whole: while the last is written, every earlier
 //     file stands beside its part file, so every file of the set stands at once;
-//   - then the journal is written under its part name and renamed into place; a failed move has
-//     it rewritten ("undo") while it stands, so the journal and its part file stand at once;
+//   - then the journal is written under its first part name and renamed into place; a failed
+//     move has it rewritten ("undo") under its second, so the journal and both part files count;
 //   - "old/" is made; the earlier files move into it and the new ones into the input folder by
 //     renames on the same disk, which take no room and no entry. The earlier set is never copied.
 //   Every file takes whole units (one at least) and, on a disk whose free units lie scattered,
-//   the blocks that map them (DiskRoom::stored): the set's files, the journal, its part file.
+//   the blocks that map them (DiskRoom::stored): the set's files, the journal's two part files.
 //   Every folder takes what its names take (DiskRoom::folder): "new/" with the set's names and
 //   their part names, "old/" with the set's names, both made; the hidden folder gaining the
-//   journal, its part file, "new/" and "old/", and the input folder gaining the set's names, each
+//   journal, its part files, "new/" and "old/", and the input folder gaining the set's names, each
 //   counted as growing from a full last unit.
 // The folders' part of it: what "new/" and "old/" take, made, and what the hidden folder and the
 // input folder grow by.
