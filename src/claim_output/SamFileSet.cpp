@@ -1134,7 +1134,7 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
             shown += dataRefused ? 0 : dataNeed.bytes;
             which = Shortage::Both;
         }
-        needed = std::max({needed, shown, room.freeBytes + std::max<qint64>(room.unit, 1)});
+        needed = std::max({needed, shown, room.freeBytes + std::max<qint64>(refused.unit, 1)});
         cause = roomCause(oneDisk       ? both
                           : dataRefused ? dataBase
                                         : files,
