@@ -1248,16 +1248,6 @@ bool SamFileSet::HandOver::writeSet(const QString& strDataBase, const QString& s
                     FileCause::Plain(QStringLiteral("KTEDI 입력 폴더의 잠금을 잡지 않았습니다")));
     const GuardedFolder& input = m->input;
     const GuardedFolder& staging = m->staging;
-    // From here on the reservation is the hand-over's: its part files are written into, and the
-    // spare room the folders grow by is given back (synced, so that a copy-on-write disk frees
-    // it) for the names the hand-over adds.
-    m->inputReserved = false;
-    if (!m->spare.isEmpty()) {
-        staging.RemoveFile(m->spare);
-        staging.Sync();
-        staging.SyncDisk();
-        m->spare.clear();
-    }
     QString cause;
     if (!QFileInfo(strDataBase).isFile())
         return fail(
@@ -1273,6 +1263,16 @@ bool SamFileSet::HandOver::writeSet(const QString& strDataBase, const QString& s
                                            input.pathOf(n)));
     }
 
+    // From here on the reservation is the hand-over's: its part files are written into, and the
+    // spare room the folders grow by is given back (synced, so that a copy-on-write disk frees
+    // it) for the names the hand-over adds.
+    m->inputReserved = false;
+    if (!m->spare.isEmpty()) {
+        staging.RemoveFile(m->spare);
+        staging.Sync();
+        staging.SyncDisk();
+        m->spare.clear();
+    }
     // 1. The new set in "new/", written through the folder held open.
     const Steps step{true};
     const GuardedFolder newFolder = staging.Own(name(kNew), &cause);
