@@ -577,6 +577,8 @@ TEST(GuardedFolder, TheRetriedRemovalOfAnEmptiedFolderEndsWithinSeconds) {
         EXPECT_FALSE(removed.get()) << "a folder that still holds a name is not removed";
         EXPECT_GT(tries.load(), 1) << "the held name is waited for a moment";
         EXPECT_TRUE(QFileInfo(dir.filePath(name)).isDir());
+    }
+}
 
 // The room of a file asked of the disk itself: on a tmpfs (fallocate) and on a FAT disk through
 // fusefat (which has none: the bytes are written as zeros), the disk takes the reservation's
