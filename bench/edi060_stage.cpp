@@ -20,14 +20,17 @@
 // its lock, a killed run's hand-over recovered, the input folder, its hidden folders, the earlier
 // claim files and every name the hand-over writes tried for real, EDI_DATA_060 a folder whose
 // files can be made and removed; MEDLOG.ENC, which this run never writes, is not tried); after
-// the serial, the claim database's names are tried and the room for the set is looked at (step
-// CheckHandOver). Either failed check records nothing. A failure after the history row says which
+// the serial, the claim database's names are tried and the room for the set and the claim
+// database is counted and given by the disks (step CheckHandOver), which prints, once given,
+//   room reserved: input folder <bytes> bytes (<kind>), EDI_DATA_060 <bytes> bytes (<kind>)
+// (what each disk gave, its blocks, and its kind as the mount table names it). Either failed check
+// records nothing. A failure after the history row says which
 // claim was recorded. It takes the claim work lock of --home's EDI_DATA_060 and exits with 3 when a
 // live window or program holds it, with 2 (naming the cause) when the lock file cannot be made
 // there at all or another computer holds it.
 //
-// With --room (and --files), once the check has asked for the claim database's room it fills
-// EDI_DATA_060's disk (a file .room-filler there, removed at the end) until only that room is
+// With --room (and --files), once the check has had the disk give the claim database's room it
+// fills EDI_DATA_060's disk (a file .room-filler there, removed at the end) until nothing more is
 // free, so that the claim database is made in that room alone, and the run prints the room asked
 // beside what the making took at its height.
 //
@@ -223,9 +226,9 @@ struct RoomTaken {
     qint64 stampedPages = 0;
     QString filler;
 
-    // Fills the disk of folder until no more than bytes stay free.
-    bool leaveRoom(const QString& folder, qint64 bytes) {
-        asked = bytes;
+    // Fills the disk of folder until no more than bytes stay free, the room asked being asked.
+    bool leaveRoom(const QString& folder, qint64 bytes, qint64 askedBytes) {
+        asked = askedBytes;
         // Never more than a small disk's worth: the room is left on a disk made for it.
         struct statvfs disk {};
         if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0 ||
@@ -471,6 +474,7 @@ int main(int argc, char** argv) {
     qint32 serial = 0;
     int refusal = 0;       // the exit code of a refusal, 0 for any other failure
     bool recorded = false; // the history row stands
+    bool reserved = false; // the disks gave the room the check asked for
     QList<int> copyCounts; // the copy's progress counts, counted by the check before recording
     // --room: the room asked and what the making took at its height.
     const bool roomRun = parser.isSet(roomOpt);
@@ -520,15 +524,19 @@ int main(int argc, char** argv) {
                   // serial.
                   QMap<QString, qint64> setFileBytes;
                   qint64 dataBaseBytes = 0;
-                  return handOver.CheckClaimDataBase(
-                             ComponentHome::pathOf(dataFolder, clsEDICheongGu060::DataBaseFileName(
-                                                                   year, month, serial, insu, 0)),
-                             &cause) &&
-                         SamFileSet::SetSizes(b.m_cnEDI, dictionary, setFileBytes, &cause) &&
-                         clsEDICheongGu060::EC_DataBaseRoom(b.m_cnEDI, dataBaseBytes, &cause,
-                                                            &copyCounts) &&
-                         handOver.CheckRoom(setFileBytes, dataFolder, dataBaseBytes, &cause) &&
-                         (!roomRun || taken.leaveRoom(dataFolder, dataBaseBytes));
+                  if (!handOver.CheckClaimDataBase(
+                          ComponentHome::pathOf(dataFolder, clsEDICheongGu060::DataBaseFileName(
+                                                                year, month, serial, insu, 0)),
+                          &cause) ||
+                      !SamFileSet::SetSizes(b.m_cnEDI, dictionary, setFileBytes, &cause) ||
+                      !clsEDICheongGu060::EC_DataBaseRoom(b.m_cnEDI, dataBaseBytes, &cause,
+                                                          &copyCounts) ||
+                      !handOver.CheckRoom(setFileBytes, dataFolder, dataBaseBytes, &cause))
+                      return false;
+                  reserved = true;
+                  // The claim database's room is held by the reservation: nothing more is left
+                  // free beside it.
+                  return !roomRun || taken.leaveRoom(dataFolder, 0, dataBaseBytes);
               },
               QString()},
              {QStringLiteral("clsManInfoEntry::Check"),
@@ -555,6 +563,7 @@ int main(int argc, char** argv) {
               QString()},
              {QStringLiteral("EC_CreateEDIDataBase"),
               [&] {
+                  handOver.ReleaseDataBaseRoom();
                   writer.EC_SetYearMonthSerial(year, month, serial, insu, 0);
                   return writer.EC_SetDataBaseFileName() && writer.EC_CreateEDIDataBase() &&
                          writer.EC_CreateConnect();
@@ -637,6 +646,15 @@ int main(int argc, char** argv) {
     std::printf("temporary claim database: %s\n", qPrintable(b.EP_GetTempDataBaseFileName()));
     if (parser.isSet(filesOpt) && failedStep.isEmpty())
         std::printf("claim database: %s\n", qPrintable(writer.EC_GetDataBaseFileName()));
+    // The room the disks gave (their blocks), read by the bench scripts.
+    if (reserved)
+        std::printf(
+            "room reserved: input folder %lld bytes (%s), EDI_DATA_060 %lld bytes (%s)\n",
+            static_cast<long long>(
+                handOver.ReservedBytes(SamFileSet::HandOver::Place::InputFolder)),
+            qPrintable(handOver.DiskKind(SamFileSet::HandOver::Place::InputFolder)),
+            static_cast<long long>(handOver.ReservedBytes(SamFileSet::HandOver::Place::DataFolder)),
+            qPrintable(handOver.DiskKind(SamFileSet::HandOver::Place::DataFolder)));
     if (copyMemory.step >= 0)
         std::printf("peak memory: %lld KB in the run, %lld KB during EC_CopyTemp2CheongGu (%lld KB "
                     "held when it began)\n",

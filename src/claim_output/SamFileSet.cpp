@@ -16,7 +16,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 // How a set is handed over. The EDI client reads the input folder, so nothing may ever stand
 // there that mixes two claims, and a failure or a kill must leave either the earlier set or the
@@ -140,12 +139,30 @@ struct Failure {
     bool fileFirst = false;
 };
 
+// The journal's second part file: the room of the journal's rewrite ("undo"), given by the disk
+// before the claim is recorded beside the first one's, so that the hand-over never needs a new
+// file or block of the disk after recording.
+QString undoPart() {
+    return GuardedFolder::PartName(name(kJournal), QStringLiteral("undo"));
+}
+
+// The bytes of the journal of names at its longest.
+qint64 journalBytes(const QStringList& names) {
+    return qint64{8} + names.join(QLatin1Char(',')).toUtf8().size();
+}
+
 bool writeJournal(const GuardedFolder& staging, const QString& state, const QStringList& names,
                   QString* cause) {
     const QByteArray text =
         (state + QLatin1Char('\n') + names.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8();
-    // Written whole under a part name and renamed into place, synced with the folder.
-    return staging.WriteFile(name(kJournal), text, cause);
+    // The two part files reserved before recording are used in turn: the first is renamed into
+    // place as the journal, the second takes its name for the rewrite.
+    const QString part = GuardedFolder::PartName(name(kJournal));
+    if (!staging.has(part) && staging.kindOf(undoPart()) == Kind::File)
+        staging.Move(undoPart(), staging, part);
+    // Written whole under a part name and renamed into place, synced with the folder: a kill
+    // leaves the journal as it was or the new one, never a torn one.
+    return staging.WriteFile(name(kJournal), text, cause, true);
 }
 
 enum class Journal { None, Read, Unreadable };
@@ -208,6 +225,7 @@ void clearStaging(const GuardedFolder& staging) {
     }
     staging.RemoveFile(name(kJournal));
     staging.RemoveFile(GuardedFolder::PartName(name(kJournal)), nullptr, true);
+    staging.RemoveFile(undoPart(), nullptr, true);
     staging.ClearDeadProbes();
     staging.Sync();
 }
@@ -477,6 +495,18 @@ struct SamFileSet::HandOver::Held {
     HeldLockFile lock;
     QString recovered;
     bool withMedlog = true; // MEDLOG.ENC's names were tried
+    // The room CheckRoom had the disks give: in the input folder the set's part files in "new/",
+    // "old/", the journal's two part files and a spare file (spare) for the folders' growth,
+    // while inputReserved; in EDI_DATA_060 (or the nearest folder of its path that stands) a
+    // file (dataReserve) given back just before the claim database is made.
+    bool inputReserved = false;
+    QString spare;
+    GuardedFolder data;
+    QString dataReserve;
+    qint64 inputGranted = 0;
+    qint64 dataGranted = 0;
+    QString inputKind;
+    QString dataKind;
 };
 
 SamFileSet::HandOver::HandOver() = default;
@@ -493,10 +523,53 @@ QString SamFileSet::HandOver::Recovered() const {
     return m ? m->recovered : QString();
 }
 
+namespace {
+
+// Gives the room of the input folder's reservation back while it is unused: the part files in
+// "new/" and those folders, the journal's part files and the spare file.
+void dropInputRoom(SamFileSet::HandOver::Held& held) {
+    if (!held.inputReserved)
+        return;
+    held.inputReserved = false;
+    if (!held.spare.isEmpty())
+        held.staging.RemoveFile(held.spare);
+    held.spare.clear();
+    clearStaging(held.staging);
+}
+
+// Gives the claim database's room back, its removal made durable: on a copy-on-write disk the
+// room comes free only once the file system has written that out.
+void dropDataRoom(SamFileSet::HandOver::Held& held) {
+    if (held.dataReserve.isEmpty())
+        return;
+    held.data.RemoveFile(held.dataReserve);
+    held.data.Sync();
+    held.data.SyncDisk();
+    held.dataReserve.clear();
+}
+
+} // namespace
+
+void SamFileSet::HandOver::ReleaseDataBaseRoom() {
+    if (m)
+        dropDataRoom(*m);
+}
+
+qint64 SamFileSet::HandOver::ReservedBytes(Place place) const {
+    return !m ? 0 : place == Place::InputFolder ? m->inputGranted : m->dataGranted;
+}
+
+QString SamFileSet::HandOver::DiskKind(Place place) const {
+    return !m ? QString() : place == Place::InputFolder ? m->inputKind : m->dataKind;
+}
+
 void SamFileSet::HandOver::Release() {
     if (!m)
         return;
     const std::unique_ptr<Held> held = std::move(m);
+    // What was reserved and not used goes before the lock that keeps it the run's.
+    dropDataRoom(*held);
+    dropInputRoom(*held);
     held->lock.Unlock();
     // Only an empty folder goes: one that holds a hand-over to finish, or anything that is not
     // the module's, stays for the next run. The lock file was open until just now: a disk that
@@ -614,7 +687,7 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
     const QString hiddenFolder = QStringLiteral("KTEDI 입력 폴더의 숨은 폴더");
     // What a writer leaves beside its file, and what stays in "new/" and "old/" after the
     // clearing: the writers replace it, so it must give way.
-    for (const QString& n : {GuardedFolder::PartName(name(kJournal)), name(kJournal),
+    for (const QString& n : {GuardedFolder::PartName(name(kJournal)), undoPart(), name(kJournal),
                              ClaimWorkLock::RemovalLockName(name(kLock))})
         if (!tryReplaceable(staging, n, hiddenFolder, &cause))
             return fail(cause);
@@ -714,15 +787,6 @@ bool SamFileSet::HandOver::CheckClaimDataBase(const QString& strDataBase, QStrin
 
 namespace {
 
-// The file system a folder lies on; false when it cannot be told.
-bool deviceOf(const QString& path, quint64& device) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    device = static_cast<quint64>(st.st_dev);
-    return true;
-}
-
 // What the run makes on one disk after it records the claim, at its fullest, as that disk counts
 // it: bytes in the disk's whole units, and entries (files and folders) of its table of them.
 struct Need {
@@ -752,24 +816,44 @@ struct Need {
 //   their part names, "old/" with the set's names, both made; the hidden folder gaining the
 //   journal, its part file, "new/" and "old/", and the input folder gaining the set's names, each
 //   counted as growing from a full last unit.
+// The folders' part of it: what "new/" and "old/" take, made, and what the hidden folder and the
+// input folder grow by.
+qint64 foldersNeed(const QStringList& names, const GuardedFolder::DiskRoom& room) {
+    QStringList parts;
+    for (const QString& file : names)
+        parts << GuardedFolder::PartName(file);
+    const QString journal = name(kJournal);
+    return room.folder(names + parts, true) + // "new/"
+           room.folder(names, true) +         // "old/"
+           room.folder(
+               {journal, GuardedFolder::PartName(journal), undoPart(), name(kNew), name(kOld)},
+               false) +
+           room.folder(names, false);
+}
+
+// What the folders grow by once the reservation has made "new/" and "old/" (a unit each) and
+// every file in them: "new/" and "old/" beyond their first unit, the hidden folder by the
+// journal's name, the input folder by the set's names.
+qint64 foldersGrowth(const QStringList& names, const GuardedFolder::DiskRoom& room) {
+    QStringList parts;
+    for (const QString& file : names)
+        parts << GuardedFolder::PartName(file);
+    const qint64 made = room.folder({}, true);
+    return room.folder(names + parts, true) - made + room.folder(names, true) - made +
+           room.folder({name(kJournal)}, false) + room.folder(names, false);
+}
+
 Need handOverNeed(const QMap<QString, qint64>& fileBytes, const QStringList& names,
                   const GuardedFolder::DiskRoom& room) {
     Need need;
     for (const QString& file : names)
         need.bytes += room.stored(fileBytes.value(file));
-    // The journal and its part file: a line of its state and a line of the set's names each.
-    const qint64 journalBytes = qint64{8} + names.join(QLatin1Char(',')).toUtf8().size();
-    need.bytes += 2 * room.stored(journalBytes);
-    QStringList parts;
-    for (const QString& file : names)
-        parts << GuardedFolder::PartName(file);
-    need.bytes += room.folder(names + parts, true); // "new/"
-    need.bytes += room.folder(names, true);         // "old/"
-    const QString journal = name(kJournal);
-    need.bytes +=
-        room.folder({journal, GuardedFolder::PartName(journal), name(kNew), name(kOld)}, false);
-    need.bytes += room.folder(names, false);
-    need.entries = names.size() + 2 + 2;
+    // The journal's two part files: a line of its state and a line of the set's names each.
+    need.bytes += 2 * room.stored(journalBytes(names));
+    need.bytes += foldersNeed(names, room);
+    // The set's part files, "new/", "old/", the journal's two part files, and the spare file that
+    // holds the folders' growth where they take room of the disk's.
+    need.entries = names.size() + 2 + 2 + (foldersGrowth(names, room) > 0 ? 1 : 0);
     return need;
 }
 
@@ -829,13 +913,53 @@ QStringList shortOf(const Need& need, const GuardedFolder::DiskRoom& room, const
 
 } // namespace
 
+namespace {
+
+// What one reservation was given and where it stopped when the disk refused: the kind and cause
+// of the refusal, what stood free before it began and what the disk would have to give for all
+// of it, as far as the units it gave tell (a disk may give larger units than it says: an ext4
+// disk with clusters tells its blocks).
+struct Granting {
+    qint64 granted = 0;    // bytes the disk gave (their blocks)
+    qint64 unit = 1;       // the unit it gave them in, at least the one it tells
+    qint64 stillAsked = 0; // bytes of the files not yet given when it refused, in that unit
+    FileCause::Kind kind = FileCause::Kind::Other;
+    QString cause;
+    bool refused = false;
+};
+
+// Has folder give name bytes, counted into granting; false once the disk refuses.
+bool grant(const GuardedFolder& folder, const QString& file, qint64 bytes, Granting& granting) {
+    if (granting.refused) {
+        granting.stillAsked += (bytes + granting.unit - 1) / granting.unit * granting.unit;
+        return false;
+    }
+    if (!folder.Reserve(file, bytes, &granting.cause)) {
+        granting.refused = true;
+        granting.kind = folder.lastFailure();
+        granting.stillAsked += (bytes + granting.unit - 1) / granting.unit * granting.unit;
+        return false;
+    }
+    const qint64 given = folder.AllocatedBytes(file);
+    granting.granted += given;
+    // A file of one unit or less tells the unit the disk really gives.
+    if (bytes > 0 && bytes <= granting.unit && given > granting.unit)
+        granting.unit = given;
+    return true;
+}
+
+} // namespace
+
 bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
                                      const QString& strDataFolder, qint64 lngDataBaseBytes,
-                                     QString* strCause, Shortage* shortage) const {
+                                     QString* strCause, Shortage* shortage) {
     if (shortage)
         *shortage = Shortage::None;
     if (!m)
         return true;
+    dropDataRoom(*m);
+    dropInputRoom(*m);
+    m->inputGranted = m->dataGranted = 0;
     const QString files = QStringLiteral("청구 파일");
     const QString dataBase = QStringLiteral("청구 데이터베이스");
     const QStringList names = setNames(m->withMedlog);
@@ -854,40 +978,141 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
     }
     const GuardedFolder::DiskRoom dataRoom =
         data.isOpen() ? data.Room() : GuardedFolder::DiskRoom{};
-    quint64 inputDevice = 0;
-    quint64 dataDevice = 0;
-    const bool oneDisk =
-        data.isOpen() && deviceOf(m->input.anchored(QStringLiteral(".")), inputDevice) &&
-        deviceOf(data.anchored(QStringLiteral(".")), dataDevice) && inputDevice == dataDevice;
+    // One file system for both (one disk, or two subvolumes of one btrfs pool): one free space.
+    const QByteArray inputDisk = m->input.DiskIdentity();
+    const bool oneDisk = data.isOpen() && !inputDisk.isEmpty() && inputDisk == data.DiskIdentity();
+    const Need inputNeed = handOverNeed(setFileBytes, names, inputRoom);
+    const Need dataNeed =
+        dataBaseNeed(lngDataBaseBytes, foldersToMake, oneDisk ? inputRoom : dataRoom);
+    const QString both = dataBase + QStringLiteral("와 ") + files;
+    const QString bothWhere = strDataFolder + QStringLiteral(", ") + m->input.path();
     QStringList causes;
     Shortage found = Shortage::None;
     if (oneDisk) {
-        Need need = handOverNeed(setFileBytes, names, inputRoom);
-        need += dataBaseNeed(lngDataBaseBytes, foldersToMake, inputRoom);
-        causes = shortOf(need, inputRoom, dataBase + QStringLiteral("와 ") + files,
-                         strDataFolder + QStringLiteral(", ") + m->input.path(), true);
+        Need need = inputNeed;
+        need += dataNeed;
+        causes = shortOf(need, inputRoom, both, bothWhere, true);
         if (!causes.isEmpty())
             found = Shortage::Both;
     } else {
         if (data.isOpen()) {
-            causes = shortOf(dataBaseNeed(lngDataBaseBytes, foldersToMake, dataRoom), dataRoom,
-                             dataBase, strDataFolder);
+            causes = shortOf(dataNeed, dataRoom, dataBase, strDataFolder);
             if (!causes.isEmpty())
                 found = Shortage::DataFolder;
         }
-        const QStringList inputCauses = shortOf(handOverNeed(setFileBytes, names, inputRoom),
-                                                inputRoom, files, m->input.path());
+        const QStringList inputCauses = shortOf(inputNeed, inputRoom, files, m->input.path());
         if (!inputCauses.isEmpty()) {
             causes << inputCauses;
             found = found == Shortage::None ? Shortage::InputFolder : Shortage::Both;
         }
     }
-    if (found == Shortage::None)
+    if (found != Shortage::None) {
+        if (strCause)
+            *strCause = causes.join(QLatin1Char('\n'));
+        if (shortage)
+            *shortage = found;
+        return false;
+    }
+
+    // The count is the disk's kind's at worst; whether the disk gives that room is asked of the
+    // disk itself: every file the run writes after recording is made now and given its whole
+    // room, both folders' at once, so that two folders of one free space are served from it
+    // together. After recording the run writes into what it was given.
+    const GuardedFolder& staging = m->staging;
+    Granting input;
+    input.unit = std::max<qint64>(inputRoom.unit, 1);
+    m->inputReserved = true;
+    const GuardedFolder newFolder = staging.Own(name(kNew), &input.cause);
+    const GuardedFolder oldFolder =
+        newFolder.isOpen() ? staging.Own(name(kOld), &input.cause) : GuardedFolder();
+    if (!newFolder.isOpen() || !oldFolder.isOpen()) {
+        input.refused = true;
+        input.kind = staging.lastFailure();
+    }
+    // The small files first: what the disk gives them tells its real unit.
+    grant(staging, GuardedFolder::PartName(name(kJournal)), journalBytes(names), input);
+    grant(staging, undoPart(), journalBytes(names), input);
+    // The room the folders grow by, given back as the hand-over begins.
+    if (const qint64 folders = foldersGrowth(names, inputRoom); folders > 0) {
+        m->spare = GuardedFolder::ProbeName();
+        grant(staging, m->spare, folders, input);
+    }
+    for (const QString& file : names)
+        grant(newFolder, GuardedFolder::PartName(file), setFileBytes.value(file), input);
+    Granting dataGranting;
+    dataGranting.unit = std::max<qint64>(oneDisk ? inputRoom.unit : dataRoom.unit, 1);
+    if (data.isOpen() && !input.refused) {
+        // On a copy-on-write disk (btrfs) every page SQLite rewrites takes new room while the page
+        // it replaces is kept until the file system commits: the claim database's room there is
+        // given twice over (measured on btrfs: the making's height stays within it).
+        const qint64 bytes = dataNeed.bytes * (data.DiskKind() == QLatin1String("btrfs") ? 2 : 1);
+        m->dataReserve = GuardedFolder::ProbeName();
+        m->data = std::move(data);
+        if (!grant(m->data, m->dataReserve, bytes, dataGranting))
+            m->dataReserve.clear();
+    }
+    if (!input.refused && !dataGranting.refused) {
+        m->inputGranted = input.granted;
+        m->dataGranted = dataGranting.granted;
+        m->inputKind = m->input.DiskKind();
+        m->dataKind = m->data.isOpen() ? m->data.DiskKind() : QString();
         return true;
+    }
+
+    // Refused: nothing reserved stays, and the clerk is told what the count asks for (or what the
+    // disk showed it needs beyond it) against what was free before.
+    const bool dataRefused = dataGranting.refused;
+    const Granting& refused = dataRefused ? dataGranting : input;
+    dropDataRoom(*m);
+    dropInputRoom(*m);
+    const bool noRoom = refused.kind == FileCause::Kind::NoSpace;
+    QString cause;
+    Shortage which = dataRefused ? Shortage::DataFolder : Shortage::InputFolder;
+    if (refused.kind == FileCause::Kind::NoEntries) {
+        // The count of entries passed: the disk's answer is what is left now, the need counted.
+        const Need need = oneDisk       ? Need{0, inputNeed.entries + dataNeed.entries}
+                          : dataRefused ? dataNeed
+                                        : inputNeed;
+        const GuardedFolder::DiskRoom& room = dataRefused && !oneDisk ? dataRoom : inputRoom;
+        cause = entriesCause(oneDisk       ? both
+                             : dataRefused ? dataBase
+                                           : files,
+                             std::max(need.entries, room.freeEntries + 1), room.freeEntries,
+                             oneDisk       ? bothWhere
+                             : dataRefused ? strDataFolder
+                                           : m->input.path(),
+                             oneDisk);
+        if (oneDisk)
+            which = Shortage::Both;
+    } else if (noRoom) {
+        // What was free before the reservation did not hold it: the run needs more than that,
+        // and at least what the disk gave and still had to give in the units it gives.
+        const GuardedFolder::DiskRoom& room = dataRefused && !oneDisk ? dataRoom : inputRoom;
+        qint64 needed = (dataRefused ? dataNeed.bytes : inputNeed.bytes);
+        qint64 shown = refused.granted + refused.stillAsked;
+        if (oneDisk) {
+            needed = inputNeed.bytes + dataNeed.bytes;
+            // The other folder's room: given already, or still to give.
+            shown += dataRefused ? input.granted : dataNeed.bytes;
+            which = Shortage::Both;
+        }
+        needed = std::max({needed, shown, room.freeBytes + std::max<qint64>(room.unit, 1)});
+        cause = roomCause(oneDisk       ? both
+                          : dataRefused ? dataBase
+                                        : files,
+                          needed, room.freeBytes,
+                          oneDisk       ? bothWhere
+                          : dataRefused ? strDataFolder
+                                        : m->input.path(),
+                          oneDisk);
+    } else {
+        cause = dataRefused ? dataFolderRefused(refused.cause)
+                            : inputFolderRefused(refused.kind, refused.cause);
+    }
     if (strCause)
-        *strCause = causes.join(QLatin1Char('\n'));
+        *strCause = cause;
     if (shortage)
-        *shortage = found;
+        *shortage = which;
     return false;
 }
 
@@ -985,6 +1210,16 @@ bool SamFileSet::HandOver::writeSet(const QString& strDataBase, const QString& s
                     FileCause::Plain(QStringLiteral("KTEDI 입력 폴더의 잠금을 잡지 않았습니다")));
     const GuardedFolder& input = m->input;
     const GuardedFolder& staging = m->staging;
+    // From here on the reservation is the hand-over's: its part files are written into, and the
+    // spare room the folders grow by is given back (synced, so that a copy-on-write disk frees
+    // it) for the names the hand-over adds.
+    m->inputReserved = false;
+    if (!m->spare.isEmpty()) {
+        staging.RemoveFile(m->spare);
+        staging.Sync();
+        staging.SyncDisk();
+        m->spare.clear();
+    }
     QString cause;
     if (!QFileInfo(strDataBase).isFile())
         return fail(
@@ -1048,7 +1283,7 @@ bool SamFileSet::HandOver::writeSet(const QString& strDataBase, const QString& s
         // through a link, renamed over its name.
         QString why;
         if (a == Action::Fail || !m->withMedlog ||
-            !newFolder.WriteFile(medlog, Cp949::encodeLines(medlogLines), &why))
+            !newFolder.WriteFile(medlog, Cp949::encodeLines(medlogLines), &why, true))
             return dropNew(medlog,
                            why.isEmpty()
                                ? FileCause::Plain(QStringLiteral("파일을 쓸 수 없습니다"))

@@ -73,20 +73,26 @@ public:
         // Which disk lacks the room CheckRoom asks for: the input folder's, EDI_DATA_060's, or
         // both (one disk that holds both folders, or two disks each short).
         enum class Shortage { None, InputFolder, DataFolder, Both };
-        // Room for everything the run writes after it records the claim, as each disk counts it:
-        // the set's files (setFileBytes, by name, as SetSizes gives them; MEDLOG.ENC only when
-        // Take was told the set holds it), the hand-over's journal, its part file, "new/" and
-        // "old/" in the input folder, and the claim database with its journal at their largest
-        // (lngDataBaseBytes, clsEDICheongGu060::EC_DataBaseRoom) in strDataFolder. Every file is
-        // counted in whole allocation units of its disk, every folder as one, and the files and
-        // folders that stand at once against the disk's free entries where it counts them (see
-        // SamFileSet.cpp for what stands when). Summed when both folders lie on one file system,
-        // each against its own disk otherwise. Without strDataFolder only the input folder is
-        // looked at. False, with the cause naming the folder, what is needed and what is left
-        // (bytes, or files and folders), and which disk is short in shortage.
+        // Room for everything the run writes after it records the claim, counted and then given
+        // by the disks themselves. Counted as each disk's kind counts it: the set's files
+        // (setFileBytes, by name, as SetSizes gives them; MEDLOG.ENC only when Take was told the
+        // set holds it), the hand-over's journal, its two part files, "new/" and "old/" in the
+        // input folder, and the claim database with its journal at their largest
+        // (lngDataBaseBytes, clsEDICheongGu060::EC_DataBaseRoom) in strDataFolder; summed when
+        // both folders take their room from one free space (one file system, or subvolumes of
+        // one btrfs pool), each against its own disk otherwise. Then given: every file the
+        // hand-over writes is made in the hidden folder at its size and given its room by the
+        // disk (GuardedFolder::Reserve), with a spare file for the folders' growth, and
+        // EDI_DATA_060's disk gives a file the claim database's room (twice over on btrfs),
+        // both held at once; WriteSet writes into the first, ReleaseDataBaseRoom gives the
+        // second back just before the claim database is made, Release whatever is left unused.
+        // Without strDataFolder only the input folder is looked at. False, with the cause naming
+        // the folder, what is needed and what is left (bytes, or files and folders), and which
+        // disk is short in shortage, when the count finds too little or the disk will not give
+        // it; nothing stays reserved then.
         bool CheckRoom(const QMap<QString, qint64>& setFileBytes, const QString& strDataFolder,
                        qint64 lngDataBaseBytes, QString* strCause = nullptr,
-                       Shortage* shortage = nullptr) const;
+                       Shortage* shortage = nullptr);
         // SamFileSet::WriteSet on what is held.
         bool WriteSet(const QString& strDataBase, const QString& strDictionary,
                       const QStringList& medlogLines,
@@ -99,7 +105,16 @@ public:
                       const QStringList& medlogLines,
                       const std::function<void(const QString&)>& onFile, QString& strFailedFile,
                       FileCause::Cause& cause);
+        // Gives back the room CheckRoom had EDI_DATA_060's disk give the claim database, just
+        // before the claim database is made in it (the removal synced to disk).
+        void ReleaseDataBaseRoom();
+        // After CheckRoom: the bytes the disk gave what was reserved in the input folder or in
+        // EDI_DATA_060 (their blocks), and the kind of that disk (GuardedFolder::DiskKind).
+        qint64 ReservedBytes(Place place) const;
+        QString DiskKind(Place place) const;
         void Release();
+
+        struct Held;
 
     private:
         // WriteSet's work; bFileFirst says whether the text form puts the file's name first.
@@ -108,7 +123,6 @@ public:
                       const std::function<void(const QString&)>& onFile, QString& strFailedFile,
                       FileCause::Cause& cause, bool& bFileFirst);
 
-        struct Held;
         std::unique_ptr<Held> m;
         QString m_strFailedFile;
         Place m_failedPlace = Place::InputFolder;

@@ -233,7 +233,8 @@ bool clsData2SAM::DSW_Convert() {
             // also where an earlier file of that name was readable by others. Written unbuffered,
             // in large pieces: a write the disk takes only in part is followed by one that the
             // system refuses with its reason (a full disk), which is what the clerk is told.
-            const int fd = m_strLastError.isEmpty() ? folder->OpenPart(name, &m_strLastError) : -1;
+            const int fd =
+                m_strLastError.isEmpty() ? folder->OpenPart(name, &m_strLastError, true) : -1;
             // The folder's own failures (a stranger's object, a full disk) carry their kind.
             const auto folderFailed = [&] {
                 m_lastErrorKind = folder->lastFailure();

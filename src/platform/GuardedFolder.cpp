@@ -14,6 +14,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/btrfs.h>
 #include <linux/fs.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
@@ -389,10 +390,21 @@ bool GuardedFolder::Move(const QString& name, const GuardedFolder& to, const QSt
     return true;
 }
 
-bool GuardedFolder::WriteFile(const QString& name, const QByteArray& bytes, QString* cause) const {
-    const int fd = OpenPart(name, cause);
+bool GuardedFolder::WriteFile(const QString& name, const QByteArray& bytes, QString* cause,
+                              bool reserved) const {
+    const int fd = OpenPart(name, cause, reserved);
     if (fd < 0)
         return false;
+    // A reserved part longer than the bytes is cut to them first; a disk that refuses every cut
+    // but to nothing (a FAT disk through fusefat) has it emptied instead, which frees its
+    // clusters at once for the bytes written next.
+    struct stat st {};
+    if (reserved && ::fstat(fd, &st) == 0 && st.st_size > bytes.size() &&
+        ::ftruncate(fd, bytes.size()) != 0 && ::ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        DropPart(fd, name);
+        return fail(err, name, cause);
+    }
     if (!WritePart(fd, name, bytes.constData(), bytes.size(), cause)) {
         DropPart(fd, name);
         return false;
@@ -400,7 +412,7 @@ bool GuardedFolder::WriteFile(const QString& name, const QByteArray& bytes, QStr
     return PublishPart(fd, name, cause);
 }
 
-int GuardedFolder::OpenPart(const QString& name, QString* cause) const {
+int GuardedFolder::OpenPart(const QString& name, QString* cause, bool reserved) const {
     if (!isOpen()) {
         fail(EBADF, name, cause);
         return -1;
@@ -411,6 +423,18 @@ int GuardedFolder::OpenPart(const QString& name, QString* cause) const {
         return -1;
     }
     const QString part = PartName(name);
+    if (reserved) {
+        // Only a file of the running user's with no other name: one that another name reaches
+        // would carry what is written there too.
+        const int fd = ::openat(m_fd, native(part).constData(),
+                                O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+            st.st_uid == ::geteuid())
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+    }
     // A part file left by a killed run is the module's own; anything else there is not.
     if (!RemoveFile(part, cause, true))
         return -1;
@@ -449,7 +473,15 @@ bool GuardedFolder::WritePart(int fd, const QString& name, const char* data, qsi
 bool GuardedFolder::PublishPart(int fd, const QString& name, QString* cause) const {
     const QString part = PartName(name);
     int err = 0;
-    if (::fsync(fd) != 0)
+    // A part written into its reservation is cut to what was written: the writer writes from
+    // its start, so where it stands is the file's length. A part no longer is not cut (a FAT
+    // disk through fusefat refuses every cut but to nothing).
+    struct stat st {};
+    const off_t written = ::lseek(fd, 0, SEEK_CUR);
+    if (written >= 0 && ::fstat(fd, &st) == 0 && st.st_size > written &&
+        ::ftruncate(fd, written) != 0)
+        err = errno;
+    if (!err && ::fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && !err)
         err = errno;
@@ -692,6 +724,86 @@ bool GuardedFolder::HardLink(const QString& name, const QString& toName, QString
     return refused ? fail(err, name, cause) : true;
 }
 
+bool GuardedFolder::Reserve(const QString& name, qint64 bytes, QString* cause) const {
+    if (!isOpen())
+        return fail(EBADF, name, cause);
+    // A file of the module's left there (a killed run's) is the module's own to replace.
+    if (!RemoveFile(name, cause, true))
+        return false;
+    const int fd = ::openat(m_fd, native(name).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnlyFile);
+    if (fd < 0)
+        return fail(errno, name, cause);
+    int err = changeMode(fd, name, kOwnerOnlyFile);
+    if (KeepsNoModes(err))
+        err = 0;
+    if (!err && bytes > 0) {
+        // fallocate(2), never posix_fallocate: where the disk has none, the C library's would
+        // write a byte into every block, slowly, through FUSE.
+        int tried = 0;
+        do {
+            tried = ::fallocate(fd, 0, 0, static_cast<off_t>(bytes)) == 0 ? 0 : errno;
+        } while (tried == EINTR);
+        if (tried == EOPNOTSUPP || tried == ENOSYS) {
+            // The disk gives its units only to bytes written: zeros, in large pieces.
+            const QByteArray zeros(static_cast<qsizetype>(std::min<qint64>(bytes, 256 * 1024)),
+                                   '\0');
+            qint64 put = 0;
+            tried = 0;
+            while (!tried && put < bytes) {
+                const ssize_t n =
+                    ::pwrite(fd, zeros.constData(),
+                             static_cast<size_t>(std::min<qint64>(bytes - put, zeros.size())),
+                             static_cast<off_t>(put));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    tried = n < 0 ? errno : ENOSPC;
+                else
+                    put += n;
+            }
+        }
+        err = tried;
+    }
+    if (!err && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && !err)
+        err = errno;
+    if (err) {
+        ::unlinkat(m_fd, native(name).constData(), 0);
+        return fail(err, name, cause);
+    }
+    return true;
+}
+
+qint64 GuardedFolder::AllocatedBytes(const QString& name) const {
+    struct stat st {};
+    if (!isOpen() || ::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode))
+        return 0;
+    return static_cast<qint64>(st.st_blocks) * 512;
+}
+
+bool GuardedFolder::SyncDisk() const {
+    return isOpen() && ::syncfs(m_fd) == 0;
+}
+
+QByteArray GuardedFolder::DiskIdentity() const {
+    struct stat st {};
+    if (!isOpen() || ::fstat(m_fd, &st) != 0)
+        return {};
+    struct statfs fs {};
+    constexpr unsigned long kBtrfs = 0x9123683E;
+    if (::fstatfs(m_fd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kBtrfs) {
+        // Every subvolume of one pool has a device number of its own; the pool's id is one.
+        btrfs_ioctl_fs_info_args info{};
+        if (::ioctl(m_fd, BTRFS_IOC_FS_INFO, &info) == 0)
+            return QByteArrayLiteral("btrfs:") +
+                   QByteArray(reinterpret_cast<const char*>(info.fsid), BTRFS_FSID_SIZE).toHex();
+    }
+    return QByteArrayLiteral("device:") + QByteArray::number(static_cast<quint64>(st.st_dev));
+}
+
 qint64 GuardedFolder::FreeBytes() const {
     return Room().freeBytes;
 }
@@ -824,6 +936,29 @@ EntrySize entrySize(Layout layout, qint64 nameBytes) {
     return most;
 }
 
+// The kind of the disk of fd as the mount table names it; empty when it names none (a btrfs
+// subvolume has a device number of its own that the table does not name).
+QByteArray mountTableKind(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return {};
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray device =
+        QByteArray::number(major(st.st_dev)) + ':' + QByteArray::number(minor(st.st_dev));
+    // "36 35 0:51 / /mnt rw - fuse.fusefat /dev/loop0 rw,...": the device third, the kind after
+    // the dash.
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3 || fields.at(2) != device)
+            continue;
+        const qsizetype dash = fields.indexOf("-");
+        return dash >= 0 && dash + 1 < fields.size() ? fields.at(dash + 1) : QByteArray();
+    }
+    return {};
+}
+
 // The layout of a disk by statfs's kind; a disk through FUSE by the program the mount table
 // names for it (fusefat's FAT keeps no mapping blocks; any other is not known).
 Layout layoutOf(int fd) {
@@ -848,27 +983,7 @@ Layout layoutOf(int fd) {
     default:
         return Layout::Unknown;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return Layout::Unknown;
-    QFile table(QStringLiteral("/proc/self/mountinfo"));
-    if (!table.open(QIODevice::ReadOnly))
-        return Layout::Unknown;
-    const QByteArray device =
-        QByteArray::number(major(st.st_dev)) + ':' + QByteArray::number(minor(st.st_dev));
-    // "36 35 0:51 / /mnt rw - fuse.fusefat /dev/loop0 rw,...": the device third, the kind after
-    // the dash.
-    for (const QByteArray& line : table.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 3 || fields.at(2) != device)
-            continue;
-        const qsizetype dash = fields.indexOf("-");
-        if (dash < 0 || dash + 1 >= fields.size())
-            return Layout::Unknown;
-        const QByteArray kind = fields.at(dash + 1);
-        return kind == "fuse.fusefat" ? Layout::Fat : Layout::Unknown;
-    }
-    return Layout::Unknown;
+    return mountTableKind(fd) == "fuse.fusefat" ? Layout::Fat : Layout::Unknown;
 }
 
 } // namespace
@@ -929,6 +1044,14 @@ GuardedFolder::DiskRoom GuardedFolder::Room() const {
     if (vfs.f_files > 0)
         room.freeEntries = static_cast<qint64>(vfs.f_favail);
     return room;
+}
+
+QString GuardedFolder::DiskKind() const {
+    if (!isOpen())
+        return {};
+    if (const QByteArray kind = mountTableKind(m_fd); !kind.isEmpty())
+        return QString::fromLocal8Bit(kind);
+    return layoutOf(m_fd) == DiskRoom::Layout::Btrfs ? QStringLiteral("btrfs") : QString();
 }
 
 namespace {

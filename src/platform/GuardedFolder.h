@@ -96,7 +96,9 @@ public:
     // Writes bytes as the file name, readable by the user alone and synced: made under the name
     // ".<name>.part" (created afresh, never through a link) and renamed over name, so a reader
     // sees the earlier file or the whole new one, and a link at name is replaced, not followed.
-    bool WriteFile(const QString& name, const QByteArray& bytes, QString* cause = nullptr) const;
+    // With reserved, the part file Reserve gave its room is written into, as OpenPart does.
+    bool WriteFile(const QString& name, const QByteArray& bytes, QString* cause = nullptr,
+                   bool reserved = false) const;
     // WriteFile in pieces, for a writer that streams a large file: OpenPart makes ".<name>.part"
     // afresh (owner-only where the disk keeps modes, never through a link; a stranger's object at
     // name refuses) and gives its
@@ -104,7 +106,10 @@ public:
     // followed by the system's refusal (a full disk told as one); PublishPart syncs and closes the
     // part and renames it over name; DropPart closes and removes it. Every failure names the path
     // of name and removes the part.
-    int OpenPart(const QString& name, QString* cause = nullptr) const;
+    // With reserved, a part file of the running user's already standing at ".<name>.part" (the
+    // room Reserve had the disk give it) is opened as it stands, not truncated, so that what is
+    // written goes into the units the disk granted; PublishPart cuts it to what was written.
+    int OpenPart(const QString& name, QString* cause = nullptr, bool reserved = false) const;
     bool WritePart(int fd, const QString& name, const char* data, qsizetype size,
                    QString* cause = nullptr) const;
     bool PublishPart(int fd, const QString& name, QString* cause = nullptr) const;
@@ -154,6 +159,26 @@ public:
     // account's file it protects. Nothing is followed. On a disk without hard links it is true
     // without a second name when the file's attributes and owner allow it to be moved.
     bool HardLink(const QString& name, const QString& toName, QString* cause = nullptr) const;
+    // Has the disk itself give the file name (made afresh, owner-only, never through a link; a
+    // file or link of the module's there is replaced) the room of bytes: fallocate, or on a disk
+    // without one of its own (a FAT disk through FUSE) the bytes written as zeros; synced. The
+    // file then holds bytes zero bytes in units the disk has taken from its free space, so that
+    // writing them over later needs no room the disk could refuse. False, with the cause (a full
+    // disk told as one), and nothing left at name, when the disk will not give it.
+    bool Reserve(const QString& name, qint64 bytes, QString* cause = nullptr) const;
+    // The bytes the disk has given the regular file name (its blocks, as stat counts them); 0
+    // when nothing or no file stands there.
+    qint64 AllocatedBytes(const QString& name) const;
+    // The kind of this folder's disk as the system's mount table names it ("ext4", "xfs",
+    // "btrfs", "vfat", "tmpfs", "fuse.fusefat", ...); empty when it cannot be told.
+    QString DiskKind() const;
+    // What tells this folder's file system from another: two folders with the same identity
+    // take their room from the same free space. The pool of a btrfs disk (its subvolumes have a
+    // device number each), the device number otherwise; empty when it cannot be told.
+    QByteArray DiskIdentity() const;
+    // Flushes the whole file system of this folder to disk: on a copy-on-write disk (btrfs) the
+    // room of a file removed comes free only once that is done.
+    bool SyncDisk() const;
     // The bytes an unprivileged writer can still put on this folder's disk; -1 when unknown.
     qint64 FreeBytes() const;
     // What this folder's disk has left, as the disk counts it: it gives room in whole allocation

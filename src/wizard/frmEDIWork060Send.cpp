@@ -856,6 +856,8 @@ bool frmEDIWork060::MakeClaimDataBase(ClaimFileRun& run) {
     clsEDICheongGu060& c = *insEDICheongGu;
     c.EC_SetYearMonthSerial(run.intYear, run.intMonth, run.lngSerial, run.intInsuKind,
                             run.intCheongGuKind);
+    // The room the disk gave the claim database before recording comes free for it now.
+    run.handOver.ReleaseDataBaseRoom();
     // Each stage stops the run at its first failing member; the label keeps the stage.
     FileCause::Cause cause;
     auto stage = [&](const QString& strLabel, const std::function<bool()>& work) {

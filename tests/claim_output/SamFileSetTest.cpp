@@ -773,6 +773,11 @@ TEST_F(HandOverFixture, TheSetsSizeIsKnownBeforeItIsWrittenAndTheRoomIsAskedFor)
     SamFileSet::HandOver handOver;
     ASSERT_TRUE(handOver.Take(input, QString(), &cause)) << cause.toStdString();
     EXPECT_TRUE(handOver.CheckRoom(fileBytes, QString(), 0, &cause)) << cause.toStdString();
+    // The disk has given the set its room: the set's bytes at least, held until the run ends.
+    EXPECT_GE(handOver.ReservedBytes(SamFileSet::HandOver::Place::InputFolder), bytes);
+    EXPECT_EQ(handOver.DiskKind(SamFileSet::HandOver::Place::InputFolder), QStringLiteral("tmpfs"));
+    handOver.Release();
+    ASSERT_TRUE(handOver.Take(input, QString(), &cause)) << cause.toStdString();
     disk.fill(bytes / 2);
     EXPECT_FALSE(handOver.CheckRoom(fileBytes, QString(), 0, &cause));
     EXPECT_TRUE(cause.startsWith(QStringLiteral("디스크 공간이 부족합니다: ")))
