@@ -5,7 +5,8 @@
 #   bash bench/stage_disk_kinds.sh STAGE SAMPLE
 #
 # STAGE and SAMPLE are the built edi060-stage and edi060-sample (March 2005 of sample clinics of
-# the sizes below). Each part is one kind of disk, on a loop-mounted image of its own:
+# the sizes below). Each part is one kind of disk and clinic size (xfs_500, xfs_2000,
+# bigalloc_40, bigalloc_500, btrfs_500, btrfs_2000), on a loop-mounted image of its own:
 #   xfs       the input folder on XFS (4 KiB blocks) whose free space lies in holes of one block
 #             (a filler file of blocks of bytes and blocks of zeros in turn, the zero blocks dug
 #             out): a new file there needs room the holes may not give; 500 and 2,000 patients;
@@ -21,7 +22,9 @@
 # the room it found (what the run took before it looked is the rest). From the room asked (the
 # larger of the two needs where two folders are told apart) the free space grows a unit a step
 # (a block on XFS, a cluster on bigalloc, a 32nd of the two needs together on btrfs, where a block
-# a step would take hundreds of runs), at most 24 steps, until a whole set is handed over. Every
+# a step would take hundreds of runs), at most 24 steps, until a whole set is handed over (a
+# refusal that asks for far more than the sweep has reached, as the needs of two folders on one
+# pool summed, moves the sweep up to that room). Every
 # step is refused before recording (no history row, no claim database, the earlier set as it
 # was) or hands over a whole set with its history row; a history row without a set fails the
 # check, told with the step and the run's last lines, and the sweep goes on from what that run
@@ -29,7 +32,7 @@
 # It prints, per kind and clinic size, the room asked, the steps of each outcome, the room free at
 # the whole set, what edi060-stage says it reserved ("room reserved: ..."; "-" where it says
 # nothing) and what the run wrote (st_blocks of the set's files and of the claim database).
-# One part alone: STAGE_PARTS=xfs; one clinic size alone: SWEEP_PATIENTS=500 (a pattern, '40|500').
+# One part alone: STAGE_PARTS=xfs_500 (a pattern: 'xfs_.*' for both sizes).
 # Exit 0 when every check held, 1 when one failed, 77 when it cannot run here (sqlite3, root for
 # the loop mounts, fallocate, the kind's mkfs).
 set -uo pipefail
@@ -168,6 +171,17 @@ free_to() { # kind free
     esac
 }
 
+# The largest need a refusal tells, in bytes (0 when it tells none).
+max_need() { # told
+    local line n most=0
+    while read -r line; do
+        [[ $line =~ $need_told ]] || continue
+        n=$((BASH_REMATCH[1] * 1024))
+        ((n > most)) && most=$n
+    done < <(grep -oE -- "$need_told" <<<"$1")
+    echo "$most"
+}
+
 row() { printf '%-8s %8s %6s %10s %11s %9s %21s %21s  %s' "$@"; }
 table=("$(row kind patients unit "asked (KB)" "steps r/b/w" "free (KB)" \
     "reserved in/data (KB)" "written in/data (KB)" result)")
@@ -176,7 +190,6 @@ sweep() { # kind patients
     local kind=$1 patients=$2 label="$1, $2 patients" failed_before=$failures
     local earlier found asked needs_sum taken_before step free refused=0 broken=0
     local handed_at='' reserved=- written=- n line in_a_row=0
-    [[ -z ${SWEEP_PATIENTS:-} || $patients =~ ^(${SWEEP_PATIENTS})$ ]] || return 0
     clinic_of "$patients" || {
         fail "$label: cannot make the sample clinic"
         return
@@ -209,7 +222,7 @@ sweep() { # kind patients
             break
         }
         free=$(free_bytes "$disk")
-        run_once "$label, ${asked:+step $((step + 1)), }$(kb "$free") KB free" "$clinic" "$home" "$input"
+        run_once "$label, step $((step + 1)), $(kb "$free") KB free" "$clinic" "$home" "$input"
         if [[ -z $asked && $outcome == refused && $told =~ $need_told ]]; then
             asked=0 needs_sum=0 found=
             while read -r line; do
@@ -241,7 +254,15 @@ sweep() { # kind patients
         case $outcome in
         refused)
             refused=$((refused + 1)) in_a_row=0
-            echo "  $label, step $step: $(kb "$free") KB free: refused before recording: $(grep -oE -- "${need_told}[^:]*" <<<"$told" | head -n 1)"
+            echo "  $label, step $step: $(kb "$free") KB free: refused before recording: $(grep -oE -- "[^:]+${need_told}[^:]*" <<<"$told" | head -n 1)"
+            # A run that now asks for far more than the sweep has reached (the needs of two
+            # folders on one pool summed) moves the sweep up to that room.
+            n=$(max_need "$told")
+            if ((n > free + 4 * unit)); then
+                target=$(((n + hole - 1) / hole * hole))
+                echo "  $label: the room asked is now $(kb "$n") KB; the sweep goes on from there"
+                continue
+            fi
             ;;
         broken)
             # Told by run_once with the step and the run's last lines.
@@ -275,30 +296,36 @@ sweep() { # kind patients
     rm -f "$disk/.filler"
 }
 
-if part xfs; then
-    command -v mkfs.xfs >/dev/null || {
-        echo "skipped: mkfs.xfs (xfsprogs) is missing"
-        exit 77
-    }
+# The tool a kind of disk is made with, or the script is skipped.
+needs_tool() { # tool package
+    command -v "$1" >/dev/null && return 0
+    echo "skipped: $1 ($2) is missing"
+    exit 77
+}
+
+# One part a kind and clinic size, so that each entry stays short.
+if part xfs_500; then
+    needs_tool mkfs.xfs xfsprogs
     sweep xfs 500
+fi
+if part xfs_2000; then
+    needs_tool mkfs.xfs xfsprogs
     sweep xfs 2000
 fi
-
-if part bigalloc; then
-    command -v mkfs.ext4 >/dev/null || {
-        echo "skipped: mkfs.ext4 (e2fsprogs) is missing"
-        exit 77
-    }
+if part bigalloc_40; then
+    needs_tool mkfs.ext4 e2fsprogs
     sweep bigalloc 40
+fi
+if part bigalloc_500; then
+    needs_tool mkfs.ext4 e2fsprogs
     sweep bigalloc 500
 fi
-
-if part btrfs; then
-    command -v mkfs.btrfs >/dev/null || {
-        echo "skipped: mkfs.btrfs (btrfs-progs) is missing"
-        exit 77
-    }
+if part btrfs_500; then
+    needs_tool mkfs.btrfs btrfs-progs
     sweep btrfs 500
+fi
+if part btrfs_2000; then
+    needs_tool mkfs.btrfs btrfs-progs
     sweep btrfs 2000
 fi
 
