@@ -29,7 +29,7 @@
 # was) or hands over a whole set with its history row; a history row without a set fails the
 # check, told with the step and the run's last lines, and the sweep goes on from what that run
 # left, as a technician's next try would (four such runs in a row end it).
-# It prints, per kind and clinic size, the room asked, the steps of each outcome, the room free at
+# It prints, per kind and clinic size, the room asked (the last the sweep went by), the steps of each outcome, the room free at
 # the whole set, what edi060-stage says it reserved ("room reserved: ..."; "-" where it says
 # nothing) and what the run wrote (st_blocks of the set's files and of the claim database).
 # One part alone: STAGE_PARTS=xfs_500 (a pattern: 'xfs_.*' for both sizes).
@@ -259,7 +259,7 @@ sweep() { # kind patients
             # folders on one pool summed) moves the sweep up to that room.
             n=$(max_need "$told")
             if ((n > free + 4 * unit)); then
-                target=$(((n + hole - 1) / hole * hole))
+                target=$(((n + hole - 1) / hole * hole)) asked=$n
                 echo "  $label: the room asked is now $(kb "$n") KB; the sweep goes on from there"
                 continue
             fi
