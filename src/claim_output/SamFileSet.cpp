@@ -22,9 +22,12 @@
 // new one, whole.
 //
 // Everything happens inside the hidden folder ".edi060-handover" of the input folder (on the same
-// file system, so every move is one rename):
-//   1. The new set is written into "new/" (each file synced to disk by its writer, then the
-//      folder). A failure or a kill here leaves the input folder untouched; "new/" is dropped.
+// file system, so every move is one rename). Before the claim is recorded the disk gives the
+// room (HandOver::CheckRoom): "new/" and "old/" are made, every file of the set stands in "new/"
+// under its part name at its size, and the journal's two part files beside "new/"; then
+//   1. The new set is written into "new/", each file into its part file (synced to disk by its
+//      writer, then the folder). A failure or a kill here leaves the input folder untouched; "new/"
+//      is dropped.
 //   2. The file "journal" is written (synced) with the word "commit" and the set's names. From
 //      this moment on the hand-over is committed: a kill is completed by the next run.
 //   3. For each name: the earlier file, if any, is moved into "old/", then the new one from
@@ -800,21 +803,21 @@ struct Need {
 };
 
 // The one account of what stands at the same time while the run writes after recording; the room
-// asked for before recording is this and nothing else.
+// counted before recording is this, and what the disk is then asked to give is the same files.
 //
 // In the input folder (the hidden folder stands already: Take made it and holds its lock in it):
 //   - "new/" is made, and the set's files are written into it, each under its part name
 //     (".H010.part") renamed over its name when whole: while the last is written, every earlier
 //     file stands beside its part file, so every file of the set stands at once;
-//   - then the journal is written under its part name and renamed into place; a failed move has
-//     it rewritten ("undo") while it stands, so the journal and its part file stand at once;
+//   - then the journal is written under its first part name and renamed into place; a failed
+//     move has it rewritten ("undo") under its second, so the journal and both part files count;
 //   - "old/" is made; the earlier files move into it and the new ones into the input folder by
 //     renames on the same disk, which take no room and no entry. The earlier set is never copied.
 //   Every file takes whole units (one at least) and, on a disk whose free units lie scattered,
-//   the blocks that map them (DiskRoom::stored): the set's files, the journal, its part file.
+//   the blocks that map them (DiskRoom::stored): the set's files, the journal's two part files.
 //   Every folder takes what its names take (DiskRoom::folder): "new/" with the set's names and
 //   their part names, "old/" with the set's names, both made; the hidden folder gaining the
-//   journal, its part file, "new/" and "old/", and the input folder gaining the set's names, each
+//   journal, its part files, "new/" and "old/", and the input folder gaining the set's names, each
 //   counted as growing from a full last unit.
 // The folders' part of it: what "new/" and "old/" take, made, and what the hidden folder and the
 // input folder grow by.
@@ -926,11 +929,26 @@ struct Granting {
     FileCause::Kind kind = FileCause::Kind::Other;
     QString cause;
     bool refused = false;
+    bool abandoned = false; // stopped by the test hook as if killed
 };
 
-// Has folder give name bytes, counted into granting; false once the disk refuses.
-bool grant(const GuardedFolder& folder, const QString& file, qint64 bytes, Granting& granting) {
-    if (granting.refused) {
+// Has folder give name bytes, counted into granting (step names it for the test hook: a refusal
+// there is the disk's want of room); false once the disk refuses.
+bool grant(const GuardedFolder& folder, const QString& file, qint64 bytes, Granting& granting,
+           const QString& step) {
+    if (granting.refused || granting.abandoned) {
+        granting.stillAsked += (bytes + granting.unit - 1) / granting.unit * granting.unit;
+        return false;
+    }
+    const Action a = Steps{true}(QStringLiteral("reserve ") + step);
+    if (a == Action::Abandon) {
+        granting.abandoned = true;
+        return false;
+    }
+    if (a == Action::Fail) {
+        granting.refused = true;
+        granting.kind = FileCause::Kind::NoSpace;
+        granting.cause = folder.CauseOf(ENOSPC, file);
         granting.stillAsked += (bytes + granting.unit - 1) / granting.unit * granting.unit;
         return false;
     }
@@ -1030,26 +1048,39 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
         input.kind = staging.lastFailure();
     }
     // The small files first: what the disk gives them tells its real unit.
-    grant(staging, GuardedFolder::PartName(name(kJournal)), journalBytes(names), input);
-    grant(staging, undoPart(), journalBytes(names), input);
+    grant(staging, GuardedFolder::PartName(name(kJournal)), journalBytes(names), input,
+          name(kJournal));
+    grant(staging, undoPart(), journalBytes(names), input, QStringLiteral("journal undo"));
     // The room the folders grow by, given back as the hand-over begins.
     if (const qint64 folders = foldersGrowth(names, inputRoom); folders > 0) {
         m->spare = GuardedFolder::ProbeName();
-        grant(staging, m->spare, folders, input);
+        grant(staging, m->spare, folders, input, QStringLiteral("folders"));
     }
     for (const QString& file : names)
-        grant(newFolder, GuardedFolder::PartName(file), setFileBytes.value(file), input);
+        grant(newFolder, GuardedFolder::PartName(file), setFileBytes.value(file), input, file);
     Granting dataGranting;
     dataGranting.unit = std::max<qint64>(oneDisk ? inputRoom.unit : dataRoom.unit, 1);
-    if (data.isOpen() && !input.refused) {
+    if (data.isOpen() && !input.refused && !input.abandoned) {
         // On a copy-on-write disk (btrfs) every page SQLite rewrites takes new room while the page
-        // it replaces is kept until the file system commits: the claim database's room there is
-        // given twice over (measured on btrfs: the making's height stays within it).
+        // it replaces is kept until the file system commits: the stamping can need the file, its
+        // journal and the stamped pages again at once. The claim database's room there is given
+        // twice over (tried on btrfs: at 500 patients the making fitted in the count once, whose
+        // margin covered the rewrites; twice holds however many pages are rewritten). The claim
+        // files need no more there: written once into room given by fallocate, btrfs writes them
+        // in place.
         const qint64 bytes = dataNeed.bytes * (data.DiskKind() == QLatin1String("btrfs") ? 2 : 1);
         m->dataReserve = GuardedFolder::ProbeName();
         m->data = std::move(data);
-        if (!grant(m->data, m->dataReserve, bytes, dataGranting))
+        if (!grant(m->data, m->dataReserve, bytes, dataGranting, dataBase))
             m->dataReserve.clear();
+    }
+    // A kill here leaves what was given: the next run clears it (Take).
+    if (input.abandoned || dataGranting.abandoned ||
+        Steps{true}(QStringLiteral("reserved")) == Action::Abandon) {
+        m->inputReserved = false;
+        m->spare.clear();
+        m->dataReserve.clear();
+        return false;
     }
     if (!input.refused && !dataGranting.refused) {
         m->inputGranted = input.granted;
@@ -1063,6 +1094,12 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
     // disk showed it needs beyond it) against what was free before.
     const bool dataRefused = dataGranting.refused;
     const Granting& refused = dataRefused ? dataGranting : input;
+    // What the disk took until it refused (the folders made with the files), from its free space.
+    const GuardedFolder::DiskRoom& before = dataRefused && !oneDisk ? dataRoom : inputRoom;
+    const qint64 freeNow =
+        (dataRefused && m->data.isOpen() ? m->data.Room() : m->input.Room()).freeBytes;
+    const qint64 tookUntilRefused =
+        before.freeBytes >= 0 && freeNow >= 0 ? std::max<qint64>(before.freeBytes - freeNow, 0) : 0;
     dropDataRoom(*m);
     dropInputRoom(*m);
     const bool noRoom = refused.kind == FileCause::Kind::NoSpace;
@@ -1073,7 +1110,7 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
         const Need need = oneDisk       ? Need{0, inputNeed.entries + dataNeed.entries}
                           : dataRefused ? dataNeed
                                         : inputNeed;
-        const GuardedFolder::DiskRoom& room = dataRefused && !oneDisk ? dataRoom : inputRoom;
+        const GuardedFolder::DiskRoom& room = before;
         cause = entriesCause(oneDisk       ? both
                              : dataRefused ? dataBase
                                            : files,
@@ -1087,16 +1124,17 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
     } else if (noRoom) {
         // What was free before the reservation did not hold it: the run needs more than that,
         // and at least what the disk gave and still had to give in the units it gives.
-        const GuardedFolder::DiskRoom& room = dataRefused && !oneDisk ? dataRoom : inputRoom;
+        const GuardedFolder::DiskRoom& room = before;
         qint64 needed = (dataRefused ? dataNeed.bytes : inputNeed.bytes);
-        qint64 shown = refused.granted + refused.stillAsked;
+        // On one disk what it took counts both folders' files given so far; the data folder's
+        // room is still to give when the input folder's was refused.
+        qint64 shown = std::max(tookUntilRefused, refused.granted) + refused.stillAsked;
         if (oneDisk) {
             needed = inputNeed.bytes + dataNeed.bytes;
-            // The other folder's room: given already, or still to give.
-            shown += dataRefused ? input.granted : dataNeed.bytes;
+            shown += dataRefused ? 0 : dataNeed.bytes;
             which = Shortage::Both;
         }
-        needed = std::max({needed, shown, room.freeBytes + std::max<qint64>(room.unit, 1)});
+        needed = std::max({needed, shown, room.freeBytes + std::max<qint64>(refused.unit, 1)});
         cause = roomCause(oneDisk       ? both
                           : dataRefused ? dataBase
                                         : files,
@@ -1210,16 +1248,6 @@ bool SamFileSet::HandOver::writeSet(const QString& strDataBase, const QString& s
                     FileCause::Plain(QStringLiteral("KTEDI 입력 폴더의 잠금을 잡지 않았습니다")));
     const GuardedFolder& input = m->input;
     const GuardedFolder& staging = m->staging;
-    // From here on the reservation is the hand-over's: its part files are written into, and the
-    // spare room the folders grow by is given back (synced, so that a copy-on-write disk frees
-    // it) for the names the hand-over adds.
-    m->inputReserved = false;
-    if (!m->spare.isEmpty()) {
-        staging.RemoveFile(m->spare);
-        staging.Sync();
-        staging.SyncDisk();
-        m->spare.clear();
-    }
     QString cause;
     if (!QFileInfo(strDataBase).isFile())
         return fail(
@@ -1235,6 +1263,16 @@ bool SamFileSet::HandOver::writeSet(const QString& strDataBase, const QString& s
                                            input.pathOf(n)));
     }
 
+    // From here on the reservation is the hand-over's: its part files are written into, and the
+    // spare room the folders grow by is given back (synced, so that a copy-on-write disk frees
+    // it) for the names the hand-over adds.
+    m->inputReserved = false;
+    if (!m->spare.isEmpty()) {
+        staging.RemoveFile(m->spare);
+        staging.Sync();
+        staging.SyncDisk();
+        m->spare.clear();
+    }
     // 1. The new set in "new/", written through the folder held open.
     const Steps step{true};
     const GuardedFolder newFolder = staging.Own(name(kNew), &cause);

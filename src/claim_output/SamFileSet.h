@@ -184,10 +184,13 @@ public:
     // The hidden folder inside the input folder that holds a hand-over while it runs.
     static constexpr const char* kStagingFolder = ".edi060-handover";
 
-    // For tests: called with the name of every step of WriteSet before it runs ("convert H010",
-    // ..., "write MEDLOG.ENC", "journal", "backup H010", "move H010", ..., "finish"). Run lets the
-    // step run; Fail makes it fail as if the system had refused it; Abandon stops WriteSet there
-    // and then, without any clean-up, as if the process had been killed.
+    // For tests: called with the name of every step of HandOver::CheckRoom's reservation before it
+    // runs ("reserve journal", "reserve journal undo", "reserve folders", "reserve H010", ...,
+    // "reserve 청구 데이터베이스", and "reserved" once all is given) and of WriteSet ("convert
+    // H010", ..., "write MEDLOG.ENC", "journal", "backup H010", "move H010", ..., "finish"). Run
+    // lets the step run; Fail makes it fail as if the system had refused it (a reservation as a
+    // full disk refuses it); Abandon stops there and then, without any clean-up, as if the process
+    // had been killed.
     enum class StepAction { Run, Fail, Abandon };
     static std::function<StepAction(const QString& strStep)>& TestHook();
 };

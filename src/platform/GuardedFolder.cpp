@@ -762,6 +762,13 @@ bool GuardedFolder::Reserve(const QString& name, qint64 bytes, QString* cause) c
                 else
                     put += n;
             }
+            // fusefat refuses a write the full disk cannot hold as not permitted: a refusal
+            // where less than the rest is free is the disk's want of room.
+            if (tried && tried != ENOSPC && !FileCause::IsNoSpace(tried)) {
+                const qint64 free = Room().freeBytes;
+                if (free >= 0 && free < bytes - put)
+                    tried = ENOSPC;
+            }
         }
         err = tried;
     }

@@ -181,8 +181,9 @@ public:
     bool SyncDisk() const;
     // The bytes an unprivileged writer can still put on this folder's disk; -1 when unknown.
     qint64 FreeBytes() const;
-    // What this folder's disk has left, as the disk counts it: it gives room in whole allocation
-    // units (a FAT disk's cluster), every file taking whole units and every folder at least one,
+    // What this folder's disk has left, as the disk tells it: it gives room in whole allocation
+    // units (a FAT disk's cluster; a disk may give larger ones than it tells, ext4 with clusters
+    // tells its blocks), every file taking whole units and every folder at least one,
     // and a file system with a table of files and folders (an inode table) makes no more of them
     // than it has free entries. On a well-used disk the free units lie scattered one by one: a
     // file written there also takes the blocks that map its units, and a folder given new names

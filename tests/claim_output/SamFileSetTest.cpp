@@ -9,6 +9,7 @@
 #include "support/SmallDisk.h"
 
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -1233,4 +1234,239 @@ TEST_F(HandOverFixture, ADiskThatRefusesTheFilesModeIsRefusedBeforeRecording) {
                         .isEmpty())
             << "nothing left of the tries";
     }
+}
+
+// ---- The room the disks give before a claim is recorded ----
+
+namespace {
+
+// The inode of the regular file at path; 0 when none stands there.
+quint64 inodeOf(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return static_cast<quint64>(st.st_ino);
+}
+
+// The names in folder (its hidden ones too), sorted.
+QStringList namesIn(const QString& folder) {
+    QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return names;
+}
+
+} // namespace
+
+// CheckRoom has the disk give every file the hand-over writes its room: each part file of the set
+// in "new/" at its exact size, the journal's two part files, and a file of the claim database's
+// room in EDI_DATA_060, both held at once and told in ReservedBytes; ReleaseDataBaseRoom gives the
+// claim database's room back just before the claim database is made. WriteSet then writes into
+// the very files given: each claim file and the journal are the files made before recording, and
+// the set is the one a plain hand-over writes.
+TEST_F(HandOverFixture, TheSetIsWrittenIntoTheRoomTheDiskGaveBeforeRecording) {
+    QMap<QString, qint64> fileBytes;
+    QString cause;
+    {
+        Db db(database);
+        ASSERT_TRUE(SamFileSet::SetSizes(db.db(), dictionary, fileBytes, &cause))
+            << cause.toStdString();
+    }
+    const Snapshot expected = newSet();
+    const QString input = folderWithEarlierSet(QStringLiteral("given"));
+    const QString data = dir.filePath(QStringLiteral("EDI_DATA_060"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QStringList dataBefore = namesIn(data);
+    const QString staging = QDir(input).filePath(QString::fromLatin1(SamFileSet::kStagingFolder));
+    constexpr qint64 kDataBase = 300 * 1024;
+
+    SamFileSet::HandOver handOver;
+    ASSERT_TRUE(handOver.Take(input, data, &cause)) << cause.toStdString();
+    ASSERT_TRUE(handOver.CheckRoom(fileBytes, data, kDataBase, &cause)) << cause.toStdString();
+    using Place = SamFileSet::HandOver::Place;
+    qint64 setBytes = 0;
+    std::map<QString, quint64> given;
+    for (auto it = fileBytes.cbegin(); it != fileBytes.cend(); ++it) {
+        const QString part = staging + QStringLiteral("/new/") + GuardedFolder::PartName(it.key());
+        EXPECT_EQ(QFileInfo(part).size(), it.value()) << it.key().toStdString();
+        given[it.key()] = inodeOf(part);
+        EXPECT_NE(given[it.key()], 0u) << it.key().toStdString();
+        setBytes += it.value();
+    }
+    const quint64 journalGiven = inodeOf(staging + QStringLiteral("/.journal.part"));
+    EXPECT_NE(journalGiven, 0u);
+    EXPECT_NE(inodeOf(staging + QStringLiteral("/.journal.undo.part")), 0u);
+    EXPECT_GE(handOver.ReservedBytes(Place::InputFolder), setBytes);
+    EXPECT_GE(handOver.ReservedBytes(Place::DataFolder), kDataBase);
+    EXPECT_FALSE(handOver.DiskKind(Place::InputFolder).isEmpty());
+    EXPECT_EQ(handOver.DiskKind(Place::DataFolder), handOver.DiskKind(Place::InputFolder));
+    const QStringList dataReserved = namesIn(data);
+    ASSERT_EQ(dataReserved.size(), dataBefore.size() + 1);
+    handOver.ReleaseDataBaseRoom();
+    EXPECT_EQ(namesIn(data), dataBefore) << "given back before the claim database is made";
+
+    // The journal that stands while the files move is the first part file given.
+    quint64 journal = 0;
+    {
+        HookScope hook([&](const QString& step) {
+            if (step == QLatin1String("move H010"))
+                journal = inodeOf(staging + QStringLiteral("/journal"));
+            return Action::Run;
+        });
+        ASSERT_TRUE(handOver.WriteSet(database, dictionary, kMedlog, {}, nullptr, &cause))
+            << cause.toStdString();
+    }
+    EXPECT_NE(journal, 0u);
+    EXPECT_EQ(journal, journalGiven) << "the journal is the part file given before recording";
+    for (const auto& [file, inode] : given)
+        EXPECT_EQ(inodeOf(QDir(input).filePath(file)), inode)
+            << file.toStdString() << " is the file the disk gave its room";
+    EXPECT_EQ(snapshot(input), expected) << describe(snapshot(input)).toStdString();
+    handOver.Release();
+    EXPECT_FALSE(QFileInfo::exists(staging));
+}
+
+// A disk that will not give a file its room, wherever the reservation stands: the run is refused
+// before recording with what is needed and what is left and who looks at which disk, the shortage
+// names that disk, and nothing reserved stays: the hidden folder holds its lock alone,
+// EDI_DATA_060 what it held, the earlier set is as it was. A clerk who stops after the check
+// (Release) leaves nothing either.
+TEST_F(HandOverFixture, ADiskThatWillNotGiveTheRoomRefusesBeforeRecordingAndKeepsNothing) {
+    using Shortage = SamFileSet::HandOver::Shortage;
+    QMap<QString, qint64> fileBytes;
+    QString cause;
+    {
+        Db db(database);
+        ASSERT_TRUE(SamFileSet::SetSizes(db.db(), dictionary, fileBytes, &cause))
+            << cause.toStdString();
+    }
+    SmallDisk otherDisk(4 * 1024 * 1024);
+    const struct {
+        const char* step; // the reservation the disk refuses; "" for none, the clerk stops
+        bool dataApart;   // EDI_DATA_060 on a disk of its own
+        Shortage expected;
+    } cases[] = {
+        {"reserve journal", false, Shortage::Both},
+        {"reserve journal undo", true, Shortage::InputFolder},
+        {"reserve folders", true, Shortage::InputFolder},
+        {"reserve H010", false, Shortage::Both},
+        {"reserve K020.4", true, Shortage::InputFolder},
+        {"reserve MEDLOG.ENC", true, Shortage::InputFolder},
+        {"reserve 청구 데이터베이스", false, Shortage::Both},
+        {"reserve 청구 데이터베이스", true, Shortage::DataFolder},
+        {"", true, Shortage::None},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, EDI_DATA_060 %2")
+                         .arg(QString::fromUtf8(c.step),
+                              c.dataApart ? QStringLiteral("apart") : QStringLiteral("beside"))
+                         .toStdString());
+        if (c.dataApart && !otherDisk.mounted()) {
+            std::printf("[ SKIPPED  ] EDI_DATA_060 on a disk of its own: no small disk here\n");
+            continue;
+        }
+        const QString input = folderWithEarlierSet(QStringLiteral("refused%1").arg(++n));
+        const Snapshot earlier = snapshot(input);
+        const QString data = c.dataApart ? otherDisk.file(QStringLiteral("EDI_DATA_060%1").arg(n))
+                                         : dir.filePath(QStringLiteral("EDI_DATA_060-%1").arg(n));
+        ASSERT_TRUE(QDir().mkpath(data));
+        const QStringList dataBefore = namesIn(data);
+        const QString staging =
+            QDir(input).filePath(QString::fromLatin1(SamFileSet::kStagingFolder));
+        SamFileSet::HandOver handOver;
+        ASSERT_TRUE(handOver.Take(input, data, &cause)) << cause.toStdString();
+        Shortage shortage = Shortage::None;
+        cause.clear();
+        bool room = false;
+        {
+            HookScope hook([&](const QString& step) {
+                return step == QString::fromUtf8(c.step) ? Action::Fail : Action::Run;
+            });
+            room = handOver.CheckRoom(fileBytes, data, 200 * 1024, &cause, &shortage);
+        }
+        EXPECT_EQ(room, c.expected == Shortage::None) << cause.toStdString();
+        EXPECT_EQ(shortage, c.expected);
+        if (room) {
+            handOver.Release();
+            EXPECT_FALSE(QFileInfo::exists(staging)) << namesIn(staging).join(' ').toStdString();
+        } else {
+            const bool both = c.expected == Shortage::Both;
+            const QString what = both ? QStringLiteral("청구 데이터베이스와 청구 파일")
+                                 : c.expected == Shortage::DataFolder
+                                     ? QStringLiteral("청구 데이터베이스")
+                                     : QStringLiteral("청구 파일");
+            const QString where = both ? data + QStringLiteral(", ") + input
+                                  : c.expected == Shortage::DataFolder ? data
+                                                                       : input;
+            const QRegularExpression told(
+                QStringLiteral("^디스크 공간이 부족합니다: %1에 약 (\\d+) KB가 필요하지만 (\\d+) "
+                               "KB만 남아 있습니다: %2 \\(%3\\) 병원 전산 담당자가 %4 있는 "
+                               "디스크의 빈 공간을 확인하십시오.$")
+                    .arg(QRegularExpression::escape(what), QRegularExpression::escape(where),
+                         QRegularExpression::escape(systemText(ENOSPC)),
+                         both ? QStringLiteral("이 폴더들이") : QStringLiteral("이 폴더가")));
+            const QRegularExpressionMatch m = told.match(cause);
+            ASSERT_TRUE(m.hasMatch()) << cause.toStdString();
+            EXPECT_GT(m.captured(1).toLongLong(), m.captured(2).toLongLong())
+                << "more needed than left";
+            EXPECT_EQ(namesIn(staging), QStringList{QStringLiteral("lock")});
+        }
+        EXPECT_EQ(namesIn(data), dataBefore);
+        EXPECT_EQ(snapshot(input), earlier);
+    }
+}
+
+// A run killed once the disks gave its room leaves it given: the part files in "new/", the
+// journal's part files and the spare file in the hidden folder, the claim database's room in
+// EDI_DATA_060. The next run clears them all before it asks for its own, and hands its set over.
+TEST_F(HandOverFixture, TheRoomAKilledRunWasGivenIsClearedByTheNextRun) {
+    QMap<QString, qint64> fileBytes;
+    QString cause;
+    {
+        Db db(database);
+        ASSERT_TRUE(SamFileSet::SetSizes(db.db(), dictionary, fileBytes, &cause))
+            << cause.toStdString();
+    }
+    const Snapshot expected = newSet();
+    const QString input = folderWithEarlierSet(QStringLiteral("killed"));
+    const QString data = dir.filePath(QStringLiteral("EDI_DATA_060"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QStringList dataBefore = namesIn(data);
+    const QString staging = QDir(input).filePath(QString::fromLatin1(SamFileSet::kStagingFolder));
+    {
+        SamFileSet::HandOver killed;
+        ASSERT_TRUE(killed.Take(input, data, &cause)) << cause.toStdString();
+        HookScope hook([](const QString& step) {
+            return step == QLatin1String("reserved") ? Action::Abandon : Action::Run;
+        });
+        EXPECT_FALSE(killed.CheckRoom(fileBytes, data, 200 * 1024, &cause));
+    }
+    // The killed process is gone: its own files carry its process number.
+    const QString mine = QStringLiteral(".edi060-probe-%1-").arg(::getpid());
+    int leftovers = 0;
+    for (const QString& folder : {staging, data}) {
+        for (const QString& name : namesIn(folder)) {
+            if (!name.startsWith(mine))
+                continue;
+            ++leftovers;
+            ASSERT_TRUE(QFile::rename(QDir(folder).filePath(name),
+                                      QDir(folder).filePath(QString(name).replace(
+                                          mine, QStringLiteral(".edi060-probe-999999-")))));
+        }
+    }
+    EXPECT_EQ(leftovers, 2) << "the spare file and the claim database's room";
+    EXPECT_EQ(namesIn(staging + QStringLiteral("/new")).size(), fileBytes.size());
+
+    SamFileSet::HandOver next;
+    ASSERT_TRUE(next.Take(input, data, &cause)) << cause.toStdString();
+    EXPECT_EQ(namesIn(data), dataBefore);
+    EXPECT_EQ(namesIn(staging), QStringList{QStringLiteral("lock")});
+    ASSERT_TRUE(next.CheckRoom(fileBytes, data, 200 * 1024, &cause)) << cause.toStdString();
+    next.ReleaseDataBaseRoom();
+    ASSERT_TRUE(next.WriteSet(database, dictionary, kMedlog, {}, nullptr, &cause))
+        << cause.toStdString();
+    EXPECT_EQ(snapshot(input), expected) << describe(snapshot(input)).toStdString();
+    next.Release();
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    EXPECT_EQ(namesIn(data), dataBefore);
 }

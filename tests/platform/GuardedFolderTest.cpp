@@ -511,3 +511,119 @@ TEST(GuardedFolder, TheLayoutOfADiskIsToldByItsKind) {
     if (!small.mounted() && !fat.mounted())
         GTEST_SKIP() << "no small disk here";
 }
+
+// The room of a file asked of the disk itself: on a tmpfs (fallocate) and on a FAT disk through
+// fusefat (which has none: the bytes are written as zeros), the disk takes the reservation's
+// units from its free space at once, the file stands owner-only at its size, and writing into it
+// afterwards (WriteFile into the reserved part) takes nothing more: the bytes are the ones
+// written, cut to their length, the part gone. Where the disk has less left than the room asked,
+// it refuses: a full disk told as one, naming the file, with nothing left at the name and the free
+// space as it was.
+TEST(GuardedFolder, TheRoomOfAFileIsGivenByTheDiskAndWrittenInto) {
+    enum class Disk { Tmpfs, Fat };
+    const struct {
+        const char* name;
+        Disk disk;
+        qint64 unit;
+    } disks[] = {{"tmpfs", Disk::Tmpfs, 4096}, {"FAT of 4 KiB clusters", Disk::Fat, 4096}};
+    for (const auto& d : disks) {
+        SCOPED_TRACE(d.name);
+        std::unique_ptr<SmallDisk> small;
+        std::unique_ptr<FatDisk> fat;
+        QString path;
+        if (d.disk == Disk::Tmpfs) {
+            small = std::make_unique<SmallDisk>(1024 * 1024);
+            path = small->mounted() ? small->path() : QString();
+        } else {
+            fat = std::make_unique<FatDisk>(d.unit);
+            path = fat->mounted() ? fat->path() : QString();
+        }
+        if (path.isEmpty()) {
+            std::printf("[ SKIPPED  ] row \"%s\": the disk cannot be mounted here\n", d.name);
+            continue;
+        }
+        const GuardedFolder folder = GuardedFolder::Open(path);
+        const QString part = GuardedFolder::PartName(QStringLiteral("K020.4"));
+        constexpr qint64 kRoom = 10 * 4096 + 100;
+        const qint64 before = folder.Room().freeBytes;
+        QString cause;
+        ASSERT_TRUE(folder.Reserve(part, kRoom, &cause)) << cause.toStdString();
+        const qint64 reserved = folder.Room().freeBytes;
+        EXPECT_GE(before - reserved, kRoom) << "taken from the free space at once";
+        EXPECT_GE(folder.AllocatedBytes(part), kRoom);
+        EXPECT_EQ(QFileInfo(folder.pathOf(part)).size(), kRoom);
+        if (d.disk == Disk::Tmpfs) {
+            EXPECT_EQ(modeOf(folder.pathOf(part)), 0600u);
+        }
+        quint64 device = 0;
+        quint64 reservedFile = 0;
+        ASSERT_TRUE(folder.fileIdentity(part, device, reservedFile));
+
+        // Written into: shorter than the room, the file is cut to what was written.
+        const QByteArray text = QByteArray(9 * 4096, 'k') + "\r\n";
+        ASSERT_TRUE(folder.WriteFile(QStringLiteral("K020.4"), text, &cause, true))
+            << cause.toStdString();
+        quint64 writtenFile = 0;
+        ASSERT_TRUE(folder.fileIdentity(QStringLiteral("K020.4"), device, writtenFile));
+        if (d.disk == Disk::Tmpfs) {
+            EXPECT_EQ(writtenFile, reservedFile) << "the very file the disk gave its room";
+        }
+        EXPECT_EQ(bytesOf(folder.pathOf(QStringLiteral("K020.4"))), text);
+        EXPECT_FALSE(folder.has(part));
+        EXPECT_GE(folder.Room().freeBytes, reserved) << "nothing taken beyond the reservation";
+        ASSERT_TRUE(folder.RemoveFile(QStringLiteral("K020.4")));
+
+        // More than the disk has left: refused as a full disk, nothing left behind.
+        if (d.disk == Disk::Tmpfs) {
+            small->fill(8 * 4096);
+        } else {
+            fat->fill(8 * 4096);
+        }
+        const qint64 full = folder.Room().freeBytes;
+        cause.clear();
+        EXPECT_FALSE(folder.Reserve(part, kRoom, &cause));
+        EXPECT_EQ(folder.lastFailure(), FileCause::Kind::NoSpace) << cause.toStdString();
+        EXPECT_TRUE(cause.contains(folder.pathOf(part))) << cause.toStdString();
+        EXPECT_TRUE(cause.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+            << cause.toStdString();
+        EXPECT_FALSE(folder.has(part));
+        EXPECT_EQ(folder.Room().freeBytes, full);
+        // What fits is still given.
+        EXPECT_TRUE(folder.Reserve(part, 4 * 4096, &cause)) << cause.toStdString();
+    }
+}
+
+// A part file at the reserved name that is not one of the module's own files of one name is
+// never written through: a link there is replaced as itself, a file with a second name elsewhere
+// is left with its bytes, and the writer makes its part afresh.
+TEST(GuardedFolder, AReservedPartIsWrittenIntoOnlyWhenItIsTheModulesAlone) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const GuardedFolder folder = GuardedFolder::Open(dir.path());
+    const QString part = GuardedFolder::PartName(QStringLiteral("H010"));
+    const QString target = dir.filePath(QStringLiteral("elsewhere"));
+    const struct {
+        const char* name;
+        bool link; // a symbolic link, else a second (hard) name of target
+    } cases[] = {{"a link", true}, {"a second name", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("the neighbour's bytes");
+        }
+        folder.RemoveFile(part, nullptr, true);
+        ASSERT_EQ(c.link ? ::symlink(QFile::encodeName(target).constData(),
+                                     QFile::encodeName(folder.pathOf(part)).constData())
+                         : ::link(QFile::encodeName(target).constData(),
+                                  QFile::encodeName(folder.pathOf(part)).constData()),
+                  0);
+        QString cause;
+        ASSERT_TRUE(folder.WriteFile(QStringLiteral("H010"), "claim", &cause, true))
+            << cause.toStdString();
+        EXPECT_EQ(bytesOf(folder.pathOf(QStringLiteral("H010"))), QByteArray("claim"));
+        EXPECT_EQ(bytesOf(target), QByteArray("the neighbour's bytes"));
+        EXPECT_FALSE(folder.has(part));
+    }
+}
