@@ -347,3 +347,103 @@ fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
+
+# The claim-file hand-over of one month on a disk of its own (the scripts that sweep a disk's room
+# set year, month, set_names, the names of a whole set, and before_recording, the pattern of the
+# steps that refuse a run before it records; a script may define its own helpers of these names
+# after sourcing this file).
+# shellcheck disable=SC2154 # year and month are the sourcing script's
+history_rows() { # clinic
+    sqlite3 "$1/edihistory.db" \
+        "SELECT COUNT(*) FROM EDIHistory WHERE YearNum=$year AND MonthNum=$month"
+}
+claim_databases() { # home
+    find "$1/EDI_DATA_060/" -maxdepth 1 -name '[0-9]*.MDB' 2>/dev/null | wc -l
+}
+# shellcheck disable=SC2154 # set_names is the sourcing script's
+set_digest() { # folder
+    local f
+    for f in "${set_names[@]}"; do
+        [[ -f $1/$f ]] && printf '%s %s\n' "$f" "$(md5sum <"$1/$f" | cut -c1-32)"
+    done
+}
+free_bytes() { # folder
+    sync -f "$1"
+    echo $(($(stat -f -c '%a * %S' "$1")))
+}
+
+# One run: refused before recording (outcome=refused, told=its cause) with nothing recorded and
+# the earlier set as it was, or a whole set with its history row and claim database
+# (outcome=handed). A history row without a whole set is a failed check (outcome=broken). The
+# run's output stays in run_log.
+# shellcheck disable=SC2154,SC2034 # before_recording and set_names are the sourcing script's; outcome, told and run_log its reading
+run_once() { # label clinic home input
+    local rows_before dbs_before set_before rc f
+    rows_before=$(history_rows "$2")
+    dbs_before=$(claim_databases "$3")
+    set_before=$(set_digest "$4")
+    run_log=$("$stage" --clinic "$2" --home "$3" --year "$year" --month "$month" --files "$4" 2>&1)
+    rc=$?
+    told=
+    if [[ $(history_rows "$2") == "$rows_before" ]]; then
+        outcome=refused
+        told=$(grep -E -- "$before_recording" <<<"$run_log")
+        ((rc != 0)) || fail "$1: exited 0 without a history row"
+        [[ -n $told ]] || fail "$1: failed without a history row, not before recording: $(tail -n 2 <<<"$run_log")"
+        [[ $(claim_databases "$3") == "$dbs_before" ]] || fail "$1: a claim database was written"
+        [[ $(set_digest "$4") == "$set_before" ]] || fail "$1: the earlier set changed"
+    else
+        outcome=handed
+        local failed_before=$failures
+        ((rc == 0)) || fail "$1: recorded, then failed (exit $rc): $(tail -n 2 <<<"$run_log")"
+        [[ $(history_rows "$2") == $((rows_before + 1)) ]] || fail "$1: more than one history row"
+        [[ $(claim_databases "$3") == $((dbs_before + 1)) ]] || fail "$1: no claim database"
+        for f in "${set_names[@]}"; do
+            [[ -f $4/$f ]] || fail "$1: $f missing after the run"
+        done
+        [[ -e $4/.edi060-handover ]] && fail "$1: the hidden folder stays"
+        ((failures == failed_before)) || outcome=broken
+    fi
+}
+
+# A file of count pairs of blocks, a block of bytes and a block of zeros, made by doubling.
+make_pattern() { # file block pairs
+    local pairs=1
+    { head -c "$2" /dev/zero | tr '\0' 'x' && head -c "$2" /dev/zero; } >"$1"
+    while ((pairs * 2 <= $3)); do
+        cat "$1" "$1" >"$1.next" && mv "$1.next" "$1"
+        pairs=$((pairs * 2))
+    done
+}
+
+# Fills the disk of folder with the filler: the pattern written until the disk is full.
+fill_with_pattern() { # folder pattern
+    rm -f "$1/.filler"
+    while cat "$2" >>"$1/.filler" 2>/dev/null; do :; done
+    sync -f "$1"
+}
+
+# Digs holes out of the filler until the disk has exactly free bytes left: each round digs the
+# zero blocks of as many pairs as blocks are still missing (each hole frees a block; splitting the
+# filler takes back a few for its own map). Past the mark, a dug hole is written again. Set dug
+# and refilled to 0 for each new filler.
+dug=0 refilled=0
+dig_to() { # folder block free
+    local now missing
+    for _ in $(seq 1 200); do
+        now=$(free_bytes "$1")
+        ((now == $3)) && return 0
+        if ((now < $3)); then
+            missing=$((($3 - now) / $2))
+            fallocate --dig-holes --offset $((dug * 2 * $2)) --length $((missing * 2 * $2)) \
+                "$1/.filler" || return 1
+            dug=$((dug + missing))
+        else
+            dd if=/dev/zero bs="$2" count=1 status=none | tr '\0' 'y' |
+                dd of="$1/.filler" bs="$2" seek=$((2 * refilled + 1)) count=1 conv=notrunc \
+                    status=none || return 1
+            refilled=$((refilled + 1))
+        fi
+    done
+    return 1
+}

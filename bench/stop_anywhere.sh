@@ -222,6 +222,9 @@ stage_faults.sh|faults|process 1|TERM|script|stand-in
 stage_faults.sh|kills|process 1|INT|group|slow
 # The timing of a locked database.
 locked-wait.sh||process 1|TERM|script|stand-in
+# The disk kinds: an XFS image and a btrfs pool, each right after it is mounted.
+stage_disk_kinds.sh|xfs_500|mount 1|INT|group|stand-in|mkfs.xfs
+stage_disk_kinds.sh|btrfs_500|mount 1|TERM|script|stand-in|mkfs.btrfs
 ROWS
 
 # A pattern that names no script's rows would pass without a check.
