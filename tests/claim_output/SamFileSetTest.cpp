@@ -87,6 +87,14 @@ protected:
         return SamFileSet::WriteSet(database, dictionary, folder, medlog, {}, failed, cause);
     }
 
+    // The bytes of each file of this claim's set, as SamFileSet::SetSizes gives them.
+    void setSizes(QMap<QString, qint64>& fileBytes) const {
+        QString why;
+        Db db(database);
+        ASSERT_TRUE(SamFileSet::SetSizes(db.db(), dictionary, fileBytes, &why))
+            << why.toStdString();
+    }
+
     // The six files of this claim as a clean hand-over writes them.
     Snapshot newSet() {
         const QString folder = dir.filePath("reference");
@@ -812,12 +820,7 @@ TEST_F(HandOverFixture, TheSetsSizeIsKnownBeforeItIsWrittenAndTheRoomIsAskedFor)
     // File by file, as the room is counted in the disk's units: each claim file's figure is its
     // size to the byte, and the figures make up the set's.
     QMap<QString, qint64> fileBytes;
-    {
-        QString why;
-        Db db(database);
-        ASSERT_TRUE(SamFileSet::SetSizes(db.db(), dictionary, fileBytes, &why))
-            << why.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(setSizes(fileBytes));
     qint64 sum = 0;
     for (const qint64 b : std::as_const(fileBytes))
         sum += b;
@@ -1151,12 +1154,8 @@ TEST_F(HandOverFixture, TheRoomOfAFatDiskIsCountedInWholeClusters) {
     if (!disk.mounted())
         GTEST_SKIP() << "no FAT disk can be mounted here (fusefat, mkfs.vfat, /dev/fuse)";
     QMap<QString, qint64> fileBytes;
+    ASSERT_NO_FATAL_FAILURE(setSizes(fileBytes));
     QString cause;
-    {
-        Db db(database);
-        ASSERT_TRUE(SamFileSet::SetSizes(db.db(), dictionary, fileBytes, &cause))
-            << cause.toStdString();
-    }
     for (const qint64 bytes : std::as_const(fileBytes))
         ASSERT_LT(bytes, kCluster) << "a set of small files";
     const Snapshot expected = newSet();
@@ -1196,12 +1195,8 @@ TEST_F(HandOverFixture, TheRoomOfAFatDiskIsCountedInWholeClusters) {
 TEST_F(HandOverFixture, TheFreeEntriesOfADiskAreCountedForWhatStandsAtOnce) {
     using Shortage = SamFileSet::HandOver::Shortage;
     QMap<QString, qint64> fileBytes;
+    ASSERT_NO_FATAL_FAILURE(setSizes(fileBytes));
     QString cause;
-    {
-        Db db(database);
-        ASSERT_TRUE(SamFileSet::SetSizes(db.db(), dictionary, fileBytes, &cause))
-            << cause.toStdString();
-    }
     const Snapshot expected = newSet();
     enum class Where { Input, Data, DataToMake, OneDisk };
     const struct {
@@ -1348,12 +1343,8 @@ QStringList namesIn(const QString& folder) {
 // the set is the one a plain hand-over writes.
 TEST_F(HandOverFixture, TheSetIsWrittenIntoTheRoomTheDiskGaveBeforeRecording) {
     QMap<QString, qint64> fileBytes;
+    ASSERT_NO_FATAL_FAILURE(setSizes(fileBytes));
     QString cause;
-    {
-        Db db(database);
-        ASSERT_TRUE(SamFileSet::SetSizes(db.db(), dictionary, fileBytes, &cause))
-            << cause.toStdString();
-    }
     const Snapshot expected = newSet();
     const QString input = folderWithEarlierSet(QStringLiteral("given"));
     const QString data = dir.filePath(QStringLiteral("EDI_DATA_060"));
@@ -1416,12 +1407,8 @@ TEST_F(HandOverFixture, TheSetIsWrittenIntoTheRoomTheDiskGaveBeforeRecording) {
 TEST_F(HandOverFixture, ADiskThatWillNotGiveTheRoomRefusesBeforeRecordingAndKeepsNothing) {
     using Shortage = SamFileSet::HandOver::Shortage;
     QMap<QString, qint64> fileBytes;
+    ASSERT_NO_FATAL_FAILURE(setSizes(fileBytes));
     QString cause;
-    {
-        Db db(database);
-        ASSERT_TRUE(SamFileSet::SetSizes(db.db(), dictionary, fileBytes, &cause))
-            << cause.toStdString();
-    }
     SmallDisk otherDisk(4 * 1024 * 1024);
     const struct {
         const char* step; // the reservation the disk refuses; "" for none, the clerk stops
@@ -1504,12 +1491,8 @@ TEST_F(HandOverFixture, ADiskThatWillNotGiveTheRoomRefusesBeforeRecordingAndKeep
 // EDI_DATA_060. The next run clears them all before it asks for its own, and hands its set over.
 TEST_F(HandOverFixture, TheRoomAKilledRunWasGivenIsClearedByTheNextRun) {
     QMap<QString, qint64> fileBytes;
+    ASSERT_NO_FATAL_FAILURE(setSizes(fileBytes));
     QString cause;
-    {
-        Db db(database);
-        ASSERT_TRUE(SamFileSet::SetSizes(db.db(), dictionary, fileBytes, &cause))
-            << cause.toStdString();
-    }
     const Snapshot expected = newSet();
     const QString input = folderWithEarlierSet(QStringLiteral("killed"));
     const QString data = dir.filePath(QStringLiteral("EDI_DATA_060"));

@@ -6,6 +6,7 @@
 #include "claim_build/ClaimWorkLock.h"
 #include "claim_output/SamFileSet.h"
 #include "claim_output/clsEDICheongGu060.h"
+#include "support/PlantedObjects.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
@@ -18,12 +19,6 @@ using namespace wizardtest;
 namespace {
 
 const QString kRunTitle = QStringLiteral("보험 청구 작업");
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 QByteArray readFile(const QString& path) {
     QFile f(path);
@@ -60,7 +55,7 @@ private:
 // made; the build then takes the lock and runs, and the line is the build's again.
 TEST_F(LockFiles, TheSecondLookKeepsTheWindowDrawnAndSaysWhatItWaitsFor) {
     frmEDIWork060& w = open();
-    writeFile(claimLock(), QByteArray());
+    ASSERT_TRUE(planted::writeBytes(claimLock(), QByteArray()));
     ClaimWorkLock::UnfinishedLookMs() = 600;
     auto* frame = w.findChild<QWidget*>(QStringLiteral("fraProgress"));
     auto* line = w.findChild<QLabel*>(QStringLiteral("lblProgress"));
@@ -94,8 +89,8 @@ TEST_F(LockFiles, BothLockFilesOfAKilledRunAreToldInOneMessage) {
                              ClaimWorkLock::ThisMachineId() + '\n' + earlierBoot + '\n';
     const QString first = claimLock();
     const QString second = handOverLock();
-    writeFile(first, lines);
-    writeFile(second, lines);
+    ASSERT_TRUE(planted::writeBytes(first, lines));
+    ASSERT_TRUE(planted::writeBytes(second, lines));
     ClaimWorkLock::TestNativeLock() = [](int) { return ENOLCK; };
 
     settings(0, 0, QStringLiteral("2005"), QStringLiteral("3"));
