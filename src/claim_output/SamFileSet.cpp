@@ -1090,7 +1090,7 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
         // margin covered the rewrites; twice holds however many pages are rewritten). The claim
         // files need no more there: written once into room given by fallocate, btrfs writes them
         // in place.
-        const qint64 bytes = dataNeed.bytes * (data.DiskKind() == QLatin1String("btrfs") ? 2 : 1);
+        const qint64 bytes = dataNeed.bytes + dataRoom.rewrites(dataNeed.bytes);
         m->dataReserve = GuardedFolder::ProbeName();
         m->data = std::move(data);
         if (!grant(m->data, m->dataReserve, bytes, dataGranting, dataBase))

@@ -1019,6 +1019,12 @@ qint64 GuardedFolder::DiskRoom::storedApart(qint64 bytes, int files) const {
     return stored(bytes) + std::max(files - 1, 0) * (1 + levels) * u;
 }
 
+qint64 GuardedFolder::DiskRoom::rewrites(qint64 bytes) const {
+    // Twice over on btrfs: the stamping can need the file, its journal and every stamped page
+    // again at once.
+    return layout == Layout::Btrfs ? std::max<qint64>(bytes, 0) : 0;
+}
+
 qint64 GuardedFolder::DiskRoom::folder(const QStringList& names, bool made) const {
     const qint64 u = std::max<qint64>(unit, 1);
     qint64 bytes = 0;

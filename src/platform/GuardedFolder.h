@@ -213,6 +213,11 @@ public:
         qint64 folder(const QStringList& names, bool made) const;
         // The blocks that map a file of units data units lying one by one.
         qint64 mappingUnits(qint64 units) const;
+        // The room a database of bytes needs there beyond its own while its pages are rewritten
+        // in place: none where a page is written over where it stands; on a copy-on-write disk
+        // (btrfs) a rewritten page takes new room while the one it replaces is kept until the
+        // file system commits.
+        qint64 rewrites(qint64 bytes) const;
     };
     DiskRoom Room() const;
     // The account that owns what stands at name (its login name, or its number when the system
