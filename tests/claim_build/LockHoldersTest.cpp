@@ -16,15 +16,18 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -1806,4 +1809,115 @@ TEST(LockHolders, AMakerHeldUpOnADiskWithoutHardLinksNeverWritesOverATakersLines
         EXPECT_EQ(namesIn(disk.path()), QStringList());
     }
     ClaimWorkLock::UnfinishedLookMs() = look;
+}
+
+namespace {
+
+// The machine id of each thread of a test whose threads play computers of their own.
+thread_local QByteArray tMachine;
+
+class MachineIdPerThread {
+public:
+    explicit MachineIdPerThread(const QByteArray& thisThreads) {
+        tMachine = thisThreads;
+        ClaimWorkLock::TestMachineId() = [] { return tMachine; };
+    }
+    ~MachineIdPerThread() { ClaimWorkLock::TestMachineId() = nullptr; }
+    MachineIdPerThread(const MachineIdPerThread&) = delete;
+    MachineIdPerThread& operator=(const MachineIdPerThread&) = delete;
+};
+
+} // namespace
+
+// A disk without hard links (a FAT disk) shared by two computers: the maker makes the lock file at
+// its name and the other computer finds it there without lines at once; the maker is held up after
+// making it (less than half the second look, so that its last look passes) and again between that
+// last look and writing its lines. The other computer gives the file its second look three seconds
+// after it found it. Where the native locks do not pass between the computers, both hold the lock
+// exactly when the maker's lines come after that second look: 2.7 s after the other computer
+// found the file one holds it, 3.3 s both do (the window the README states). Where the native
+// locks fail, the other computer leaves a file still without lines for the technician: one holder
+// either way.
+TEST(LockHolders, OnADiskWithoutHardLinksBothHoldOnlyWhenTheMakersLinesComeAfterTheSecondLook) {
+    FatDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no FAT disk can be mounted here";
+    using Step = ClaimWorkLock::Step;
+    using Outcome = ClaimWorkLock::Outcome;
+    ASSERT_EQ(ClaimWorkLock::UnfinishedLookMs(), 3000) << "the second look the README states";
+    const struct {
+        const char* name;
+        int nativeLocks; // what every native lock answers: 0 granted (they do not pass), ENOLCK
+        int afterMakingMs;
+        int beforeWritingMs;
+        Outcome other; // what the other computer comes to
+    } cases[] = {
+        {"native locks that do not pass, lines at 2.7 s", 0, 1400, 1300, Outcome::OtherComputer},
+        {"native locks that do not pass, lines at 3.3 s", 0, 1400, 1900, Outcome::Taken},
+        {"native locks that fail, lines at 2.7 s", ENOLCK, 1400, 1300, Outcome::OtherComputer},
+        {"native locks that fail, lines at 3.3 s", ENOLCK, 1400, 1900, Outcome::LeftBehind},
+    };
+    const QString name = QStringLiteral("EDITEMP.LCK");
+    const QString lockFile = disk.file(name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GuardedFolder folder = GuardedFolder::Open(disk.path());
+        ASSERT_TRUE(folder.isOpen());
+        const NativeLocksAnswer answer(c.nativeLocks);
+        const MachineIdPerThread maker(kThisMachine);
+        const std::thread::id makerThread = std::this_thread::get_id();
+        HeldLockFile first;
+        HeldLockFile second;
+        ClaimWorkLock::Taking secondTook;
+        std::thread otherComputer;
+        std::promise<void> found;
+        bool foundTold = false; // by the other computer's thread alone
+        bool made = false;
+        bool held = false;
+        const auto tellFound = [&] {
+            if (!foundTold) {
+                foundTold = true;
+                found.set_value();
+            }
+        };
+        HookFor hook([&](Step step) {
+            if (std::this_thread::get_id() != makerThread) {
+                if (step == Step::Unfinished)
+                    tellFound();
+                return;
+            }
+            // Made at the lock's name (a probe's file comes first, at a name of its own).
+            if (step == Step::Made && !made && QFileInfo::exists(lockFile)) {
+                made = true;
+                otherComputer = std::thread([&] {
+                    tMachine = kOtherMachine;
+                    secondTook = ClaimWorkLock::TakeLockFile(second, folder, name);
+                    tellFound();
+                });
+                found.get_future().wait();
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMakingMs));
+            } else if (step == Step::Writing && made && !held) {
+                held = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.beforeWritingMs));
+            }
+        });
+        const ClaimWorkLock::Taking firstTook = ClaimWorkLock::TakeLockFile(first, folder, name);
+        if (otherComputer.joinable())
+            otherComputer.join();
+        ASSERT_TRUE(made && held) << "the maker made the file at the lock's name and wrote it";
+        EXPECT_EQ(firstTook.outcome, Outcome::Taken) << firstTook.strCause.toStdString();
+        EXPECT_EQ(secondTook.outcome, c.other) << secondTook.strCause.toStdString();
+        EXPECT_EQ(first.isLocked(), firstTook.outcome == Outcome::Taken);
+        EXPECT_EQ(second.isLocked(), secondTook.outcome == Outcome::Taken);
+        if (c.other == Outcome::LeftBehind) {
+            EXPECT_EQ(secondTook.strCause.count(lockFile), 1) << secondTook.strCause.toStdString();
+        }
+        // The maker's lines stand: written last, or before the other computer's second look.
+        ClaimWorkLock::Holder holder;
+        ASSERT_TRUE(ClaimWorkLock::ReadHolder(readFile(lockFile), holder));
+        EXPECT_EQ(holder.machineId, kThisMachine);
+        first.Unlock();
+        second.Unlock();
+        EXPECT_EQ(namesIn(disk.path()), QStringList());
+    }
 }
