@@ -1834,10 +1834,10 @@ public:
 // making it (less than half the second look, so that its last look passes) and again between that
 // last look and writing its lines. The other computer gives the file its second look three seconds
 // after it found it. Where the native locks do not pass between the computers, both hold the lock
-// exactly when the maker's lines come after that second look: 2.7 s after the other computer
-// found the file one holds it, 3.3 s both do (the window the README states). Where the native
-// locks fail, the other computer leaves a file still without lines for the technician: one holder
-// either way.
+// exactly when the maker's lines come after that second look, however the hold-up falls before
+// and after the last look: 2.7 s after the other computer found the file one holds it, 3.3 s both
+// do (the window the README states). Where the native locks fail, the other computer leaves a
+// file still without lines for the technician: one holder either way.
 TEST(LockHolders, OnADiskWithoutHardLinksBothHoldOnlyWhenTheMakersLinesComeAfterTheSecondLook) {
     FatDisk disk;
     if (!disk.mounted())
@@ -1854,6 +1854,10 @@ TEST(LockHolders, OnADiskWithoutHardLinksBothHoldOnlyWhenTheMakersLinesComeAfter
     } cases[] = {
         {"native locks that do not pass, lines at 2.7 s", 0, 1400, 1300, Outcome::OtherComputer},
         {"native locks that do not pass, lines at 3.3 s", 0, 1400, 1900, Outcome::Taken},
+        {"native locks that do not pass, held up only after the last look, lines at 2.7 s", 0, 0,
+         2700, Outcome::OtherComputer},
+        {"native locks that do not pass, held up only after the last look, lines at 3.3 s", 0, 0,
+         3300, Outcome::Taken},
         {"native locks that fail, lines at 2.7 s", ENOLCK, 1400, 1300, Outcome::OtherComputer},
         {"native locks that fail, lines at 3.3 s", ENOLCK, 1400, 1900, Outcome::LeftBehind},
     };
