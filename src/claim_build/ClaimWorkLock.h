@@ -102,12 +102,13 @@ public:
     // name in one step that refuses a name already taken (a hard link, or a rename that does not
     // replace). Another computer that does not see this one's native locks (a share mounted
     // without them) therefore never finds the file empty: it reads whose it is. A disk that offers
-    // neither step (a FAT disk) gets the file made at the name itself, and a maker held up for
-    // more than half the second look before it writes its lines judges the file again as one it
-    // found; between computers whose native locks do not pass, a maker held up for longer than
-    // the second look between that last look and writing its lines, or two takers of one file
-    // without lines at the same moment, both hold the lock: nothing but a native lock could tell
-    // them apart.
+    // neither step (a FAT disk) gets the file made at the name itself, and a maker whose last
+    // look before it writes its lines comes more than half the second look after it made the
+    // file judges the file again as one it found; between computers whose native locks do not
+    // pass, a maker whose lines come more than the second look after another computer found its
+    // file without them (held up for more than the second look since it made the file, more than
+    // half of it after that last look), or two takers of one file without lines at the same
+    // moment, both hold the lock: nothing but a native lock could tell them apart.
     //
     // On this computer the file's native lock (flock) is the truth of who holds the lock: a live
     // holder keeps it until it has removed the file again. A lock file whose native lock a taker
