@@ -234,6 +234,24 @@ public:
                m_told == ClaimWorkLock::BusyMessage(which, m_folder, lockFile) &&
                m_told.count(lockFile) == 1;
     }
+    // Told, on a disk whose native locks fail, that the lock file was left and is left for the
+    // technician, its path named once: not that someone is at work, nor that it cannot be made.
+    bool ToldLeftBehindAt(const QString& lockFile) const {
+        const QString heading =
+            m_which == Which::ClaimWork
+                ? QStringLiteral(
+                      "보험 청구 작업의 잠금 파일(EDITEMP.LCK)이 남아 있어 작업을 시작할 "
+                      "수 없습니다.")
+                : QStringLiteral("청구 파일을 넘기는 작업의 잠금 파일이 남아 있습니다.");
+        return m_told.startsWith(heading) &&
+               m_told.contains(QStringLiteral("파일 잠금을 지원하지 않아")) &&
+               m_told.contains(
+                   QStringLiteral("병원 전산 담당자가 잠금 파일을 지운 뒤에 다시 진행하십시오")) &&
+               m_told.count(lockFile) == 1 && !m_told.contains(QStringLiteral("진행 중")) &&
+               !m_told.contains(QStringLiteral("넘기는 중")) &&
+               !m_told.contains(QStringLiteral("만들 수 없")) &&
+               (!m_claimWork || !m_claimWork->HeldElsewhere());
+    }
     const QString& Told() const { return m_told; }
     void Release() {
         m_claimWork.reset();
@@ -1032,12 +1050,7 @@ TEST(LockHolders, OnADiskWhoseNativeLocksFailALockWithoutALiveHolderIsLeftForThe
                 if (told == LocklessTold::Busy) {
                     EXPECT_TRUE(taker.ToldBusyAt(lockFile)) << taker.Told().toStdString();
                 } else if (told == LocklessTold::Technician) {
-                    EXPECT_TRUE(taker.Told().contains(QStringLiteral("파일 잠금을 지원하지 않아")))
-                        << taker.Told().toStdString();
-                    EXPECT_TRUE(taker.Told().contains(QStringLiteral(
-                        "병원 전산 담당자가 잠금 파일을 지운 뒤에 다시 진행하십시오")))
-                        << taker.Told().toStdString();
-                    EXPECT_EQ(taker.Told().count(lockFile), 1) << taker.Told().toStdString();
+                    EXPECT_TRUE(taker.ToldLeftBehindAt(lockFile)) << taker.Told().toStdString();
                 }
             };
             check(first, firstTook, c.firstTold);
@@ -1146,25 +1159,10 @@ TEST(LockHolders, OnADiskWhoseNativeLocksFailANumberAnotherProcessTookHoldsNothi
             Taker taker(which, dir.path());
             EXPECT_FALSE(taker.Take());
             EXPECT_FALSE(taker.Holds());
-            const QString told = taker.Told();
             if (c.held) {
-                EXPECT_TRUE(taker.ToldBusyAt(lockFile)) << told.toStdString();
+                EXPECT_TRUE(taker.ToldBusyAt(lockFile)) << taker.Told().toStdString();
             } else {
-                EXPECT_FALSE(told.contains(QStringLiteral("진행 중"))) << told.toStdString();
-                EXPECT_FALSE(told.contains(QStringLiteral("넘기는 중"))) << told.toStdString();
-                EXPECT_TRUE(told.startsWith(which == Which::ClaimWork
-                                                ? QStringLiteral("보험 청구 작업의 잠금 "
-                                                                 "파일(EDITEMP.LCK)이 남아 있어 "
-                                                                 "작업을 시작할 수 없습니다.")
-                                                : QStringLiteral("청구 파일을 넘기는 작업의 잠금 "
-                                                                 "파일이 남아 있습니다.")))
-                    << told.toStdString();
-                EXPECT_TRUE(told.contains(QStringLiteral("파일 잠금을 지원하지 않아")))
-                    << told.toStdString();
-                EXPECT_TRUE(told.contains(
-                    QStringLiteral("병원 전산 담당자가 잠금 파일을 지운 뒤에 다시 진행하십시오")))
-                    << told.toStdString();
-                EXPECT_EQ(told.count(lockFile), 1) << told.toStdString();
+                EXPECT_TRUE(taker.ToldLeftBehindAt(lockFile)) << taker.Told().toStdString();
             }
             // The lock stays as it stood, and the taking left nothing beside it.
             EXPECT_EQ(readFile(lockFile), before);
@@ -1497,23 +1495,10 @@ TEST(LockHolders, ALockOfAnEarlierBootHasNoHolder) {
                 EXPECT_TRUE(taker.ToldBusyAt(lockFile)) << taker.Told().toStdString();
                 EXPECT_EQ(readFile(lockFile), before);
                 break;
-            case BootTold::LeftBehind: {
-                const QString told = taker.Told();
-                EXPECT_FALSE(taker.ToldBusy());
-                EXPECT_TRUE(told.contains(which == Which::ClaimWork
-                                              ? QStringLiteral("잠금 파일(EDITEMP.LCK)이 남아 "
-                                                               "있어 작업을 시작할 수 없습니다")
-                                              : QStringLiteral("청구 파일을 넘기는 작업의 잠금 "
-                                                               "파일이 남아 있습니다")))
-                    << told.toStdString();
-                EXPECT_FALSE(told.contains(QStringLiteral("만들 수 없"))) << told.toStdString();
-                EXPECT_TRUE(told.contains(
-                    QStringLiteral("병원 전산 담당자가 잠금 파일을 지운 뒤에 다시 진행하십시오")))
-                    << told.toStdString();
-                EXPECT_EQ(told.count(lockFile), 1) << told.toStdString();
+            case BootTold::LeftBehind:
+                EXPECT_TRUE(taker.ToldLeftBehindAt(lockFile)) << taker.Told().toStdString();
                 EXPECT_EQ(readFile(lockFile), before) << "the lock stays as it stood";
                 break;
-            }
             }
         }
     }
