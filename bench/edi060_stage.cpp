@@ -357,7 +357,8 @@ int main(int argc, char** argv) {
                                                       QDir(parser.value(filesOpt)).absolutePath())
                                                 : QString())
                             .join(QLatin1Char(' ')));
-        std::fprintf(stderr, "edi060-stage: %s\n", qPrintable(ClaimWorkLock::BusyMessage()));
+        std::fprintf(stderr, "edi060-stage: %s\n",
+                     qPrintable(lock.RefusalMessage().join(QLatin1Char(' '))));
         return 3;
     }
     SamFileSet::HandOver handOver;

@@ -4,6 +4,7 @@
 #include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
 #include "platform/LocalProcess.h"
+#include "platform/SystemIds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,7 +12,6 @@
 #include <QSysInfo>
 #include <QThread>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -122,23 +122,6 @@ QString olderVersionsLeftover(const QString& path) {
         .arg(technicianRemoves(), path);
 }
 
-// An id as systemd's and D-Bus's files and the kernel's boot id hold it: the id alone, its white
-// space dropped; empty when the file is missing or holds no id (systemd writes "uninitialized"
-// until the first boot has set it up).
-QByteArray idIn(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray id = file.read(128).trimmed();
-    if (id.size() != 32 && id.size() != 36)
-        return {};
-    for (const char c : id) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)) && c != '-')
-            return {};
-    }
-    return id;
-}
-
 thread_local ClaimWorkLock::Waiter t_waiter;
 
 // The wait before the second look at the lock file at path: the window's, else a sleep.
@@ -161,6 +144,13 @@ ClaimWorkLock::Taking takingOf(ClaimWorkLock::Outcome outcome, const QString& ca
     ClaimWorkLock::Taking taking;
     taking.outcome = outcome;
     taking.strCause = cause;
+    return taking;
+}
+
+// Someone at work on a disk whose native locks fail, by the lock file at path.
+ClaimWorkLock::Taking heldByNamed(const QString& path) {
+    ClaimWorkLock::Taking taking = takingOf(ClaimWorkLock::Outcome::HeldHere);
+    taking.strLockFile = path;
     return taking;
 }
 
@@ -203,6 +193,7 @@ ClaimWorkLock::Taking handOn(HeldLockFile& lock, const GuardedFolder& folder, co
 ClaimWorkLock::Taking holdAsOwn(HeldLockFile& lock, const GuardedFolder& folder,
                                 const QString& name, const QByteArray& lines, Opened& file,
                                 const struct stat& st) {
+    onStep(ClaimWorkLock::Step::Writing);
     QString cause;
     if (writeOver(folder, name, file.fd, lines, &cause)) {
         onStep(ClaimWorkLock::Step::Written);
@@ -302,6 +293,7 @@ std::function<void(ClaimWorkLock::Step)>& ClaimWorkLock::TestHook() {
 bool ClaimWorkLock::TryLock() {
     m_refusal = Refusal::None;
     m_strCause.clear();
+    m_strBusyFile.clear();
     m_otherComputer = {};
     // Folders other accounts can write, or a FIFO where a database belongs, stop every run first.
     if (!ComponentHome::CheckClaimFolders(m_strFolder, &m_strCause)) {
@@ -331,6 +323,7 @@ bool ClaimWorkLock::TryLock() {
         return true;
     case Outcome::HeldHere:
         m_refusal = Refusal::Busy;
+        m_strBusyFile = taking.strLockFile;
         return false;
     case Outcome::OtherComputer:
         m_refusal = Refusal::OtherComputer;
@@ -351,7 +344,8 @@ bool ClaimWorkLock::TryLock() {
 
 bool ClaimWorkLock::ReadHolder(const QByteArray& bytes, Holder& holder) {
     // As QLockFile writes it: the process id, the program's name, the host name, the machine id
-    // and the boot id, one a line (files of older versions end after the host name).
+    // and the boot id, one a line (files of older versions end after the host name), and the
+    // module's own line after them: the process's start.
     const QList<QByteArray> lines = bytes.split('\n');
     bool ok = false;
     const qint64 pid = lines.value(0).toLongLong(&ok);
@@ -362,6 +356,8 @@ bool ClaimWorkLock::ReadHolder(const QByteArray& bytes, Holder& holder) {
     holder.strHost = QString::fromUtf8(lines.value(2));
     holder.machineId = lines.value(3);
     holder.bootId = lines.value(4);
+    const qint64 started = lines.value(5).toLongLong(&ok);
+    holder.startTicks = ok && started >= 0 ? started : -1;
     return true;
 }
 
@@ -402,6 +398,22 @@ bool ClaimWorkLock::IsEarlierBoot(const Holder& holder) {
     return !holder.bootId.isEmpty() && !boot.isEmpty() && holder.bootId != boot;
 }
 
+bool ClaimWorkLock::NamedProcessHolds(const Holder& holder, qint64 writtenAt) {
+    if (IsEarlierBoot(holder) || LocalProcess::Gone(holder.pid))
+        return false;
+    if (holder.startTicks >= 0) {
+        // Within one boot no two processes under one number start at the same tick.
+        const qint64 started = LocalProcess::StartTicks(holder.pid);
+        return started < 0 || started == holder.startTicks;
+    }
+    // An older version's lock: its writer started before it wrote the file, and ran the program
+    // the file names.
+    const qint64 startedAt = LocalProcess::StartedAt(holder.pid);
+    if (startedAt >= 0 && startedAt > writtenAt)
+        return false;
+    return LocalProcess::RunsProgram(holder.pid, holder.strApp);
+}
+
 std::function<int(int)>& ClaimWorkLock::TestSync() {
     static std::function<int(int)> sync;
     return sync;
@@ -436,8 +448,7 @@ bool ClaimWorkLock::LeftBehindAt(const QString& strPath, QString* strCause) {
         cause = olderVersionsLeftover(strPath);
     } else if (named && !IsThisComputer(holder)) {
         return false;
-    } else if (native == Native::Held ||
-               (named && !IsEarlierBoot(holder) && !LocalProcess::Gone(holder.pid))) {
+    } else if (native == Native::Held || (named && NamedProcessHolds(holder, st.st_mtime))) {
         return false;
     } else {
         cause = locklessLeftover(strPath);
@@ -464,8 +475,7 @@ std::function<QByteArray()>& ClaimWorkLock::TestMachineId() {
 
 ClaimWorkLock::IdFiles& ClaimWorkLock::TestIdFiles() {
     static IdFiles files{QStringLiteral("/etc/machine-id"),
-                         QStringLiteral("/var/lib/dbus/machine-id"),
-                         QStringLiteral("/proc/sys/kernel/random/boot_id")};
+                         QStringLiteral("/var/lib/dbus/machine-id")};
     return files;
 }
 
@@ -474,23 +484,24 @@ QByteArray ClaimWorkLock::ThisMachineId() {
         return machineId();
     // systemd's own first: the file a technician gives a cloned computer anew. Qt's
     // QSysInfo::machineUniqueId reads D-Bus's copy first, which a clone keeps.
-    const QByteArray id = idIn(TestIdFiles().strMachineId);
+    const QByteArray id = SystemIds::InFile(TestIdFiles().strMachineId);
     return id.isEmpty() ? DBusMachineId() : id;
 }
 
 QByteArray ClaimWorkLock::DBusMachineId() {
-    return idIn(TestIdFiles().strDBusMachineId);
+    return SystemIds::InFile(TestIdFiles().strDBusMachineId);
 }
 
 QByteArray ClaimWorkLock::ThisBootId() {
-    return idIn(TestIdFiles().strBootId);
+    return SystemIds::ThisBoot();
 }
 
 QByteArray ClaimWorkLock::OwnLines() {
-    return QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
-           QCoreApplication::applicationName().toUtf8() + '\n' +
+    const qint64 pid = QCoreApplication::applicationPid();
+    const qint64 started = LocalProcess::StartTicks(pid);
+    return QByteArray::number(pid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n' +
            QSysInfo::machineHostName().toUtf8() + '\n' + ThisMachineId() + '\n' + ThisBootId() +
-           '\n';
+           '\n' + (started >= 0 ? QByteArray::number(started) : QByteArray()) + '\n';
 }
 
 QString ClaimWorkLock::RemovalLockName(const QString& strName) {
@@ -514,6 +525,8 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
     std::optional<Opened> unnamed;
     dev_t unnamedDevice = 0;
     ino_t unnamedInode = 0;
+    // Whether the disk's native locks were found to fail.
+    bool lockless = false;
     for (int look = 0; look < kLooks; ++look) {
         const GuardedFolder::Kind kind = folder.kindOf(strName);
         // The lock file is opened, read and written: none of that may happen to a stranger's
@@ -572,6 +585,7 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
             return takingOf(Outcome::CannotMake, folder.strangerAt(strName));
         onStep(make ? Step::Made : Step::Opened);
         const Native native = takeNative(file.fd);
+        lockless = lockless || native == Native::NoLocks;
         if (make && native == Native::Busy)
             continue; // a taker took it over before its maker locked it
         if (!make) {
@@ -606,11 +620,13 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
                 continue;
             }
             if (native == Native::NoLocks) {
-                // Without native locks the named process's life is all there is to go by (a
-                // process of an earlier boot is gone whatever lives under its number now), and
-                // two takers of a lock without a live holder could not tell each other apart.
-                if (named && !IsEarlierBoot(holder) && !LocalProcess::Gone(holder.pid))
-                    return takingOf(Outcome::HeldHere);
+                // Without native locks the named process is all there is to go by (a process of
+                // an earlier boot, or one that took the number later, holds nothing), and two
+                // takers of a lock without a live holder could not tell each other apart. The
+                // clerk told of someone at work is given the path, which the technician needs
+                // should that judgement ever be wrong.
+                if (named && NamedProcessHolds(holder, st.st_mtime))
+                    return heldByNamed(folder.pathOf(strName));
                 return takingOf(Outcome::LeftBehind, locklessLeftover(folder.pathOf(strName)));
             }
             onStep(Step::Judged);
@@ -645,7 +661,7 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
         return holdAsOwn(lock, folder, strName, lines, file, st);
     }
     // Still changing hands after every look: someone is at work.
-    return takingOf(Outcome::HeldHere);
+    return lockless ? heldByNamed(folder.pathOf(strName)) : takingOf(Outcome::HeldHere);
 }
 
 void ClaimWorkLock::Unlock() {
@@ -689,7 +705,7 @@ QStringList ClaimWorkLock::RefusalMessage() const {
     switch (m_refusal) {
     case Refusal::None:
     case Refusal::Busy:
-        return {BusyMessage()};
+        return {BusyMessage(Which::ClaimWork, QString(), m_strBusyFile)};
     case Refusal::Folders:
         return {m_strCause};
     case Refusal::OtherComputer:
@@ -717,15 +733,21 @@ QStringList ClaimWorkLock::RefusalMessage(const QString& strHandOverLock) const 
     return {heading, m_strCause, other};
 }
 
-QString ClaimWorkLock::BusyMessage(Which which, const QString& strFolder) {
+QString ClaimWorkLock::BusyMessage(Which which, const QString& strFolder,
+                                   const QString& strLockFile) {
     switch (which) {
     case Which::ClaimWork:
         break;
     case Which::HandOver:
+        // The lock file lies in the input folder: its path names both.
         return QStringLiteral("다른 창 또는 다른 프로그램이 KTEDI 입력 폴더에 청구 파일을 "
                               "넘기는 중입니다. 그 작업을 마친 뒤에 다시 진행하십시오: %1")
-            .arg(strFolder);
+            .arg(strLockFile.isEmpty() ? strFolder : strLockFile);
     }
+    if (!strLockFile.isEmpty())
+        return QStringLiteral("다른 창 또는 다른 프로그램에서 보험 청구 작업이 진행 중입니다. 그 "
+                              "작업을 마친 후에 다시 진행하십시오: %1")
+            .arg(strLockFile);
     return QStringLiteral("다른 창 또는 다른 프로그램에서 보험 청구 작업이 진행 중입니다. 그 "
                           "작업을 마친 후에 다시 진행하십시오.");
 }

@@ -57,9 +57,10 @@ public:
     // Which lock a sentence is about.
     enum class Which { ClaimWork, HandOver };
     // What a clerk is told when the lock is held elsewhere; for the hand-over's lock with the EDI
-    // client's input folder strFolder.
-    static QString BusyMessage(Which which = Which::ClaimWork,
-                               const QString& strFolder = QString());
+    // client's input folder strFolder. With strLockFile (a disk whose native locks fail, where the
+    // named process's life is all that tells someone at work) the lock file's path is named.
+    static QString BusyMessage(Which which = Which::ClaimWork, const QString& strFolder = QString(),
+                               const QString& strLockFile = QString());
     // What a clerk is told when the lock file cannot be made, with the cause: one line per
     // sentence.
     static QStringList CannotMakeMessage(Which which, const QString& strCause);
@@ -90,6 +91,7 @@ public:
         QString strCause;    // FolderVanished, CannotMake, LeftBehind: in the clerk's words, with
                              // the path
         OtherComputer other; // OtherComputer
+        QString strLockFile; // HeldHere on a disk whose native locks fail: the lock file's path
     };
 
     // Takes lock, the lock file strName in folder, without waiting (lock holds none yet).
@@ -100,12 +102,13 @@ public:
     // name in one step that refuses a name already taken (a hard link, or a rename that does not
     // replace). Another computer that does not see this one's native locks (a share mounted
     // without them) therefore never finds the file empty: it reads whose it is. A disk that offers
-    // neither step (a FAT disk) gets the file made at the name itself, and a maker held up for
-    // more than half the second look before it writes its lines judges the file again as one it
-    // found; between computers whose native locks do not pass, a maker held up for longer than
-    // the second look between that last look and writing its lines, or two takers of one file
-    // without lines at the same moment, both hold the lock: nothing but a native lock could tell
-    // them apart.
+    // neither step (a FAT disk) gets the file made at the name itself, and a maker whose last
+    // look before it writes its lines comes more than half the second look after it made the
+    // file judges the file again as one it found; between computers whose native locks do not
+    // pass, a maker whose lines come more than the second look after another computer found its
+    // file without them (held up for more than the second look since it made the file, more than
+    // half of it after that last look), or two takers of one file without lines at the same
+    // moment, both hold the lock: nothing but a native lock could tell them apart.
     //
     // On this computer the file's native lock (flock) is the truth of who holds the lock: a live
     // holder keeps it until it has removed the file again. A lock file whose native lock a taker
@@ -115,20 +118,21 @@ public:
     // write goes, while its native lock is held here, and is made anew). A file that names no
     // process (empty or garbled) may be a maker's on a disk without that one step, or another
     // computer's whose lines this one does not see yet: it gets a second look some seconds later
-    // and is taken only when it is still the same unnamed file. Whoever gets a file's native lock
-    // holds it only when the file is still the one at the name. A lock that another computer made
-    // (a lock naming a machine id other than this computer's, or naming one where this computer
-    // has none; without one another host name) is told with that computer's name and never taken
-    // over. A lock of this computer from an earlier boot has no holder (its process number may
-    // live again, as someone else). On a disk whose native locks fail (a share without its lock
-    // service) a live named process of this boot still holds the lock, and that process number
-    // decides; a lock without one is never taken over: two takers could not tell each other
-    // apart; it is left for the technician, its path named (LeftBehind). So is a lock an older
-    // version wrote on a computer whose D-Bus copy of the machine id differs from
-    // /etc/machine-id (OlderVersionsLock): it may be this computer's or its clone's. A
-    // stranger's object at the name (folder, link, FIFO) is never opened, followed or removed; a
-    // folder whose files cannot be removed again, a full disk or a folder that cannot be written
-    // refuse with the cause.
+    // (UnfinishedLookMs) and is taken only when it is still the same unnamed file. Whoever gets a
+    // file's native lock holds it only when the file is still the one at the name. A lock that
+    // another computer made (a lock naming a machine id other than this computer's, or naming one
+    // where this computer has none; without one another host name) is told with that computer's
+    // name and never taken over. A lock of this computer from an earlier boot has no holder (its
+    // process number may live again, as someone else). On a disk whose native locks fail (a share
+    // without its lock service) the named process decides: the process of this boot living under
+    // that number holds the lock only when it is the one that wrote it (NamedProcessHolds), and the
+    // clerk told of it is given the lock file's path (strLockFile); a lock without such a holder is
+    // never taken over: two takers could not tell each other apart; it is left for the technician,
+    // its path named (LeftBehind). So is a lock an older version wrote on a computer whose D-Bus
+    // copy of the machine id differs from /etc/machine-id (OlderVersionsLock): it may be this
+    // computer's or its clone's. A stranger's object at the name (folder, link, FIFO) is never
+    // opened, followed or removed; a folder whose files cannot be removed again, a full disk or a
+    // folder that cannot be written refuse with the cause.
     static Taking TakeLockFile(HeldLockFile& lock, const GuardedFolder& folder,
                                const QString& strName);
 
@@ -137,13 +141,15 @@ public:
     static QString RemovalLockName(const QString& strName);
 
     // What a lock file names: the process that made it, its program, its computer's host name,
-    // machine id and boot id (each empty when the file carries none).
+    // machine id and boot id (each empty when the file carries none), and the moment the process
+    // started in clock ticks since that boot (-1 when the file carries none: an older version's).
     struct Holder {
         qint64 pid = 0;
         QString strApp;
         QString strHost;
         QByteArray machineId;
         QByteArray bootId;
+        qint64 startTicks = -1;
     };
     // The holder the bytes of a lock file name; false for a file that names no process (empty or
     // garbled).
@@ -157,6 +163,15 @@ public:
     // is gone whatever number it names. A lock naming no boot id, or on a computer that cannot
     // read its own, is not.
     static bool IsEarlierBoot(const Holder& holder);
+    // Whether the process a lock of this computer names (IsThisComputer) lives and is the one that
+    // wrote the lock file (last written at writtenAt, seconds since the epoch), so that it holds
+    // the lock where the native locks cannot tell: not of an earlier boot, alive, and the very
+    // process: the one that started at the moment the lock names, or for a lock naming none (an
+    // older version's), one that started no later than the file was written and runs the
+    // program the lock names. A number another process took after the lock was written holds
+    // nothing. Where the system does not tell a process's start or program, the number alone
+    // decides.
+    static bool NamedProcessHolds(const Holder& holder, qint64 writtenAt);
     // Whether a lock that names another machine id is one an older version of the module may
     // have made on this very computer: it names this host name and the machine id of D-Bus's
     // copy (which older versions read first) where that differs from /etc/machine-id, in a boot
@@ -169,20 +184,21 @@ public:
     static QByteArray ThisMachineId();
     // The machine id of D-Bus's copy alone; empty when it has none.
     static QByteArray DBusMachineId();
-    // This computer's boot id (/proc/sys/kernel/random/boot_id); empty when it cannot be read.
+    // This computer's boot id (SystemIds::ThisBoot); empty when it cannot be read.
     static QByteArray ThisBootId();
     // For tests: when set, what ThisMachineId gives.
     static std::function<QByteArray()>& TestMachineId();
-    // For tests: the files the machine id is read from, systemd's first and D-Bus's copy, and
-    // the boot id's.
+    // For tests: the files the machine id is read from, systemd's first and D-Bus's copy (the
+    // boot id's is SystemIds::BootIdFile).
     struct IdFiles {
         QString strMachineId;
         QString strDBusMachineId;
-        QString strBootId;
     };
     static IdFiles& TestIdFiles();
     // The lines a lock file of this process carries, as QLockFile writes them: the process id,
-    // the program's name, the host name, the machine id and the boot id.
+    // the program's name, the host name, the machine id and the boot id; and after them the
+    // moment the process started, in clock ticks since the boot (a line QLockFile and older
+    // versions do not write and do not read).
     static QByteArray OwnLines();
     // What the clerk is told of another computer's lock, for either lock: one line per sentence.
     static QStringList OtherComputerMessage(Which which, const OtherComputer& other);
@@ -198,8 +214,20 @@ public:
     // without its lines and is about to give it its second look (Unfinished), and when it has
     // judged a lock file it found to have no holder and holds its native lock (Judged); by the
     // holder giving it back while it still holds the native lock, before it removes the file
-    // (Unlocking) and after (Removed).
-    enum class Step { BeforeTake, Made, Written, Opened, Unfinished, Judged, Unlocking, Removed };
+    // (Unlocking) and after (Removed); and when it has taken its last look at a lock file at the
+    // lock's name (one it made there, or one it takes over) and is about to write its lines into
+    // it (Writing).
+    enum class Step {
+        BeforeTake,
+        Made,
+        Written,
+        Opened,
+        Unfinished,
+        Judged,
+        Unlocking,
+        Removed,
+        Writing
+    };
     static std::function<void(Step)>& TestHook();
     // For tests: when set, asked for a lock file's native lock in place of the system: 0 when it
     // is granted, else the system error it answers with (EWOULDBLOCK for a holder, ENOLCK for a
@@ -243,5 +271,6 @@ private:
     HeldLockFile m_lock;
     Refusal m_refusal = Refusal::None;
     QString m_strCause;
+    QString m_strBusyFile; // Busy on a disk whose native locks fail: the lock file's path
     OtherComputer m_otherComputer;
 };

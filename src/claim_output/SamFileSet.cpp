@@ -665,7 +665,8 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
                 ClaimWorkLock::OtherComputerMessage(ClaimWorkLock::Which::HandOver, taking.other)
                     .join(QLatin1Char(' ')));
         if (taking.outcome == Lock::HeldHere)
-            return fail(busy);
+            return fail(ClaimWorkLock::BusyMessage(ClaimWorkLock::Which::HandOver, strFolder,
+                                                   taking.strLockFile));
         if (taking.outcome == Lock::LeftBehind)
             return fail(
                 ClaimWorkLock::LeftBehindMessage(ClaimWorkLock::Which::HandOver, taking.strCause)

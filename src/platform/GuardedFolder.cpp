@@ -2,6 +2,7 @@
 
 #include "FileCause.h"
 #include "LocalProcess.h"
+#include "SystemIds.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,8 +31,14 @@ namespace {
 constexpr mode_t kOwnerOnlyFolder = S_IRWXU;
 constexpr mode_t kOwnerOnlyFile = S_IRUSR | S_IWUSR;
 
-// Probes are hidden files of this name followed by the process id and a number.
+// Probes are hidden files of this name followed by the process id, a number and the boot's id
+// (its hex digits; older versions wrote none, and none is written where it cannot be read).
 const QString kProbePrefix = QStringLiteral(".edi060-probe-");
+
+// This boot's id as a probe's name carries it: its hex digits alone.
+QString bootTag() {
+    return QString::fromLatin1(SystemIds::ThisBoot()).remove(QLatin1Char('-'));
+}
 
 // How long a folder holding nothing but removed files the disk still keeps open is waited for,
 // and the pause between two tries: a FUSE disk handles the close within milliseconds, a busy one
@@ -674,17 +681,27 @@ bool GuardedFolder::Replaceable(const QString& name, QString* cause) const {
 
 QString GuardedFolder::ProbeName() {
     static std::atomic<unsigned> counter{0};
-    return kProbePrefix + QStringLiteral("%1-%2").arg(::getpid()).arg(counter.fetch_add(1));
+    QString name = kProbePrefix + QStringLiteral("%1-%2").arg(::getpid()).arg(counter.fetch_add(1));
+    if (const QString boot = bootTag(); !boot.isEmpty())
+        name += QLatin1Char('-') + boot;
+    return name;
 }
 
 void GuardedFolder::ClearDeadProbes() const {
+    const QString thisBoot = bootTag();
     for (const QString& entry : names()) {
         if (!entry.startsWith(kProbePrefix))
             continue;
+        const QString rest = entry.mid(kProbePrefix.size());
         bool ok = false;
-        const qint64 pid =
-            entry.mid(kProbePrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
-        if (ok && LocalProcess::Gone(pid))
+        const qint64 pid = rest.section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+        if (!ok)
+            continue;
+        // A probe of another boot is a killed run's, whatever lives under its number now (a
+        // reserve of tens of megabytes would wait for that number to be free); one naming no boot
+        // (an older version's), or where this boot's id cannot be read, by its number alone.
+        const QString boot = rest.section(QLatin1Char('-'), 2, 2);
+        if ((!boot.isEmpty() && !thisBoot.isEmpty() && boot != thisBoot) || LocalProcess::Gone(pid))
             RemoveFile(entry);
     }
 }

@@ -149,10 +149,13 @@ public:
     // folder where only owners may remove refuses. False, with the cause naming name, for that
     // and for a stranger's object (a folder, FIFO, device).
     bool Replaceable(const QString& name, QString* cause = nullptr) const;
-    // A name for a probe of this process, unique within it; what is left of one by a killed
-    // process is cleared by ClearDeadProbes.
+    // A name for a probe of this process, unique within it (".edi060-probe-PID-N-BOOT": the
+    // process id, a number and this boot's id); what is left of one by a killed process is
+    // cleared by ClearDeadProbes.
     static QString ProbeName();
-    // Removes the probes here whose process is gone (a kill in the middle of a probe leaves one).
+    // Removes the probes here whose process is gone (a kill in the middle of a probe, or of the
+    // run that holds a reserve under a probe's name, leaves one): those of another boot whatever
+    // lives under their number now, those naming no boot (older versions') by their number.
     void ClearDeadProbes() const;
     // Makes toName in this folder a second name of the file (or link) name, as a hard link: the
     // system refuses it for a file that may not change (immutable, append-only) and for another

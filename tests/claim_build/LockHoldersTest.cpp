@@ -1,6 +1,8 @@
 #include "claim_build/ClaimWorkLock.h"
 #include "claim_output/SamFileSet.h"
 #include "platform/GuardedFolder.h"
+#include "platform/LocalProcess.h"
+#include "platform/SystemIds.h"
 #include "support/FatDisk.h"
 
 #include <QCoreApplication>
@@ -14,15 +16,18 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -102,10 +107,34 @@ public:
     }
     bool ready() const { return m_ready; }
     qint64 pid() const { return m_process.processId(); }
+    // Ends it at once, as a kill does: a lock it holds stays as it stood.
+    void Kill() {
+        m_process.kill();
+        m_process.waitForFinished(-1);
+    }
 
 private:
     QProcess m_process;
     bool m_ready = false;
+};
+
+// Another program (sleep), living until the object goes.
+class OtherProgram {
+public:
+    OtherProgram() {
+        m_process.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        m_process.waitForStarted(-1);
+    }
+    ~OtherProgram() {
+        m_process.kill();
+        m_process.waitForFinished(-1);
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+    qint64 pid() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
 };
 
 // The id of a process that has ended.
@@ -122,6 +151,17 @@ QByteArray lockBytes(qint64 pid, const QByteArray& machineId,
                      const QByteArray& bootId = ClaimWorkLock::ThisBootId()) {
     return QByteArray::number(pid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n' +
            QSysInfo::machineHostName().toUtf8() + '\n' + machineId + '\n' + bootId + '\n';
+}
+
+// The same as this version writes them: with the moment the process started, in clock ticks
+// since the boot.
+QByteArray lockBytesStarted(qint64 pid, qint64 startTicks) {
+    return lockBytes(pid, ClaimWorkLock::ThisMachineId()) + QByteArray::number(startTicks) + '\n';
+}
+
+// The lines of a lock file with another process number in place of the one written.
+QByteArray withPid(const QByteArray& lines, qint64 pid) {
+    return QByteArray::number(pid) + lines.mid(lines.indexOf('\n'));
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -178,11 +218,39 @@ public:
     bool Holds() const {
         return m_claimWork ? m_claimWork->IsLocked() : m_handOver && m_handOver->IsTaken();
     }
-    // Told as another window or program at work.
+    // Told as another window or program at work (as where the native locks work: no path but
+    // the hand-over's input folder).
     bool ToldBusy() const {
         return m_which == Which::ClaimWork
                    ? m_claimWork->HeldElsewhere() && m_told == ClaimWorkLock::BusyMessage()
-                   : m_told.startsWith(QStringLiteral("다른 창 또는 다른 프로그램이"));
+                   : m_told == ClaimWorkLock::BusyMessage(ClaimWorkLock::Which::HandOver, m_folder);
+    }
+    // Told as another window or program at work, with the path of the lock file that says so
+    // (a disk whose native locks fail).
+    bool ToldBusyAt(const QString& lockFile) const {
+        const auto which = m_which == Which::ClaimWork ? ClaimWorkLock::Which::ClaimWork
+                                                       : ClaimWorkLock::Which::HandOver;
+        return (!m_claimWork || m_claimWork->HeldElsewhere()) &&
+               m_told == ClaimWorkLock::BusyMessage(which, m_folder, lockFile) &&
+               m_told.count(lockFile) == 1;
+    }
+    // Told, on a disk whose native locks fail, that the lock file was left and is left for the
+    // technician, its path named once: not that someone is at work, nor that it cannot be made.
+    bool ToldLeftBehindAt(const QString& lockFile) const {
+        const QString heading =
+            m_which == Which::ClaimWork
+                ? QStringLiteral(
+                      "보험 청구 작업의 잠금 파일(EDITEMP.LCK)이 남아 있어 작업을 시작할 "
+                      "수 없습니다.")
+                : QStringLiteral("청구 파일을 넘기는 작업의 잠금 파일이 남아 있습니다.");
+        return m_told.startsWith(heading) &&
+               m_told.contains(QStringLiteral("파일 잠금을 지원하지 않아")) &&
+               m_told.contains(
+                   QStringLiteral("병원 전산 담당자가 잠금 파일을 지운 뒤에 다시 진행하십시오")) &&
+               m_told.count(lockFile) == 1 && !m_told.contains(QStringLiteral("진행 중")) &&
+               !m_told.contains(QStringLiteral("넘기는 중")) &&
+               !m_told.contains(QStringLiteral("만들 수 없")) &&
+               (!m_claimWork || !m_claimWork->HeldElsewhere());
     }
     const QString& Told() const { return m_told; }
     void Release() {
@@ -980,14 +1048,9 @@ TEST(LockHolders, OnADiskWhoseNativeLocksFailALockWithoutALiveHolderIsLeftForThe
             const auto check = [&](const Taker& taker, bool took, LocklessTold told) {
                 EXPECT_EQ(took, told == LocklessTold::Taken) << taker.Told().toStdString();
                 if (told == LocklessTold::Busy) {
-                    EXPECT_TRUE(taker.ToldBusy()) << taker.Told().toStdString();
+                    EXPECT_TRUE(taker.ToldBusyAt(lockFile)) << taker.Told().toStdString();
                 } else if (told == LocklessTold::Technician) {
-                    EXPECT_TRUE(taker.Told().contains(QStringLiteral("파일 잠금을 지원하지 않아")))
-                        << taker.Told().toStdString();
-                    EXPECT_TRUE(taker.Told().contains(QStringLiteral(
-                        "병원 전산 담당자가 잠금 파일을 지운 뒤에 다시 진행하십시오")))
-                        << taker.Told().toStdString();
-                    EXPECT_EQ(taker.Told().count(lockFile), 1) << taker.Told().toStdString();
+                    EXPECT_TRUE(taker.ToldLeftBehindAt(lockFile)) << taker.Told().toStdString();
                 }
             };
             check(first, firstTook, c.firstTold);
@@ -1000,6 +1063,111 @@ TEST(LockHolders, OnADiskWhoseNativeLocksFailALockWithoutALiveHolderIsLeftForThe
             } else {
                 EXPECT_EQ(readFile(lockFile), before) << "the lock stays as it stood";
             }
+        }
+    }
+}
+
+namespace {
+
+// Who lives under the number a lock file names, on a disk whose native locks fail.
+enum class UnderTheNumber {
+    KilledRunsNumberTaken,     // a killed run's lock; its number taken by another program since
+    ThisProgramStartedAnother, // this version's lines; a process of this program that started at
+                               // another moment than the lines say
+    OlderLinesOtherProgram,    // an older version's lines (no start); another program under it
+    OlderLinesStartedLater,    // an older version's lines; this program, started after they were
+                               // written
+    LiveHolder,                // the live process that took the lock and holds it
+};
+
+} // namespace
+
+// A disk whose native locks fail (a share without its lock service: every native lock refused
+// with ENOLCK): the process number a lock names decides, and a number another process took after
+// the lock was written holds nothing: such a lock is told as left behind, with its path, and left
+// for the technician, never told as work under way for as long as that other process lives. The
+// process that wrote the lock and lives still holds it, told as work under way with the lock
+// file's path. Nothing on the disk changes.
+TEST(LockHolders, OnADiskWhoseNativeLocksFailANumberAnotherProcessTookHoldsNothing) {
+    const struct {
+        const char* name;
+        UnderTheNumber under;
+        bool held;
+    } cases[] = {
+        {"a killed run's, its number taken by another program",
+         UnderTheNumber::KilledRunsNumberTaken, false},
+        {"this version's, a process of this program that started at another moment",
+         UnderTheNumber::ThisProgramStartedAnother, false},
+        {"an older version's, another program under its number",
+         UnderTheNumber::OlderLinesOtherProgram, false},
+        {"an older version's, this program started after it was written",
+         UnderTheNumber::OlderLinesStartedLater, false},
+        {"its live holder's", UnderTheNumber::LiveHolder, true},
+    };
+    for (const Which which : {Which::ClaimWork, Which::HandOver}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(whichName(which)) + ": " + c.name);
+            QTemporaryDir dir;
+            const QString lockFile = Taker::LockFile(which, dir.path());
+            std::optional<LiveProcess> live;
+            std::optional<OtherProgram> other;
+            switch (c.under) {
+            case UnderTheNumber::KilledRunsNumberTaken: {
+                // A run takes the lock as the module does and is killed while it holds it; its
+                // number then goes to another program (given here to one started since).
+                live.emplace(lockFile);
+                ASSERT_TRUE(live->ready());
+                const qint64 killedStart = LocalProcess::StartTicks(live->pid());
+                live->Kill();
+                live.reset();
+                const QByteArray killed = readFile(lockFile);
+                ClaimWorkLock::Holder holder;
+                ASSERT_TRUE(ClaimWorkLock::ReadHolder(killed, holder));
+                ASSERT_EQ(holder.startTicks, killedStart) << "the lines carry the run's start";
+                other.emplace();
+                ASSERT_NE(LocalProcess::StartTicks(other->pid()), killedStart);
+                writeFile(lockFile, withPid(killed, other->pid()));
+                break;
+            }
+            case UnderTheNumber::ThisProgramStartedAnother:
+                live.emplace();
+                ASSERT_TRUE(live->ready());
+                writeFile(lockFile,
+                          lockBytesStarted(live->pid(), LocalProcess::StartTicks(live->pid()) - 1));
+                break;
+            case UnderTheNumber::OlderLinesOtherProgram:
+                other.emplace();
+                writeFile(lockFile, lockBytes(other->pid(), ClaimWorkLock::ThisMachineId()));
+                break;
+            case UnderTheNumber::OlderLinesStartedLater:
+                live.emplace();
+                ASSERT_TRUE(live->ready());
+                writeFile(lockFile, lockBytes(live->pid(), ClaimWorkLock::ThisMachineId()));
+                makeHourOld(lockFile);
+                break;
+            case UnderTheNumber::LiveHolder:
+                live.emplace(lockFile);
+                ASSERT_TRUE(live->ready());
+                break;
+            }
+            const QByteArray before = readFile(lockFile);
+            const QDateTime since = QFileInfo(lockFile).lastModified();
+            const QString lockFolder = QFileInfo(lockFile).path();
+            const QStringList namesBefore = namesIn(lockFolder);
+
+            const NativeLocksAnswer refused(ENOLCK);
+            Taker taker(which, dir.path());
+            EXPECT_FALSE(taker.Take());
+            EXPECT_FALSE(taker.Holds());
+            if (c.held) {
+                EXPECT_TRUE(taker.ToldBusyAt(lockFile)) << taker.Told().toStdString();
+            } else {
+                EXPECT_TRUE(taker.ToldLeftBehindAt(lockFile)) << taker.Told().toStdString();
+            }
+            // The lock stays as it stood, and the taking left nothing beside it.
+            EXPECT_EQ(readFile(lockFile), before);
+            EXPECT_EQ(QFileInfo(lockFile).lastModified(), since);
+            EXPECT_EQ(namesIn(lockFolder), namesBefore);
         }
     }
 }
@@ -1160,8 +1328,11 @@ namespace {
 // test's with exactly the bytes given (a null id: no such file).
 class IdFiles {
 public:
-    IdFiles() : m_saved(ClaimWorkLock::TestIdFiles()) {}
-    ~IdFiles() { ClaimWorkLock::TestIdFiles() = m_saved; }
+    IdFiles() : m_saved(ClaimWorkLock::TestIdFiles()), m_savedBoot(SystemIds::BootIdFile()) {}
+    ~IdFiles() {
+        ClaimWorkLock::TestIdFiles() = m_saved;
+        SystemIds::BootIdFile() = m_savedBoot;
+    }
     IdFiles(const IdFiles&) = delete;
     IdFiles& operator=(const IdFiles&) = delete;
 
@@ -1176,12 +1347,14 @@ public:
     // its boot id from boot (this boot's own unless given).
     static void Use(const QString& machineId, const QString& dbus,
                     const QString& boot = QStringLiteral("/proc/sys/kernel/random/boot_id")) {
-        ClaimWorkLock::TestIdFiles() = {machineId, dbus, boot};
+        ClaimWorkLock::TestIdFiles() = {machineId, dbus};
+        SystemIds::BootIdFile() = boot;
     }
 
 private:
     QTemporaryDir m_dir;
     ClaimWorkLock::IdFiles m_saved;
+    QString m_savedBoot;
 };
 
 const QByteArray kCloneMachine("00112233445566778899aabbccddeeff");
@@ -1319,26 +1492,13 @@ TEST(LockHolders, ALockOfAnEarlierBootHasNoHolder) {
                 EXPECT_FALSE(QFileInfo::exists(lockFile));
                 break;
             case BootTold::Busy:
-                EXPECT_TRUE(taker.ToldBusy()) << taker.Told().toStdString();
+                EXPECT_TRUE(taker.ToldBusyAt(lockFile)) << taker.Told().toStdString();
                 EXPECT_EQ(readFile(lockFile), before);
                 break;
-            case BootTold::LeftBehind: {
-                const QString told = taker.Told();
-                EXPECT_FALSE(taker.ToldBusy());
-                EXPECT_TRUE(told.contains(which == Which::ClaimWork
-                                              ? QStringLiteral("잠금 파일(EDITEMP.LCK)이 남아 "
-                                                               "있어 작업을 시작할 수 없습니다")
-                                              : QStringLiteral("청구 파일을 넘기는 작업의 잠금 "
-                                                               "파일이 남아 있습니다")))
-                    << told.toStdString();
-                EXPECT_FALSE(told.contains(QStringLiteral("만들 수 없"))) << told.toStdString();
-                EXPECT_TRUE(told.contains(
-                    QStringLiteral("병원 전산 담당자가 잠금 파일을 지운 뒤에 다시 진행하십시오")))
-                    << told.toStdString();
-                EXPECT_EQ(told.count(lockFile), 1) << told.toStdString();
+            case BootTold::LeftBehind:
+                EXPECT_TRUE(taker.ToldLeftBehindAt(lockFile)) << taker.Told().toStdString();
                 EXPECT_EQ(readFile(lockFile), before) << "the lock stays as it stood";
                 break;
-            }
             }
         }
     }
@@ -1634,4 +1794,119 @@ TEST(LockHolders, AMakerHeldUpOnADiskWithoutHardLinksNeverWritesOverATakersLines
         EXPECT_EQ(namesIn(disk.path()), QStringList());
     }
     ClaimWorkLock::UnfinishedLookMs() = look;
+}
+
+namespace {
+
+// The machine id of each thread of a test whose threads play computers of their own.
+thread_local QByteArray tMachine;
+
+class MachineIdPerThread {
+public:
+    explicit MachineIdPerThread(const QByteArray& thisThreads) {
+        tMachine = thisThreads;
+        ClaimWorkLock::TestMachineId() = [] { return tMachine; };
+    }
+    ~MachineIdPerThread() { ClaimWorkLock::TestMachineId() = nullptr; }
+    MachineIdPerThread(const MachineIdPerThread&) = delete;
+    MachineIdPerThread& operator=(const MachineIdPerThread&) = delete;
+};
+
+} // namespace
+
+// A disk without hard links (a FAT disk) shared by two computers: the maker makes the lock file at
+// its name and the other computer finds it there without lines at once; the maker is held up after
+// making it (less than half the second look, so that its last look passes) and again between that
+// last look and writing its lines. The other computer gives the file its second look three seconds
+// after it found it. Where the native locks do not pass between the computers, both hold the lock
+// exactly when the maker's lines come after that second look, however the hold-up falls before
+// and after the last look: 2.7 s after the other computer found the file one holds it, 3.3 s both
+// do (the window the README states). Where the native locks fail, the other computer leaves a
+// file still without lines for the technician: one holder either way.
+TEST(LockHolders, OnADiskWithoutHardLinksBothHoldOnlyWhenTheMakersLinesComeAfterTheSecondLook) {
+    FatDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no FAT disk can be mounted here";
+    using Step = ClaimWorkLock::Step;
+    using Outcome = ClaimWorkLock::Outcome;
+    ASSERT_EQ(ClaimWorkLock::UnfinishedLookMs(), 3000) << "the second look the README states";
+    const struct {
+        const char* name;
+        int nativeLocks; // what every native lock answers: 0 granted (they do not pass), ENOLCK
+        int afterMakingMs;
+        int beforeWritingMs;
+        Outcome other; // what the other computer comes to
+    } cases[] = {
+        {"native locks that do not pass, lines at 2.7 s", 0, 1400, 1300, Outcome::OtherComputer},
+        {"native locks that do not pass, lines at 3.3 s", 0, 1400, 1900, Outcome::Taken},
+        {"native locks that do not pass, held up only after the last look, lines at 2.7 s", 0, 0,
+         2700, Outcome::OtherComputer},
+        {"native locks that do not pass, held up only after the last look, lines at 3.3 s", 0, 0,
+         3300, Outcome::Taken},
+        {"native locks that fail, lines at 2.7 s", ENOLCK, 1400, 1300, Outcome::OtherComputer},
+        {"native locks that fail, lines at 3.3 s", ENOLCK, 1400, 1900, Outcome::LeftBehind},
+    };
+    const QString name = QStringLiteral("EDITEMP.LCK");
+    const QString lockFile = disk.file(name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GuardedFolder folder = GuardedFolder::Open(disk.path());
+        ASSERT_TRUE(folder.isOpen());
+        const NativeLocksAnswer answer(c.nativeLocks);
+        const MachineIdPerThread maker(kThisMachine);
+        const std::thread::id makerThread = std::this_thread::get_id();
+        HeldLockFile first;
+        HeldLockFile second;
+        ClaimWorkLock::Taking secondTook;
+        std::thread otherComputer;
+        std::promise<void> found;
+        bool foundTold = false; // by the other computer's thread alone
+        bool made = false;
+        bool held = false;
+        const auto tellFound = [&] {
+            if (!foundTold) {
+                foundTold = true;
+                found.set_value();
+            }
+        };
+        HookFor hook([&](Step step) {
+            if (std::this_thread::get_id() != makerThread) {
+                if (step == Step::Unfinished)
+                    tellFound();
+                return;
+            }
+            // Made at the lock's name (a probe's file comes first, at a name of its own).
+            if (step == Step::Made && !made && QFileInfo::exists(lockFile)) {
+                made = true;
+                otherComputer = std::thread([&] {
+                    tMachine = kOtherMachine;
+                    secondTook = ClaimWorkLock::TakeLockFile(second, folder, name);
+                    tellFound();
+                });
+                found.get_future().wait();
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMakingMs));
+            } else if (step == Step::Writing && made && !held) {
+                held = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.beforeWritingMs));
+            }
+        });
+        const ClaimWorkLock::Taking firstTook = ClaimWorkLock::TakeLockFile(first, folder, name);
+        if (otherComputer.joinable())
+            otherComputer.join();
+        ASSERT_TRUE(made && held) << "the maker made the file at the lock's name and wrote it";
+        EXPECT_EQ(firstTook.outcome, Outcome::Taken) << firstTook.strCause.toStdString();
+        EXPECT_EQ(secondTook.outcome, c.other) << secondTook.strCause.toStdString();
+        EXPECT_EQ(first.isLocked(), firstTook.outcome == Outcome::Taken);
+        EXPECT_EQ(second.isLocked(), secondTook.outcome == Outcome::Taken);
+        if (c.other == Outcome::LeftBehind) {
+            EXPECT_EQ(secondTook.strCause.count(lockFile), 1) << secondTook.strCause.toStdString();
+        }
+        // The maker's lines stand: written last, or before the other computer's second look.
+        ClaimWorkLock::Holder holder;
+        ASSERT_TRUE(ClaimWorkLock::ReadHolder(readFile(lockFile), holder));
+        EXPECT_EQ(holder.machineId, kThisMachine);
+        first.Unlock();
+        second.Unlock();
+        EXPECT_EQ(namesIn(disk.path()), QStringList());
+    }
 }

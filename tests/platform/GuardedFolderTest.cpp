@@ -1,6 +1,7 @@
 // The guard of the module's own paths, on real files: a link is never followed, a stranger's
 // object never removed, moved or written through, another account's folder never made private.
 #include "platform/GuardedFolder.h"
+#include "platform/SystemIds.h"
 #include "support/FatDisk.h"
 #include "support/ImmutablePath.h"
 #include "support/ModeRefusal.h"
@@ -297,22 +298,64 @@ TEST(GuardedFolder, AnotherAccountsFileInAStickyFolderIsNotReplaceable) {
     EXPECT_EQ(bytesOf(theirs), "another account's");
 }
 
-// A probe a killed process left goes; one of a live process, and anything else, stays.
+// A probe a killed process left goes; one of a live process, and anything else, stays. A probe
+// names the boot it was made in: one of an earlier boot is a killed run's whatever lives under its
+// number now (after a restart the number may be taken again, and a reserve of tens of megabytes
+// would wait for it to be free); one an older version made without a boot goes by its number, as
+// every probe does where this boot's id cannot be read.
 TEST(GuardedFolder, OnlyTheProbesOfProcessesGoneAreCleared) {
-    QTemporaryDir dir;
+    const QString thisBoot = QString::fromLatin1(SystemIds::ThisBoot()).remove(QLatin1Char('-'));
+    ASSERT_EQ(thisBoot.size(), 32) << "this computer's boot id";
+    const QString earlierBoot = QStringLiteral("0badb00700004000800000000000000a");
+    const QString living = QString::number(::getpid());
+    const QString bootFile = SystemIds::BootIdFile();
     const QString live = GuardedFolder::ProbeName();
     EXPECT_NE(GuardedFolder::ProbeName(), live) << "each probe its own name";
-    for (const QString& name :
-         {QStringLiteral(".edi060-probe-999999-0"), QStringLiteral(".edi060-probe-999999"), live,
-          QStringLiteral(".edi060-probe-x"), QStringLiteral("H010")})
-        ASSERT_TRUE(planted::writeBytes(dir.filePath(name), ""));
-    const GuardedFolder folder = GuardedFolder::Open(dir.path());
-    folder.ClearDeadProbes();
-    QStringList left = folder.names();
-    left.sort();
-    QStringList expected{live, QStringLiteral(".edi060-probe-x"), QStringLiteral("H010")};
-    expected.sort();
-    EXPECT_EQ(left, expected);
+    // ".edi060-probe-PID-N-BOOT"
+    const QStringList parts = live.mid(QStringLiteral(".edi060-probe-").size()).split('-');
+    EXPECT_TRUE(live.startsWith(QStringLiteral(".edi060-probe-")));
+    EXPECT_EQ(parts.size(), 3) << live.toStdString();
+    EXPECT_EQ(parts.value(0), living);
+    EXPECT_EQ(parts.value(2), thisBoot);
+    const struct {
+        const char* name;
+        bool bootKnown; // this boot's id can be read
+        QStringList gone;
+        QStringList stay;
+    } cases[] = {
+        {"this boot's id known",
+         true,
+         {QStringLiteral(".edi060-probe-999999-0"), QStringLiteral(".edi060-probe-999999"),
+          QStringLiteral(".edi060-probe-999999-3-%1").arg(thisBoot),
+          QStringLiteral(".edi060-probe-%1-3-%2").arg(living, earlierBoot),
+          QStringLiteral(".edi060-probe-999999-3-%1").arg(earlierBoot)},
+         {live, QStringLiteral(".edi060-probe-%1-3").arg(living), QStringLiteral(".edi060-probe-x"),
+          QStringLiteral("H010")}},
+        {"this boot's id unknown",
+         false,
+         {QStringLiteral(".edi060-probe-999999-0"),
+          QStringLiteral(".edi060-probe-999999-3-%1").arg(earlierBoot)},
+         {live, QStringLiteral(".edi060-probe-%1-3-%2").arg(living, earlierBoot),
+          QStringLiteral(".edi060-probe-%1-3").arg(living), QStringLiteral("H010")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        for (const QStringList& names : {c.gone, c.stay})
+            for (const QString& name : names)
+                ASSERT_TRUE(planted::writeBytes(dir.filePath(name), ""));
+        if (!c.bootKnown)
+            SystemIds::BootIdFile() = dir.filePath(QStringLiteral("no-boot-id"));
+        const GuardedFolder folder = GuardedFolder::Open(dir.path());
+        folder.ClearDeadProbes();
+        SystemIds::BootIdFile() = bootFile;
+        QStringList left = folder.names();
+        left.sort();
+        QStringList expected = c.stay;
+        expected.sort();
+        EXPECT_EQ(left.join(QLatin1Char(' ')).toStdString(),
+                  expected.join(QLatin1Char(' ')).toStdString());
+    }
 }
 
 // On a disk that keeps no modes (a FAT disk) the module's files are written with the mode the disk

@@ -1,14 +1,17 @@
 // The claim work lock as the window meets it: a lock file still being made is waited for with the
-// window drawn and the wait told in the progress line, and the lock files a killed claim-file run
-// left on disks without file locks are told together, once.
+// window drawn and the wait told in the progress line, the lock files a killed claim-file run
+// left on disks without file locks are told together, once, and on such disks a lock is judged by
+// the process that wrote it, each refusal naming the lock file.
 #include "WizardTestFixture.h"
 
 #include "claim_build/ClaimWorkLock.h"
 #include "claim_output/SamFileSet.h"
 #include "claim_output/clsEDICheongGu060.h"
+#include "platform/LocalProcess.h"
 #include "support/PlantedObjects.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QSysInfo>
 #include <QTimer>
 
@@ -108,4 +111,64 @@ TEST_F(LockFiles, BothLockFilesOfAKilledRunAreToldInOneMessage) {
     EXPECT_TRUE(phaseTabsDisabled());
     EXPECT_EQ(readFile(first), lines);
     EXPECT_EQ(readFile(second), lines);
+}
+
+// On disks whose native locks fail the lock file is judged by the process it names. A killed run's
+// lock whose number another program has taken since (a number that came round again) is told as
+// left behind with its path, not as work under way for as long as that program lives; a lock
+// that a live process of this program wrote is told as work under way, with the lock file's path.
+// The build does not start either way, and the lock stays as it stood.
+TEST_F(LockFiles, OnDisksWithoutFileLocksALockIsJudgedByTheProcessThatWroteIt) {
+    open();
+    QProcess otherProgram;
+    otherProgram.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(otherProgram.waitForStarted(-1));
+    const qint64 taken = otherProgram.processId();
+    const QString lock = claimLock();
+    // A run of this program that started a tick before the program now under its number.
+    const QByteArray killedRuns =
+        QByteArray::number(taken) + "\nedi060-host\n" + QSysInfo::machineHostName().toUtf8() +
+        '\n' + ClaimWorkLock::ThisMachineId() + '\n' + ClaimWorkLock::ThisBootId() + '\n' +
+        QByteArray::number(LocalProcess::StartTicks(taken) - 1) + '\n';
+    const struct {
+        const char* name;
+        QByteArray lines;
+        QString told; // the whole message, or where it starts
+        bool whole;
+    } cases[] = {
+        {"a killed run's, its number another program's", killedRuns,
+         QStringLiteral("보험 청구 작업의 잠금 파일(EDITEMP.LCK)이 남아 있어 작업을 시작할 수 "
+                        "없습니다."),
+         false},
+        {"a live process's of this program", ClaimWorkLock::OwnLines(),
+         QStringLiteral("다른 창 또는 다른 프로그램에서 보험 청구 작업이 진행 중입니다. 그 작업을 "
+                        "마친 후에 다시 진행하십시오: %1")
+             .arg(lock),
+         true},
+    };
+    ClaimWorkLock::TestNativeLock() = [](int) { return ENOLCK; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.messages().clear();
+        ASSERT_TRUE(planted::writeBytes(lock, c.lines));
+        settings(0, 0, QStringLiteral("2005"), QStringLiteral("3"));
+        press(QStringLiteral("cmdCreateEDI"));
+        ASSERT_EQ(services.messages().shown().size(), 1) << shownTexts().join('|').toStdString();
+        const auto& shown = services.messages().shown().at(0);
+        EXPECT_EQ(shown.title, kRunTitle);
+        if (c.whole) {
+            EXPECT_EQ(shown.text, c.told);
+        } else {
+            EXPECT_TRUE(shown.text.startsWith(c.told)) << shown.text.toStdString();
+            EXPECT_TRUE(shown.text.contains(QStringLiteral("파일 잠금을 지원하지 않아")))
+                << shown.text.toStdString();
+            EXPECT_FALSE(shown.text.contains(QStringLiteral("진행 중")))
+                << shown.text.toStdString();
+        }
+        EXPECT_EQ(shown.text.count(lock), 1) << shown.text.toStdString();
+        EXPECT_TRUE(phaseTabsDisabled());
+        EXPECT_EQ(readFile(lock), c.lines);
+    }
+    otherProgram.kill();
+    otherProgram.waitForFinished(-1);
 }
