@@ -30,12 +30,12 @@ patients_list=("${@:3}")
 ((${#patients_list[@]})) || patients_list=(2000)
 for tool in mkfs.ext4 fallocate; do
     command -v "$tool" >/dev/null || {
-        echo "skipped: $tool is missing"
+        skip "$tool is missing"
         exit 77
     }
 done
 ((EUID == 0)) || {
-    echo "skipped: the ext4 images are mounted through loop devices (root only)"
+    skip "the ext4 images are mounted through loop devices (root only)"
     exit 77
 }
 
@@ -66,7 +66,7 @@ for patients in "${patients_list[@]}"; do
         if ! truncate -s "${size_mb}M" "$image" ||
             ! mkfs.ext4 -q -F -b "$block" -m 0 "$image" >/dev/null 2>&1 ||
             ! mount_with "$disk" mount -o loop "$image" "$disk"; then
-            echo "skipped: $label (no ext4 image can be mounted here)"
+            skip "$label (no ext4 image can be mounted here)"
             continue
         fi
         input=$disk/GEN_IN

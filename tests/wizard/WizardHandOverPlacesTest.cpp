@@ -788,10 +788,8 @@ protected:
 // once, what is needed and what is left, no history row, no claim database, the earlier set as it
 // was. With the room made the next run hands over a whole set.
 TEST_F(RoomForTheRun, EverythingWrittenAfterRecordingFindsItsRoomBeforeIt) {
-    if (!dataDisk->mounted()) {
-        std::printf("[ SKIPPED  ] no small file system here\n");
-        return;
-    }
+    if (!dataDisk->mounted())
+        GTEST_SKIP() << "no small file system here";
     const QString kDataBaseShort = QStringLiteral(
         "청구 데이터베이스를 만들 수 없어 작업을 중단합니다. 아무것도 기록하지 않았습니다.");
     const QString kBothShort = QStringLiteral("청구 데이터베이스와 청구 파일을 만들 수 없어 작업을 "
