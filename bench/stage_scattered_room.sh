@@ -46,6 +46,9 @@ before_recording='step (HandOver::Take|CheckHandOver) failed'
 
 printf '%-9s %-6s %12s %14s %9s %8s  %s\n' patients block "asked (KB)" "written (KB)" "map blks" \
     ratio result
+# A row's disk goes before the next row mounts its own, so that the script holds one loop device at
+# a time: a machine has few, and the entries of the other scripts that take them run beside it.
+disk='' image=''
 for patients in "${patients_list[@]}"; do
     clinic=$work/clinic$patients
     "$sample" --out "$clinic" --patients "$patients" --seed 11 --maininit "$work/home$patients" \
@@ -54,6 +57,7 @@ for patients in "${patients_list[@]}"; do
         exit 1
     }
     for block in 4096 1024; do
+        [[ -z $disk ]] || { umount "$disk" 2>/dev/null && rm -f "$image"; }
         label="$patients patients, $block-byte blocks"
         failed_before=$failures
         home=$work/home-$patients-$block
