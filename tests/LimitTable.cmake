@@ -78,10 +78,24 @@ if(SELF_CHECK)
     endif()
     message(STATUS "self-check: a planted table fails naming each of its mistakes")
 endif()
-execute_process(COMMAND ${CTEST} --test-dir ${BUILD_DIR} --show-only=json-v1
+# The entries are listed by a ctest run on a copy of the build's test files: one in the build
+# folder itself would write its log over the log of the test command running this entry
+# (Testing/Temporary/LastTest.log, the output of every entry).
+execute_process(COMMAND mktemp -d OUTPUT_VARIABLE listing OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE made)
+if(NOT made EQUAL 0 OR NOT IS_DIRECTORY "${listing}")
+    message(FATAL_ERROR "no scratch folder could be made for the list of entries")
+endif()
+file(GLOB_RECURSE test_files RELATIVE ${BUILD_DIR} ${BUILD_DIR}/*CTestTestfile.cmake)
+foreach(test_file IN LISTS test_files)
+    get_filename_component(folder ${listing}/${test_file} DIRECTORY)
+    file(COPY ${BUILD_DIR}/${test_file} DESTINATION ${folder})
+endforeach()
+execute_process(COMMAND ${CTEST} --test-dir ${listing} --show-only=json-v1
     OUTPUT_VARIABLE json ERROR_VARIABLE json_error RESULT_VARIABLE json_result)
-if(NOT json_result EQUAL 0)
-    message(FATAL_ERROR "ctest --show-only=json-v1 in ${BUILD_DIR} failed (${json_result}): ${json_error}")
+file(REMOVE_RECURSE ${listing})
+if(NOT json_result EQUAL 0 OR NOT test_files)
+    message(FATAL_ERROR "ctest --show-only=json-v1 on the test files of ${BUILD_DIR} failed (${json_result}): ${json_error}")
 endif()
 
 # The entries and their limits, as CTest runs them.
