@@ -99,7 +99,7 @@ if part lock; then
         check_run "EDI_DATA_060 read-only" 2 "권한이 없습니다: $case_home/EDI_DATA_060"
         chattr -i "$case_home/EDI_DATA_060"
     else
-        echo "skipped: EDI_DATA_060 read-only (no immutable attribute here)"
+        skip "EDI_DATA_060 read-only (no immutable attribute here)"
     fi
 
     fresh
@@ -195,7 +195,7 @@ if part history; then
         check_run "edihistory.db read-only" 1 "step EH_AppendHistory failed: 쓰기 또는 읽기 권한이 없습니다: $case_clinic/edihistory.db"
         chattr -i "$case_clinic/edihistory.db"
     else
-        echo "skipped: edihistory.db read-only (no immutable attribute here)"
+        skip "edihistory.db read-only (no immutable attribute here)"
     fi
 
     fresh
@@ -221,7 +221,7 @@ if part disk; then
         head -c 2m /dev/zero >"$case_out/.filler" 2>/dev/null
         check_run "a full disk under the output folder" 1 "디스크 공간이 부족합니다: $case_out" recorded
     else
-        echo "skipped: a full disk (no small file system can be mounted here)"
+        skip "a full disk (no small file system can be mounted here)"
     fi
 fi
 

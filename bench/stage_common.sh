@@ -35,10 +35,11 @@
 # of mount, attribute, process) the helper that does the Nth such thing writes KIND into the file
 # BENCH_PAUSE_FILE once it is done and waits there until that file is removed.
 #
-# fail prints a failed check and counts it in failures. A script under `set -e` that a failed
-# command stops names that command, its line and its status; the helpers here never stop one for
-# a process or mount that went by itself meanwhile (a killed run's leftovers cleared by two scripts
-# at once, a busy machine).
+# fail prints a failed check and counts it in failures; skip prints a check the machine cannot
+# make and counts it in skips, turning the script's exit 0 into 77 (skipped). A script under
+# `set -e` that a failed command stops names that command, its line and its status; the helpers
+# here never stop one for a process or mount that went by itself meanwhile (a killed run's
+# leftovers cleared by two scripts at once, a busy machine).
 
 undo_list=
 
@@ -297,6 +298,10 @@ bench_end() { # EXIT or the signal's name
     set +e
     undo_all
     trap - EXIT
+    if [[ $1 == EXIT && $rc == 0 ]] && ((${skips:-0})); then
+        echo "${0##*/}: $skips check(s) could not be made on this machine (skipped above); the others held"
+        rc=77
+    fi
     if [[ $1 != EXIT ]]; then
         trap - "$1"
         kill -s "$1" $$
@@ -346,6 +351,13 @@ failures=0
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
+}
+# skip prints a check this machine cannot make (and what it lacks) and counts it in skips: a script
+# that then ends with every other check held exits 77, so that CTest shows it skipped, never passed.
+skips=0
+skip() {
+    echo "skipped: $*"
+    skips=$((skips + 1))
 }
 
 # The claim-file hand-over of one month on a disk of its own (the scripts that sweep a disk's room

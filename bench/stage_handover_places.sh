@@ -219,7 +219,7 @@ if part check; then
             "KTEDI 입력 폴더에 청구 파일을 쓸 수 없습니다. 병원 전산 담당자가 이 폴더의 권한과 속성을 확인하십시오."
         chattr -i "$work/readonly"
     else
-        echo "skipped: input folder read-only (chattr +i is refused here)"
+        skip "input folder read-only (chattr +i is refused here)"
     fi
 
     # A folder that keeps every file made in it is refused before anything is made there: no
@@ -232,7 +232,7 @@ if part check; then
             fail "input folder append-only: left behind: $(entries "$work/appendonly")"
         chattr -a "$work/appendonly"
     else
-        echo "skipped: input folder append-only (chattr +a is refused here)"
+        skip "input folder append-only (chattr +a is refused here)"
     fi
 
     echo "a file where the input folder belongs" >"$work/file-input"
@@ -244,7 +244,7 @@ if part check; then
             "$work/locked-parent/GEN_IN"
         chattr -i "$work/locked-parent"
     else
-        echo "skipped: input folder missing (chattr +i is refused here)"
+        skip "input folder missing (chattr +i is refused here)"
     fi
 
     cp -a "$work/earlier" "$work/journal"
@@ -261,7 +261,7 @@ if part check; then
             "$work/home-readonly/EDI_DATA_060" "$work/home-readonly" "EDITEMP.LCK"
         chattr -i "$work/home-readonly/EDI_DATA_060"
     else
-        echo "skipped: EDI_DATA_060 read-only (chattr +i is refused here)"
+        skip "EDI_DATA_060 read-only (chattr +i is refused here)"
     fi
 fi
 
@@ -393,7 +393,7 @@ if part needs; then
         cp -a "$work/earlier" "$out"
         failed_before=$failures
         if ! named=$(plant_need "$need" "$out" "$n"); then
-            echo "skipped: $need (this machine cannot make the fault)"
+            skip "$need (this machine cannot make the fault)"
             continue
         fi
         rows_before=$(history_rows)
@@ -488,10 +488,10 @@ if part account; then
             ((failures == failed_before)) && echo "ok: $label" &&
                 echo "   told: $(sed -E "s/^edi060-stage: $before_recording: //" <<<"$said")"
         else
-            echo "skipped: an input folder the clerk's account cannot write (nobody cannot run $stage)"
+            skip "an input folder the clerk's account cannot write (nobody cannot run $stage)"
         fi
     else
-        echo "skipped: an input folder the clerk's account cannot write (needs root and setpriv)"
+        skip "an input folder the clerk's account cannot write (needs root and setpriv)"
     fi
 fi
 
@@ -513,7 +513,7 @@ if part room; then
         label="room: $short"
         small=$work/room-disk$n
         if ! mount_small 8m "$small"; then
-            echo "skipped: $label (no small disk can be mounted here)"
+            skip "$label (no small disk can be mounted here)"
             continue
         fi
         out=$work/room$n
@@ -672,7 +672,7 @@ if part units; then
         rm -f "$fat/.filler"
         ((failures == failed_before)) && echo "ok: $label (a threshold of $threshold clusters)"
     else
-        echo "skipped: $label (no FAT disk can be mounted here)"
+        skip "$label (no FAT disk can be mounted here)"
     fi
 
     # Bytes to spare and a handful of free entries (a tmpfs of few inodes) for the input folder,
@@ -691,7 +691,7 @@ if part units; then
         label="units: few free entries, $short"
         disk=$work/entries-disk$n
         if ! mount_with "$disk" mount -t tmpfs -o size=8m,nr_inodes=256 tmpfs "$disk"; then
-            echo "skipped: $label (no small disk can be mounted here)"
+            skip "$label (no small disk can be mounted here)"
             continue
         fi
         out=$work/entries$n
@@ -767,7 +767,7 @@ if part words; then
         ((failures == failed_before)) && echo "ok: append-only EDI_DATA_060 (exit $rc)" &&
             echo "   told: ${said#edi060-stage: }"
     else
-        echo "skipped: append-only EDI_DATA_060 (chattr +a is refused here)"
+        skip "append-only EDI_DATA_060 (chattr +a is refused here)"
     fi
 
     # A claim file the dictionary cannot lay out: the claim is recorded, nothing handed over.

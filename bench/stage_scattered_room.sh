@@ -30,12 +30,12 @@ patients_list=("${@:3}")
 ((${#patients_list[@]})) || patients_list=(2000)
 for tool in mkfs.ext4 fallocate; do
     command -v "$tool" >/dev/null || {
-        echo "skipped: $tool is missing"
+        skip "$tool is missing"
         exit 77
     }
 done
 ((EUID == 0)) || {
-    echo "skipped: the ext4 images are mounted through loop devices (root only)"
+    skip "the ext4 images are mounted through loop devices (root only)"
     exit 77
 }
 
@@ -46,6 +46,9 @@ before_recording='step (HandOver::Take|CheckHandOver) failed'
 
 printf '%-9s %-6s %12s %14s %9s %8s  %s\n' patients block "asked (KB)" "written (KB)" "map blks" \
     ratio result
+# A row's disk goes before the next row mounts its own, so that the script holds one loop device at
+# a time: a machine has few, and the entries of the other scripts that take them run beside it.
+disk='' image=''
 for patients in "${patients_list[@]}"; do
     clinic=$work/clinic$patients
     "$sample" --out "$clinic" --patients "$patients" --seed 11 --maininit "$work/home$patients" \
@@ -54,6 +57,7 @@ for patients in "${patients_list[@]}"; do
         exit 1
     }
     for block in 4096 1024; do
+        [[ -z $disk ]] || { umount "$disk" 2>/dev/null && rm -f "$image"; }
         label="$patients patients, $block-byte blocks"
         failed_before=$failures
         home=$work/home-$patients-$block
@@ -66,7 +70,7 @@ for patients in "${patients_list[@]}"; do
         if ! truncate -s "${size_mb}M" "$image" ||
             ! mkfs.ext4 -q -F -b "$block" -m 0 "$image" >/dev/null 2>&1 ||
             ! mount_with "$disk" mount -o loop "$image" "$disk"; then
-            echo "skipped: $label (no ext4 image can be mounted here)"
+            skip "$label (no ext4 image can be mounted here)"
             continue
         fi
         input=$disk/GEN_IN

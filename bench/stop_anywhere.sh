@@ -110,7 +110,7 @@ while IFS='|' read -r script parts moment signal whom program needs; do
     n=$((n + 1))
     label="$script${parts:+ ($parts)} stopped by $signal to the $whom after $moment"
     if [[ -n $needs ]] && ! command -v "$needs" >/dev/null; then
-        echo "skipped: $label (no $needs here)"
+        skip "$label (no $needs here)"
         continue
     fi
     since=$SECONDS

@@ -530,11 +530,13 @@ TEST_F(HandOverPlaces, WhatTheHandOverNeedsIsTakenBeforeTheClaimIsRecorded) {
 // may not change at a name the claim database or the hand-over's journal is written under. Each
 // stops the run before anything is recorded, naming that place once under the heading of its
 // folder (the input folder or the claim-data folder); with the cause gone the next run hands over
-// a whole set. An input folder on a disk that keeps no modes takes the whole set.
+// a whole set. An input folder on a disk that keeps no modes takes the whole set. An input folder
+// the clerk's account cannot write is tried by bench/stage_handover_places.sh, which runs the
+// claim-file run as that account: the window runs in this process, whose account a test cannot
+// change for it.
 TEST_F(HandOverPlaces, EveryPlaceWrittenAfterRecordingIsTriedBeforeIt) {
     enum class Place {
         InputImmutable,
-        InputNotWritableByTheAccount,
         InputWithoutModes,
         ClaimDataBase,
         ClaimDataBaseJournal,
@@ -558,8 +560,6 @@ TEST_F(HandOverPlaces, EveryPlaceWrittenAfterRecordingIsTriedBeforeIt) {
     } cases[] = {
         {Place::InputImmutable, "an immutable input folder beside a killed run's hidden folder",
          false},
-        {Place::InputNotWritableByTheAccount, "an input folder the clerk's account cannot write",
-         false},
         {Place::InputWithoutModes, "an input folder on a disk without modes", false},
         {Place::ClaimDataBase, "an immutable file at the next claim database", true},
         {Place::ClaimDataBaseJournal, "an immutable file at its journal", true},
@@ -576,13 +576,6 @@ TEST_F(HandOverPlaces, EveryPlaceWrittenAfterRecordingIsTriedBeforeIt) {
     const QString staging = input(QString::fromLatin1(SamFileSet::kStagingFolder));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.place == Place::InputNotWritableByTheAccount) {
-            // The window runs in this process, whose account the tests cannot change for it.
-            std::printf("[ SKIPPED  ] row \"%s\": needs the run as an ordinary account "
-                        "(bench/stage_handover_places.sh has it)\n",
-                        c.name);
-            continue;
-        }
         const QString claimDataBase = nextClaimDataBase();
         ASSERT_FALSE(claimDataBase.isEmpty());
         const QString working = clsEDICheongGu060::WorkingFileName(claimDataBase);
@@ -606,8 +599,6 @@ TEST_F(HandOverPlaces, EveryPlaceWrittenAfterRecordingIsTriedBeforeIt) {
             ASSERT_TRUE(QDir().mkpath(staging + QStringLiteral("/new")));
             named = folder;
             attribute = std::make_unique<ImmutablePath>(folder);
-            break;
-        case Place::InputNotWritableByTheAccount:
             break;
         case Place::InputWithoutModes:
             disk = std::make_unique<FatDisk>();
@@ -788,10 +779,8 @@ protected:
 // once, what is needed and what is left, no history row, no claim database, the earlier set as it
 // was. With the room made the next run hands over a whole set.
 TEST_F(RoomForTheRun, EverythingWrittenAfterRecordingFindsItsRoomBeforeIt) {
-    if (!dataDisk->mounted()) {
-        std::printf("[ SKIPPED  ] no small file system here\n");
-        return;
-    }
+    if (!dataDisk->mounted())
+        GTEST_SKIP() << "no small file system here";
     const QString kDataBaseShort = QStringLiteral(
         "청구 데이터베이스를 만들 수 없어 작업을 중단합니다. 아무것도 기록하지 않았습니다.");
     const QString kBothShort = QStringLiteral("청구 데이터베이스와 청구 파일을 만들 수 없어 작업을 "
