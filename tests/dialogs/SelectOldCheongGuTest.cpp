@@ -4,6 +4,7 @@
 #include "dialogs/frmSelectOldCheongGu060.h"
 #include "platform/ComponentHome.h"
 #include "platform/GuardedFolder.h"
+#include "support/ImmutablePath.h"
 #include "support/PlantedObjects.h"
 
 #include <QDir>
@@ -225,14 +226,15 @@ TEST_F(OldClaimFolder, DeletionAsksFirstAndRemovesOnlyOnYes) {
 
 TEST_F(OldClaimFolder, AFileThatCannotBeRemovedStaysListed) {
     claim("2004120001BOHUMWON.MDB", 1);
-    // A read-only folder keeps its files.
-    QFile::setPermissions(QDir(folder()).absolutePath(),
-                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const bool removed = clsOldCheongGuList::DeleteClaimFile(file("2004120001BOHUMWON.MDB"));
-    QFile::setPermissions(QDir(folder()).absolutePath(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (removed)
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    bool removed = false;
+    {
+        // A folder that may not change keeps its files, whoever asks (the tests run as root).
+        const ImmutablePath fixed(QDir(folder()).absolutePath());
+        if (!fixed.holds())
+            GTEST_SKIP() << "this file system keeps no immutable attribute";
+        removed = clsOldCheongGuList::DeleteClaimFile(file("2004120001BOHUMWON.MDB"));
+    }
+    EXPECT_FALSE(removed);
     EXPECT_TRUE(QFileInfo::exists(file("2004120001BOHUMWON.MDB")));
 }
 
