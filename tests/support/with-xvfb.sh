@@ -74,7 +74,7 @@ holds_display() {
 # before that (a display taken between its try and its lock, say) is started again.
 mkfifo "$work/displayfd" || fail "no pipe could be made in $work"
 display=
-for attempt in 1 2 3 4 5; do
+for _ in 1 2 3 4 5; do
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
         3>"$work/displayfd" </dev/null >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!

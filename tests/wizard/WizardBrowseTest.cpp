@@ -798,6 +798,23 @@ TEST_F(WizardBrowse, OpensMaximisedAndShowsItsProgressOnARealDisplay) {
         {"the window the clerk restored", Before::Restored},
         {"the window the clerk minimised", Before::Minimised},
     };
+    // Opens the new claim's window as the host does and lets the window system maximise it,
+    // which a window manager may do well after it first shows the window: the clerk's next step
+    // comes once the window is in place. False when the program was not told of the maximise
+    // within 5 s.
+    const auto openPlaced = [this] {
+        frmEDIWork060& w = open();
+        const auto placed = [&w] {
+            return (w.windowState() & Qt::WindowMaximized) &&
+                   w.frameGeometry() == w.screen()->availableGeometry();
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (!placed() && waited.elapsed() < 5000)
+            settle(20);
+        settle(300);
+        return placed();
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         switch (c.before) {
@@ -809,18 +826,15 @@ TEST_F(WizardBrowse, OpensMaximisedAndShowsItsProgressOnARealDisplay) {
             frmEDIWork060::instance();
             break;
         case Before::NewClaim:
-            open();
-            settle(300);
+            ASSERT_TRUE(openPlaced());
             break;
         case Before::Restored:
-            open();
-            settle(300);
+            ASSERT_TRUE(openPlaced());
             frmEDIWork060::instance().setWindowState(Qt::WindowNoState);
             settle(300);
             break;
         case Before::Minimised:
-            open();
-            settle(300);
+            ASSERT_TRUE(openPlaced());
             frmEDIWork060::instance().setWindowState(Qt::WindowMinimized);
             settle(300);
             break;
