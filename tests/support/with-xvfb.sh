@@ -25,7 +25,12 @@ size=${1:?usage: with-xvfb.sh [--wm PROGRAM] WIDTHxHEIGHT COMMAND [ARGS...]}
 shift
 for tool in Xvfb xprop "$wm"; do
     command -v "$tool" >/dev/null || {
-        echo "skipped: $tool is missing (tools/install-deps.sh installs it)"
+        if [[ $tool == "$wm" && $wm != openbox ]]; then
+            # The tests' own window manager is not built where libxcb's header is missing.
+            echo "skipped: $tool is missing (built with the tests where tools/install-deps.sh ran)"
+        else
+            echo "skipped: $tool is missing (tools/install-deps.sh installs it)"
+        fi
         exit 77
     }
 done
