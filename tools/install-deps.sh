@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-nanum sqlite3 qt6-translations-l10n
     fusefat dosfstools e2fsprogs xfsprogs btrfs-progs
-    xvfb openbox xdotool x11-utils
+    xvfb openbox xdotool x11-utils libxcb1-dev
 )
 missing=()
 for p in "${packages[@]}"; do

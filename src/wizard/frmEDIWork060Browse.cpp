@@ -80,11 +80,14 @@ protected:
 // give it the whole of its screen's room, before a run holds the thread; the window is drawn as it
 // is exposed. The clerk's input and the timers wait until the run is over.
 void AwaitPlacing(QWidget& window) {
-    const auto placed = [&window] {
+    // Read before the window system answers: a window manager that maximises late tells the
+    // window's state as it is meanwhile (shown, not maximised), and the window is not placed then.
+    const bool maximise = window.windowState() & Qt::WindowMaximized;
+    const auto placed = [&window, maximise] {
         const QWindow* handle = window.windowHandle();
         if (!handle || !handle->isExposed())
             return false;
-        if (!(window.windowState() & Qt::WindowMaximized))
+        if (!maximise)
             return true;
         const QScreen* screen = window.screen();
         return !screen || window.frameGeometry() == screen->availableGeometry();

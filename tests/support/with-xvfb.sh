@@ -1,70 +1,126 @@
 #!/usr/bin/env bash
-# Runs a command on a real X server with a window manager, as a clerk's desktop has one:
+# Runs a command on an X server of its own with a window manager, as a clerk's desktop has one:
 #
-#   bash tests/support/with-xvfb.sh WIDTHxHEIGHT COMMAND [ARGS...]
+#   bash tests/support/with-xvfb.sh [--wm PROGRAM] WIDTHxHEIGHT COMMAND [ARGS...]
 #
-# Starts Xvfb on a free display of the given size (24-bit), openbox on it, waits until the window
-# manager has claimed the screen (_NET_SUPPORTING_WM_CHECK on the root window), runs the command
-# with DISPLAY set and QT_QPA_PLATFORM=xcb, and stops both afterwards. Exits with the command's
-# code; 77 (skipped) when Xvfb, openbox or xprop is missing, with the reason on standard output.
+# Starts Xvfb at the given size (24-bit) on a display the server chooses itself, starts the window
+# manager (openbox unless --wm names another program) on that display alone, waits until it has
+# claimed the screen (_NET_SUPPORTING_WM_CHECK on the root window), runs the command with DISPLAY
+# set and QT_QPA_PLATFORM=xcb, and stops the command, the window manager and the server afterwards
+# (those three processes, by their ids, and nothing else). Exits with the command's code; 77
+# (skipped) when Xvfb, xprop or the window manager is missing, with the reason on standard output.
+#
+# Several copies run at once (CTest starts its entries together): each server takes the first
+# display whose sockets it can bind (Xvfb -displayfd; the kernel gives a socket name to one
+# process only) and tells the number it got, and the command runs only once that display's
+# sockets are seen held by the server this copy started.
 set -uo pipefail
 
-size=${1:?usage: with-xvfb.sh WIDTHxHEIGHT COMMAND [ARGS...]}
+wm=openbox
+if [[ ${1-} == --wm ]]; then
+    wm=${2:?usage: with-xvfb.sh [--wm PROGRAM] WIDTHxHEIGHT COMMAND [ARGS...]}
+    shift 2
+fi
+size=${1:?usage: with-xvfb.sh [--wm PROGRAM] WIDTHxHEIGHT COMMAND [ARGS...]}
 shift
-for tool in Xvfb openbox xprop; do
+for tool in Xvfb xprop "$wm"; do
     command -v "$tool" >/dev/null || {
-        echo "skipped: $tool is missing (tools/install-deps.sh installs it)"
+        if [[ $tool == "$wm" && $wm != openbox ]]; then
+            # The tests' own window manager is not built where libxcb's header is missing.
+            echo "skipped: $tool is missing (built with the tests where tools/install-deps.sh ran)"
+        else
+            echo "skipped: $tool is missing (tools/install-deps.sh installs it)"
+        fi
         exit 77
     }
 done
 
+work=$(mktemp -d) || exit 1
 xvfb_pid=
 wm_pid=
+command_pid=
 stop() {
-    [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
+    local pid
+    for pid in $command_pid $wm_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in $command_pid $wm_pid $xvfb_pid; do
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
 }
 trap stop EXIT
 trap 'exit 143' TERM INT HUP
 
-# A display number no other server holds: Xvfb itself refuses one whose lock file stands.
-display=
-for n in $(seq 90 190); do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 100); do
-        if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-            xvfb_pid=
-            break
-        fi
-        [[ -S /tmp/.X11-unix/X$n ]] && xprop -display ":$n" -root >/dev/null 2>&1 && break
-        sleep 0.05
+# What went wrong, with what the server and the window manager said, on standard error.
+fail() {
+    echo "with-xvfb.sh: $*" >&2
+    for log in "$work"/*.log; do
+        [[ -s $log ]] && sed "s|^|  $(basename "$log" .log): |" "$log" >&2
     done
-    if [[ -n $xvfb_pid ]] && xprop -display ":$n" -root >/dev/null 2>&1; then
+    exit 1
+}
+
+# True when every listening socket named for display $2 (the abstract one that clients try first
+# and the one in /tmp/.X11-unix) is an open file of process $1, and there is at least one.
+holds_display() {
+    local pid=$1 n=$2 inode found=
+    local held
+    held=$(readlink /proc/"$pid"/fd/* 2>/dev/null) || return 1
+    for inode in $(awk -v a="@/tmp/.X11-unix/X$n" -v f="/tmp/.X11-unix/X$n" \
+        '($8 == a || $8 == f) && $4 == "00010000" { print $7 }' /proc/net/unix); do
+        grep -qxF "socket:[$inode]" <<<"$held" || return 1
+        found=1
+    done
+    [[ -n $found ]]
+}
+
+# The server writes its display number to the pipe once it answers there; a server that ends
+# before that (a display taken between its try and its lock, say) is started again.
+mkfifo "$work/displayfd" || fail "no pipe could be made in $work"
+display=
+for _ in 1 2 3 4 5; do
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
+        3>"$work/displayfd" </dev/null >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec {numbers}<"$work/displayfd"
+    n=
+    read -r -t 60 -u "$numbers" n
+    exec {numbers}<&-
+    if [[ $n =~ ^[0-9]+$ ]] && kill -0 "$xvfb_pid" 2>/dev/null; then
         display=":$n"
         break
     fi
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
     xvfb_pid=
 done
-if [[ -z $display ]]; then
-    echo "with-xvfb.sh: no X server could be started on displays :90 to :190" >&2
-    exit 1
-fi
+[[ -n $display ]] || fail "Xvfb did not tell a display it got (5 tries)"
+holds_display "$xvfb_pid" "${display#:}" ||
+    fail "the sockets of display $display are not those of the Xvfb started here (pid $xvfb_pid)"
 export DISPLAY=$display
+xprop -root >/dev/null 2>&1 || fail "the X server on $display does not answer"
 
-openbox --sm-disable >/dev/null 2>&1 &
+if [[ $wm == openbox ]]; then
+    openbox --sm-disable </dev/null >"$work/wm.log" 2>&1 &
+else
+    "$wm" </dev/null >"$work/wm.log" 2>&1 &
+fi
 wm_pid=$!
-for _ in $(seq 1 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+claimed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for _ in $(seq 1 600); do
+    claimed && break
+    kill -0 "$wm_pid" 2>/dev/null || fail "$wm ended before it took the screen $display"
     sleep 0.05
 done
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    echo "with-xvfb.sh: openbox did not take the screen $display within 10 s" >&2
-    exit 1
-fi
+claimed || fail "$wm did not take the screen $display within 30 s"
+kill -0 "$wm_pid" 2>/dev/null || fail "$wm ended after it took the screen $display"
 
 export QT_QPA_PLATFORM=xcb
-"$@"
+# In the background, so that a signal to this script stops the command and the servers at once.
+"$@" <&0 &
+command_pid=$!
+wait "$command_pid"
+status=$?
+command_pid=
+exit "$status"

@@ -768,10 +768,12 @@ int darkPixels(const QImage& image) {
 
 // The browse on a real X server with a window manager (tests/support/with-xvfb.sh, with
 // EDI060_REAL_DISPLAY set): the window system, not Qt's own state, says that the window is
-// maximised while the claim is read and stays so afterwards, and the screen holds the progress
-// text, pixel for pixel as the window draws it, while the claim is read. Fresh windows several
-// times over, since a window manager answers in its own time, and the windows a clerk may have
-// left before the browse.
+// maximised while the claim is read and stays so afterwards, the load began only once the window
+// system had told the program so, and the screen holds the progress text, pixel for pixel as the
+// window draws it, while the claim is read. Fresh windows several times over, since a window
+// manager answers in its own time, and the windows a clerk may have left before the browse. Run
+// under openbox, which maximises a window before it first exposes it, and under a window manager
+// that exposes it first and maximises it after a pause (tests/support/late_maximise_wm.cpp).
 TEST_F(WizardBrowse, OpensMaximisedAndShowsItsProgressOnARealDisplay) {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs a real X server: EDI060_REAL_DISPLAY=1 bash "
@@ -796,6 +798,23 @@ TEST_F(WizardBrowse, OpensMaximisedAndShowsItsProgressOnARealDisplay) {
         {"the window the clerk restored", Before::Restored},
         {"the window the clerk minimised", Before::Minimised},
     };
+    // Opens the new claim's window as the host does and lets the window system maximise it,
+    // which a window manager may do well after it first shows the window: the clerk's next step
+    // comes once the window is in place. False when the program was not told of the maximise
+    // within 5 s.
+    const auto openPlaced = [this] {
+        frmEDIWork060& w = open();
+        const auto placed = [&w] {
+            return (w.windowState() & Qt::WindowMaximized) &&
+                   w.frameGeometry() == w.screen()->availableGeometry();
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (!placed() && waited.elapsed() < 5000)
+            settle(20);
+        settle(300);
+        return placed();
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         switch (c.before) {
@@ -807,18 +826,15 @@ TEST_F(WizardBrowse, OpensMaximisedAndShowsItsProgressOnARealDisplay) {
             frmEDIWork060::instance();
             break;
         case Before::NewClaim:
-            open();
-            settle(300);
+            ASSERT_TRUE(openPlaced());
             break;
         case Before::Restored:
-            open();
-            settle(300);
+            ASSERT_TRUE(openPlaced());
             frmEDIWork060::instance().setWindowState(Qt::WindowNoState);
             settle(300);
             break;
         case Before::Minimised:
-            open();
-            settle(300);
+            ASSERT_TRUE(openPlaced());
             frmEDIWork060::instance().setWindowState(Qt::WindowMinimized);
             settle(300);
             break;
@@ -828,8 +844,13 @@ TEST_F(WizardBrowse, OpensMaximisedAndShowsItsProgressOnARealDisplay) {
         auto* label = w.findChild<QLabel*>(QStringLiteral("lblProgress"));
         ASSERT_TRUE(bar && label);
 
-        // Read at the first row the load counts, while it holds the thread.
+        // Read at the first row the load counts, while it holds the thread. The load handles no
+        // event of the window system, so what the program knows of its window then is what it had
+        // been told when the load began: a load begun before the maximise had reached it finds a
+        // window at its own size there, however soon the window manager maximises it on screen.
         std::optional<OnScreen> during;
+        QRect frameAtLoad;
+        QRect roomAtLoad;
         QString labelText;
         QImage onScreen;
         QImage drawn;
@@ -837,6 +858,8 @@ TEST_F(WizardBrowse, OpensMaximisedAndShowsItsProgressOnARealDisplay) {
             QObject::connect(bar, &QProgressBar::valueChanged, [&](int) {
                 if (during)
                     return;
+                frameAtLoad = w.frameGeometry();
+                roomAtLoad = w.screen()->availableGeometry();
                 during = readOnScreen(w.winId(), title);
                 labelText = label->text();
                 const QRect inWindow(label->mapTo(&w, QPoint(0, 0)), label->size());
@@ -856,6 +879,9 @@ TEST_F(WizardBrowse, OpensMaximisedAndShowsItsProgressOnARealDisplay) {
             << shownTexts().join(QStringLiteral(" | ")).toStdString();
         ASSERT_TRUE(during.has_value()) << "the load counted no row";
 
+        EXPECT_EQ(text(frameAtLoad), text(roomAtLoad))
+            << "the load began before the window system had told the program that the window "
+               "fills the screen's room";
         EXPECT_TRUE(during->viewable) << during->reading();
         EXPECT_TRUE(during->maximised()) << during->reading();
         EXPECT_EQ(text(during->outer()), text(during->workArea)) << during->reading();
