@@ -1026,7 +1026,7 @@ qint64 GuardedFolder::DiskRoom::rewrites(qint64 bytes) const {
     // and its journal at their largest, which bytes never falls short of), btrfs takes the
     // stamped tables' pages once more. The stamping writes them anew, and the extents the copy
     // wrote them into stay held whole while any page of theirs is in use, after the commit too:
-    // 26.5 % of the height and 60 to 70 KB (40 % of it at 40 patients, 26.5 % at 10,000), alike
+    // 26.5 % of the height and up to 110 KB (40 % of it at 40 patients, 26.5 % at 10,000), alike
     // on the disk's own volume and on a pool's subvolume, with a commit every second or every
     // five minutes; compressed (compress=zstd:1) the making takes less than the height. On mixed
     // block groups (mkfs.btrfs --mixed: data and metadata in one space, for small disks) the
