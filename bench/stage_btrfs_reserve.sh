@@ -37,16 +37,17 @@ source "$(dirname "${BASH_SOURCE[0]}")/stage_common.sh"
     echo "skipped: the disk images are mounted through loop devices (root only)"
     exit 77
 }
-command -v mkfs.btrfs >/dev/null && command -v btrfs >/dev/null || {
+if ! command -v mkfs.btrfs >/dev/null || ! command -v btrfs >/dev/null; then
     echo "skipped: mkfs.btrfs or btrfs (btrfs-progs) is missing"
     exit 77
-}
+fi
 
 year=2005
 month=3
 set_names=(H010 K020.1 K020.2 K020.3 K020.4)
 
 kb() { echo $((($1 + 1023) / 1024)); }
+ran=0 skipped=0
 
 # A number the run printed: the first group of the pattern.
 told() { # pattern
@@ -60,11 +61,11 @@ run_whole() { # label options...
     shift
     rm -rf "$home" "$input" "$clinic"
     sync -f "$disk"
-    cp -a "$work/clinic" "$clinic" && cp -a "$work/home" "$home" && mkdir "$input" || {
+    if ! cp -a "$work/clinic" "$clinic" || ! cp -a "$work/home" "$home" || ! mkdir "$input"; then
         fail "$label: cannot set up the run"
         outcome=FAILED
         return
-    }
+    fi
     rows_before=$(history_rows "$clinic")
     dbs_before=$(claim_databases "$home")
     run_log=$(EDI060_STAGE_WATCH=1 "$stage" --clinic "$clinic" --home "$home" --year "$year" \
@@ -95,7 +96,7 @@ table=("$(row part patients "reserve KB" "T KB" "R KB" "found KB" "db KB" "peak 
 part_run() { # part patients mkfs-options...
     local part=$1 patients=$2 image size_mb reserve height rewrites found first
     shift 2
-    rm -rf "$work/clinic" "$work/home"
+    rm -rf "${work:?}/clinic" "${work:?}/home"
     "$sample" --out "$work/clinic" --patients "$patients" --year "$year" --month "$month" \
         --seed 1 --maininit "$work/home" >/dev/null || {
         fail "$part: cannot make the sample clinic"
@@ -105,14 +106,15 @@ part_run() { # part patients mkfs-options...
     # what --making-room sets aside: about 120 KB a patient, and the pool's own chunks.
     size_mb=$((patients * 120 / 1000 + 160))
     image=$work/$part.img disk=$work/$part
-    truncate -s "${size_mb}M" "$image" &&
-        mkfs.btrfs -q -f "$@" "$image" >/dev/null 2>&1 &&
-        mount_with "$disk" mount -o loop "$image" "$disk" &&
-        btrfs subvolume create "$disk/data" >/dev/null &&
-        btrfs subvolume create "$disk/input" >/dev/null || {
+    if ! truncate -s "${size_mb}M" "$image" || ! mkfs.btrfs -q -f "$@" "$image" >/dev/null 2>&1 ||
+        ! mount_with "$disk" mount -o loop "$image" "$disk" ||
+        ! btrfs subvolume create "$disk/data" >/dev/null ||
+        ! btrfs subvolume create "$disk/input" >/dev/null; then
         echo "skipped: $part (no btrfs pool can be made and mounted here)"
+        skipped=$((skipped + 1))
         return
-    }
+    fi
+    ran=$((ran + 1))
     home=$disk/data/component input=$disk/input/GEN_IN clinic=$work/clinic-run
 
     run_whole "$part, the reserve" --room
@@ -125,8 +127,9 @@ part_run() { # part patients mkfs-options...
     # The pool filled: what statfs tells free beside the reserves is less than a block (on mixed
     # block groups statfs tells about 1.7 MB more than a file is given, the metadata btrfs keeps
     # back, so there the filling is taken as the disk's refusal of a block).
-    [[ -n $left ]] && { ((left < 4096)) || [[ $part == mixed_* ]]; } ||
+    if [[ -z $left ]] || { ((left >= 4096)) && [[ $part != mixed_* ]]; }; then
         fail "$part, the reserve: ${left:-unknown} bytes left free beside the reserves"
+    fi
     if [[ -z $height || -z $rewrites ]]; then
         fail "$part: the run told no height or rewrites room"
         table+=("$(row "$part" "$patients" "${reserve:+$(kb "$reserve")}" - - - - - - "$first/-")")
@@ -161,4 +164,6 @@ if part mixed_40; then
 fi
 
 printf '%s\n' "${table[@]}"
+# Nothing could be tried here: skipped, not passed.
+((ran > 0 || skipped == 0 || failures > 0)) || exit 77
 ((failures == 0))
