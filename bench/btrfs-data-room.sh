@@ -12,7 +12,8 @@
 # STAGE and SAMPLE are the built edi060-stage and edi060-sample (a Release build from 2,000
 # patients up: each try is a whole claim build). PATIENTS defaults to 40 200 500: March 2005 of
 # the sample clinic of that many patients, seed 1. Root only (loop mounts); 77 where it cannot run.
-#   --fs       the kind of EDI_DATA_060's disk (btrfs);
+#   --fs       the kind of EDI_DATA_060's disk: btrfs (the default) or ext4 (made with no blocks
+#              kept for root: the run is root here, and would use them);
 #   --layout   volume: EDI_DATA_060 on the disk's own volume, the input folder elsewhere; pool:
 #              EDI_DATA_060 and the input folder on two subvolumes of one btrfs pool (btrfs only);
 #   --mkfs     options of mkfs (e.g. "--mixed" for mixed block groups, "-m single");
@@ -29,11 +30,13 @@
 # writes a page where it stands ("elsewhere": the file and its journal at their largest, as
 # edi060-stage --room counts them), the bound the check counts (EC_DataBaseRoom) and the reserve
 # the disk gave for it; then the least room in which the making succeeded and the largest in which
-# it failed (a step of about 0.25 % of the reserve), that room over the height elsewhere, over the
-# bound and over the claim database's size, and what the disk took at its height above what it
-# held when the making began (data; on btrfs metadata too, logical bytes: sysfs's used, reserved,
-# pinned and promised bytes, the promises being worst cases given back at the commit) and the
-# metadata that stays. Exits 1 when the making failed in the reserve the check had given.
+# it failed (a step of about 0.25 % of the reserve; the claim database's own size is taken as too
+# little, so on a compressing disk the least room found is at most a step above it), that room
+# over the height elsewhere, over the bound and over the claim database's size, and what the disk
+# took at its height above what it held when the making began (data; on btrfs metadata too,
+# logical bytes: sysfs's used, reserved, pinned and promised bytes, the promises being worst cases
+# given back at the commit) and the metadata that stays. Exits 1 when the making failed in the
+# reserve the check had given.
 set -euo pipefail
 
 fs=btrfs layout=volume mkfs_options='' mount_options='' again=0 image_mb=
