@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/GuardedFolder.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -11,9 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <linux/btrfs.h>
-#include <sys/ioctl.h>
-#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
@@ -116,22 +115,9 @@ public:
 private:
     static constexpr qint64 kBlock = 4096;
 
-    bool syncDisk() const {
-        const int fd =
-            ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        const bool synced = ::syncfs(fd) == 0;
-        ::close(fd);
-        return synced;
-    }
+    bool syncDisk() const { return GuardedFolder::Open(m_folder).SyncDisk(); }
 
-    qint64 free() const {
-        struct statvfs vfs {};
-        if (::statvfs(QFile::encodeName(m_folder).constData(), &vfs) != 0)
-            return -1;
-        return static_cast<qint64>(vfs.f_bavail) * static_cast<qint64>(vfs.f_frsize);
-    }
+    qint64 free() const { return GuardedFolder::Open(m_folder).FreeBytes(); }
 
     // A file given bytes by fallocate; the bytes given.
     static qint64 take(const QString& path, qint64 bytes) {
@@ -179,21 +165,13 @@ private:
 
     // The pool's sysfs folder on btrfs, empty elsewhere.
     static QByteArray sysfsOf(const QString& folder) {
-        const int fd =
-            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
+        // "btrfs:" and the pool's id in hex, which sysfs names as a UUID.
+        const QByteArray identity = GuardedFolder::Open(folder).DiskIdentity();
+        if (!identity.startsWith("btrfs:"))
             return {};
-        struct statfs fs {};
-        btrfs_ioctl_fs_info_args info{};
-        QByteArray path;
-        if (::fstatfs(fd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == 0x9123683E &&
-            ::ioctl(fd, BTRFS_IOC_FS_INFO, &info) == 0) {
-            const QByteArray hex = QByteArray(reinterpret_cast<const char*>(info.fsid), 16).toHex();
-            path = "/sys/fs/btrfs/" + hex.mid(0, 8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) +
-                   '-' + hex.mid(16, 4) + '-' + hex.mid(20) + "/allocation/";
-        }
-        ::close(fd);
-        return path;
+        const QByteArray hex = identity.mid(6);
+        return "/sys/fs/btrfs/" + hex.mid(0, 8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' +
+               hex.mid(16, 4) + '-' + hex.mid(20) + "/allocation/";
     }
 
     static qint64 number(const QByteArray& path) {
