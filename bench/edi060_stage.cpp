@@ -4,6 +4,7 @@
 //
 //   edi060-stage --clinic DIR --home DIR --year Y --month M [--insu 0|1] [--welfare]
 //                [--files DIR] [--today YYYY-MM-DD] [--refuse-modes DIR] [--room]
+//                [--making-room BYTES] [--watch-making]
 //
 // With --files, the claim-file step follows the build, its members in the wizard's order: hidden
 // notes deleted and made anew, next serial, history row, claim database with its claim sheet and
@@ -32,7 +33,25 @@
 // With --room (and --files), once the check has had the disk give the claim database's room it
 // fills EDI_DATA_060's disk (a file .room-filler there, removed at the end) until nothing more is
 // free, so that the claim database is made in that room alone, and the run prints the room asked
-// beside what the making took at its height.
+// beside what the making took at its height on a disk that writes a page where it stands (the
+// file and its journal at their largest),
+//   claim database room: asked B bytes, the making took T: B/T
+//   room left beside the reserves: L bytes
+//   rewrites room: R bytes for the height T (<kind>)
+// (L: what the disk told free once filled; R: what DiskRoom::rewrites gives EDI_DATA_060's disk
+// for a database of T bytes).
+//
+// With --making-room BYTES (and --files), the claim database is made with exactly BYTES free on
+// EDI_DATA_060's disk, whatever the check reserved there (MakingRoom.h: the rest of the disk is
+// filled once the check has reserved, and again but for BYTES once its reserve is given back), and
+// the run prints, once the claim database is published or its making failed,
+//   making room: asked BYTES bytes, found F free
+//   making peak: +D data, +M metadata; stays +S data, +U metadata (K samples, sysfs|statfs)
+// (F: what statfs tells then; D, M: what the disk took at its height above what it held when the
+// making began, S, U: at the end), and the lines of --room but the room left. --watch-making (or
+// EDI060_STAGE_WATCH=1 in the environment, for the scripts that run edi060-stage through a common
+// runner) prints the "making peak:" line and the room asked beside the height, the room as the
+// run found it.
 //
 // With --files the run prints its peak resident memory and that of the claim database's copy
 // (EC_CopyTemp2CheongGu, the system's peak started afresh as the copy begins), where the system
@@ -51,6 +70,7 @@
 // The clinic's four databases are opened read-only (staging only reads them); the component
 // folder receives the template (when missing) and EDI_DATA_060/EDITEMP.MDB.
 #include "ClaimMonthOptions.h"
+#include "MakingRoom.h"
 #include "claim_build/ClaimWorkLock.h"
 #include "claim_build/clsEDITemp060.h"
 #include "claim_build/clsK010RowBuilder.h"
@@ -220,6 +240,7 @@ struct PeakMemory {
 // stamping (each page with 8 bytes of its own, behind a header of a sector).
 struct RoomTaken {
     qint64 asked = 0;
+    qint64 left = -1; // free beside the reserve once the disk was filled
     qint64 afterCopy = 0;
     qint64 pageSize = 4096;
     qint64 templatePages = 0;
@@ -250,6 +271,12 @@ struct RoomTaken {
             if (take <= 0 || file.write(block.constData(), take) <= 0 || !file.flush())
                 break;
         }
+        // What the disk tells free once the filler is written out (btrfs tells a write's room
+        // only once it is committed).
+        struct statvfs vfs {};
+        if (GuardedFolder::Open(folder).SyncDisk() &&
+            ::statvfs(QFile::encodeName(folder).constData(), &vfs) == 0)
+            left = static_cast<qint64>(vfs.f_bavail) * static_cast<qint64>(vfs.f_frsize);
         return true;
     }
     void copied(const QSqlDatabase& db) {
@@ -308,8 +335,19 @@ int main(int argc, char** argv) {
         QStringLiteral("With --files: once the check has asked for the claim database's room, fill "
                        "EDI_DATA_060's disk until only that room is free, and print the room "
                        "asked beside what the making took."));
+    const QCommandLineOption makingRoomOpt(
+        QStringLiteral("making-room"),
+        QStringLiteral("With --files: make the claim database with exactly BYTES free on "
+                       "EDI_DATA_060's disk, whatever the check reserved, and print what the disk "
+                       "took at its height."),
+        QStringLiteral("BYTES"));
     claimMonth.addTo(parser);
-    parser.addOptions({insuOpt, welfareOpt, filesOpt, todayOpt, refuseModesOpt, roomOpt});
+    const QCommandLineOption watchMakingOpt(
+        QStringLiteral("watch-making"),
+        QStringLiteral("With --files: print what EDI_DATA_060's disk took at its height while the "
+                       "claim database was made."));
+    parser.addOptions({insuOpt, welfareOpt, filesOpt, todayOpt, refuseModesOpt, roomOpt,
+                       makingRoomOpt, watchMakingOpt});
     parser.process(app);
     if (parser.isSet(refuseModesOpt)) {
         const QString refused =
@@ -483,6 +521,13 @@ int main(int argc, char** argv) {
     QList<int> copyCounts; // the copy's progress counts, counted by the check before recording
     // --room: the room asked and what the making took at its height.
     const bool roomRun = parser.isSet(roomOpt);
+    // --making-room: the room the making finds, set exactly.
+    const bool makingRun = parser.isSet(makingRoomOpt);
+    const bool watchRun = makingRun || parser.isSet(watchMakingOpt) ||
+                          qEnvironmentVariableIntValue("EDI060_STAGE_WATCH") == 1;
+    MakingRoom making(makingRun ? parser.value(makingRoomOpt).toLongLong() : -1);
+    // The room asked and the making's height elsewhere printed (and counted) for any of them.
+    const bool measured = roomRun || watchRun;
     RoomTaken taken;
     PeakMemory copyMemory; // the claim database's copy
     if (parser.isSet(filesOpt)) {
@@ -539,6 +584,9 @@ int main(int argc, char** argv) {
                       !handOver.CheckRoom(setFileBytes, dataFolder, dataBaseBytes, &cause))
                       return false;
                   reserved = true;
+                  taken.asked = dataBaseBytes;
+                  if (makingRun)
+                      return making.hold(dataFolder);
                   // The claim database's room is held by the reservation: nothing more is left
                   // free beside it.
                   return !roomRun || taken.leaveRoom(dataFolder, 0, dataBaseBytes);
@@ -569,6 +617,12 @@ int main(int argc, char** argv) {
              {QStringLiteral("EC_CreateEDIDataBase"),
               [&] {
                   handOver.ReleaseDataBaseRoom();
+                  if (makingRun && !making.set()) {
+                      cause = QStringLiteral("--making-room: the room cannot be set");
+                      return false;
+                  }
+                  if (watchRun && !makingRun)
+                      making.watch(dataFolder);
                   writer.EC_SetYearMonthSerial(year, month, serial, insu, 0);
                   return writer.EC_SetDataBaseFileName() && writer.EC_CreateEDIDataBase() &&
                          writer.EC_CreateConnect();
@@ -579,7 +633,7 @@ int main(int argc, char** argv) {
                   copyMemory.stepBegins();
                   const bool copied = writer.EC_CopyTemp2CheongGu(b.m_cnEDI, copyCounts);
                   copyMemory.stepEnds();
-                  if (copied && roomRun)
+                  if (copied && measured)
                       taken.copied(writer.Connection());
                   return copied;
               },
@@ -587,7 +641,7 @@ int main(int argc, char** argv) {
              {QStringLiteral("EC_MakeK010"),
               [&] {
                   const bool made = writer.EC_MakeK010();
-                  if (made && roomRun)
+                  if (made && measured)
                       taken.beforeStamping(writer.Connection());
                   return made;
               },
@@ -603,7 +657,12 @@ int main(int argc, char** argv) {
                       0, 1, 0.0, 0, QString(), QString(), note);
               },
               QString()},
-             {QStringLiteral("EC_PublishDataBase"), [&] { return writer.EC_PublishDataBase(); },
+             {QStringLiteral("EC_PublishDataBase"),
+              [&] {
+                  const bool published = writer.EC_PublishDataBase();
+                  making.stop();
+                  return published;
+              },
               QString()},
              {QStringLiteral("SamFileSet::WriteSet"),
               [&writer, &cause, &handOver, dictionary] {
@@ -666,13 +725,25 @@ int main(int argc, char** argv) {
                     static_cast<long long>(copyMemory.wholeRun()),
                     static_cast<long long>(copyMemory.step),
                     static_cast<long long>(copyMemory.before));
-    if (roomRun && failedStep.isEmpty() && taken.asked > 0) {
+    making.stop();
+    if (watchRun)
+        making.print();
+    if (taken.left >= 0)
+        std::printf("room left beside the reserves: %lld bytes\n",
+                    static_cast<long long>(taken.left));
+    if (measured && failedStep.isEmpty() && taken.asked > 0) {
         const qint64 took = taken.took(QFileInfo(writer.EC_GetDataBaseFileName()).size());
         std::printf("claim database room: asked %lld bytes, the making took %lld: %.2f\n",
                     static_cast<long long>(taken.asked), static_cast<long long>(took),
                     static_cast<double>(taken.asked) / static_cast<double>(took));
+        // What the disk's kind adds for a database whose pages are rewritten, for that height.
+        const GuardedFolder data = GuardedFolder::Open(dataFolder);
+        std::printf("rewrites room: %lld bytes for the height %lld (%s)\n",
+                    static_cast<long long>(data.Room().rewrites(took)),
+                    static_cast<long long>(took), qPrintable(data.DiskKind()));
     }
     taken.release();
+    making.release();
     std::fflush(stdout);
 
     writer.EC_CloseConnect();

@@ -31,7 +31,9 @@
 # left, as a technician's next try would (four such runs in a row end it).
 # It prints, per kind and clinic size, the room asked (the last the sweep went by), the steps of each outcome, the room free at
 # the whole set, what edi060-stage says it reserved ("room reserved: ..."; "-" where it says
-# nothing) and what the run wrote (st_blocks of the set's files and of the claim database).
+# nothing), what the run wrote (st_blocks of the set's files and of the claim database) and the
+# claim database's height on a disk that writes pages in place beside, on btrfs, what the pool
+# took at its height while it was made.
 # One part alone: STAGE_PARTS=xfs_500 (a pattern: 'xfs_.*' for both sizes).
 # Exit 0 when every check held, 1 when one failed, 77 when it cannot run here (sqlite3, root for
 # the loop mounts, fallocate, the kind's mkfs).
@@ -182,9 +184,28 @@ max_need() { # told
     echo "$most"
 }
 
-row() { printf '%-8s %8s %6s %10s %11s %9s %21s %21s  %s' "$@"; }
+row() { printf '%-8s %8s %6s %10s %11s %9s %21s %21s %21s  %s' "$@"; }
 table=("$(row kind patients unit "asked (KB)" "steps r/b/w" "free (KB)" \
-    "reserved in/data (KB)" "written in/data (KB)" result)")
+    "reserved in/data (KB)" "written in/data (KB)" "data height/peak (KB)" result)")
+# For the claim database's row of the table: its height on a disk that writes a page where it
+# stands (the file and its journal at their largest) and, where EDI_DATA_060 is on btrfs, what the
+# pool took at its height while it was made (sysfs; elsewhere "-": statfs of a disk other programs
+# write to would count their files too), in KB, from the run that handed over the set, which
+# prints them with EDI060_STAGE_WATCH=1.
+export EDI060_STAGE_WATCH=1
+data_height() { # handed-at
+    [[ -n $1 ]] || {
+        echo -
+        return
+    }
+    local height peak=
+    height=$(sed -nE 's/^claim database room: .*the making took ([0-9]+):.*$/\1/p' <<<"$run_log")
+    [[ $run_log =~ EDI_DATA_060\ [0-9]+\ bytes\ \(btrfs\) ]] &&
+        peak=$(sed -nE 's/^making peak: \+([0-9]+) data.*$/\1/p' <<<"$run_log")
+    [[ -n $height ]] && height=$(kb "$height")
+    [[ -n $peak ]] && peak=$(kb "$peak")
+    echo "${height:--}/${peak:--}"
+}
 # One sweep: the kind, the clinic size.
 sweep() { # kind patients
     local kind=$1 patients=$2 label="$1, $2 patients" failed_before=$failures
@@ -292,7 +313,8 @@ sweep() { # kind patients
     ((failures == failed_before)) || result=FAILED
     table+=("$(row "$kind" "$patients" "$unit" \
         "$([[ $asked == [0-9]* ]] && kb "$asked" || echo -)" "$refused/$broken/$([[ -n $handed_at ]] && echo 1 || echo 0)" \
-        "${handed_at:+$(kb "$handed_at")}" "$reserved" "$written" "$result")")
+        "${handed_at:+$(kb "$handed_at")}" "$reserved" "$written" "$(data_height "$handed_at")" \
+        "$result")")
     rm -f "$disk/.filler"
 }
 

@@ -1037,9 +1037,22 @@ qint64 GuardedFolder::DiskRoom::storedApart(qint64 bytes, int files) const {
 }
 
 qint64 GuardedFolder::DiskRoom::rewrites(qint64 bytes) const {
-    // Twice over on btrfs: the stamping can need the file, its journal and every stamped page
-    // again at once.
-    return layout == Layout::Btrfs ? std::max<qint64>(bytes, 0) : 0;
+    // Measured on btrfs (bench/btrfs-data-room.sh: the least free space in which the claim
+    // database of the sample clinics of 40 to 10,000 patients is made, on a disk filled by
+    // writes): beyond the making's height on a disk that writes a page where it stands (the file
+    // and its journal at their largest, which bytes never falls short of), btrfs takes the
+    // stamped tables' pages once more. The stamping writes them anew, and the extents the copy
+    // wrote them into stay held whole while any page of theirs is in use, after the commit too:
+    // 26.5 % of the height and up to 110 KB (40 % of it at 40 patients, 26.5 % at 10,000), alike
+    // on the disk's own volume and on a pool's subvolume, with a commit every second or every
+    // five minutes; compressed (compress=zstd:1) the making takes less than the height. On mixed
+    // block groups (mkfs.btrfs --mixed: data and metadata in one space, for small disks) the
+    // metadata btrfs holds back while files are written comes from the same room: 1.5 MB beyond
+    // the height at least, whatever the disk's size, 1.72 MB with the input folder's writes on
+    // the same pool, and 27.2 % of the height at 2,000 patients. Given: a third of bytes and
+    // 2 MiB, a fifth over the 27.2 % and the 1.72 MB measured.
+    constexpr qint64 kHeldWhileWriting = 2 * 1024 * 1024;
+    return layout == Layout::Btrfs ? std::max<qint64>(bytes, 0) / 3 + kHeldWhileWriting : 0;
 }
 
 qint64 GuardedFolder::DiskRoom::folder(const QStringList& names, bool made) const {

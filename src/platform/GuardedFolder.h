@@ -218,8 +218,9 @@ public:
         qint64 mappingUnits(qint64 units) const;
         // The room a database of bytes needs there beyond its own while its pages are rewritten
         // in place: none where a page is written over where it stands; on a copy-on-write disk
-        // (btrfs) a rewritten page takes new room while the one it replaces is kept until the
-        // file system commits.
+        // (btrfs) a rewritten page takes new room while the extent it was first written in stays
+        // held, and on mixed block groups the metadata btrfs holds back while a file is written
+        // takes room of the data's.
         qint64 rewrites(qint64 bytes) const;
     };
     DiskRoom Room() const;
