@@ -1022,7 +1022,7 @@ struct RunAsks {
     Need inputNeed;
     Need dataNeed;
     // What every run makes on the input folder's disk before it counts (Take): the hidden folder
-    // with its lock file, and the input folder's growth by its name.
+    // with its lock file (the input folder finds its name again where the last run removed it).
     Need takeNeed;
 };
 
@@ -1033,10 +1033,7 @@ RunAsks whatTheRunAsks(const QMap<QString, qint64>& fileBytes, const QStringList
     RunAsks asks;
     asks.inputNeed = handOverNeed(fileBytes, names, inputRoom);
     asks.takeNeed = {
-        inputRoom.folder({name(kLock)}, true) + inputRoom.stored(1) +
-            inputRoom.folder({QString::fromLatin1(SamFileSet::kStagingFolder)}, false) +
-            inputRoom.inodeChunks(1),
-        2};
+        inputRoom.folder({name(kLock)}, true) + inputRoom.stored(1) + inputRoom.inodeChunks(1), 2};
     const qint64 made = inputRoom.folder({}, true);
     asks.input << Ask{Ask::Where::MadeFolder, name(kNew), QString(), 0, made}
                << Ask{Ask::Where::MadeFolder, name(kOld), QString(), 0, made};

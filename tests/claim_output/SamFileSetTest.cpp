@@ -1198,13 +1198,12 @@ TEST(SamFileSetRoom, EachDiskIsAskedForWhatItWillHold) {
 // On a FAT disk of 32 KiB clusters every file of the set, the journal and its part file take a
 // whole cluster, "new/" and "old/" one each, and the input folder and the hidden folder a cluster
 // each for the names they gain (their last cluster may be full): twelve clusters for a set of
-// small files, where its bytes and a margin would ask for three, and three more for what the run
-// makes before it counts (the hidden folder, its lock file, the input folder's growth by its
-// name). A cluster at a time around that, from what the disk has before the run: the check
-// refuses exactly where fewer than twelve are left once the run has made its hidden folder,
-// telling the fifteen it needs against what the disk had, naming the input folder once and who
-// looks at the disk's free space; the disk is then given exactly the difference, and the next run
-// hands over the whole set.
+// small files, where its bytes and a margin would ask for three, and two more for what the run
+// makes before it counts (the hidden folder and its lock file). A cluster at a time around that,
+// from what the disk has before the run: the check refuses exactly where fewer than twelve are
+// left once the run has made its hidden folder, telling the fourteen it needs against what the
+// disk had, naming the input folder once and who looks at the disk's free space; the disk is then
+// given exactly the difference, and the next run hands over the whole set.
 TEST_F(HandOverFixture, TheRoomOfAFatDiskIsCountedInWholeClusters) {
     constexpr qint64 kCluster = 32 * 1024;
     FatDisk disk(kCluster);
@@ -1249,7 +1248,7 @@ TEST_F(HandOverFixture, TheRoomOfAFatDiskIsCountedInWholeClusters) {
             << "the refusal leaves the folder as it found it";
         const QRegularExpressionMatch m = told.match(cause);
         ASSERT_TRUE(m.hasMatch()) << cause.toStdString();
-        EXPECT_EQ(m.captured(1).toLongLong(), 15 * 32);
+        EXPECT_EQ(m.captured(1).toLongLong(), 14 * 32);
         EXPECT_EQ(m.captured(2).toLongLong(), found * 32) << "what the disk had, as found again";
         // Exactly the difference freed: the next run hands the set over.
         disk.release();
