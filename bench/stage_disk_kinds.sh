@@ -211,6 +211,24 @@ max_need() { # told
     echo "$most"
 }
 
+# The sample clinic of a size, its disk of the kind made and mounted, and the earlier set handed
+# over there; 1 (told) when any of it cannot be done.
+first_set() { # kind patients label
+    clinic_of "$2" || {
+        fail "$3: cannot make the sample clinic"
+        return 1
+    }
+    if ! make_disk "$1" "$2"; then
+        echo "skipped: $3 (no such disk can be made and mounted here)"
+        return 1
+    fi
+    run_once "$3, the earlier set" "$clinic" "$home" "$input"
+    [[ $outcome == handed ]] || {
+        fail "$3: the earlier set was not handed over: $told $(tail -n 2 <<<"$run_log")"
+        return 1
+    }
+}
+
 row() { printf '%-8s %8s %6s %10s %11s %9s %21s %21s  %s' "$@"; }
 table=("$(row kind patients unit "asked (KB)" "steps r/b/w" "free (KB)" \
     "reserved in/data (KB)" "written in/data (KB)" result)")
@@ -219,19 +237,7 @@ sweep() { # kind patients
     local kind=$1 patients=$2 label="$1, $2 patients" failed_before=$failures
     local earlier found asked needs_sum taken_before step free refused=0 broken=0
     local handed_at='' reserved=- written=- n line in_a_row=0
-    clinic_of "$patients" || {
-        fail "$label: cannot make the sample clinic"
-        return
-    }
-    if ! make_disk "$kind" "$patients"; then
-        echo "skipped: $label (no such disk can be made and mounted here)"
-        return
-    fi
-    run_once "$label, the earlier set" "$clinic" "$home" "$input"
-    [[ $outcome == handed ]] || {
-        fail "$label: the earlier set was not handed over: $told $(tail -n 2 <<<"$run_log")"
-        return
-    }
+    first_set "$kind" "$patients" "$label" || return
     earlier=$(written_input "$input")
     fill_disk "$kind" "$patients" || {
         fail "$label: cannot fill the disk"
@@ -346,19 +352,7 @@ figures() { # kind patients start-KB...
     local kind=$1 patients=$2 label="$1, $2 patients" start round free after target n m
     local input_before data_before line failed_before
     shift 2
-    clinic_of "$patients" || {
-        fail "$label: cannot make the sample clinic"
-        return
-    }
-    if ! make_disk "$kind" "$patients"; then
-        echo "skipped: $label (no such disk can be made and mounted here)"
-        return
-    fi
-    run_once "$label, the earlier set" "$clinic" "$home" "$input"
-    [[ $outcome == handed ]] || {
-        fail "$label: the earlier set was not handed over: $told $(tail -n 2 <<<"$run_log")"
-        return
-    }
+    first_set "$kind" "$patients" "$label" || return
     fill_disk "$kind" "$patients" || {
         fail "$label: cannot fill the disk"
         return

@@ -130,6 +130,19 @@ protected:
         return seen;
     }
 
+    // A whole run into folder with the room asked for and given (Take, CheckRoom, WriteSet of this
+    // claim's set of fileBytes): folder then holds expected.
+    void handOverWithRoom(const QString& folder, const QMap<QString, qint64>& fileBytes,
+                          const Snapshot& expected) const {
+        QString cause;
+        SamFileSet::HandOver handOver;
+        ASSERT_TRUE(handOver.Take(folder, QString(), &cause)) << cause.toStdString();
+        ASSERT_TRUE(handOver.CheckRoom(fileBytes, QString(), 0, &cause)) << cause.toStdString();
+        EXPECT_TRUE(handOver.WriteSet(database, dictionary, kMedlog, {}, nullptr, &cause))
+            << cause.toStdString();
+        EXPECT_EQ(snapshot(folder), expected) << describe(snapshot(folder)).toStdString();
+    }
+
     static bool stagingIsEmpty(const QString& folder) {
         const QDir staging(QDir(folder).filePath(SamFileSet::kStagingFolder));
         const QStringList left =
@@ -719,12 +732,7 @@ TEST_F(HandOverFixture, TooFewFreeEntriesAreToldAsEntriesAtEveryCount) {
         EXPECT_EQ(m.captured(1).toInt(), 12);
         EXPECT_EQ(m.captured(2).toInt(), left);
         disk.releaseEntries(m.captured(1).toInt() - m.captured(2).toInt());
-        SamFileSet::HandOver next;
-        ASSERT_TRUE(next.Take(input, QString(), &cause)) << cause.toStdString();
-        ASSERT_TRUE(next.CheckRoom(fileBytes, QString(), 0, &cause)) << cause.toStdString();
-        EXPECT_TRUE(next.WriteSet(database, dictionary, kMedlog, {}, nullptr, &cause))
-            << cause.toStdString();
-        EXPECT_EQ(snapshot(input), expected) << describe(snapshot(input)).toStdString();
+        handOverWithRoom(input, fileBytes, expected);
     }
 }
 
@@ -1254,12 +1262,7 @@ TEST_F(HandOverFixture, TheRoomOfAFatDiskIsCountedInWholeClusters) {
         disk.release();
         disk.fill(found * kCluster +
                   (m.captured(1).toLongLong() - m.captured(2).toLongLong()) * 1024);
-        SamFileSet::HandOver next;
-        ASSERT_TRUE(next.Take(input, QString(), &cause)) << cause.toStdString();
-        ASSERT_TRUE(next.CheckRoom(fileBytes, QString(), 0, &cause)) << cause.toStdString();
-        EXPECT_TRUE(next.WriteSet(database, dictionary, kMedlog, {}, nullptr, &cause))
-            << cause.toStdString();
-        EXPECT_EQ(snapshot(input), expected) << describe(snapshot(input)).toStdString();
+        handOverWithRoom(input, fileBytes, expected);
     }
     disk.release();
 }
