@@ -32,6 +32,10 @@
 # It prints, per kind and clinic size, the room asked (the last the sweep went by), the steps of each outcome, the room free at
 # the whole set, what edi060-stage says it reserved ("room reserved: ..."; "-" where it says
 # nothing) and what the run wrote (st_blocks of the set's files and of the claim database).
+# The parts figures_btrfs_500, figures_btrfs_2000, figures_xfs_200, figures_xfs_500 and
+# sparse_200 check the refusals' figures instead, from several starting amounts of free space
+# (see figures below); sparse is a tmpfs holding both folders, standing in for a share that
+# grants fallocate sparsely.
 # One part alone: STAGE_PARTS=xfs_500 (a pattern: 'xfs_.*' for both sizes).
 # Exit 0 when every check held, 1 when one failed, 77 when it cannot run here (sqlite3, root for
 # the loop mounts, fallocate, the kind's mkfs).
