@@ -3,8 +3,8 @@
 // it wrote.
 //
 //   edi060-stage --clinic DIR --home DIR --year Y --month M [--insu 0|1] [--welfare]
-//                [--files DIR] [--today YYYY-MM-DD] [--refuse-modes DIR] [--room]
-//                [--making-room BYTES] [--watch-making]
+//                [--files DIR] [--today YYYY-MM-DD] [--refuse-modes DIR] [--sparse-room DIR]
+//                [--room] [--making-room BYTES] [--watch-making]
 //
 // With --files, the claim-file step follows the build, its members in the wizard's order: hidden
 // notes deleted and made anew, next serial, history row, claim database with its claim sheet and
@@ -14,6 +14,9 @@
 // date), so that two runs on different days write the same bytes. --refuse-modes DIR makes every
 // mode change of a file in DIR (or below it) refused with EPERM, as a disk that refuses modes does
 // (a FAT disk mounted without quiet, a share), for the checks of what the run does there.
+// --sparse-room DIR makes every file the run has the disk give its room in DIR (or below it) get
+// its length alone, no block, as a share that grants fallocate sparsely (SMB without strict
+// allocation) gives it: the stand-in disk of the checks that the room is held all the same.
 //
 // The run stops at the first step that fails and exits with 1, naming the step and its cause; a
 // failed build writes no history row. With --files, the hand-over into DIR is taken before the
@@ -330,6 +333,12 @@ int main(int argc, char** argv) {
                        "with EPERM, as a disk that refuses modes (FAT without quiet, a share) "
                        "refuses it."),
         QStringLiteral("DIR"));
+    const QCommandLineOption sparseRoomOpt(
+        QStringLiteral("sparse-room"),
+        QStringLiteral("For the checks: every file given its room in DIR or below it gets its "
+                       "length alone, no block, as a share that grants fallocate sparsely gives "
+                       "it."),
+        QStringLiteral("DIR"));
     const QCommandLineOption roomOpt(
         QStringLiteral("room"),
         QStringLiteral("With --files: once the check has asked for the claim database's room, fill "
@@ -346,14 +355,20 @@ int main(int argc, char** argv) {
         QStringLiteral("watch-making"),
         QStringLiteral("With --files: print what EDI_DATA_060's disk took at its height while the "
                        "claim database was made."));
-    parser.addOptions({insuOpt, welfareOpt, filesOpt, todayOpt, refuseModesOpt, roomOpt,
-                       makingRoomOpt, watchMakingOpt});
+    parser.addOptions({insuOpt, welfareOpt, filesOpt, todayOpt, refuseModesOpt, sparseRoomOpt,
+                       roomOpt, makingRoomOpt, watchMakingOpt});
     parser.process(app);
     if (parser.isSet(refuseModesOpt)) {
         const QString refused =
             QDir(parser.value(refuseModesOpt)).absolutePath() + QLatin1Char('/');
         GuardedFolder::ModeTestHook() = [refused](const QString& path) {
             return QDir(path).absolutePath().startsWith(refused) ? EPERM : 0;
+        };
+    }
+    if (parser.isSet(sparseRoomOpt)) {
+        const QString sparse = QDir(parser.value(sparseRoomOpt)).absolutePath() + QLatin1Char('/');
+        GuardedFolder::SparseGrantTestHook() = [sparse](const QString& path) {
+            return QDir(path).absolutePath().startsWith(sparse);
         };
     }
 

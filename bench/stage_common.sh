@@ -451,10 +451,13 @@ dig_to() { # folder block free
                 "$1/.filler" || return 1
             dug=$((dug + missing))
         else
-            dd if=/dev/zero bs="$2" count=1 status=none | tr '\0' 'y' |
-                dd of="$1/.filler" bs="$2" seek=$((2 * refilled + 1)) count=1 conv=notrunc \
-                    status=none || return 1
-            refilled=$((refilled + 1))
+            # As many dug holes written again as blocks are too many.
+            for ((missing = (now - $3) / $2; missing > 0; missing--)); do
+                dd if=/dev/zero bs="$2" count=1 status=none | tr '\0' 'y' |
+                    dd of="$1/.filler" bs="$2" seek=$((2 * refilled + 1)) count=1 conv=notrunc \
+                        status=none || return 1
+                refilled=$((refilled + 1))
+            done
         fi
     done
     return 1

@@ -34,6 +34,10 @@
 # nothing), what the run wrote (st_blocks of the set's files and of the claim database) and the
 # claim database's height on a disk that writes pages in place beside, on btrfs, what the pool
 # took at its height while it was made.
+# The parts figures_btrfs_500, figures_btrfs_2000, figures_xfs_200, figures_xfs_500 and
+# sparse_200 check the refusals' figures instead, from several starting amounts of free space
+# (see figures below); sparse is a tmpfs holding both folders, standing in for a share that
+# grants fallocate sparsely.
 # One part alone: STAGE_PARTS=xfs_500 (a pattern: 'xfs_.*' for both sizes).
 # Exit 0 when every check held, 1 when one failed, 77 when it cannot run here (sqlite3, root for
 # the loop mounts, fallocate, the kind's mkfs).
@@ -126,6 +130,17 @@ make_disk() { # kind patients
         input=$disk/input/GEN_IN
         unit= # set once the needs are known
         ;;
+    sparse)
+        # Both folders on one tmpfs that grants fallocate sparsely (edi060-stage --sparse-room),
+        # and every run, once the check has had the disk give its room, fills the disk to the
+        # brim beside it (--room): what was not really given is not there when it is written.
+        mount_small "$((size_mb * 2))m" "$disk" || return 1
+        home=$disk/home
+        printf '#!/bin/sh\nexec %q --sparse-room %q --room "$@"\n' "$stage" "$disk" >"$work/stage-sparse"
+        chmod +x "$work/stage-sparse"
+        stage=$work/stage-sparse
+        unit=4096
+        ;;
     esac
     cp -a "$work/home$2" "$home" && mkdir "$input"
 }
@@ -137,6 +152,10 @@ make_disk() { # kind patients
 reserve_file=65536
 fill_disk() { # kind patients
     case $1 in
+    sparse)
+        hole=4096
+        : >"$disk/.filler"
+        ;;
     xfs | bigalloc)
         local block=4096
         [[ $1 == bigalloc ]] && block=65536
@@ -161,9 +180,23 @@ fill_disk() { # kind patients
 # Sets the disk's free space to free bytes: exactly on XFS and ext4; on btrfs the least count of
 # reserve files removed that gives at least that much.
 free_to() { # kind free
+    local size
     case $1 in
     xfs | bigalloc) dig_to "$disk" "$hole" "$2" ;;
+    sparse)
+        # The filler grown or cut by the difference, in pages the disk takes at once.
+        size=$(($(stat -c %s "$disk/.filler") + $(free_bytes "$disk") - $2))
+        ((size >= 0)) || return 1
+        truncate -s "$size" "$disk/.filler" && fallocate -l "$size" "$disk/.filler" 2>/dev/null
+        (($(free_bytes "$disk") == $2))
+        ;;
     btrfs)
+        # Downward (a later start below what a whole set left) the removed reserve files are
+        # written again, as few as bring the free space to at most a reserve file above free.
+        while ((removed > 0 && $(free_bytes "$disk") > $2 + reserve_file)); do
+            removed=$((removed - 1))
+            head -c "$reserve_file" /dev/zero | tr '\0' 'r' >"${reserves[removed]}" || return 1
+        done
         while (($(free_bytes "$disk") < $2)); do
             ((removed < ${#reserves[@]})) || return 1
             rm -f "${reserves[removed]}"
@@ -182,6 +215,24 @@ max_need() { # told
         ((n > most)) && most=$n
     done < <(grep -oE -- "$need_told" <<<"$1")
     echo "$most"
+}
+
+# The sample clinic of a size, its disk of the kind made and mounted, and the earlier set handed
+# over there; 1 (told) when any of it cannot be done.
+first_set() { # kind patients label
+    clinic_of "$2" || {
+        fail "$3: cannot make the sample clinic"
+        return 1
+    }
+    if ! make_disk "$1" "$2"; then
+        skip "$3 (no such disk can be made and mounted here)"
+        return 1
+    fi
+    run_once "$3, the earlier set" "$clinic" "$home" "$input"
+    [[ $outcome == handed ]] || {
+        fail "$3: the earlier set was not handed over: $told $(tail -n 2 <<<"$run_log")"
+        return 1
+    }
 }
 
 row() { printf '%-8s %8s %6s %10s %11s %9s %21s %21s %21s  %s' "$@"; }
@@ -211,19 +262,7 @@ sweep() { # kind patients
     local kind=$1 patients=$2 label="$1, $2 patients" failed_before=$failures
     local earlier found asked needs_sum taken_before step free refused=0 broken=0
     local handed_at='' reserved=- written=- n line in_a_row=0
-    clinic_of "$patients" || {
-        fail "$label: cannot make the sample clinic"
-        return
-    }
-    if ! make_disk "$kind" "$patients"; then
-        echo "skipped: $label (no such disk can be made and mounted here)"
-        return
-    fi
-    run_once "$label, the earlier set" "$clinic" "$home" "$input"
-    [[ $outcome == handed ]] || {
-        fail "$label: the earlier set was not handed over: $told $(tail -n 2 <<<"$run_log")"
-        return
-    }
+    first_set "$kind" "$patients" "$label" || return
     earlier=$(written_input "$input")
     fill_disk "$kind" "$patients" || {
         fail "$label: cannot fill the disk"
@@ -318,6 +357,90 @@ sweep() { # kind patients
     rm -f "$disk/.filler"
 }
 
+# Every name below a folder, hidden ones too, with each file's size (a folder's own size is the
+# disk's business): what a refusal must leave as the run found it.
+listing() { # folder
+    [[ -d $1 ]] || return 0
+    (cd "$1" && find . -mindepth 1 \( -type f -printf '%p %s\n' \) -o \( ! -type f -printf '%p %y\n' \) |
+        LC_ALL=C sort)
+}
+
+# The refusals' figures: from each starting amount of free space (KB) the run is either handed a
+# whole set at once or refused before recording, naming the room it needs (N KB) and the room it
+# found (M KB) in one sentence for the disk of both folders or of the input folder; the disk then
+# gets exactly N - M more free (in its units: a block on XFS, the fewest 64 KiB reserve files on
+# btrfs), and the next run must hand over a whole set. The input folder and EDI_DATA_060, listed
+# (every name, each file's size), must be after every refusal what they were before it. A run that
+# is refused again is told with its figures, and the disk is given that run's N - M too (at most
+# four runs a start), so that the row shows how far the figures fall short.
+figure_rows=()
+figures() { # kind patients start-KB...
+    local kind=$1 patients=$2 label="$1, $2 patients" start round free after target n m
+    local input_before data_before line failed_before
+    shift 2
+    first_set "$kind" "$patients" "$label" || return
+    fill_disk "$kind" "$patients" || {
+        fail "$label: cannot fill the disk"
+        return
+    }
+    for start in "$@"; do
+        failed_before=$failures
+        target=$((start * 1024))
+        [[ $kind == btrfs ]] || target=$(((target + hole - 1) / hole * hole))
+        local told_rows=() result=
+        for round in 1 2 3 4; do
+            free_to "$kind" "$target" || {
+                fail "$label, from $start KB: cannot set the free space to $(kb "$target") KB"
+                break
+            }
+            free=$(free_bytes "$disk")
+            input_before=$(listing "$input")
+            data_before=$(listing "$home/EDI_DATA_060")
+            run_once "$label, from $start KB, run $round, $(kb "$free") KB free" \
+                "$clinic" "$home" "$input"
+            if [[ $outcome == handed ]]; then
+                result="a whole set at run $round"
+                # The claim database the set made is removed, so that the next start is set from
+                # the same disk.
+                rm -f "$(find "$home/EDI_DATA_060/" -maxdepth 1 -name '[0-9]*.MDB' -printf '%T@ %p\n' |
+                    sort -n | tail -n 1 | cut -d' ' -f2-)"
+                break
+            fi
+            [[ $outcome == broken ]] && {
+                result="recorded without a set at run $round"
+                break
+            }
+            after=$(free_bytes "$disk")
+            [[ $(listing "$input") == "$input_before" ]] ||
+                fail "$label, from $start KB, run $round: the input folder changed: $(diff <(echo "$input_before") <(listing "$input") | tr '\n' ' ')"
+            [[ $(listing "$home/EDI_DATA_060") == "$data_before" ]] ||
+                fail "$label, from $start KB, run $round: EDI_DATA_060 changed: $(diff <(echo "$data_before") <(listing "$home/EDI_DATA_060") | tr '\n' ' ')"
+            n=0 m=0 line=$(grep -oE -- "$need_told" <<<"$told")
+            if (($(grep -c . <<<"$line") != 1)) || [[ ! $line =~ $need_told ]]; then
+                fail "$label, from $start KB, run $round: refused without one figure of room: $told"
+                result="refused without a figure"
+                break
+            fi
+            n=${BASH_REMATCH[1]} m=${BASH_REMATCH[2]}
+            told_rows+=("$n/$m")
+            echo "  $label, from $start KB, run $round: $(kb "$free") KB free ($(kb "$after") KB after): needs $n KB, $m KB left"
+            ((round == 1)) || fail "$label, from $start KB: refused again after $((round - 1)) time(s) N - M freed: $n KB needed, $m KB left"
+            # Exactly N - M more, in the disk's units.
+            target=$((after + (n - m) * 1024))
+            [[ $kind == btrfs ]] || target=$(((target + hole - 1) / hole * hole))
+        done
+        [[ -n $result ]] || {
+            fail "$label, from $start KB: no whole set in four runs"
+            result="no whole set"
+        }
+        local ok=ok
+        ((failures == failed_before)) || ok=FAILED
+        figure_rows+=("$(printf '%-8s %8s %9s  %-28s %-26s %s' "$kind" "$patients" "$start" \
+            "${told_rows[*]:--}" "$result" "$ok")")
+    done
+    rm -f "$disk/.filler"
+}
+
 # The tool a kind of disk is made with, or the script is skipped.
 needs_tool() { # tool package
     command -v "$1" >/dev/null && return 0
@@ -350,6 +473,32 @@ if part btrfs_2000; then
     needs_tool mkfs.btrfs btrfs-progs
     sweep btrfs 2000
 fi
+# The refusals' figures, from several starting amounts of free space (KB).
+if part figures_btrfs_500; then
+    needs_tool mkfs.btrfs btrfs-progs
+    figures btrfs 500 6000 11356
+fi
+if part figures_btrfs_2000; then
+    needs_tool mkfs.btrfs btrfs-progs
+    figures btrfs 2000 11356
+fi
+if part figures_xfs_200; then
+    needs_tool mkfs.xfs xfsprogs
+    figures xfs 200 400 1356 1436
+fi
+if part figures_xfs_500; then
+    needs_tool mkfs.xfs xfsprogs
+    figures xfs 500 1600 3100
+fi
+# The stand-in of a share that grants fallocate sparsely, both folders on it, filled to the brim
+# after each check, from several starting amounts of free space (KB).
+if part sparse_200; then
+    figures sparse 200 1000 4000 5000
+fi
 
-printf '%s\n' "${table[@]}"
+((${#table[@]} > 1)) && printf '%s\n' "${table[@]}"
+if ((${#figure_rows[@]})); then
+    printf '%-8s %8s %9s  %-28s %-26s %s\n' kind patients "from (KB)" "refused: N/M (KB)" outcome result
+    printf '%s\n' "${figure_rows[@]}"
+fi
 ((failures == 0))

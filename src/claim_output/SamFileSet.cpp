@@ -503,6 +503,134 @@ void clearDeadRemovalLock(const GuardedFolder& staging) {
     ClaimWorkLock::TakeLockFile(lock, staging, rmlock);
 }
 
+// What the tries that write on the disks gave: all passed, a disk too full for one (short of
+// bytes or of entries: CheckRoom tells it with the room the run needs), or a cause.
+enum class Tried { Passed, ShortOfRoom, Failed };
+
+bool forWantOfRoom(FileCause::Kind kind) {
+    return kind == FileCause::Kind::NoSpace || kind == FileCause::Kind::NoEntries;
+}
+
+// The tries before recording that write on the disks, with the hand-over's lock held: the hidden
+// folder, "new/" and "old/" take a new file and give it up, each with a block; every earlier claim
+// file can be moved aside as the hand-over will move it; EDI_DATA_060 takes a file of the module's
+// and gives it up. Whatever they made is gone again however they end, so that a refusal leaves the
+// input folder and EDI_DATA_060 as the run found them. A try the disk refuses for want of room
+// stops the tries that need room (the rest are not told apart from it there) and gives
+// ShortOfRoom; any other refusal gives Failed with the cause in the clerk's words, and the file
+// and place it stopped at.
+Tried tryWrites(const GuardedFolder& input, const GuardedFolder& staging, const QStringList& names,
+                const QString& strDataFolder, QString& cause, QString& failedFile,
+                SamFileSet::HandOver::Place& failedPlace, FileCause::Kind* roomKind = nullptr) {
+    using Place = SamFileSet::HandOver::Place;
+    failedFile = SamFileSet::Files().first().file;
+    failedPlace = Place::InputFolder;
+    const QString hiddenFolder = QStringLiteral("KTEDI 입력 폴더의 숨은 폴더");
+    Tried tried = Tried::Passed;
+    const auto refused = [&](const GuardedFolder& folder, const QString& told) {
+        if (forWantOfRoom(folder.lastFailure())) {
+            if (roomKind)
+                *roomKind = folder.lastFailure();
+            return Tried::ShortOfRoom;
+        }
+        cause = told;
+        return Tried::Failed;
+    };
+    // The hidden folder, "new/" and "old/" take a new file and give it up, each with a block.
+    GuardedFolder newFolder = staging.Own(name(kNew), &cause);
+    GuardedFolder oldFolder;
+    if (!newFolder.isOpen())
+        tried = refused(staging, cause);
+    if (tried == Tried::Passed) {
+        oldFolder = staging.Own(name(kOld), &cause);
+        if (!oldFolder.isOpen())
+            tried = refused(staging, cause);
+    }
+    for (const GuardedFolder* folder : {&newFolder, &oldFolder}) {
+        if (tried != Tried::Passed || !folder->isOpen())
+            break;
+        for (const QString& n : names)
+            for (const QString& at : {n, GuardedFolder::PartName(n)})
+                if (tried == Tried::Passed && folder->has(at) &&
+                    !tryReplaceable(*folder, at, hiddenFolder, &cause))
+                    tried = Tried::Failed;
+    }
+    for (const GuardedFolder* folder :
+         std::initializer_list<const GuardedFolder*>{&staging, &newFolder, &oldFolder}) {
+        if (tried != Tried::Passed)
+            break;
+        const QString cannotWrite =
+            QStringLiteral("KTEDI 입력 폴더의 숨은 폴더에 청구 파일을 쓸 수 없습니다: %1");
+        if (!folder->RemovalAllowed(&cause)) {
+            cause = cannotWrite.arg(folder->shown(cause));
+            tried = Tried::Failed;
+        } else if (!folder->ProbeBlock(4096, &cause)) {
+            tried = refused(*folder, cannotWrite.arg(folder->shown(cause)));
+        }
+    }
+    // What stayed in "new/" and "old/" is gone once tried: the hand-over starts from empty ones.
+    for (const GuardedFolder* folder : {&newFolder, &oldFolder})
+        if (folder->isOpen())
+            for (const QString& n : setNames())
+                for (const QString& at : {n, GuardedFolder::PartName(n)})
+                    folder->RemoveFile(at, nullptr, true);
+    staging.RemoveFolder(name(kNew));
+    staging.RemoveFolder(name(kOld));
+    if (tried == Tried::Failed)
+        return tried;
+    // Every earlier claim file can be moved aside as the hand-over will move it. The file itself
+    // stays where it is (the EDI client may read the folder at any moment): a second name of it
+    // is made beside it, which a file that may not change refuses, and that name is moved into
+    // the hidden folder, which another account's file in a shared folder refuses, and removed.
+    for (const QString& n : names) {
+        if (tried != Tried::Passed)
+            break;
+        const Kind kind = input.kindOf(n);
+        if (kind != Kind::File && kind != Kind::Link)
+            continue;
+        failedFile = n;
+        const QString probe = GuardedFolder::ProbeName();
+        QString why;
+        if (!input.HardLink(n, probe, &why) ||
+            (input.has(probe) && !input.Move(probe, staging, probe, &why))) {
+            input.RemoveFile(probe, nullptr, true);
+            tried = refused(
+                input, QStringLiteral("KTEDI 입력 폴더의 이전 청구 파일을 옮겨 둘 수 "
+                                      "없습니다. 병원 전산 담당자가 이 파일의 속성과 "
+                                      "소유자(%1)를 확인하십시오. %2")
+                           .arg(input.OwnerOf(n),
+                                input.shown(why).replace(input.pathOf(probe), input.pathOf(n))));
+            if (tried == Tried::Failed)
+                return tried;
+        }
+        staging.RemoveFile(probe, nullptr, true);
+    }
+    failedFile = SamFileSet::Files().first().file;
+
+    // EDI_DATA_060, where the claim database is made and renamed.
+    if (!strDataFolder.isEmpty()) {
+        failedPlace = Place::DataFolder;
+        const GuardedFolder data = GuardedFolder::Open(strDataFolder, &cause);
+        if (!data.isOpen()) {
+            cause = dataFolderRefused(cause);
+            return Tried::Failed;
+        }
+        data.ClearDeadProbes();
+        if (!data.RemovalAllowed(&cause))
+            return Tried::Failed;
+        if (!data.ProbeWritable(&cause)) {
+            const Tried dataTried = refused(
+                data, QStringLiteral("청구 데이터베이스를 둘 폴더에 파일을 만들 수 없습니다: %1")
+                          .arg(cause));
+            // The input folder's disk too full as well is told first.
+            if (dataTried == Tried::Failed || tried == Tried::Passed)
+                return dataTried;
+        }
+        failedPlace = Place::InputFolder;
+    }
+    return tried;
+}
+
 } // namespace
 
 struct SamFileSet::HandOver::Held {
@@ -511,6 +639,14 @@ struct SamFileSet::HandOver::Held {
     HeldLockFile lock;
     QString recovered;
     bool withMedlog = true; // MEDLOG.ENC's names were tried
+    // A disk was too full for Take's tries that write (tryWrites): CheckRoom tries them again
+    // once its count has passed, and tells the room the run needs.
+    bool triesWait = false;
+    // What the input folder's disk had when Take began, before the run made anything there:
+    // CheckRoom tells the room left as the run found it, which is what the disk has again after
+    // a refusal, and counts what the run took of it before it counted.
+    qint64 foundBytes = -1;
+    qint64 foundEntries = -1;
     // The room CheckRoom had the disks give: in the input folder the set's part files in "new/",
     // "old/", the journal's two part files and a spare file (spare) for the folders' growth,
     // while inputReserved; in EDI_DATA_060 (or the nearest folder of its path that stands) a
@@ -646,6 +782,12 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
                 return fail(busy);
             continue;
         }
+        if (look == 1) {
+            input.SyncDisk();
+            const GuardedFolder::DiskRoom found = input.Room();
+            held->foundBytes = found.freeBytes;
+            held->foundEntries = found.freeEntries;
+        }
         held->staging = input.Own(stagingName, &cause);
         if (!held->staging.isOpen()) {
             // Removed by a run that ended between its making here and its opening: made anew.
@@ -718,69 +860,15 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
         if (!tryReplaceable(staging, n, hiddenFolder, &cause))
             return fail(cause);
 
-    // The hidden folder, "new/" and "old/" take a new file and give it up, each with a block.
-    const GuardedFolder newFolder = staging.Own(name(kNew), &cause);
-    if (!newFolder.isOpen())
+    // What writes on the disks: a disk too full for it is told by CheckRoom, with the room the
+    // run needs, and the tries wait for it.
+    const Tried tried =
+        tryWrites(input, staging, names, strDataFolder, cause, m_strFailedFile, m_failedPlace);
+    if (tried == Tried::Failed)
         return fail(cause);
-    const GuardedFolder oldFolder = staging.Own(name(kOld), &cause);
-    if (!oldFolder.isOpen())
-        return fail(cause);
-    for (const GuardedFolder* folder : {&newFolder, &oldFolder}) {
-        for (const QString& n : names)
-            for (const QString& at : {n, GuardedFolder::PartName(n)})
-                if (folder->has(at) && !tryReplaceable(*folder, at, hiddenFolder, &cause))
-                    return fail(cause);
-    }
-    for (const GuardedFolder* folder : {&staging, &newFolder, &oldFolder}) {
-        if (!folder->RemovalAllowed(&cause) || !folder->ProbeBlock(4096, &cause))
-            return fail(QStringLiteral("KTEDI 입력 폴더의 숨은 폴더에 청구 파일을 쓸 수 "
-                                       "없습니다: %1")
-                            .arg(folder->shown(cause)));
-    }
-    // What stayed in "new/" and "old/" is gone once tried: the hand-over starts from empty ones.
-    for (const GuardedFolder* folder : {&newFolder, &oldFolder})
-        for (const QString& n : setNames())
-            for (const QString& at : {n, GuardedFolder::PartName(n)})
-                folder->RemoveFile(at, nullptr, true);
-    staging.RemoveFolder(name(kNew));
-    staging.RemoveFolder(name(kOld));
-    // Every earlier claim file can be moved aside as the hand-over will move it. The file itself
-    // stays where it is (the EDI client may read the folder at any moment): a second name of it
-    // is made beside it, which a file that may not change refuses, and that name is moved into
-    // the hidden folder, which another account's file in a shared folder refuses, and removed.
-    for (const QString& n : names) {
-        const Kind kind = input.kindOf(n);
-        if (kind != Kind::File && kind != Kind::Link)
-            continue;
-        m_strFailedFile = n;
-        const QString probe = GuardedFolder::ProbeName();
-        if (!input.HardLink(n, probe, &cause) ||
-            (input.has(probe) && !input.Move(probe, staging, probe, &cause))) {
-            input.RemoveFile(probe, nullptr, true);
-            return fail(QStringLiteral("KTEDI 입력 폴더의 이전 청구 파일을 옮겨 둘 수 없습니다. "
-                                       "병원 전산 담당자가 이 파일의 속성과 소유자(%1)를 "
-                                       "확인하십시오. %2")
-                            .arg(input.OwnerOf(n),
-                                 input.shown(cause).replace(input.pathOf(probe), input.pathOf(n))));
-        }
-        staging.RemoveFile(probe, nullptr, true);
-    }
+    held->triesWait = tried == Tried::ShortOfRoom;
     m_strFailedFile = Files().first().file;
-
-    // EDI_DATA_060, where the claim database is made and renamed.
-    if (!strDataFolder.isEmpty()) {
-        m_failedPlace = Place::DataFolder;
-        const GuardedFolder data = GuardedFolder::Open(strDataFolder, &cause);
-        if (!data.isOpen())
-            return fail(dataFolderRefused(cause));
-        data.ClearDeadProbes();
-        if (!data.RemovalAllowed(&cause))
-            return fail(cause);
-        if (!data.ProbeWritable(&cause))
-            return fail(QStringLiteral("청구 데이터베이스를 둘 폴더에 파일을 만들 수 없습니다: %1")
-                            .arg(cause));
-        m_failedPlace = Place::InputFolder;
-    }
+    m_failedPlace = Place::InputFolder;
     held->withMedlog = bWithMedlog;
     m = std::move(held);
     return true;
@@ -877,6 +965,9 @@ Need handOverNeed(const QMap<QString, qint64>& fileBytes, const QStringList& nam
     // The journal's two part files: a line of its state and a line of the set's names each.
     need.bytes += 2 * room.stored(journalBytes(names));
     need.bytes += foldersNeed(names, room);
+    // The inodes of the files and folders the run makes, where the disk makes them as it goes:
+    // in "new/" and in "old/" (the hidden folder's are counted with it, made before the count).
+    need.bytes += room.inodeChunks(2);
     // The set's part files, "new/", "old/", the journal's two part files, and the spare file that
     // holds the folders' growth where they take room of the disk's.
     need.entries = names.size() + 2 + 2 + (foldersGrowth(names, room) > 0 ? 1 : 0);
@@ -891,15 +982,101 @@ Need handOverNeed(const QMap<QString, qint64>& fileBytes, const QStringList& nam
 // rounded up, and a unit more for each level of the blocks that map them. The folder gains those
 // names (the claim database, its working file, that file's part file, the journal: four, none
 // longer than kDataNameLength); the folders of EDI_DATA_060's path still to be made take a unit
-// and an entry each.
+// and an entry each. On a copy-on-write disk (btrfs) every page SQLite rewrites takes new room
+// while the page it replaces is kept until the file system commits: that room comes on top
+// (DiskRoom::rewrites). The whole is given before recording as one file (the claim database's
+// room), which takes its own mapping blocks where its units lie scattered.
 constexpr int kDataNameLength = 64;
-Need dataBaseNeed(qint64 dataBaseBytes, int foldersToMake, const GuardedFolder::DiskRoom& room) {
-    Need need;
+Need dataBaseNeed(qint64 dataBaseBytes, int foldersToMake, const GuardedFolder::DiskRoom& room,
+                  qint64* reserved = nullptr) {
     const QStringList dataNames(4, QString(kDataNameLength, QLatin1Char('x')));
-    need.bytes = room.storedApart(dataBaseBytes, 2) + room.folder(dataNames, false) +
-                 foldersToMake * room.folder({}, true);
-    need.entries = 2 + foldersToMake;
-    return need;
+    const qint64 made = room.storedApart(dataBaseBytes, 2) + room.folder(dataNames, false) +
+                        foldersToMake * room.folder({}, true);
+    const qint64 bytes = made + room.rewrites(made);
+    if (reserved)
+        *reserved = bytes;
+    // The inodes of the claim database and its journal, and of the folders still to be made.
+    return {room.stored(bytes) + room.inodeChunks(1 + foldersToMake), 2 + foldersToMake};
+}
+
+// One thing the run asks a disk for before it records the claim, in the order the reservation
+// asks for it: a folder made in the hidden folder ("new/", "old/"), or a file given its room in
+// the hidden folder, in "new/" or in EDI_DATA_060. worst is what the count takes it to need there
+// at worst (its units and the blocks that map them); the folders' names are counted with the
+// items that make them grow.
+struct Ask {
+    enum class Where { MadeFolder, Staging, New, Data };
+    Where where = Where::Staging;
+    QString file;
+    QString step; // the test hook's step: "reserve <step>"
+    qint64 bytes = 0;
+    qint64 worst = 0;
+};
+
+// What the run asks of each disk before it records the claim, in one place: the count is the sum
+// of it (the input folder's disk and EDI_DATA_060's, summed where both take their room from one
+// free space), the reservation asks the disks for exactly these items in this order, and a
+// refusal's figure is made of the same.
+struct RunAsks {
+    QList<Ask> input;
+    QList<Ask> data;
+    Need inputNeed;
+    Need dataNeed;
+    // What every run makes on the input folder's disk before it counts (Take): the hidden folder
+    // with its lock file (the input folder finds its name again where the last run removed it).
+    Need takeNeed;
+};
+
+RunAsks whatTheRunAsks(const QMap<QString, qint64>& fileBytes, const QStringList& names,
+                       bool withData, qint64 dataBaseBytes, int foldersToMake,
+                       const GuardedFolder::DiskRoom& inputRoom,
+                       const GuardedFolder::DiskRoom& dataRoom) {
+    RunAsks asks;
+    asks.inputNeed = handOverNeed(fileBytes, names, inputRoom);
+    asks.takeNeed = {
+        inputRoom.folder({name(kLock)}, true) + inputRoom.stored(1) + inputRoom.inodeChunks(1), 2};
+    const qint64 made = inputRoom.folder({}, true);
+    asks.input << Ask{Ask::Where::MadeFolder, name(kNew), QString(), 0, made}
+               << Ask{Ask::Where::MadeFolder, name(kOld), QString(), 0, made};
+    // The small files first: what the disk gives them tells its real unit.
+    const qint64 journal = journalBytes(names);
+    asks.input << Ask{Ask::Where::Staging, GuardedFolder::PartName(name(kJournal)), name(kJournal),
+                      journal, inputRoom.stored(journal)}
+               << Ask{Ask::Where::Staging, undoPart(), QStringLiteral("journal undo"), journal,
+                      inputRoom.stored(journal)};
+    // The room the folders grow by, given back as the hand-over begins.
+    if (const qint64 folders = foldersGrowth(names, inputRoom); folders > 0)
+        asks.input << Ask{Ask::Where::Staging, QString(), QStringLiteral("folders"), folders,
+                          inputRoom.stored(folders)};
+    for (const QString& file : names)
+        asks.input << Ask{Ask::Where::New, GuardedFolder::PartName(file), file,
+                          fileBytes.value(file), inputRoom.stored(fileBytes.value(file))};
+    if (withData) {
+        qint64 reserved = 0;
+        asks.dataNeed = dataBaseNeed(dataBaseBytes, foldersToMake, dataRoom, &reserved);
+        asks.data << Ask{Ask::Where::Data, QString(), QStringLiteral("청구 데이터베이스"), reserved,
+                         asks.dataNeed.bytes};
+    }
+    return asks;
+}
+
+// The worst of asks from the first-th on.
+qint64 worstFrom(const QList<Ask>& asks, qsizetype first) {
+    qint64 sum = 0;
+    for (qsizetype i = std::max<qsizetype>(first, 0); i < asks.size(); ++i)
+        sum += asks.at(i).worst;
+    return sum;
+}
+
+// The room a disk that refused an ask (at, of asks, whose count is total) showed the run needs,
+// from the free space it had before the run asked (before) and when it refused (then): what it
+// kept back and would not give (all it still had then), what it took until then or the count of
+// what it had given, whichever is more, and everything not yet given at worst. A disk that keeps
+// back no more than it showed, given that much, gives everything at worst.
+qint64 shownNeed(const QList<Ask>& asks, qsizetype at, qint64 total, qint64 before, qint64 then) {
+    const qint64 rest = worstFrom(asks, at);
+    const qint64 took = before >= 0 && then >= 0 ? std::max<qint64>(before - then, 0) : 0;
+    return std::max<qint64>(then, 0) + std::max(total - rest, took) + rest;
 }
 
 // "디스크 공간이 부족합니다: <what>에 약 N KB가 필요하지만 M KB만 남아 있습니다: <where> (...)"
@@ -925,68 +1102,100 @@ QString entriesCause(const QString& what, qint64 needed, qint64 free, const QStr
         .arg(where, systemText(ENOSPC), freeEntriesCheck(folders));
 }
 
-// The sentence for a disk short of what it is asked for, its bytes told first (room made there
-// usually frees entries too); none when it has room (or cannot tell). folders: where names two
-// folders on that disk.
-QStringList shortOf(const Need& need, const GuardedFolder::DiskRoom& room, const QString& what,
-                    const QString& where, bool folders = false) {
-    if (room.freeBytes >= 0 && room.freeBytes < need.bytes)
-        return {roomCause(what, need.bytes, room.freeBytes, where, folders)};
-    if (room.freeEntries >= 0 && room.freeEntries < need.entries)
-        return {entriesCause(what, need.entries, room.freeEntries, where, folders)};
+// What the run tells of one disk: what it needs there (the count, with what the run makes there
+// before it counts, Take's hidden folder and lock, at worst) and what the disk has as the run
+// found it (what is free now, and what that making took of it, up to its worst: the disk may have
+// lost more meanwhile to others), which is what the disk has again once a refusal has removed
+// that making. A technician who frees the difference gives the next run what it needs, however
+// much of it that run's making takes within its worst.
+struct Told {
+    Need needed;
+    Need left;
+};
+Told toldOf(const Need& rest, const Need& made, const Need& took,
+            const GuardedFolder::DiskRoom& room) {
+    Told told;
+    told.needed.bytes = rest.bytes + made.bytes;
+    told.needed.entries = rest.entries + made.entries;
+    told.left.bytes = room.freeBytes < 0 ? -1 : room.freeBytes + std::min(took.bytes, made.bytes);
+    told.left.entries =
+        room.freeEntries < 0 ? -1 : room.freeEntries + std::min(took.entries, made.entries);
+    return told;
+}
+
+// The sentence for a disk short of rest, what the run still asks of it, its bytes told first
+// (room made there usually frees entries too), with the figures of told; none when it has room
+// (or cannot tell). folders: where names two folders on that disk.
+QStringList shortOf(const Need& rest, const GuardedFolder::DiskRoom& room, const Told& told,
+                    const QString& what, const QString& where, bool folders = false) {
+    if (room.freeBytes >= 0 && room.freeBytes < rest.bytes)
+        return {roomCause(what, told.needed.bytes, told.left.bytes, where, folders)};
+    if (room.freeEntries >= 0 && room.freeEntries < rest.entries)
+        return {entriesCause(what, told.needed.entries, told.left.entries, where, folders)};
     return {};
 }
 
-} // namespace
-
-namespace {
-
-// What one reservation was given and where it stopped when the disk refused: the kind and cause
-// of the refusal, what stood free before it began and what the disk would have to give for all
-// of it, as far as the units it gave tell (a disk may give larger units than it says: an ext4
-// disk with clusters tells its blocks).
+// What one disk's reservation was given and where it stopped when the disk refused: the kind and
+// cause of the refusal, the ask it refused and what the disk still showed free then, and the unit
+// it gave in, as far as the units it gave tell (a disk may give larger units than it says: an
+// ext4 disk with clusters tells its blocks).
 struct Granting {
-    qint64 granted = 0;    // bytes the disk gave (their blocks)
-    qint64 unit = 1;       // the unit it gave them in, at least the one it tells
-    qint64 stillAsked = 0; // bytes of the files not yet given when it refused, in that unit
+    qint64 granted = 0; // bytes the disk gave (their blocks)
+    qint64 unit = 1;    // the unit it gave them in, at least the one it tells
+    qsizetype refusedAt = -1;
+    qint64 freeThen = -1;    // bytes it still showed free when it refused
+    qint64 entriesThen = -1; // entries it still showed free then
     FileCause::Kind kind = FileCause::Kind::Other;
     QString cause;
-    bool refused = false;
     bool abandoned = false; // stopped by the test hook as if killed
+    bool refused() const { return refusedAt >= 0; }
+    // The disk of folder refused the ask at, for want of kind: what it still has is read at once.
+    void refuse(const GuardedFolder& folder, qsizetype at, FileCause::Kind why) {
+        refusedAt = at;
+        kind = why;
+        const GuardedFolder::DiskRoom room = folder.Room();
+        freeThen = room.freeBytes;
+        entriesThen = room.freeEntries;
+    }
 };
 
-// Has folder give name bytes, counted into granting (step names it for the test hook: a refusal
-// there is the disk's want of room); false once the disk refuses.
-bool grant(const GuardedFolder& folder, const QString& file, qint64 bytes, Granting& granting,
-           const QString& step) {
-    if (granting.refused || granting.abandoned) {
-        granting.stillAsked += (bytes + granting.unit - 1) / granting.unit * granting.unit;
+// Has folder give file the bytes of the ask at, counted into granting (the ask's step names it
+// for the test hook: a refusal there is the disk's want of room); false once the disk refuses.
+bool grant(const GuardedFolder& folder, const QString& file, const Ask& ask, qsizetype at,
+           Granting& granting) {
+    if (granting.refused() || granting.abandoned)
         return false;
-    }
-    const Action a = Steps{true}(QStringLiteral("reserve ") + step);
+    const Action a = Steps{true}(QStringLiteral("reserve ") + ask.step);
     if (a == Action::Abandon) {
         granting.abandoned = true;
         return false;
     }
     if (a == Action::Fail) {
-        granting.refused = true;
-        granting.kind = FileCause::Kind::NoSpace;
         granting.cause = folder.CauseOf(ENOSPC, file);
-        granting.stillAsked += (bytes + granting.unit - 1) / granting.unit * granting.unit;
+        granting.refuse(folder, at, FileCause::Kind::NoSpace);
         return false;
     }
-    if (!folder.Reserve(file, bytes, &granting.cause)) {
-        granting.refused = true;
-        granting.kind = folder.lastFailure();
-        granting.stillAsked += (bytes + granting.unit - 1) / granting.unit * granting.unit;
+    if (!folder.Reserve(file, ask.bytes, &granting.cause)) {
+        granting.refuse(folder, at, folder.lastFailure());
         return false;
     }
     const qint64 given = folder.AllocatedBytes(file);
     granting.granted += given;
     // A file of one unit or less tells the unit the disk really gives.
-    if (bytes > 0 && bytes <= granting.unit && given > granting.unit)
+    if (ask.bytes > 0 && ask.bytes <= granting.unit && given > granting.unit)
         granting.unit = given;
     return true;
+}
+
+// What the run took of the input folder's disk before it counted (Take's hidden folder and lock,
+// and whatever else the disk lost since the run began), against what it has now.
+Need tookBefore(const SamFileSet::HandOver::Held& held, const GuardedFolder::DiskRoom& now) {
+    Need took;
+    if (held.foundBytes >= 0 && now.freeBytes >= 0)
+        took.bytes = std::max<qint64>(held.foundBytes - now.freeBytes, 0);
+    if (held.foundEntries >= 0 && now.freeEntries >= 0)
+        took.entries = std::max<qint64>(held.foundEntries - now.freeEntries, 0);
+    return took;
 }
 
 } // namespace
@@ -1004,7 +1213,6 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
     const QString files = QStringLiteral("청구 파일");
     const QString dataBase = QStringLiteral("청구 데이터베이스");
     const QStringList names = setNames(m->withMedlog);
-    const GuardedFolder::DiskRoom inputRoom = m->input.Room();
     // EDI_DATA_060 is measured where it will be: the nearest folder of its path that stands, with
     // the folders below it still to be made.
     GuardedFolder data;
@@ -1017,31 +1225,51 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
         }
         data = GuardedFolder::Open(existing);
     }
-    const GuardedFolder::DiskRoom dataRoom =
-        data.isOpen() ? data.Room() : GuardedFolder::DiskRoom{};
     // One file system for both (one disk, or two subvolumes of one btrfs pool): one free space.
     const QByteArray inputDisk = m->input.DiskIdentity();
     const bool oneDisk = data.isOpen() && !inputDisk.isEmpty() && inputDisk == data.DiskIdentity();
-    const Need inputNeed = handOverNeed(setFileBytes, names, inputRoom);
-    const Need dataNeed =
-        dataBaseNeed(lngDataBaseBytes, foldersToMake, oneDisk ? inputRoom : dataRoom);
+    // What a run removed (Take's tries, an earlier run's files) comes free on some disks only
+    // once the disk has written it out (btrfs commits it, XFS frees a removed file's blocks in the
+    // background): the free space is read once it has, so that what is told left is what a next
+    // run finds.
+    m->input.SyncDisk();
+    if (data.isOpen() && !oneDisk)
+        data.SyncDisk();
+    GuardedFolder::DiskRoom inputRoom = m->input.Room();
+    // A disk may give larger units than it tells (ext4 with clusters tells its blocks): the lock
+    // file Take made, a few bytes, shows the unit it really gives.
+    inputRoom.unit = std::max(inputRoom.unit, m->staging.AllocatedBytes(name(kLock)));
+    const GuardedFolder::DiskRoom dataRoom = oneDisk         ? inputRoom
+                                             : data.isOpen() ? data.Room()
+                                                             : GuardedFolder::DiskRoom{};
+    const RunAsks asks = whatTheRunAsks(setFileBytes, names, data.isOpen(), lngDataBaseBytes,
+                                        foldersToMake, inputRoom, dataRoom);
+    const Need& inputNeed = asks.inputNeed;
+    const Need& dataNeed = asks.dataNeed;
+    // The input folder's disk (with EDI_DATA_060's on one free space), and EDI_DATA_060's apart,
+    // where the run made nothing before it counted.
+    Need inputRest = inputNeed;
+    if (oneDisk)
+        inputRest += dataNeed;
+    const Need took = tookBefore(*m, inputRoom);
+    const Told inputTold = toldOf(inputRest, asks.takeNeed, took, inputRoom);
+    const Told dataTold = toldOf(dataNeed, {}, {}, dataRoom);
     const QString both = dataBase + QStringLiteral("와 ") + files;
     const QString bothWhere = strDataFolder + QStringLiteral(", ") + m->input.path();
     QStringList causes;
     Shortage found = Shortage::None;
     if (oneDisk) {
-        Need need = inputNeed;
-        need += dataNeed;
-        causes = shortOf(need, inputRoom, both, bothWhere, true);
+        causes = shortOf(inputRest, inputRoom, inputTold, both, bothWhere, true);
         if (!causes.isEmpty())
             found = Shortage::Both;
     } else {
         if (data.isOpen()) {
-            causes = shortOf(dataNeed, dataRoom, dataBase, strDataFolder);
+            causes = shortOf(dataNeed, dataRoom, dataTold, dataBase, strDataFolder);
             if (!causes.isEmpty())
                 found = Shortage::DataFolder;
         }
-        const QStringList inputCauses = shortOf(inputNeed, inputRoom, files, m->input.path());
+        const QStringList inputCauses =
+            shortOf(inputNeed, inputRoom, inputTold, files, m->input.path());
         if (!inputCauses.isEmpty()) {
             causes << inputCauses;
             found = found == Shortage::None ? Shortage::InputFolder : Shortage::Both;
@@ -1062,39 +1290,66 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
     const GuardedFolder& staging = m->staging;
     Granting input;
     input.unit = std::max<qint64>(inputRoom.unit, 1);
-    m->inputReserved = true;
-    const GuardedFolder newFolder = staging.Own(name(kNew), &input.cause);
-    const GuardedFolder oldFolder =
-        newFolder.isOpen() ? staging.Own(name(kOld), &input.cause) : GuardedFolder();
-    if (!newFolder.isOpen() || !oldFolder.isOpen()) {
-        input.refused = true;
-        input.kind = staging.lastFailure();
-    }
-    // The small files first: what the disk gives them tells its real unit.
-    grant(staging, GuardedFolder::PartName(name(kJournal)), journalBytes(names), input,
-          name(kJournal));
-    grant(staging, undoPart(), journalBytes(names), input, QStringLiteral("journal undo"));
-    // The room the folders grow by, given back as the hand-over begins.
-    if (const qint64 folders = foldersGrowth(names, inputRoom); folders > 0) {
-        m->spare = GuardedFolder::ProbeName();
-        grant(staging, m->spare, folders, input, QStringLiteral("folders"));
-    }
-    for (const QString& file : names)
-        grant(newFolder, GuardedFolder::PartName(file), setFileBytes.value(file), input, file);
     Granting dataGranting;
-    dataGranting.unit = std::max<qint64>(oneDisk ? inputRoom.unit : dataRoom.unit, 1);
-    if (data.isOpen() && !input.refused && !input.abandoned) {
-        // On a copy-on-write disk (btrfs) every page SQLite rewrites takes new room while the page
-        // it replaces is kept until the file system commits: the stamping can need the file, its
-        // journal and the stamped pages again at once. The claim database's room there is given
-        // twice over (tried on btrfs: at 500 patients the making fitted in the count once, whose
-        // margin covered the rewrites; twice holds however many pages are rewritten). The claim
-        // files need no more there: written once into room given by fallocate, btrfs writes them
-        // in place.
-        const qint64 bytes = dataNeed.bytes + dataRoom.rewrites(dataNeed.bytes);
+    dataGranting.unit = std::max<qint64>(dataRoom.unit, 1);
+    // The tries Take could not make for want of room, now that the count has passed: a disk
+    // still too full for them has refused the first thing asked of it.
+    if (m->triesWait) {
+        QString cause;
+        FileCause::Kind roomKind = FileCause::Kind::NoSpace;
+        switch (tryWrites(m->input, staging, names, strDataFolder, cause, m_strFailedFile,
+                          m_failedPlace, &roomKind)) {
+        case Tried::Passed:
+            m->triesWait = false;
+            break;
+        case Tried::Failed:
+            if (strCause)
+                *strCause = cause;
+            if (shortage)
+                *shortage = m_failedPlace == Place::DataFolder ? Shortage::DataFolder
+                                                               : Shortage::InputFolder;
+            return false;
+        case Tried::ShortOfRoom:
+            if (m_failedPlace == Place::DataFolder)
+                dataGranting.refuse(data, 0, roomKind);
+            else
+                input.refuse(m->input, 0, roomKind);
+            break;
+        }
+        m_strFailedFile = Files().first().file;
+        m_failedPlace = Place::InputFolder;
+    }
+    m->inputReserved = true;
+    GuardedFolder newFolder;
+    for (qsizetype i = 0; i < asks.input.size() && !input.refused() && !input.abandoned; ++i) {
+        const Ask& ask = asks.input.at(i);
+        switch (ask.where) {
+        case Ask::Where::MadeFolder: {
+            GuardedFolder made = staging.Own(ask.file, &input.cause);
+            if (!made.isOpen())
+                input.refuse(staging, i, staging.lastFailure());
+            else if (ask.file == name(kNew))
+                newFolder = std::move(made);
+            break;
+        }
+        case Ask::Where::Staging: {
+            QString file = ask.file;
+            if (file.isEmpty())
+                file = m->spare = GuardedFolder::ProbeName();
+            grant(staging, file, ask, i, input);
+            break;
+        }
+        case Ask::Where::New:
+            grant(newFolder, ask.file, ask, i, input);
+            break;
+        case Ask::Where::Data:
+            break;
+        }
+    }
+    if (data.isOpen() && !input.refused() && !input.abandoned && !dataGranting.refused()) {
         m->dataReserve = GuardedFolder::ProbeName();
         m->data = std::move(data);
-        if (!grant(m->data, m->dataReserve, bytes, dataGranting, dataBase))
+        if (!grant(m->data, m->dataReserve, asks.data.first(), 0, dataGranting))
             m->dataReserve.clear();
     }
     // A kill here leaves what was given: the next run clears it (Take).
@@ -1105,7 +1360,7 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
         m->dataReserve.clear();
         return false;
     }
-    if (!input.refused && !dataGranting.refused) {
+    if (!input.refused() && !dataGranting.refused()) {
         m->inputGranted = input.granted;
         m->dataGranted = dataGranting.granted;
         m->inputKind = m->input.DiskKind();
@@ -1113,59 +1368,52 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
         return true;
     }
 
-    // Refused: nothing reserved stays, and the clerk is told what the count asks for (or what the
-    // disk showed it needs beyond it) against what was free before.
-    const bool dataRefused = dataGranting.refused;
-    const Granting& refused = dataRefused ? dataGranting : input;
-    // What the disk took until it refused (the folders made with the files), from its free space.
-    const GuardedFolder::DiskRoom& before = dataRefused && !oneDisk ? dataRoom : inputRoom;
-    const qint64 freeNow =
-        (dataRefused && m->data.isOpen() ? m->data.Room() : m->input.Room()).freeBytes;
-    const qint64 tookUntilRefused =
-        before.freeBytes >= 0 && freeNow >= 0 ? std::max<qint64>(before.freeBytes - freeNow, 0) : 0;
+    // Refused: nothing reserved stays, and the clerk is told what the run needs of that disk
+    // against what was free before it asked.
     dropDataRoom(*m);
     dropInputRoom(*m);
-    const bool noRoom = refused.kind == FileCause::Kind::NoSpace;
+    const bool dataRefused = dataGranting.refused();
+    const Granting& refused = dataRefused ? dataGranting : input;
+    const Told& told = dataRefused && !oneDisk ? dataTold : inputTold;
+    const QString what = oneDisk ? both : dataRefused ? dataBase : files;
+    const QString where = oneDisk ? bothWhere : dataRefused ? strDataFolder : m->input.path();
+    const Shortage which = oneDisk       ? Shortage::Both
+                           : dataRefused ? Shortage::DataFolder
+                                         : Shortage::InputFolder;
     QString cause;
-    Shortage which = dataRefused ? Shortage::DataFolder : Shortage::InputFolder;
     if (refused.kind == FileCause::Kind::NoEntries) {
-        // The count of entries passed: the disk's answer is what is left now, the need counted.
-        const Need need = oneDisk       ? Need{0, inputNeed.entries + dataNeed.entries}
-                          : dataRefused ? dataNeed
-                                        : inputNeed;
-        const GuardedFolder::DiskRoom& room = before;
-        cause = entriesCause(oneDisk       ? both
-                             : dataRefused ? dataBase
-                                           : files,
-                             std::max(need.entries, room.freeEntries + 1), room.freeEntries,
-                             oneDisk       ? bothWhere
-                             : dataRefused ? strDataFolder
-                                           : m->input.path(),
-                             oneDisk);
+        // The count of entries passed: the disk kept back what it still showed free.
+        const qint64 needed = std::max(
+            told.needed.entries + std::max<qint64>(refused.entriesThen, 0), told.left.entries + 1);
+        cause = entriesCause(what, needed, told.left.entries, where, oneDisk);
+    } else if (refused.kind == FileCause::Kind::NoSpace) {
+        // The count passed and the disk refused: everything asked of it counted again in the
+        // unit it showed it gives, and what it showed when it refused.
+        GuardedFolder::DiskRoom inputShown = inputRoom;
+        GuardedFolder::DiskRoom dataShown = dataRoom;
         if (oneDisk)
-            which = Shortage::Both;
-    } else if (noRoom) {
-        // What was free before the reservation did not hold it: the run needs more than that,
-        // and at least what the disk gave and still had to give in the units it gives.
-        const GuardedFolder::DiskRoom& room = before;
-        qint64 needed = (dataRefused ? dataNeed.bytes : inputNeed.bytes);
-        // On one disk what it took counts both folders' files given so far; the data folder's
-        // room is still to give when the input folder's was refused.
-        qint64 shown = std::max(tookUntilRefused, refused.granted) + refused.stillAsked;
+            inputShown.unit = dataShown.unit = std::max(input.unit, dataGranting.unit);
+        else
+            (dataRefused ? dataShown : inputShown).unit = refused.unit;
+        const RunAsks shownAsks =
+            whatTheRunAsks(setFileBytes, names, !asks.data.isEmpty(), lngDataBaseBytes,
+                           foldersToMake, inputShown, dataShown);
+        Need rest = dataRefused && !oneDisk ? shownAsks.dataNeed : shownAsks.inputNeed;
+        QList<Ask> asked = dataRefused && !oneDisk ? shownAsks.data : shownAsks.input;
+        qsizetype at = refused.refusedAt;
         if (oneDisk) {
-            needed = inputNeed.bytes + dataNeed.bytes;
-            shown += dataRefused ? 0 : dataNeed.bytes;
-            which = Shortage::Both;
+            rest += shownAsks.dataNeed;
+            asked += shownAsks.data;
+            if (dataRefused)
+                at += shownAsks.input.size();
         }
-        needed = std::max({needed, shown, room.freeBytes + std::max<qint64>(refused.unit, 1)});
-        cause = roomCause(oneDisk       ? both
-                          : dataRefused ? dataBase
-                                        : files,
-                          needed, room.freeBytes,
-                          oneDisk       ? bothWhere
-                          : dataRefused ? strDataFolder
-                                        : m->input.path(),
-                          oneDisk);
+        const Told shown = dataRefused && !oneDisk
+                               ? toldOf(rest, {}, {}, dataRoom)
+                               : toldOf(rest, shownAsks.takeNeed, took, inputRoom);
+        const qint64 needed =
+            std::max(shownNeed(asked, at, shown.needed.bytes, told.left.bytes, refused.freeThen),
+                     told.left.bytes + std::max<qint64>(refused.unit, 1));
+        cause = roomCause(what, needed, told.left.bytes, where, oneDisk);
     } else {
         cause = dataRefused ? dataFolderRefused(refused.cause)
                             : inputFolderRefused(refused.kind, refused.cause);

@@ -741,6 +741,34 @@ bool GuardedFolder::HardLink(const QString& name, const QString& toName, QString
     return refused ? fail(err, name, cause) : true;
 }
 
+namespace {
+
+// Writes zeros into the file fd from 0 to bytes, in large pieces: 0, or the system error of the
+// first refusal (a short write told as a full disk).
+int writeZeros(int fd, qint64 bytes) {
+    const QByteArray zeros(static_cast<qsizetype>(std::min<qint64>(bytes, 256 * 1024)), '\0');
+    qint64 put = 0;
+    while (put < bytes) {
+        const ssize_t n = ::pwrite(fd, zeros.constData(),
+                                   static_cast<size_t>(std::min<qint64>(bytes - put, zeros.size())),
+                                   static_cast<off_t>(put));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        put += n;
+    }
+    return 0;
+}
+
+// The bytes the disk has given the open file fd (its blocks, as stat counts them).
+qint64 allocatedOf(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? static_cast<qint64>(st.st_blocks) * 512 : 0;
+}
+
+} // namespace
+
 bool GuardedFolder::Reserve(const QString& name, qint64 bytes, QString* cause) const {
     if (!isOpen())
         return fail(EBADF, name, cause);
@@ -758,32 +786,27 @@ bool GuardedFolder::Reserve(const QString& name, qint64 bytes, QString* cause) c
         // fallocate(2), never posix_fallocate: where the disk has none, the C library's would
         // write a byte into every block, slowly, through FUSE.
         int tried = 0;
-        do {
-            tried = ::fallocate(fd, 0, 0, static_cast<off_t>(bytes)) == 0 ? 0 : errno;
-        } while (tried == EINTR);
-        if (tried == EOPNOTSUPP || tried == ENOSYS) {
-            // The disk gives its units only to bytes written: zeros, in large pieces.
-            const QByteArray zeros(static_cast<qsizetype>(std::min<qint64>(bytes, 256 * 1024)),
-                                   '\0');
-            qint64 put = 0;
-            tried = 0;
-            while (!tried && put < bytes) {
-                const ssize_t n =
-                    ::pwrite(fd, zeros.constData(),
-                             static_cast<size_t>(std::min<qint64>(bytes - put, zeros.size())),
-                             static_cast<off_t>(put));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    tried = n < 0 ? errno : ENOSPC;
-                else
-                    put += n;
-            }
+        if (const auto& sparse = SparseGrantTestHook(); sparse && sparse(pathOf(name))) {
+            tried = ::ftruncate(fd, static_cast<off_t>(bytes)) == 0 ? 0 : errno;
+        } else {
+            do {
+                tried = ::fallocate(fd, 0, 0, static_cast<off_t>(bytes)) == 0 ? 0 : errno;
+            } while (tried == EINTR);
+        }
+        // A disk without one of its own gives its units only to bytes written; one that says it
+        // gave the room but holds fewer blocks than bytes (a share that grants it sparsely, SMB
+        // without strict allocation) would want them when the file is written after recording.
+        // Either way the bytes are written as zeros, which takes the blocks now or is refused now.
+        bool zeros = tried == EOPNOTSUPP || tried == ENOSYS;
+        if (!tried && allocatedOf(fd) < bytes)
+            zeros = true;
+        if (zeros) {
+            tried = writeZeros(fd, bytes);
             // fusefat refuses a write the full disk cannot hold as not permitted: a refusal
-            // where less than the rest is free is the disk's want of room.
+            // where less than the whole is free is the disk's want of room.
             if (tried && tried != ENOSPC && !FileCause::IsNoSpace(tried)) {
                 const qint64 free = Room().freeBytes;
-                if (free >= 0 && free < bytes - put)
+                if (free >= 0 && free < bytes)
                     tried = ENOSPC;
             }
         }
@@ -1036,6 +1059,14 @@ qint64 GuardedFolder::DiskRoom::storedApart(qint64 bytes, int files) const {
     return stored(bytes) + std::max(files - 1, 0) * (1 + levels) * u;
 }
 
+qint64 GuardedFolder::DiskRoom::inodeChunks(int folders) const {
+    if (layout != Layout::Xfs && layout != Layout::Unknown)
+        return 0;
+    constexpr qint64 kInodesAChunk = 64;
+    constexpr qint64 kInodeBytes = 512;
+    return std::max(folders, 0) * taken(kInodesAChunk * kInodeBytes);
+}
+
 qint64 GuardedFolder::DiskRoom::rewrites(qint64 bytes) const {
     // Measured on btrfs (bench/btrfs-data-room.sh: the least free space in which the claim
     // database of the sample clinics of 40 to 10,000 patients is made, on a disk filled by
@@ -1171,6 +1202,11 @@ GuardedFolder::Kind GuardedFolder::KindAt(const QString& path) {
 
 std::function<int(const QString&)>& GuardedFolder::ModeTestHook() {
     static std::function<int(const QString&)> hook;
+    return hook;
+}
+
+std::function<bool(const QString&)>& GuardedFolder::SparseGrantTestHook() {
+    static std::function<bool(const QString&)> hook;
     return hook;
 }
 

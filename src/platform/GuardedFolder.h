@@ -164,10 +164,13 @@ public:
     bool HardLink(const QString& name, const QString& toName, QString* cause = nullptr) const;
     // Has the disk itself give the file name (made afresh, owner-only, never through a link; a
     // file or link of the module's there is replaced) the room of bytes: fallocate, or on a disk
-    // without one of its own (a FAT disk through FUSE) the bytes written as zeros; synced. The
-    // file then holds bytes zero bytes in units the disk has taken from its free space, so that
-    // writing them over later needs no room the disk could refuse. False, with the cause (a full
-    // disk told as one), and nothing left at name, when the disk will not give it.
+    // without one of its own (a FAT disk through FUSE) the bytes written as zeros; synced. What
+    // the disk gave is then asked of it (the file's blocks): a disk that says it gave the room
+    // but holds fewer blocks than bytes (a share that grants fallocate sparsely) has the bytes
+    // written as zeros too. The file then holds bytes zero bytes in units the disk has taken from
+    // its free space, so that writing them over later needs no room the disk could refuse. False,
+    // with the cause (a full disk told as one), and nothing left at name, when the disk will not
+    // give it.
     bool Reserve(const QString& name, qint64 bytes, QString* cause = nullptr) const;
     // The bytes the disk has given the regular file name (its blocks, as stat counts them); 0
     // when nothing or no file stands there.
@@ -216,6 +219,15 @@ public:
         qint64 folder(const QStringList& names, bool made) const;
         // The blocks that map a file of units data units lying one by one.
         qint64 mappingUnits(qint64 units) const;
+        // The bytes the disk takes for the table entries (inodes) of the files and folders made
+        // in folders folders (each folder made, and each that gets files): none where every entry
+        // has its place already (ext2/3/4 make their inode tables when formatted, FAT keeps its
+        // entries in its folders, tmpfs in memory, btrfs with each file's metadata, counted in
+        // its mapping); XFS makes inodes only when none is free, 64 at a time in contiguous
+        // blocks (512 bytes each, its default on a checksummed disk), in the allocation group of
+        // the folder they are made in, and a folder made may land in a group of its own: a chunk
+        // for each folder.
+        qint64 inodeChunks(int folders) const;
         // The room a database of bytes needs there beyond its own while its pages are rewritten
         // in place: none where a page is written over where it stands; on a copy-on-write disk
         // (btrfs) a rewritten page takes new room while the extent it was first written in stays
@@ -248,6 +260,10 @@ public:
     // probes, the part files, MakeFilePrivate, SetFileMode); a non-zero system error returned is
     // taken as the disk's refusal of that mode change, as a disk that refuses modes gives it.
     static std::function<int(const QString& path)>& ModeTestHook();
+    // For tests: called with the path of every file Reserve has the disk give its room; true
+    // makes that disk grant it as one that grants fallocate sparsely does (the file's length set,
+    // no block given).
+    static std::function<bool(const QString& path)>& SparseGrantTestHook();
     // For tests: called with the name of a folder of the module's when Own has made it (or found
     // it made) and not yet opened it (Made), before every try of RemoveEmptiedFolder (Removing)
     // and after every refused one, before what is left in the folder is looked at (Refused).

@@ -7,6 +7,7 @@
 #include "support/ModeRefusal.h"
 #include "support/PlantedObjects.h"
 #include "support/SmallDisk.h"
+#include "support/SparseGrants.h"
 
 #include <QLockFile>
 #include <QRegularExpression>
@@ -43,6 +44,21 @@ Snapshot snapshot(const QString& folder) {
 
 QString systemText(int errnum) {
     return QString::fromLocal8Bit(std::strerror(errnum));
+}
+
+// The inode of the regular file at path; 0 when none stands there.
+quint64 inodeOf(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return static_cast<quint64>(st.st_ino);
+}
+
+// The names in folder (its hidden ones too), sorted.
+QStringList namesIn(const QString& folder) {
+    QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return names;
 }
 
 QString describe(const Snapshot& s) {
@@ -112,6 +128,19 @@ protected:
         });
         EXPECT_TRUE(write(folderWithEarlierSet("recorded")));
         return seen;
+    }
+
+    // A whole run into folder with the room asked for and given (Take, CheckRoom, WriteSet of this
+    // claim's set of fileBytes): folder then holds expected.
+    void handOverWithRoom(const QString& folder, const QMap<QString, qint64>& fileBytes,
+                          const Snapshot& expected) const {
+        QString cause;
+        SamFileSet::HandOver handOver;
+        ASSERT_TRUE(handOver.Take(folder, QString(), &cause)) << cause.toStdString();
+        ASSERT_TRUE(handOver.CheckRoom(fileBytes, QString(), 0, &cause)) << cause.toStdString();
+        EXPECT_TRUE(handOver.WriteSet(database, dictionary, kMedlog, {}, nullptr, &cause))
+            << cause.toStdString();
+        EXPECT_EQ(snapshot(folder), expected) << describe(snapshot(folder)).toStdString();
     }
 
     static bool stagingIsEmpty(const QString& folder) {
@@ -645,15 +674,21 @@ TEST_F(HandOverFixture, ARefusingInputFolderSaysWhoActsAndKeepsWhatItHeld) {
 
 // An input folder on a disk whose table of files and folders is used up, with bytes to spare, is
 // refused before anything is recorded as short of entries, never of space, whatever try before
-// recording meets it (the input folder's probe with none left, the hidden folder, its lock file or
-// the probes of "new/" and "old/" with one to three), naming the folder once; the input folder's
-// own refusal says who looks at the disk's free entries.
+// recording meets it, naming the folder once: with none left, the input folder's probe, which
+// says who looks at the disk's free entries; with one or two, the hidden folder's lock file; with
+// three or four, Take makes its hidden folder and lock and leaves its tries that need entries to
+// CheckRoom, which tells the entries the run needs against those the disk had and who looks at
+// them. Each refusal leaves the folder as it found it, and with exactly the entries told freed the
+// next run hands over the set.
 TEST_F(HandOverFixture, TooFewFreeEntriesAreToldAsEntriesAtEveryCount) {
     const QString space = QStringLiteral("디스크 공간이 부족합니다");
     const QString entries = QStringLiteral("디스크의 파일 항목이 부족합니다");
     const QString entriesCheck = QStringLiteral(
         "병원 전산 담당자가 이 폴더가 있는 디스크의 남은 파일 항목 수를 확인하십시오.");
-    for (int left = 0; left <= 3; ++left) {
+    QMap<QString, qint64> fileBytes;
+    ASSERT_NO_FATAL_FAILURE(setSizes(fileBytes));
+    const Snapshot expected = newSet();
+    for (int left = 0; left <= 4; ++left) {
         SCOPED_TRACE(QStringLiteral("%1 free entries").arg(left).toStdString());
         SmallDisk disk(4 * 1024 * 1024, 64);
         if (!disk.mounted())
@@ -661,18 +696,43 @@ TEST_F(HandOverFixture, TooFewFreeEntriesAreToldAsEntriesAtEveryCount) {
         const QString input = disk.file(QStringLiteral("GEN_IN"));
         ASSERT_TRUE(QDir().mkpath(input));
         disk.fillEntries(left);
+        const QStringList before = namesIn(input);
         QString cause;
-        SamFileSet::HandOver handOver;
-        EXPECT_FALSE(handOver.Take(input, QString(), &cause));
+        {
+            SamFileSet::HandOver handOver;
+            const bool taken = handOver.Take(input, QString(), &cause);
+            EXPECT_EQ(taken, left >= 3) << cause.toStdString();
+            if (taken) {
+                cause.clear();
+                EXPECT_FALSE(handOver.CheckRoom(fileBytes, QString(), 0, &cause));
+            }
+        }
         EXPECT_TRUE(cause.contains(entries)) << cause.toStdString();
         EXPECT_FALSE(cause.contains(space)) << cause.toStdString();
         EXPECT_EQ(cause.count(input), 1) << cause.toStdString();
+        if (left == 0 || left >= 3) {
+            EXPECT_TRUE(cause.contains(entriesCheck)) << cause.toStdString();
+        }
         if (left == 0) {
             EXPECT_TRUE(cause.startsWith(QStringLiteral("KTEDI 입력 폴더에 청구 파일을 쓸 수 "
                                                         "없습니다. ") +
                                          entriesCheck))
                 << cause.toStdString();
         }
+        EXPECT_EQ(namesIn(input), before) << namesIn(input).join(' ').toStdString();
+        if (left < 3)
+            continue;
+        // The set's six part files, "new/", "old/", the journal's two part files, and the hidden
+        // folder with its lock file, against what the disk had.
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("청구 파일에 파일과 폴더 (\\d+)개를 만들어야 "
+                                              "하지만 (\\d+)개만 더 만들 수 있습니다"))
+                .match(cause);
+        ASSERT_TRUE(m.hasMatch()) << cause.toStdString();
+        EXPECT_EQ(m.captured(1).toInt(), 12);
+        EXPECT_EQ(m.captured(2).toInt(), left);
+        disk.releaseEntries(m.captured(1).toInt() - m.captured(2).toInt());
+        handOverWithRoom(input, fileBytes, expected);
     }
 }
 
@@ -1075,7 +1135,8 @@ TEST(SamFileSetRoom, EachDiskIsAskedForWhatItWillHold) {
     constexpr qint64 kSet = 100 * 1024;
     constexpr qint64 kDataBase = 200 * 1024;
     // The set given as H010 alone: its 100 KiB, and a 4 KiB unit for each of the four other claim
-    // files, MEDLOG.ENC, the journal, its part file, "new/" and "old/".
+    // files, MEDLOG.ENC, the journal, its part file, "new/" and "old/"; told with the hidden
+    // folder and its lock file, which the run made before it counted (a unit each).
     const QMap<QString, qint64> set{{QStringLiteral("H010"), kSet}};
     const qint64 kSetNeeds = kSet + 9 * 4096;
     const struct {
@@ -1091,12 +1152,12 @@ TEST(SamFileSetRoom, EachDiskIsAskedForWhatItWillHold) {
         {"EDI_DATA_060's disk short", false, kSetNeeds + 32 * 1024, kDataBase - 64 * 1024,
          Shortage::DataFolder, "청구 데이터베이스에 약 204 KB"},
         {"the input folder's disk short", false, kSetNeeds - 32 * 1024, kDataBase + 32 * 1024,
-         Shortage::InputFolder, "청구 파일에 약 136 KB"},
+         Shortage::InputFolder, "청구 파일에 약 144 KB"},
         {"both disks short", false, kSetNeeds - 32 * 1024, kDataBase - 64 * 1024, Shortage::Both,
          "청구 데이터베이스에 약 204 KB"},
         {"one disk, room for both", true, kSetNeeds + kDataBase + 32 * 1024, 0, Shortage::None, ""},
         {"one disk, room for either but not both", true, kDataBase + 32 * 1024, 0, Shortage::Both,
-         "청구 데이터베이스와 청구 파일에 약 340 KB"},
+         "청구 데이터베이스와 청구 파일에 약 348 KB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1145,9 +1206,12 @@ TEST(SamFileSetRoom, EachDiskIsAskedForWhatItWillHold) {
 // On a FAT disk of 32 KiB clusters every file of the set, the journal and its part file take a
 // whole cluster, "new/" and "old/" one each, and the input folder and the hidden folder a cluster
 // each for the names they gain (their last cluster may be full): twelve clusters for a set of
-// small files, where its bytes and a margin would ask for three. A cluster at a time around that:
-// the check refuses exactly below it, naming the input folder once and telling who looks at the
-// disk's free space, and wherever it passes the hand-over writes the whole set.
+// small files, where its bytes and a margin would ask for three, and two more for what the run
+// makes before it counts (the hidden folder and its lock file). A cluster at a time around that,
+// from what the disk has before the run: the check refuses exactly where fewer than twelve are
+// left once the run has made its hidden folder, telling the fourteen it needs against what the
+// disk had, naming the input folder once and who looks at the disk's free space; the disk is then
+// given exactly the difference, and the next run hands over the whole set.
 TEST_F(HandOverFixture, TheRoomOfAFatDiskIsCountedInWholeClusters) {
     constexpr qint64 kCluster = 32 * 1024;
     FatDisk disk(kCluster);
@@ -1161,27 +1225,44 @@ TEST_F(HandOverFixture, TheRoomOfAFatDiskIsCountedInWholeClusters) {
     const Snapshot expected = newSet();
     const QString input = disk.file(QStringLiteral("GEN_IN"));
     ASSERT_TRUE(QDir().mkpath(input));
-    for (qint64 left = 10; left <= 13; ++left) {
-        SCOPED_TRACE(QStringLiteral("%1 clusters left").arg(left).toStdString());
-        SamFileSet::HandOver handOver;
-        ASSERT_TRUE(handOver.Take(input, QString(), &cause)) << cause.toStdString();
+    const QRegularExpression told(
+        QStringLiteral(
+            "^디스크 공간이 부족합니다: 청구 파일에 약 (\\d+) KB가 필요하지만 (\\d+) KB만 "
+            "남아 있습니다: %1 \\(%2\\) 병원 전산 담당자가 이 폴더가 있는 디스크의 빈 "
+            "공간을 확인하십시오.$")
+            .arg(QRegularExpression::escape(input),
+                 QRegularExpression::escape(systemText(ENOSPC))));
+    for (qint64 found = 12; found <= 15; ++found) {
+        SCOPED_TRACE(QStringLiteral("%1 clusters before the run").arg(found).toStdString());
         disk.release();
-        disk.fill(left * kCluster);
-        cause.clear();
-        const bool room = handOver.CheckRoom(fileBytes, QString(), 0, &cause);
-        EXPECT_EQ(room, left >= 12) << cause.toStdString();
-        if (!room) {
-            EXPECT_EQ(cause, QStringLiteral("디스크 공간이 부족합니다: 청구 파일에 약 384 KB가 "
-                                            "필요하지만 %1 KB만 남아 있습니다: %2 (%3) 병원 전산 "
-                                            "담당자가 이 폴더가 있는 디스크의 빈 공간을 "
-                                            "확인하십시오.")
-                                 .arg(left * 32)
-                                 .arg(input, systemText(ENOSPC)));
-            continue;
+        disk.fill(found * kCluster);
+        const QStringList before = namesIn(input);
+        bool room = false;
+        {
+            SamFileSet::HandOver handOver;
+            ASSERT_TRUE(handOver.Take(input, QString(), &cause)) << cause.toStdString();
+            const qint64 left = GuardedFolder::Open(input).FreeBytes() / kCluster;
+            cause.clear();
+            room = handOver.CheckRoom(fileBytes, QString(), 0, &cause);
+            EXPECT_EQ(room, left >= 12) << left << " clusters left: " << cause.toStdString();
+            if (room) {
+                EXPECT_TRUE(handOver.WriteSet(database, dictionary, kMedlog, {}, nullptr, &cause))
+                    << cause.toStdString();
+                EXPECT_EQ(snapshot(input), expected) << describe(snapshot(input)).toStdString();
+                continue;
+            }
         }
-        EXPECT_TRUE(handOver.WriteSet(database, dictionary, kMedlog, {}, nullptr, &cause))
-            << cause.toStdString();
-        EXPECT_EQ(snapshot(input), expected) << describe(snapshot(input)).toStdString();
+        EXPECT_EQ(namesIn(input).join(QLatin1Char(' ')), before.join(QLatin1Char(' ')))
+            << "the refusal leaves the folder as it found it";
+        const QRegularExpressionMatch m = told.match(cause);
+        ASSERT_TRUE(m.hasMatch()) << cause.toStdString();
+        EXPECT_EQ(m.captured(1).toLongLong(), 14 * 32);
+        EXPECT_EQ(m.captured(2).toLongLong(), found * 32) << "what the disk had, as found again";
+        // Exactly the difference freed: the next run hands the set over.
+        disk.release();
+        disk.fill(found * kCluster +
+                  (m.captured(1).toLongLong() - m.captured(2).toLongLong()) * 1024);
+        handOverWithRoom(input, fileBytes, expected);
     }
     disk.release();
 }
@@ -1190,8 +1271,10 @@ TEST_F(HandOverFixture, TheRoomOfAFatDiskIsCountedInWholeClusters) {
 // is asked for an entry for each file and folder the hand-over makes that stand at once (the six
 // files, the journal and its part file, "new/" and "old/"), EDI_DATA_060's for the claim database
 // and its journal and any folder of its path still to be made, one disk for both for the sum.
-// Short, the cause says so in the clerk's words with the folder and the figures, and the shortage
-// names the disk; where the input folder passes, the hand-over writes the whole set.
+// Short, the cause says so in the clerk's words with the folder and the figures (on the input
+// folder's disk with the hidden folder and its lock file, which the run made before it counted),
+// and the shortage names the disk; where the input folder passes, the hand-over writes the whole
+// set.
 TEST_F(HandOverFixture, TheFreeEntriesOfADiskAreCountedForWhatStandsAtOnce) {
     using Shortage = SamFileSet::HandOver::Shortage;
     QMap<QString, qint64> fileBytes;
@@ -1206,7 +1289,7 @@ TEST_F(HandOverFixture, TheFreeEntriesOfADiskAreCountedForWhatStandsAtOnce) {
         const char* told; // "<what>에 파일과 폴더 N개를 만들어야 하지만 M개만"
     } cases[] = {
         {Where::Input, 9, Shortage::InputFolder,
-         "청구 파일에 파일과 폴더 10개를 만들어야 하지만 9개만"},
+         "청구 파일에 파일과 폴더 12개를 만들어야 하지만 11개만"},
         {Where::Input, 10, Shortage::None, ""},
         {Where::Data, 1, Shortage::DataFolder,
          "청구 데이터베이스에 파일과 폴더 2개를 만들어야 하지만 1개만"},
@@ -1215,7 +1298,7 @@ TEST_F(HandOverFixture, TheFreeEntriesOfADiskAreCountedForWhatStandsAtOnce) {
          "청구 데이터베이스에 파일과 폴더 4개를 만들어야 하지만 3개만"},
         {Where::DataToMake, 4, Shortage::None, ""},
         {Where::OneDisk, 11, Shortage::Both,
-         "청구 데이터베이스와 청구 파일에 파일과 폴더 12개를 만들어야 하지만 11개만"},
+         "청구 데이터베이스와 청구 파일에 파일과 폴더 14개를 만들어야 하지만 13개만"},
         {Where::OneDisk, 12, Shortage::None, ""},
     };
     for (const auto& c : cases) {
@@ -1314,26 +1397,34 @@ TEST_F(HandOverFixture, ADiskThatRefusesTheFilesModeIsRefusedBeforeRecording) {
     }
 }
 
+// A try of the hidden folder that the disk refuses (the mode of a probe in the hidden folder, its
+// "new/" or its "old/", as a share refuses it) refuses Take naming that folder, and leaves the
+// input folder holding exactly what it held: no hidden folder, no "new/" or "old/" in it.
+TEST_F(HandOverFixture, ARefusedTryOfTheHiddenFoldersLeavesNothing) {
+    for (const char* sub : {"", "/new", "/old"}) {
+        SCOPED_TRACE(sub);
+        const QString input = folderWithEarlierSet(QStringLiteral("tried%1").arg(sub).remove('/'));
+        const QStringList before = namesIn(input);
+        const QString refusing =
+            QDir(input).filePath(QString::fromLatin1(SamFileSet::kStagingFolder)) +
+            QString::fromLatin1(sub);
+        QString cause;
+        {
+            ModeRefusal refusal(refusing, EPERM);
+            SamFileSet::HandOver handOver;
+            EXPECT_FALSE(handOver.Take(input, QString(), &cause));
+        }
+        EXPECT_TRUE(
+            cause.startsWith(QStringLiteral("KTEDI 입력 폴더의 숨은 폴더에 청구 파일을 쓸 수 "
+                                            "없습니다: ")))
+            << cause.toStdString();
+        EXPECT_TRUE(cause.contains(refusing + QLatin1Char(' '))) << cause.toStdString();
+        EXPECT_EQ(namesIn(input), before) << namesIn(input).join(' ').toStdString();
+        EXPECT_TRUE(write(input)) << "the folder takes a whole set once the disk allows it";
+    }
+}
+
 // ---- The room the disks give before a claim is recorded ----
-
-namespace {
-
-// The inode of the regular file at path; 0 when none stands there.
-quint64 inodeOf(const QString& path) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return 0;
-    return static_cast<quint64>(st.st_ino);
-}
-
-// The names in folder (its hidden ones too), sorted.
-QStringList namesIn(const QString& folder) {
-    QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    return names;
-}
-
-} // namespace
 
 // CheckRoom has the disk give every file the hand-over writes its room: each part file of the set
 // in "new/" at its exact size, the journal's two part files, and a file of the claim database's
@@ -1397,6 +1488,39 @@ TEST_F(HandOverFixture, TheSetIsWrittenIntoTheRoomTheDiskGaveBeforeRecording) {
     EXPECT_EQ(snapshot(input), expected) << describe(snapshot(input)).toStdString();
     handOver.Release();
     EXPECT_FALSE(QFileInfo::exists(staging));
+}
+
+// A disk that grants fallocate sparsely (the file's length, no block, as a share without strict
+// allocation does) still holds the room the check had it give: the reservation counts what the
+// disk allocated and has the rest written as zeros, so that once another program has taken all
+// the disk had left after the check, the set is still written whole into what was given.
+TEST_F(HandOverFixture, TheRoomOfADiskThatGrantsSparselyIsHeldAllTheSame) {
+    QMap<QString, qint64> fileBytes;
+    ASSERT_NO_FATAL_FAILURE(setSizes(fileBytes));
+    const Snapshot expected = newSet();
+    SmallDisk disk(4 * 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small file system here";
+    const QString input = disk.file(QStringLiteral("GEN_IN"));
+    const QString data = disk.file(QStringLiteral("EDI_DATA_060"));
+    ASSERT_TRUE(QDir().mkpath(input));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const SparseGrants sparse(disk.path());
+    SamFileSet::HandOver handOver;
+    QString cause;
+    ASSERT_TRUE(handOver.Take(input, data, &cause)) << cause.toStdString();
+    ASSERT_TRUE(handOver.CheckRoom(fileBytes, data, 200 * 1024, &cause)) << cause.toStdString();
+    using Place = SamFileSet::HandOver::Place;
+    qint64 setBytes = 0;
+    for (const qint64 bytes : std::as_const(fileBytes))
+        setBytes += bytes;
+    EXPECT_GE(handOver.ReservedBytes(Place::InputFolder), setBytes) << "the blocks, not the length";
+    EXPECT_GE(handOver.ReservedBytes(Place::DataFolder), 200 * 1024);
+    disk.fill(0);
+    handOver.ReleaseDataBaseRoom();
+    EXPECT_TRUE(handOver.WriteSet(database, dictionary, kMedlog, {}, nullptr, &cause))
+        << cause.toStdString();
+    EXPECT_EQ(snapshot(input), expected) << describe(snapshot(input)).toStdString();
 }
 
 // A disk that will not give a file its room, wherever the reservation stands: the run is refused

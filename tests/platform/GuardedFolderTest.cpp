@@ -7,6 +7,7 @@
 #include "support/ModeRefusal.h"
 #include "support/PlantedObjects.h"
 #include "support/SmallDisk.h"
+#include "support/SparseGrants.h"
 
 #include <QDir>
 #include <QFile>
@@ -629,22 +630,28 @@ TEST(GuardedFolder, TheRetriedRemovalOfAnEmptiedFolderEndsWithinSeconds) {
 // afterwards (WriteFile into the reserved part) takes nothing more: the bytes are the ones
 // written, cut to their length, the part gone. Where the disk has less left than the room asked,
 // it refuses: a full disk told as one, naming the file, with nothing left at the name and the free
-// space as it was.
+// space as it was. A disk that says it gave the room but gave no block (a share that grants
+// fallocate sparsely) is asked what it gave and has the bytes written as zeros: the same.
 TEST(GuardedFolder, TheRoomOfAFileIsGivenByTheDiskAndWrittenInto) {
-    enum class Disk { Tmpfs, Fat };
+    enum class Disk { Tmpfs, SparseTmpfs, Fat };
     const struct {
         const char* name;
         Disk disk;
         qint64 unit;
-    } disks[] = {{"tmpfs", Disk::Tmpfs, 4096}, {"FAT of 4 KiB clusters", Disk::Fat, 4096}};
+    } disks[] = {{"tmpfs", Disk::Tmpfs, 4096},
+                 {"tmpfs granting fallocate sparsely", Disk::SparseTmpfs, 4096},
+                 {"FAT of 4 KiB clusters", Disk::Fat, 4096}};
     for (const auto& d : disks) {
         SCOPED_TRACE(d.name);
         std::unique_ptr<SmallDisk> small;
         std::unique_ptr<FatDisk> fat;
+        std::unique_ptr<SparseGrants> sparse;
         QString path;
-        if (d.disk == Disk::Tmpfs) {
+        if (d.disk != Disk::Fat) {
             small = std::make_unique<SmallDisk>(1024 * 1024);
             path = small->mounted() ? small->path() : QString();
+            if (d.disk == Disk::SparseTmpfs && !path.isEmpty())
+                sparse = std::make_unique<SparseGrants>(path);
         } else {
             fat = std::make_unique<FatDisk>(d.unit);
             path = fat->mounted() ? fat->path() : QString();
@@ -663,7 +670,7 @@ TEST(GuardedFolder, TheRoomOfAFileIsGivenByTheDiskAndWrittenInto) {
         EXPECT_GE(before - reserved, kRoom) << "taken from the free space at once";
         EXPECT_GE(folder.AllocatedBytes(part), kRoom);
         EXPECT_EQ(QFileInfo(folder.pathOf(part)).size(), kRoom);
-        if (d.disk == Disk::Tmpfs) {
+        if (d.disk != Disk::Fat) {
             EXPECT_EQ(modeOf(folder.pathOf(part)), 0600u);
         }
         quint64 device = 0;
@@ -676,7 +683,7 @@ TEST(GuardedFolder, TheRoomOfAFileIsGivenByTheDiskAndWrittenInto) {
             << cause.toStdString();
         quint64 writtenFile = 0;
         ASSERT_TRUE(folder.fileIdentity(QStringLiteral("K020.4"), device, writtenFile));
-        if (d.disk == Disk::Tmpfs) {
+        if (d.disk != Disk::Fat) {
             EXPECT_EQ(writtenFile, reservedFile) << "the very file the disk gave its room";
         }
         EXPECT_EQ(bytesOf(folder.pathOf(QStringLiteral("K020.4"))), text);
@@ -685,7 +692,7 @@ TEST(GuardedFolder, TheRoomOfAFileIsGivenByTheDiskAndWrittenInto) {
         ASSERT_TRUE(folder.RemoveFile(QStringLiteral("K020.4")));
 
         // More than the disk has left: refused as a full disk, nothing left behind.
-        if (d.disk == Disk::Tmpfs) {
+        if (d.disk != Disk::Fat) {
             small->fill(8 * 4096);
         } else {
             fat->fill(8 * 4096);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <limits>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -79,7 +80,14 @@ void SmallDisk::fillEntries(qint64 leftEntries) {
 
 void SmallDisk::release() {
     ::unlink(QFile::encodeName(file(QString::fromLatin1(kFiller))).constData());
+    releaseEntries(std::numeric_limits<qint64>::max());
+}
+
+void SmallDisk::releaseEntries(qint64 count) {
     for (const QString& entry : QDir(path()).entryList(
-             {QString::fromLatin1(kEntries) + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
+             {QString::fromLatin1(kEntries) + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        if (count-- <= 0)
+            break;
         ::unlink(QFile::encodeName(file(entry)).constData());
+    }
 }

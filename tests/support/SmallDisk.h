@@ -24,6 +24,8 @@ public:
     void fillEntries(qint64 leftEntries);
     // Frees what fill and fillEntries took.
     void release();
+    // Frees count of the entries fillEntries took (as many as it has when fewer).
+    void releaseEntries(qint64 count);
 
     // fill for any disk: file grows until no more than leftBytes stay free on its disk, in the
     // disk's own units (a FAT disk's clusters too).

@@ -264,7 +264,8 @@ TEST_F(WizardCauses, ASerialTakenMeanwhileAsksForAnotherTry) {
 // ---- A full disk ----
 
 // The hand-over tries the disk (a block written and removed, the set's size against the room
-// left) before the claim is recorded: a full one stops the run with nothing recorded.
+// left) before the claim is recorded: a full one stops the run with nothing recorded, told with
+// the room the run needs there against the room the disk had, and who looks at it.
 TEST_F(WizardCauses, AFullDiskUnderTheInputFolderIsToldAsAFullDisk) {
     SmallDisk disk(4 * 1024 * 1024);
     if (!disk.mounted())
@@ -280,7 +281,13 @@ TEST_F(WizardCauses, AFullDiskUnderTheInputFolderIsToldAsAFullDisk) {
                                                "중단합니다. 아무것도 기록하지 않았습니다.")))
         << text.toStdString();
     EXPECT_TRUE(claimDatabases().isEmpty());
-    EXPECT_TRUE(text.contains(QStringLiteral("디스크 공간이 부족합니다: ") + disk.path()))
+    EXPECT_TRUE(text.contains(QStringLiteral("디스크 공간이 부족합니다: 청구 파일에 약 ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("KB만 남아 있습니다: ") +
+                              disk.file(QStringLiteral("tr/GEN_IN")) + QStringLiteral(" (")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(
+        QStringLiteral("병원 전산 담당자가 이 폴더가 있는 디스크의 빈 공간을 확인하십시오.")))
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("알 수 없는 오류")));
     EXPECT_FALSE(text.contains(QStringLiteral("Unknown error")));
