@@ -25,7 +25,10 @@
 // claim files and every name the hand-over writes tried for real, EDI_DATA_060 a folder whose
 // files can be made and removed; MEDLOG.ENC, which this run never writes, is not tried); after
 // the serial, the claim database's names are tried and the room for the set and the claim
-// database is counted and given by the disks (step CheckHandOver), which prints, once given,
+// database is counted and given by the disks (step CheckHandOver). An input folder whose disk is
+// too full (of bytes or of entries) for what the first step makes there (its probe, the hidden
+// folder, the lock file) passes that step with nothing made; the build goes on, and CheckHandOver
+// refuses the run with the room it needs, counted with them. Once given, CheckHandOver prints
 //   room reserved: input folder <bytes> bytes (<kind>), EDI_DATA_060 <bytes> bytes (<kind>)
 // (what each disk gave, its blocks, and its kind as the mount table names it). Either failed check
 // records nothing. A failure after the history row says which
@@ -453,8 +456,14 @@ int main(int argc, char** argv) {
                          [&] {
                              const QString filesDir = QDir(parser.value(filesOpt)).absolutePath();
                              QDir().mkpath(filesDir);
-                             if (!handOver.Take(filesDir, dataFolder, &cause, false))
-                                 return false;
+                             if (!handOver.Take(filesDir, dataFolder, &cause, false)) {
+                                 // A disk too full for the hidden folder or its lock file: the
+                                 // build goes on, writing nothing there, and the check after the
+                                 // serial refuses the run with the room it needs.
+                                 if (!handOver.ShortOfRoom())
+                                     return false;
+                                 cause.clear();
+                             }
                              // A hand-over that a killed run left half done was made whole.
                              if (!handOver.Recovered().isEmpty())
                                  tell({handOver.Recovered()});

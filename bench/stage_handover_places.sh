@@ -40,7 +40,12 @@
 #     folder and EDI_DATA_060 on one small disk that has room for the claim files but not for the
 #     claim database beside them, with EDI_DATA_060 or the input folder alone short of room, the
 #     run stops naming the folder(s), what is needed and what is left, with nothing recorded and
-#     the earlier set as it was, and with the room made the next run hands over a whole set;
+#     the earlier set as it was, and with the room made the next run hands over a whole set; an
+#     input folder on a disk full to the last byte, or with no, one or two free entries (too full
+#     for the hidden folder or its lock file, made before the count), is refused by the count with
+#     the whole room it needs against what the disk had and who looks at it, the input folder and
+#     EDI_DATA_060 listed the same before and after, and with exactly the difference freed the
+#     next run hands over a whole set;
 #   - room is counted as each disk counts it: an input folder on a FAT disk of 32 KiB clusters,
 #     swept a cluster at a time around the room the run asks for, and disks with bytes to spare and
 #     a handful of free entries (tmpfs nr_inodes) for the input folder, EDI_DATA_060 or both: each
@@ -118,6 +123,17 @@ run_stage() { # out [home]
     [[ -s $refused_modes ]] && refuse=(--refuse-modes "$(cat "$refused_modes")")
     "$stage" --clinic "$work/clinic" --home "${2:-$work/home}" --year $year --month $month \
         --files "$1" "${refuse[@]}" 2>&1
+}
+
+# Makes empty files .entry-0, ... on a disk until no more than entries-left files or folders can be
+# made there.
+fill_entries() { # disk entries-left
+    local i=0
+    rm -f "$1"/.entry-*
+    while (($(stat -f -c %d "$1") > $2)); do
+        : >"$1/.entry-$i" || break
+        i=$((i + 1))
+    done
 }
 
 # The earlier claim set every case starts from.
@@ -502,6 +518,26 @@ if part room; then
     room_databases() { # home
         find "$1/EDI_DATA_060/" -maxdepth 1 -name '[0-9]*.MDB' 2>/dev/null | wc -l
     }
+    # The run refused: no history row, no claim database, the earlier set as it was (rows_before,
+    # dbs_before and set_before taken before it).
+    nothing_recorded() { # label out home
+        [[ $(history_rows) == "$rows_before" ]] || fail "$1: a history row was added"
+        [[ $(room_databases "$3") == "$dbs_before" ]] || fail "$1: a claim database was written"
+        [[ $(set_digest "$2") == "$set_before" ]] || fail "$1: the earlier set changed"
+    }
+    # The next run, with the room made (as what says), hands over a whole set.
+    handed_over_next() { # label out home what
+        log=$(run_stage "$2" "$3")
+        rc=$?
+        ((rc == 0)) || fail "$1: the run with $4 exited $rc: $(tail -n 1 <<<"$log")"
+        [[ $(history_rows) == $((rows_before + 1)) ]] || fail "$1: no history row after the run"
+        [[ $(room_databases "$3") == $((dbs_before + 1)) ]] || fail "$1: no claim database after the run"
+        for f in "${set_names[@]:0:5}"; do
+            [[ -f $2/$f ]] || fail "$1: $f missing after the run"
+        done
+        [[ $(set_digest "$2") != "$set_before" ]] || fail "$1: the new set is not in place"
+        [[ -e $2/.edi060-handover ]] && fail "$1: the hidden folder stays"
+    }
 
     # The input folder and EDI_DATA_060 on one small disk (the set alone fits, the claim database beside
     # it does not), EDI_DATA_060 alone on it, the input folder alone on it, each reached through an
@@ -563,21 +599,75 @@ if part room; then
         else
             fail "$label: no figures: $said"
         fi
-        [[ $(history_rows) == "$rows_before" ]] || fail "$label: a history row was added"
-        [[ $(room_databases "$home") == "$dbs_before" ]] || fail "$label: a claim database was written"
-        [[ $(set_digest "$out") == "$set_before" ]] || fail "$label: the earlier set changed"
+        nothing_recorded "$label" "$out" "$home"
         echo "   told: ${said#edi060-stage: step CheckHandOver failed: }"
         # The room made, the next run hands over a whole set.
         rm -f "$small/.filler"
+        handed_over_next "$label" "$out" "$home" "room made"
+        ((failures == failed_before)) && echo "ok: $label (exit $rc)"
+    done
+
+    # The input folder on a disk full to the last byte, or with no, one or two free entries left:
+    # too full for what the run makes there before it can count (its probe, the hidden folder, the
+    # lock file). The run goes on to the count and is refused by it with the room it needs, those
+    # among it, against what the disk had, who looks at what, and the input folder and EDI_DATA_060
+    # listed the same before and after; with exactly the difference freed, the next run hands over
+    # a whole set.
+    n=0
+    for short in bytes-0 entries-0 entries-1 entries-2; do
+        n=$((n + 1))
+        label="room: an input folder too full for its hidden folder, $short left"
+        left=${short#*-}
+        small=$work/full-disk$n
+        if ! mount_with "$small" mount -t tmpfs -o size=2m,nr_inodes=64 tmpfs "$small"; then
+            skip "$label (no small disk can be mounted here)"
+            continue
+        fi
+        out=$work/full$n
+        home=$work/full-home$n
+        cp -a "$work/home" "$home"
+        rm -f "$home/EDI_DATA_060/EDITEMP.LCK" "$home"/EDI_DATA_060/[0-9]*.MDB
+        mkdir "$small/GEN_IN" && cp -a "$work/earlier/." "$small/GEN_IN/" && ln -s "$small/GEN_IN" "$out"
+        if [[ $short == bytes-* ]]; then
+            dd if=/dev/zero of="$small/.filler" bs=4k status=none 2>/dev/null
+            unit="KB" check="빈 공간을 확인하십시오."
+            pattern="디스크 공간이 부족합니다: 청구 파일에 약 ([0-9]+) KB가 필요하지만 ([0-9]+) KB만 남아 있습니다"
+        else
+            fill_entries "$small" "$left"
+            unit="entries" check="남은 파일 항목 수를 확인하십시오."
+            pattern="디스크의 파일 항목이 부족합니다: 청구 파일에 파일과 폴더 ([0-9]+)개를 만들어야 하지만 ([0-9]+)개만 더 만들 수 있습니다"
+        fi
+        listing() { printf '%s | %s\n' "$(ls -A "$out/" | tr '\n' ' ')" "$(ls -A "$home/EDI_DATA_060/" | tr '\n' ' ')"; }
+        failed_before=$failures
+        listed_before=$(listing)
+        rows_before=$(history_rows)
+        dbs_before=$(room_databases "$home")
+        set_before=$(set_digest "$out")
         log=$(run_stage "$out" "$home")
         rc=$?
-        ((rc == 0)) || fail "$label: the run with room made exited $rc: $(tail -n 1 <<<"$log")"
-        [[ $(history_rows) == $((rows_before + 1)) ]] || fail "$label: no history row after the run"
-        [[ $(room_databases "$home") == $((dbs_before + 1)) ]] || fail "$label: no claim database after the run"
-        for f in "${set_names[@]:0:5}"; do
-            [[ -f $out/$f ]] || fail "$label: $f missing after the run"
-        done
-        [[ $(set_digest "$out") != "$set_before" ]] || fail "$label: the new set is not in place"
+        said=$(grep -F "step CheckHandOver failed" <<<"$log")
+        ((rc == 1)) || fail "$label: exited $rc: $(tail -n 1 <<<"$log")"
+        [[ -n $said ]] || fail "$label: not stopped by the check: $(tail -n 1 <<<"$log")"
+        whole="edi060-stage: step CheckHandOver failed: $pattern: $out \(No space left on device\) 병원 전산 담당자가 이 폴더가 있는 디스크의 $check"
+        if [[ $said =~ ^$whole$ ]]; then
+            needed=${BASH_REMATCH[1]} had=${BASH_REMATCH[2]}
+            ((had == left)) || fail "$label: told $had $unit left, $left were"
+            ((needed > had)) || fail "$label: needs $needed $unit, has $had"
+        else
+            fail "$label: not the count's sentence: $said"
+            needed=0 had=0
+        fi
+        [[ $(listing) == "$listed_before" ]] ||
+            fail "$label: the folders changed: $listed_before -> $(listing)"
+        nothing_recorded "$label" "$out" "$home"
+        echo "   told: ${said#edi060-stage: step CheckHandOver failed: }"
+        # Exactly the difference freed, the next run hands over a whole set.
+        if [[ $short == bytes-* ]]; then
+            truncate -s $(($(stat -c %s "$small/.filler") - (needed - had) * 1024)) "$small/.filler"
+        else
+            for ((i = 0; i < needed - had; i++)); do rm -f "$small/.entry-$i"; done
+        fi
+        handed_over_next "$label" "$out" "$home" "$((needed - had)) $unit freed"
         ((failures == failed_before)) && echo "ok: $label (exit $rc)"
     done
 fi
@@ -677,14 +767,6 @@ if part units; then
 
     # Bytes to spare and a handful of free entries (a tmpfs of few inodes) for the input folder,
     # EDI_DATA_060, or one disk for both, swept across the entries the run asks for.
-    fill_entries() { # disk entries-left
-        local i=0
-        rm -f "$1"/.entry-*
-        while (($(stat -f -c %d "$1") > $2)); do
-            : >"$1/.entry-$i" || break
-            i=$((i + 1))
-        done
-    }
     n=0
     for short in input data one-disk; do
         n=$((n + 1))

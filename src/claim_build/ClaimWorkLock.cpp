@@ -140,11 +140,18 @@ int syncLines(int fd) {
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
-ClaimWorkLock::Taking takingOf(ClaimWorkLock::Outcome outcome, const QString& cause = QString()) {
+ClaimWorkLock::Taking takingOf(ClaimWorkLock::Outcome outcome, const QString& cause = QString(),
+                               FileCause::Kind kind = FileCause::Kind::Other) {
     ClaimWorkLock::Taking taking;
     taking.outcome = outcome;
     taking.strCause = cause;
+    taking.kind = kind;
     return taking;
+}
+
+// The lock file cannot be made, for the cause folder's latest failure gave.
+ClaimWorkLock::Taking cannotMake(const GuardedFolder& folder, const QString& cause) {
+    return takingOf(ClaimWorkLock::Outcome::CannotMake, cause, folder.lastFailure());
 }
 
 // Someone at work on a disk whose native locks fail, by the lock file at path.
@@ -168,8 +175,11 @@ bool writeOver(const GuardedFolder& folder, const QString& name, int fd, const Q
         err = errno;
     else
         err = syncLines(fd);
-    if (err != 0 && cause)
-        *cause = FileCause::OfErrno(err, folder.pathOf(name));
+    if (err != 0) {
+        const QString told = folder.CauseOf(err, name);
+        if (cause)
+            *cause = told;
+    }
     return err == 0;
 }
 
@@ -200,8 +210,9 @@ ClaimWorkLock::Taking holdAsOwn(HeldLockFile& lock, const GuardedFolder& folder,
         return handOn(lock, folder, name, file, st);
     }
     // No use to anyone without its holder's id.
+    const ClaimWorkLock::Taking taking = cannotMake(folder, cause);
     folder.RemoveFile(name);
-    return takingOf(ClaimWorkLock::Outcome::CannotMake, cause);
+    return taking;
 }
 
 // What making a lock file whole under a name of its own and giving it the lock's name came to.
@@ -217,6 +228,7 @@ enum class Placed {
 struct Placing {
     Placed placed = Placed::Failed;
     QString cause;
+    FileCause::Kind kind = FileCause::Kind::Other; // the kind of cause
 };
 
 // Whether a system error of link(2) says the disk makes no hard links.
@@ -248,12 +260,13 @@ Placing placeWhole(const GuardedFolder& folder, const QString& name, const QByte
     file.fd = ::open(ownPath.constData(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0644);
     if (file.fd < 0) {
         const int err = errno;
-        return {err == ENOENT ? Placed::Vanished : Placed::Failed, folder.CauseOf(err)};
+        const QString cause = folder.CauseOf(err);
+        return {err == ENOENT ? Placed::Vanished : Placed::Failed, cause, folder.lastFailure()};
     }
     onStep(ClaimWorkLock::Step::Made);
     Placing placing;
     if (::fstat(file.fd, &st) != 0) {
-        placing.cause = FileCause::OfErrno(errno, folder.pathOf(name));
+        placing.cause = folder.CauseOf(errno, name);
     } else if (takeNative(file.fd) == Native::Busy) {
         // Nobody else opens a file under this name: a stranger's object took it meanwhile.
         placing.placed = Placed::Again;
@@ -271,6 +284,8 @@ Placing placeWhole(const GuardedFolder& folder, const QString& name, const QByte
         else
             placing.cause = folder.CauseOf(err, name);
     }
+    if (placing.placed == Placed::Failed)
+        placing.kind = folder.lastFailure();
     folder.RemoveFile(own);
     if (placing.placed != Placed::Held)
         ::close(file.handOn());
@@ -293,6 +308,7 @@ std::function<void(ClaimWorkLock::Step)>& ClaimWorkLock::TestHook() {
 bool ClaimWorkLock::TryLock() {
     m_refusal = Refusal::None;
     m_strCause.clear();
+    m_causeKind = FileCause::Kind::Other;
     m_strBusyFile.clear();
     m_otherComputer = {};
     // Folders other accounts can write, or a FIFO where a database belongs, stop every run first.
@@ -337,6 +353,7 @@ bool ClaimWorkLock::TryLock() {
     case Outcome::FolderVanished:
     case Outcome::CannotMake:
         m_strCause = taking.strCause;
+        m_causeKind = taking.kind;
         return false;
     }
     return false;
@@ -514,7 +531,7 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
     // A folder whose files can be made but never removed again would keep the lock file for
     // good after the work (and the system's complaint about it).
     if (!folder.RemovalAllowed(&taking.strCause))
-        return taking;
+        return cannotMake(folder, taking.strCause);
     const QByteArray path = QFile::encodeName(folder.anchored(strName));
     const QByteArray lines = OwnLines();
     // Whether the disk gives a whole file the lock's name in one step; found out at the first
@@ -549,7 +566,7 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
             case Placed::Vanished:
                 return takingOf(Outcome::FolderVanished, placing.cause);
             case Placed::Failed:
-                return takingOf(Outcome::CannotMake, placing.cause);
+                return takingOf(Outcome::CannotMake, placing.cause, placing.kind);
             case Placed::NoOneStep:
                 // Made at the name itself from here on: its lines follow at once, and a taker
                 // gives a file without them a second look.
@@ -571,14 +588,16 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
             const int err = errno;
             if (make && err == EEXIST)
                 continue; // another taker made it at this very moment: judged at the next look
-            if (make)
+            if (make) {
+                const QString cause = folder.CauseOf(err);
                 return takingOf(err == ENOENT ? Outcome::FolderVanished : Outcome::CannotMake,
-                                folder.CauseOf(err));
+                                cause, folder.lastFailure());
+            }
             if (err == ENOENT)
                 continue; // removed by its holder meanwhile
             if (err == ELOOP)
                 return takingOf(Outcome::CannotMake, folder.strangerAt(strName));
-            return takingOf(Outcome::CannotMake, FileCause::OfErrno(err, folder.pathOf(strName)));
+            return cannotMake(folder, folder.CauseOf(err, strName));
         }
         struct stat st {};
         if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
@@ -642,13 +661,13 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
             // Not to be written here: it goes while its native lock is held here, and a new one
             // is made at the next look.
             if (!folder.RemoveFile(strName, &taking.strCause))
-                return taking;
+                return cannotMake(folder, taking.strCause);
             continue;
         }
         // A lock file taken over is removed again after the work: a folder that lets no file go
         // (one that may not change) refuses now, not then.
         if (!make && !folder.ProbeWritable(&taking.strCause))
-            return taking;
+            return cannotMake(folder, taking.strCause);
         // A file made at the name stands there without lines until they are written: a taker of
         // another computer that does not see this native lock takes it over in place after its
         // second look. A maker held up for half of that since it made the file, or that finds
@@ -715,7 +734,7 @@ QStringList ClaimWorkLock::RefusalMessage() const {
     case Refusal::CannotMake:
         break;
     }
-    return CannotMakeMessage(Which::ClaimWork, m_strCause);
+    return CannotMakeMessage(Which::ClaimWork, m_strCause, m_causeKind);
 }
 
 QStringList ClaimWorkLock::RefusalMessage(const QString& strHandOverLock) const {
@@ -765,15 +784,22 @@ QStringList ClaimWorkLock::LeftBehindMessage(Which which, const QString& strCaus
             strCause};
 }
 
-QStringList ClaimWorkLock::CannotMakeMessage(Which which, const QString& strCause) {
+QStringList ClaimWorkLock::CannotMakeMessage(Which which, const QString& strCause,
+                                             FileCause::Kind kind) {
+    QStringList lines;
     switch (which) {
     case Which::ClaimWork:
+        lines << QStringLiteral("보험 청구 작업의 잠금 파일(EDITEMP.LCK)을 만들 수 없어 작업을 "
+                                "시작할 수 없습니다.")
+              << strCause;
         break;
     case Which::HandOver:
-        return {QStringLiteral("청구 파일을 넘기는 작업의 잠금 파일을 만들 수 없습니다: %1")
-                    .arg(strCause)};
+        lines << QStringLiteral("청구 파일을 넘기는 작업의 잠금 파일을 만들 수 없습니다: %1")
+                     .arg(strCause);
+        break;
     }
-    return {QStringLiteral("보험 청구 작업의 잠금 파일(EDITEMP.LCK)을 만들 수 없어 작업을 시작할 "
-                           "수 없습니다."),
-            strCause};
+    // A full disk, or one out of free entries, is the clinic's technician's to look at.
+    if (const QString check = FileCause::DiskCheck(kind); !check.isEmpty())
+        lines << check;
+    return lines;
 }

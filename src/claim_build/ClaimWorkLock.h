@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HeldLockFile.h"
+#include "platform/FileCause.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -61,9 +62,11 @@ public:
     // named process's life is all that tells someone at work) the lock file's path is named.
     static QString BusyMessage(Which which = Which::ClaimWork, const QString& strFolder = QString(),
                                const QString& strLockFile = QString());
-    // What a clerk is told when the lock file cannot be made, with the cause: one line per
-    // sentence.
-    static QStringList CannotMakeMessage(Which which, const QString& strCause);
+    // What a clerk is told when the lock file cannot be made, with the cause of kind kind: one line
+    // per sentence. A disk short of room or of free entries (NoSpace, NoEntries) is told with who
+    // looks at what (FileCause::DiskCheck).
+    static QStringList CannotMakeMessage(Which which, const QString& strCause,
+                                         FileCause::Kind kind = FileCause::Kind::Other);
     // What a clerk is told of a lock file left behind that the module does not take over
     // (LeftBehind), with the cause that names it: one line per sentence.
     static QStringList LeftBehindMessage(Which which, const QString& strCause);
@@ -88,8 +91,11 @@ public:
     };
     struct Taking {
         Outcome outcome = Outcome::CannotMake;
-        QString strCause;    // FolderVanished, CannotMake, LeftBehind: in the clerk's words, with
-                             // the path
+        QString strCause; // FolderVanished, CannotMake, LeftBehind: in the clerk's words, with
+                          // the path
+        // CannotMake: the kind of its cause (a full disk, a disk out of free entries, ...) where
+        // the system told one, so that a caller decides by it and not by the words.
+        FileCause::Kind kind = FileCause::Kind::Other;
         OtherComputer other; // OtherComputer
         QString strLockFile; // HeldHere on a disk whose native locks fail: the lock file's path
     };
@@ -271,6 +277,7 @@ private:
     HeldLockFile m_lock;
     Refusal m_refusal = Refusal::None;
     QString m_strCause;
+    FileCause::Kind m_causeKind = FileCause::Kind::Other; // CannotMake: the kind of m_strCause
     QString m_strBusyFile; // Busy on a disk whose native locks fail: the lock file's path
     OtherComputer m_otherComputer;
 };

@@ -80,28 +80,14 @@ QString dataFolderRefused(const QString& cause) {
     return QStringLiteral("청구 데이터베이스를 둘 폴더를 쓸 수 없습니다: %1").arg(cause);
 }
 
-// Who looks at a disk short of room, and at what: its free space, or its free file entries (a
-// disk with bytes left whose table of files and folders is used up). folders: the sentence is
-// about two folders on that one disk.
-QString freeSpaceCheck(bool folders) {
-    return QStringLiteral("병원 전산 담당자가 %1 있는 디스크의 빈 공간을 확인하십시오.")
-        .arg(folders ? QStringLiteral("이 폴더들이") : QStringLiteral("이 폴더가"));
-}
-QString freeEntriesCheck(bool folders) {
-    return QStringLiteral("병원 전산 담당자가 %1 있는 디스크의 남은 파일 항목 수를 확인하십시오.")
-        .arg(folders ? QStringLiteral("이 폴더들이") : QStringLiteral("이 폴더가"));
-}
-
 // An input folder that takes no new file, or gives none up again: who mends it and what to look
 // at follow from the kind of the cause, which names the folder and the system's text.
 QString inputFolderRefused(FileCause::Kind kind, const QString& cause) {
     QString check;
     switch (kind) {
     case FileCause::Kind::NoSpace:
-        check = freeSpaceCheck(false);
-        break;
     case FileCause::Kind::NoEntries:
-        check = freeEntriesCheck(false);
+        check = FileCause::DiskCheck(kind);
         break;
     case FileCause::Kind::ReadOnlyDisk:
     case FileCause::Kind::DeviceError:
@@ -642,6 +628,12 @@ struct SamFileSet::HandOver::Held {
     // A disk was too full for Take's tries that write (tryWrites): CheckRoom tries them again
     // once its count has passed, and tells the room the run needs.
     bool triesWait = false;
+    // The input folder's disk was too full for what Take makes before it can count (its probe,
+    // the hidden folder, the lock file): the kind of that refusal (NoSpace, NoEntries) and its
+    // cause. Nothing is held then but the input folder; CheckRoom refuses the run with the room
+    // it needs.
+    FileCause::Kind shortAtTake = FileCause::Kind::Other;
+    QString shortCause;
     // What the input folder's disk had when Take began, before the run made anything there:
     // CheckRoom tells the room left as the run found it, which is what the disk has again after
     // a refusal, and counts what the run took of it before it counted.
@@ -674,6 +666,10 @@ QString SamFileSet::HandOver::LockFile(const QString& strFolder) {
 
 bool SamFileSet::HandOver::IsTaken() const {
     return m && m->lock.isLocked();
+}
+
+bool SamFileSet::HandOver::ShortOfRoom() const {
+    return m && forWantOfRoom(m->shortAtTake);
 }
 
 QString SamFileSet::HandOver::Recovered() const {
@@ -749,6 +745,27 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
         return false;
     };
     const QString stagingName = QString::fromLatin1(kStagingFolder);
+    // The disk too full (of bytes or entries, kind) for what Take makes before it can count: what
+    // was made goes as after any refusal, and the input folder is kept for CheckRoom, which
+    // counts what the run needs against what the disk had and refuses the run with that.
+    auto failShort = [&](const QString& cause, FileCause::Kind kind) {
+        if (strCause)
+            *strCause = cause;
+        held->lock.Unlock();
+        held->staging = GuardedFolder();
+        held->input.RemoveEmptiedFolder(stagingName);
+        if (held->foundBytes < 0 && held->foundEntries < 0) {
+            held->input.SyncDisk();
+            const GuardedFolder::DiskRoom found = held->input.Room();
+            held->foundBytes = found.freeBytes;
+            held->foundEntries = found.freeEntries;
+        }
+        held->shortAtTake = kind;
+        held->shortCause = cause;
+        held->withMedlog = bWithMedlog;
+        m = std::move(held);
+        return false;
+    };
     // Another hand-over of this account makes the hidden folder and removes it again when it ends
     // (a run that found the lock held removes it too when it finds it empty): a folder that
     // appears or vanishes between the looks here is looked for anew, and one still doing so after
@@ -768,8 +785,11 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
         // (append-only) would keep an empty hidden folder after the refusal.
         if (!input.RemovalAllowed(&cause))
             return fail(cause);
-        if (!input.ProbeWritable(&cause))
-            return fail(inputFolderRefused(input.lastFailure(), cause));
+        if (!input.ProbeWritable(&cause)) {
+            const QString refused = inputFolderRefused(input.lastFailure(), cause);
+            return forWantOfRoom(input.lastFailure()) ? failShort(refused, input.lastFailure())
+                                                      : fail(refused);
+        }
         // Another account's hidden folder: an empty one is left over and goes; one that holds
         // anything (or cannot be looked into) is that account's to finish. Its owner is judged
         // by one look each time: the folder may be removed and made anew by this account's
@@ -790,6 +810,8 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
         }
         held->staging = input.Own(stagingName, &cause);
         if (!held->staging.isOpen()) {
+            if (forWantOfRoom(input.lastFailure()))
+                return failShort(cause, input.lastFailure());
             // Removed by a run that ended between its making here and its opening: made anew.
             if (input.lastFailure() != FileCause::Kind::Missing)
                 return fail(cause);
@@ -819,9 +841,13 @@ bool SamFileSet::HandOver::Take(const QString& strFolder, const QString& strData
                 return fail(busy);
             continue;
         }
-        return fail(ClaimWorkLock::CannotMakeMessage(ClaimWorkLock::Which::HandOver,
-                                                     held->staging.shown(taking.strCause))
-                        .join(QLatin1Char(' ')));
+        const QString cannotMake =
+            ClaimWorkLock::CannotMakeMessage(ClaimWorkLock::Which::HandOver,
+                                             held->staging.shown(taking.strCause), taking.kind)
+                .join(QLatin1Char(' '));
+        if (forWantOfRoom(taking.kind))
+            return failShort(cannotMake, taking.kind);
+        return fail(cannotMake);
     }
     const GuardedFolder& input = held->input;
     const GuardedFolder& staging = held->staging;
@@ -1088,7 +1114,7 @@ QString roomCause(const QString& what, qint64 needed, qint64 free, const QString
         .arg(what)
         .arg((needed + 1023) / 1024)
         .arg(free / 1024)
-        .arg(where, systemText(ENOSPC), freeSpaceCheck(folders));
+        .arg(where, systemText(ENOSPC), FileCause::DiskCheck(FileCause::Kind::NoSpace, folders));
 }
 
 // The same for a disk whose table of files and folders is short, whatever bytes it has left.
@@ -1099,7 +1125,7 @@ QString entriesCause(const QString& what, qint64 needed, qint64 free, const QStr
         .arg(what)
         .arg(needed)
         .arg(free)
-        .arg(where, systemText(ENOSPC), freeEntriesCheck(folders));
+        .arg(where, systemText(ENOSPC), FileCause::DiskCheck(FileCause::Kind::NoEntries, folders));
 }
 
 // What the run tells of one disk: what it needs there (the count, with what the run makes there
@@ -1256,10 +1282,20 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
     const Told dataTold = toldOf(dataNeed, {}, {}, dataRoom);
     const QString both = dataBase + QStringLiteral("와 ") + files;
     const QString bothWhere = strDataFolder + QStringLiteral(", ") + m->input.path();
+    // Take could not make the hidden folder or its lock file for want of room: the input folder's
+    // disk must still take them beside the rest, and the run, which holds no hand-over, is refused
+    // whatever the count finds.
+    const bool shortAtTake = forWantOfRoom(m->shortAtTake);
+    Need inputAsked = inputNeed;
+    Need inputRestAsked = inputRest;
+    if (shortAtTake) {
+        inputAsked += asks.takeNeed;
+        inputRestAsked += asks.takeNeed;
+    }
     QStringList causes;
     Shortage found = Shortage::None;
     if (oneDisk) {
-        causes = shortOf(inputRest, inputRoom, inputTold, both, bothWhere, true);
+        causes = shortOf(inputRestAsked, inputRoom, inputTold, both, bothWhere, true);
         if (!causes.isEmpty())
             found = Shortage::Both;
     } else {
@@ -1269,11 +1305,29 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
                 found = Shortage::DataFolder;
         }
         const QStringList inputCauses =
-            shortOf(inputNeed, inputRoom, inputTold, files, m->input.path());
+            shortOf(inputAsked, inputRoom, inputTold, files, m->input.path());
         if (!inputCauses.isEmpty()) {
             causes << inputCauses;
             found = found == Shortage::None ? Shortage::InputFolder : Shortage::Both;
         }
+    }
+    if (shortAtTake && found != Shortage::Both && found != Shortage::InputFolder) {
+        // The disk refused what Take made while it shows room for the whole count: told as short
+        // of a unit (an entry) more than it has, what it showed it needs at least.
+        const QString what = oneDisk ? both : files;
+        const QString where = oneDisk ? bothWhere : m->input.path();
+        const Need& needed = inputTold.needed;
+        const Need& left = inputTold.left;
+        if (m->shortAtTake == FileCause::Kind::NoEntries && left.entries >= 0)
+            causes << entriesCause(what, std::max(needed.entries, left.entries + 1), left.entries,
+                                   where, oneDisk);
+        else if (m->shortAtTake == FileCause::Kind::NoSpace && left.bytes >= 0)
+            causes << roomCause(
+                what, std::max(needed.bytes, left.bytes + std::max<qint64>(inputRoom.unit, 1)),
+                left.bytes, where, oneDisk);
+        else
+            causes << m->shortCause;
+        found = oneDisk || found == Shortage::DataFolder ? Shortage::Both : Shortage::InputFolder;
     }
     if (found != Shortage::None) {
         if (strCause)

@@ -55,9 +55,19 @@ public:
         // looked at when empty). bWithMedlog says whether the set written is to hold MEDLOG.ENC:
         // only the names the run writes are tried. False, with the cause in the clerk's words,
         // the path and the system's text, when anything is lacking; nothing is held then.
+        // A disk too full for the first things Take makes, before anything of the claim is known
+        // (the input folder's probe, the hidden folder, its lock file: short of bytes or of
+        // entries), fails it too, with nothing made left, and ShortOfRoom then says so: the run
+        // is refused by CheckRoom, which tells the room it needs against what the disk had.
         bool Take(const QString& strFolder, const QString& strDataFolder,
                   QString* strCause = nullptr, bool bWithMedlog = true);
         bool IsTaken() const;
+        // After a failed Take: whether it failed for want of room or entries on the input
+        // folder's disk (see Take). CheckRoom then counts the room the run needs, as it does for
+        // a taken hand-over, and always refuses, telling the whole count (with the hidden folder
+        // and its lock file) against what the disk had: freeing the difference lets the next run
+        // make them and hand over a whole set.
+        bool ShortOfRoom() const;
         // The hand-over's lock file in the EDI client's input folder strFolder.
         static QString LockFile(const QString& strFolder);
         // After a failed Take: the claim file whose name it stopped at ("H010" when it stopped
@@ -91,7 +101,8 @@ public:
         // Without strDataFolder only the input folder is looked at. False, with the cause naming
         // the folder, what is needed and what is left (bytes, or files and folders), and which
         // disk is short in shortage, when the count finds too little or the disk will not give
-        // it; nothing stays reserved then.
+        // it, and always after a Take that failed for want of room (ShortOfRoom); nothing stays
+        // reserved then.
         bool CheckRoom(const QMap<QString, qint64>& setFileBytes, const QString& strDataFolder,
                        qint64 lngDataBaseBytes, QString* strCause = nullptr,
                        Shortage* shortage = nullptr);

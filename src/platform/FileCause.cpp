@@ -135,6 +135,21 @@ bool FileCause::ClinicCanMend(Kind kind) {
     return kind != Kind::Other;
 }
 
+QString FileCause::DiskCheck(Kind kind, bool folders) {
+    const QString where = folders ? QStringLiteral("이 폴더들이") : QStringLiteral("이 폴더가");
+    switch (kind) {
+    case Kind::NoSpace:
+        return QStringLiteral("병원 전산 담당자가 %1 있는 디스크의 빈 공간을 확인하십시오.")
+            .arg(where);
+    case Kind::NoEntries:
+        return QStringLiteral("병원 전산 담당자가 %1 있는 디스크의 남은 파일 항목 수를 "
+                              "확인하십시오.")
+            .arg(where);
+    default:
+        return QString();
+    }
+}
+
 QString FileCause::Cause::text() const {
     if (!told.isEmpty())
         return told;

@@ -80,6 +80,12 @@ public:
     // none of these; a cause of kind Other is the maker's to look at.
     static bool ClinicCanMend(Kind kind);
 
+    // Who looks at what on a disk short of room, for a cause of kind NoSpace ("병원 전산 담당자가
+    // 이 폴더가 있는 디스크의 빈 공간을 확인하십시오.") or NoEntries ("... 디스크의 남은 파일 항목
+    // 수를 확인하십시오."); folders: the sentence is about two folders on that one disk ("이
+    // 폴더들이"). Empty for any other kind.
+    static QString DiskCheck(Kind kind, bool folders = false);
+
     // The kind a system or SQLite text tells of (strerror's text in the running locale, Qt's own
     // texts, SQLite's texts for a full disk, a read-only database and a file it cannot open);
     // Other when it is none of those.

@@ -300,7 +300,9 @@ bool GuardedFolder::failAt(int errnum, const QString& path, QString* cause) cons
 }
 
 QString GuardedFolder::CauseOf(int errnum, const QString& name) const {
-    return causeAt(errnum, name.isEmpty() ? m_path : pathOf(name)).text();
+    const FileCause::Cause told = causeAt(errnum, name.isEmpty() ? m_path : pathOf(name));
+    m_lastFailure = told.kind;
+    return told.text();
 }
 
 bool GuardedFolder::RemoveFile(const QString& name, QString* cause, bool replaceLink) const {

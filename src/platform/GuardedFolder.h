@@ -274,7 +274,8 @@ public:
     QString strangerAt(const QString& name) const;
     // The cause of a system error at name in this folder (the folder itself when name is empty),
     // for a writer of its own here: a disk whose table of files and folders is used up while it
-    // has bytes left is told as short of entries, not of space.
+    // has bytes left is told as short of entries, not of space. Its kind is the latest failure's
+    // (lastFailure).
     QString CauseOf(int errnum, const QString& name = QString()) const;
     // The kind of the cause this folder's latest failure gave (a closed folder Open returned:
     // why it could not be opened), so that a caller decides by it and not by the cause's words.

@@ -219,6 +219,9 @@ private:
     bool CompleteHiddenNotes();
     bool CheckSelectedStatements(int intCheongGuKind);
     bool CheckHandOverNames(ClaimFileRun& run);
+    // The room for the set and the claim database counted and given by the disks (CheckRoom),
+    // the clerk told of a refusal; after a Take that failed for want of room it always refuses.
+    bool CheckRoomOfRun(ClaimFileRun& run);
     bool CheckClaimCanBeWritten(const ClaimFileRun& run);
     bool AskWriterAndFigures(ClaimFileRun& run);
     bool MakeClaimDataBase(ClaimFileRun& run);

@@ -508,7 +508,11 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
     {
         QString strCause;
         const ClaimWorkLock::Waiting waiting(LockFileWaiter());
-        if (!run.handOver.Take(run.strInputFolder, clsEDICheongGu060::DataFolder(), &strCause)) {
+        const bool bTaken =
+            run.handOver.Take(run.strInputFolder, clsEDICheongGu060::DataFolder(), &strCause);
+        // An input folder's disk too full for the hidden folder or its lock file is told below,
+        // with the room the run needs, counted from the statements the build made.
+        if (!bTaken && !run.handOver.ShortOfRoom()) {
             notice(kRunTitle, {CannotHandOverHeading(run.handOver.FailedPlace()), strCause});
             return;
         }
@@ -518,6 +522,10 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
         if (!BundledDatabases::ensureTemplate(&strCause) ||
             !SamDictionary::ensureDictionary(&strCause)) {
             notice(kRunTitle, {kCannotUseTemplate, strCause});
+            return;
+        }
+        if (!bTaken) {
+            CheckRoomOfRun(run);
             return;
         }
     }
@@ -658,8 +666,6 @@ bool frmEDIWork060::CheckSelectedStatements(int intCheongGuKind) {
 
 bool frmEDIWork060::CheckHandOverNames(ClaimFileRun& run) {
     QString strCause;
-    QMap<QString, qint64> setFileBytes;
-    qint64 lngDataBaseBytes = 0;
     const QString strDataBase = ComponentHome::pathOf(
         clsEDICheongGu060::DataFolder(),
         clsEDICheongGu060::DataBaseFileName(run.intYear, run.intMonth, run.lngSerial,
@@ -668,6 +674,13 @@ bool frmEDIWork060::CheckHandOverNames(ClaimFileRun& run) {
         notice(kRunTitle, {CannotHandOverHeading(run.handOver.FailedPlace()), strCause});
         return false;
     }
+    return CheckRoomOfRun(run);
+}
+
+bool frmEDIWork060::CheckRoomOfRun(ClaimFileRun& run) {
+    QString strCause;
+    QMap<QString, qint64> setFileBytes;
+    qint64 lngDataBaseBytes = 0;
     using Shortage = SamFileSet::HandOver::Shortage;
     Shortage shortage = Shortage::None;
     if (SamFileSet::SetSizes(

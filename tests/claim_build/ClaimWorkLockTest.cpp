@@ -113,6 +113,7 @@ enum class LockFault {
     DeadHoldersLockInReadOnlyFolder,
     DeadHoldersLockThatMayNotChange,
     FullDisk,
+    NoFreeEntries,
 };
 
 struct LockCase {
@@ -120,6 +121,9 @@ struct LockCase {
     LockFault fault;
     bool busy;        // told as another window at work
     const char* told; // what the cause says besides the path ("" for a busy lock)
+    // Who looks at what, the message's last line, for a disk short of room or of free entries;
+    // "" where the message says nothing of the disk.
+    const char* check = "";
 };
 
 void PrintTo(const LockCase& c, std::ostream* os) {
@@ -141,12 +145,12 @@ qint64 goneProcess() {
 TEST_P(WorkLockCauses, EachFailureNamesItsOwnCause) {
     const LockCase& c = GetParam();
     QTemporaryDir dir;
-    SmallDisk disk(64 * 1024);
-    if (c.fault == LockFault::FullDisk && !disk.mounted())
+    const bool shortDisk = c.fault == LockFault::FullDisk || c.fault == LockFault::NoFreeEntries;
+    SmallDisk disk(64 * 1024, c.fault == LockFault::NoFreeEntries ? 32 : 0);
+    if (shortDisk && !disk.mounted())
         GTEST_SKIP() << "no small file system can be mounted here";
-    const QString folder = c.fault == LockFault::FullDisk
-                               ? disk.file(QStringLiteral("EDI_DATA_060"))
-                               : dir.filePath(QStringLiteral("EDI_DATA_060"));
+    const QString folder = shortDisk ? disk.file(QStringLiteral("EDI_DATA_060"))
+                                     : dir.filePath(QStringLiteral("EDI_DATA_060"));
     const QString lockFile = folder + QStringLiteral("/EDITEMP.LCK");
     const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
     ASSERT_TRUE(QDir().mkpath(elsewhere));
@@ -197,6 +201,9 @@ TEST_P(WorkLockCauses, EachFailureNamesItsOwnCause) {
     case LockFault::FullDisk:
         disk.fill(0);
         break;
+    case LockFault::NoFreeEntries:
+        disk.fillEntries(0);
+        break;
     case LockFault::DeadHoldersLockInReadOnlyFolder:
     case LockFault::DeadHoldersLockThatMayNotChange: {
         QFile f(lockFile);
@@ -236,6 +243,16 @@ TEST_P(WorkLockCauses, EachFailureNamesItsOwnCause) {
         EXPECT_TRUE(told.contains(QStringLiteral("EDITEMP.LCK"))) << told.toStdString();
         EXPECT_TRUE(lock.Cause().contains(named)) << lock.Cause().toStdString();
         EXPECT_TRUE(lock.Cause().contains(QString::fromUtf8(c.told))) << lock.Cause().toStdString();
+        // A disk short of room or of entries says who looks at it; no other cause does.
+        if (*c.check)
+            EXPECT_EQ(
+                lock.RefusalMessage(),
+                (QStringList{QStringLiteral("보험 청구 작업의 잠금 파일(EDITEMP.LCK)을 만들 수 "
+                                            "없어 작업을 시작할 수 없습니다."),
+                             lock.Cause(), QString::fromUtf8(c.check)}))
+                << told.toStdString();
+        else
+            EXPECT_FALSE(told.contains(QStringLiteral("있는 디스크의"))) << told.toStdString();
     }
     readOnly.reset();
 
@@ -284,7 +301,11 @@ INSTANTIATE_TEST_SUITE_P(
                  false, "권한이 없습니다"},
         LockCase{"DeadHoldersLockThatMayNotChange", LockFault::DeadHoldersLockThatMayNotChange,
                  false, "권한이 없습니다"},
-        LockCase{"FullDisk", LockFault::FullDisk, false, "디스크 공간이 부족합니다"}),
+        LockCase{"FullDisk", LockFault::FullDisk, false, "디스크 공간이 부족합니다",
+                 "병원 전산 담당자가 이 폴더가 있는 디스크의 빈 공간을 확인하십시오."},
+        LockCase{"NoFreeEntries", LockFault::NoFreeEntries, false,
+                 "디스크의 파일 항목이 부족합니다",
+                 "병원 전산 담당자가 이 폴더가 있는 디스크의 남은 파일 항목 수를 확인하십시오."}),
     [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
 
 // ---- Lock files without a live holder, and a lock of another computer ----

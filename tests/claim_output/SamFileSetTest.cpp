@@ -674,17 +674,14 @@ TEST_F(HandOverFixture, ARefusingInputFolderSaysWhoActsAndKeepsWhatItHeld) {
 
 // An input folder on a disk whose table of files and folders is used up, with bytes to spare, is
 // refused before anything is recorded as short of entries, never of space, whatever try before
-// recording meets it, naming the folder once: with none left, the input folder's probe, which
-// says who looks at the disk's free entries; with one or two, the hidden folder's lock file; with
-// three or four, Take makes its hidden folder and lock and leaves its tries that need entries to
-// CheckRoom, which tells the entries the run needs against those the disk had and who looks at
-// them. Each refusal leaves the folder as it found it, and with exactly the entries told freed the
-// next run hands over the set.
+// recording meets it: with none left the input folder's probe, with one or two the hidden folder
+// or its lock file (Take fails, ShortOfRoom, and CheckRoom refuses), with three or four the count
+// (Take makes its hidden folder and lock and leaves its tries that need entries to CheckRoom).
+// Each tells the same sentence: the entries the run needs, the hidden folder and its lock file
+// among them, against those the disk had, naming the folder once and who looks at the disk's free
+// entries. Each refusal leaves the disk as it found it, and with exactly the entries told freed
+// the next run hands over the set.
 TEST_F(HandOverFixture, TooFewFreeEntriesAreToldAsEntriesAtEveryCount) {
-    const QString space = QStringLiteral("디스크 공간이 부족합니다");
-    const QString entries = QStringLiteral("디스크의 파일 항목이 부족합니다");
-    const QString entriesCheck = QStringLiteral(
-        "병원 전산 담당자가 이 폴더가 있는 디스크의 남은 파일 항목 수를 확인하십시오.");
     QMap<QString, qint64> fileBytes;
     ASSERT_NO_FATAL_FAILURE(setSizes(fileBytes));
     const Snapshot expected = newSet();
@@ -702,37 +699,103 @@ TEST_F(HandOverFixture, TooFewFreeEntriesAreToldAsEntriesAtEveryCount) {
             SamFileSet::HandOver handOver;
             const bool taken = handOver.Take(input, QString(), &cause);
             EXPECT_EQ(taken, left >= 3) << cause.toStdString();
-            if (taken) {
-                cause.clear();
-                EXPECT_FALSE(handOver.CheckRoom(fileBytes, QString(), 0, &cause));
+            EXPECT_EQ(handOver.ShortOfRoom(), left < 3);
+            cause.clear();
+            SamFileSet::HandOver::Shortage shortage = SamFileSet::HandOver::Shortage::None;
+            EXPECT_FALSE(handOver.CheckRoom(fileBytes, QString(), 0, &cause, &shortage));
+            EXPECT_EQ(shortage, SamFileSet::HandOver::Shortage::InputFolder);
+            // Whatever came of the count, a run that did not take the hand-over writes nothing.
+            if (!taken) {
+                QString why;
+                EXPECT_FALSE(handOver.WriteSet(database, dictionary, kMedlog, {}, nullptr, &why));
             }
         }
-        EXPECT_TRUE(cause.contains(entries)) << cause.toStdString();
-        EXPECT_FALSE(cause.contains(space)) << cause.toStdString();
-        EXPECT_EQ(cause.count(input), 1) << cause.toStdString();
-        if (left == 0 || left >= 3) {
-            EXPECT_TRUE(cause.contains(entriesCheck)) << cause.toStdString();
-        }
-        if (left == 0) {
-            EXPECT_TRUE(cause.startsWith(QStringLiteral("KTEDI 입력 폴더에 청구 파일을 쓸 수 "
-                                                        "없습니다. ") +
-                                         entriesCheck))
-                << cause.toStdString();
-        }
-        EXPECT_EQ(namesIn(input), before) << namesIn(input).join(' ').toStdString();
-        if (left < 3)
-            continue;
         // The set's six part files, "new/", "old/", the journal's two part files, and the hidden
         // folder with its lock file, against what the disk had.
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("청구 파일에 파일과 폴더 (\\d+)개를 만들어야 "
-                                              "하지만 (\\d+)개만 더 만들 수 있습니다"))
-                .match(cause);
-        ASSERT_TRUE(m.hasMatch()) << cause.toStdString();
-        EXPECT_EQ(m.captured(1).toInt(), 12);
-        EXPECT_EQ(m.captured(2).toInt(), left);
-        disk.releaseEntries(m.captured(1).toInt() - m.captured(2).toInt());
+        EXPECT_EQ(cause, QStringLiteral("디스크의 파일 항목이 부족합니다: 청구 파일에 파일과 폴더 "
+                                        "12개를 만들어야 하지만 %1개만 더 만들 수 있습니다: %2 "
+                                        "(%3) 병원 전산 담당자가 이 폴더가 있는 디스크의 남은 "
+                                        "파일 항목 수를 확인하십시오.")
+                             .arg(left)
+                             .arg(input, systemText(ENOSPC)))
+            << cause.toStdString();
+        EXPECT_EQ(namesIn(input), before) << namesIn(input).join(' ').toStdString();
+        disk.releaseEntries(12 - left);
         handOverWithRoom(input, fileBytes, expected);
+    }
+}
+
+// An input folder whose disk is full to the last byte (the full disk a clinic meets most): Take
+// cannot make the hidden folder's lock file, and the run is refused with the room it needs (the
+// whole count, the hidden folder and its lock file among it) against the nothing the disk had,
+// the sentence the count gives; with EDI_DATA_060 on that disk too, the sentence for both folders.
+// A second run meets the disk as the first left it, nothing left in the input folder or
+// EDI_DATA_060, and with exactly the difference freed the next run hands over a whole set.
+TEST_F(HandOverFixture, AnInputFolderTooFullForTheHiddenFolderIsToldWithTheRoomTheRunNeeds) {
+    using Shortage = SamFileSet::HandOver::Shortage;
+    QMap<QString, qint64> fileBytes;
+    ASSERT_NO_FATAL_FAILURE(setSizes(fileBytes));
+    const Snapshot expected = newSet();
+    constexpr qint64 kDataBase = 100 * 1024;
+    const struct {
+        const char* name;
+        bool dataOnDisk; // EDI_DATA_060 on the full disk too
+        const char* what;
+        // A 4 KiB page for every file of the set, the journal's two part files, "new/", "old/",
+        // the hidden folder and its lock file, and the claim database's room with a page more.
+        qint64 needKb;
+        Shortage shortage;
+    } cases[] = {
+        {"the input folder alone", false, "청구 파일", 48, Shortage::InputFolder},
+        {"both folders on it", true, "청구 데이터베이스와 청구 파일", 48 + 104, Shortage::Both},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallDisk disk(1024 * 1024);
+        if (!disk.mounted())
+            GTEST_SKIP() << "no small file system here";
+        const QString input = disk.file(QStringLiteral("GEN_IN"));
+        const QString data = c.dataOnDisk ? disk.file(QStringLiteral("EDI_DATA_060"))
+                                          : dir.filePath(QStringLiteral("EDI_DATA_060"));
+        ASSERT_TRUE(QDir().mkpath(input));
+        ASSERT_TRUE(QDir().mkpath(data));
+        disk.fill(0);
+        const QStringList inputBefore = namesIn(input);
+        const QStringList dataBefore = namesIn(data);
+        const QString where = c.dataOnDisk ? data + QStringLiteral(", ") + input : input;
+        const QString told =
+            QStringLiteral("디스크 공간이 부족합니다: %1에 약 %2 KB가 필요하지만 0 KB만 남아 "
+                           "있습니다: %3 (%4) 병원 전산 담당자가 %5 있는 디스크의 빈 공간을 "
+                           "확인하십시오.")
+                .arg(QString::fromUtf8(c.what))
+                .arg(c.needKb)
+                .arg(where, systemText(ENOSPC),
+                     c.dataOnDisk ? QStringLiteral("이 폴더들이") : QStringLiteral("이 폴더가"));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            QString cause;
+            SamFileSet::HandOver handOver;
+            EXPECT_FALSE(handOver.Take(input, data, &cause));
+            EXPECT_TRUE(handOver.ShortOfRoom()) << cause.toStdString();
+            EXPECT_FALSE(handOver.IsTaken());
+            cause.clear();
+            Shortage shortage = Shortage::None;
+            EXPECT_FALSE(handOver.CheckRoom(fileBytes, data, kDataBase, &cause, &shortage));
+            EXPECT_EQ(shortage, c.shortage);
+            EXPECT_EQ(cause, told) << cause.toStdString();
+            EXPECT_FALSE(handOver.WriteSet(database, dictionary, kMedlog, {}, nullptr, &cause));
+            handOver.Release();
+            EXPECT_EQ(namesIn(input), inputBefore) << namesIn(input).join(' ').toStdString();
+            EXPECT_EQ(namesIn(data), dataBefore) << namesIn(data).join(' ').toStdString();
+        }
+        disk.releaseBytes(c.needKb * 1024);
+        QString cause;
+        SamFileSet::HandOver handOver;
+        ASSERT_TRUE(handOver.Take(input, data, &cause)) << cause.toStdString();
+        ASSERT_TRUE(handOver.CheckRoom(fileBytes, data, kDataBase, &cause)) << cause.toStdString();
+        EXPECT_TRUE(handOver.WriteSet(database, dictionary, kMedlog, {}, nullptr, &cause))
+            << cause.toStdString();
+        EXPECT_EQ(snapshot(input), expected) << describe(snapshot(input)).toStdString();
     }
 }
 

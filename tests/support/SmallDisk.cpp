@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -81,6 +82,14 @@ void SmallDisk::fillEntries(qint64 leftEntries) {
 void SmallDisk::release() {
     ::unlink(QFile::encodeName(file(QString::fromLatin1(kFiller))).constData());
     releaseEntries(std::numeric_limits<qint64>::max());
+}
+
+void SmallDisk::releaseBytes(qint64 bytes) {
+    const QByteArray filler = QFile::encodeName(file(QString::fromLatin1(kFiller)));
+    struct stat st {};
+    if (::stat(filler.constData(), &st) != 0 ||
+        ::truncate(filler.constData(), std::max<qint64>(st.st_size - bytes, 0)) != 0)
+        return;
 }
 
 void SmallDisk::releaseEntries(qint64 count) {

@@ -26,6 +26,9 @@ public:
     void release();
     // Frees count of the entries fillEntries took (as many as it has when fewer).
     void releaseEntries(qint64 count);
+    // Frees bytes of what fill took (all of it when it took fewer): the filler is cut short by
+    // that much, which gives the disk back exactly that room in its whole pages.
+    void releaseBytes(qint64 bytes);
 
     // fill for any disk: file grows until no more than leftBytes stay free on its disk, in the
     // disk's own units (a FAT disk's clusters too).

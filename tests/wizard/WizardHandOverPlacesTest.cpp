@@ -1047,3 +1047,89 @@ TEST_F(RoomForTheRun, FewFreeEntriesStopTheRunBeforeRecording) {
         shortDisk->release();
     }
 }
+
+// An input folder whose disk is full to the last byte, or has no, one or two free entries, is too
+// full for what the run makes there before it can count (its probe, the hidden folder, the lock
+// file). The run is refused all the same with the sentence the count gives: one message, the
+// whole count (the hidden folder and its lock file among it) against what the disk had, the folder
+// once and who looks at that disk; the figure is the count's of a run that could make them (a page
+// or three entries left), nothing is recorded, and the input folder and EDI_DATA_060 hold what
+// they held. With exactly the difference freed the next run hands over a whole set.
+TEST_F(RoomForTheRun, AnInputFolderTooFullForItsHiddenFolderIsToldWithTheCountsFigures) {
+    if (!dataDisk->mounted())
+        GTEST_SKIP() << "no small file system here";
+    SmallDisk inputDisk(2 * 1024 * 1024, 64);
+    ASSERT_TRUE(inputDisk.mounted());
+    const QString folder = ktedi.filePath(QStringLiteral("tr/GEN_IN"));
+    InputElsewhere elsewhere(*this, inputDisk.file(QStringLiteral("GEN_IN")));
+    const auto everything = [](const QString& at) {
+        return QDir(at).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const QString heading = QStringLiteral("청구 파일을 KTEDI 입력 폴더로 넘길 수 없어 작업을 "
+                                           "중단합니다. 아무것도 기록하지 않았습니다.\n");
+    // The whole message: the heading, then the count's sentence (figures, the folder, the
+    // system's text) and who looks at what.
+    const auto whole = [&](const QString& figures, const QString& check) {
+        return QRegularExpression(
+            QStringLiteral("^") + QRegularExpression::escape(heading) + figures +
+            QRegularExpression::escape(
+                QStringLiteral(": %1 (%2) 병원 전산 담당자가 이 폴더가 있는 디스크의 %3")
+                    .arg(folder, QString::fromLocal8Bit(std::strerror(ENOSPC)), check)) +
+            QStringLiteral("$"));
+    };
+    const QRegularExpression bytesSaid =
+        whole(QStringLiteral("디스크 공간이 부족합니다: 청구 파일에 약 ([0-9]+) KB가 필요하지만 "
+                             "([0-9]+) KB만 남아 있습니다"),
+              QStringLiteral("빈 공간을 확인하십시오."));
+    const QRegularExpression entriesSaid = whole(
+        QStringLiteral("디스크의 파일 항목이 부족합니다: 청구 파일에 파일과 폴더 ([0-9]+)개를 "
+                       "만들어야 하지만 ([0-9]+)개만 더 만들 수 있습니다"),
+        QStringLiteral("남은 파일 항목 수를 확인하십시오."));
+    const struct {
+        const char* name;
+        bool entries; // left counts entries, else bytes
+        qint64 left;  // free before the run
+        bool counted; // Take makes the hidden folder and its lock file, and the count refuses
+    } rows[] = {
+        {"a page left", false, 4096, true},    {"full to the last byte", false, 0, false},
+        {"three entries left", true, 3, true}, {"two entries left", true, 2, false},
+        {"one entry left", true, 1, false},    {"no entry left", true, 0, false},
+    };
+    qint64 countedBytes = -1;
+    qint64 countedEntries = -1;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        inputDisk.release();
+        if (r.entries)
+            inputDisk.fillEntries(r.left);
+        else
+            inputDisk.fill(r.left);
+        const QStringList inputBefore = everything(folder);
+        const QStringList dataBefore = everything(dataFolder());
+        QString told;
+        ASSERT_TRUE(refusedOrHandedOver(&told));
+        EXPECT_EQ(everything(folder), inputBefore) << everything(folder).join(' ').toStdString();
+        EXPECT_EQ(everything(dataFolder()), dataBefore)
+            << everything(dataFolder()).join(' ').toStdString();
+        const QRegularExpressionMatch said = (r.entries ? entriesSaid : bytesSaid).match(told);
+        ASSERT_TRUE(said.hasMatch()) << told.toStdString();
+        const qint64 needed = said.captured(1).toLongLong();
+        const qint64 had = said.captured(2).toLongLong();
+        EXPECT_EQ(had, r.entries ? r.left : r.left / 1024);
+        qint64& counted = r.entries ? countedEntries : countedBytes;
+        if (r.counted)
+            counted = needed;
+        else
+            EXPECT_EQ(needed, counted) << "the figure of the count where Take could make its own";
+        // Exactly the difference freed, the next run hands over a whole set.
+        if (r.entries)
+            inputDisk.releaseEntries(needed - had);
+        else
+            inputDisk.releaseBytes((needed - had) * 1024);
+        QString next;
+        EXPECT_FALSE(refusedOrHandedOver(&next)) << next.toStdString();
+        for (const QString& name : kSet)
+            ASSERT_TRUE(planted::writeBytes(input(name), "earlier claim " + name.toUtf8()));
+    }
+}
