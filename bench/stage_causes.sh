@@ -17,8 +17,8 @@
 #     folder and its permissions named, the permissions left as they were);
 #   - the claim history read-only or damaged (exit 1, naming edihistory.db and the driver's text),
 #     or its next serial taken by another run meanwhile (exit 1, in the claim wizard's words);
-#   - a full disk under the output folder (exit 1, "디스크 공간이 부족합니다"; the history row and
-#     the claim database written before the hand-over stay, as the run's order has it).
+#   - a full disk under the output folder (exit 1, the room the claim files need against what the
+#     disk has, and who looks at it; nothing recorded, since the room is counted first).
 # Read-only places use the immutable attribute (root ignores permission bits) and the full disk a
 # small tmpfs: cases that cannot be set up here are reported as skipped.
 # Exit 0 when every check held, 1 when one failed, 77 when sqlite3 is missing (skipped).
@@ -61,13 +61,15 @@ make_immutable() {
 }
 
 # Runs the stage on the case and checks its exit code, the text it names, that it does not
-# speak of another window (unless expected) and that nothing was handed over or recorded.
+# speak of another window (unless expected) and that nothing was handed over or recorded; its
+# output stays in last_log.
 check_run() { # label expected-exit expected-text [recorded]
     local before after log rc
     before=$(history_rows "$case_clinic")
     log=$(timeout 120 "$stage" --clinic "$case_clinic" --home "$case_home" --year $year \
         --month $month --files "$case_out" 2>&1)
     rc=$?
+    last_log=$log
     after=$(history_rows "$case_clinic")
     ((rc == $2)) || fail "$1: exited $rc, not $2: $(tail -n 2 <<<"$log")"
     grep -qF -- "$3" <<<"$log" || fail "$1: output does not name '$3': $(tail -n 2 <<<"$log")"
@@ -219,7 +221,9 @@ if part disk; then
     fresh
     if mount_small 1m "$case_out"; then
         head -c 2m /dev/zero >"$case_out/.filler" 2>/dev/null
-        check_run "a full disk under the output folder" 1 "디스크 공간이 부족합니다: $case_out" recorded
+        check_run "a full disk under the output folder" 1 "KB만 남아 있습니다: $case_out (No space left on device) 병원 전산 담당자가 이 폴더가 있는 디스크의 빈 공간을 확인하십시오."
+        grep -qE "디스크 공간이 부족합니다: 청구 파일에 약 [0-9]+ KB가 필요하지만 0 KB만" <<<"$last_log" ||
+            fail "a full disk under the output folder: no figures: $(tail -n 1 <<<"$last_log")"
     else
         skip "a full disk (no small file system can be mounted here)"
     fi

@@ -125,7 +125,8 @@ for patients in "${patients_list[@]}"; do
 
         # The disk full and the input folder's last block of names full too: a new name there
         # needs a block the disk has not got. Refused before recording as a full disk, with the
-        # advice to look at its free space (not the read-only disk's, nor the entries').
+        # room the run needs and the advice to look at its free space (not the read-only disk's,
+        # nor the entries').
         ((block == 4096)) || continue
         label="$patients patients, a full input folder"
         failed_before=$failures
@@ -141,8 +142,9 @@ for patients in "${patients_list[@]}"; do
             fi
         done
         run_once "$label" "$clinic" "$home" "$input"
-        [[ $outcome == refused && $told == *"KTEDI 입력 폴더에 청구 파일을 쓸 수 없습니다. 병원 전산 담당자가 이 폴더가 있는 디스크의 빈 공간을 확인하십시오. 디스크 공간이 부족합니다: $input ("* ]] ||
-            fail "$label: not refused as a full disk with its advice: $told"
+        full="디스크 공간이 부족합니다: 청구 파일에 약 [0-9]+ KB가 필요하지만 [0-9]+ KB만 남아 있습니다: $input \\(No space left on device\\) 병원 전산 담당자가 이 폴더가 있는 디스크의 빈 공간을 확인하십시오\\."
+        [[ $outcome == refused && $told =~ $full ]] ||
+            fail "$label: not refused as a full disk with its figures and advice: $told"
         rm -f "$disk/.filler" "$input"/n[0-9]*
         ((failures == failed_before)) && echo "ok: $label ($made names made it full)"
     done

@@ -1263,8 +1263,11 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
         data.SyncDisk();
     GuardedFolder::DiskRoom inputRoom = m->input.Room();
     // A disk may give larger units than it tells (ext4 with clusters tells its blocks): the lock
-    // file Take made, a few bytes, shows the unit it really gives.
-    inputRoom.unit = std::max(inputRoom.unit, m->staging.AllocatedBytes(name(kLock)));
+    // file Take made, a few bytes, shows the unit it really gives; where the disk was too full for
+    // it, the input folder itself shows it as far as it can.
+    inputRoom.unit = std::max(inputRoom.unit, forWantOfRoom(m->shortAtTake)
+                                                  ? m->input.UnitShown()
+                                                  : m->staging.AllocatedBytes(name(kLock)));
     const GuardedFolder::DiskRoom dataRoom = oneDisk         ? inputRoom
                                              : data.isOpen() ? data.Room()
                                                              : GuardedFolder::DiskRoom{};

@@ -833,6 +833,14 @@ qint64 GuardedFolder::AllocatedBytes(const QString& name) const {
     return static_cast<qint64>(st.st_blocks) * 512;
 }
 
+qint64 GuardedFolder::UnitShown() const {
+    const qint64 told = Room().unit;
+    struct stat st {};
+    if (!isOpen() || ::fstat(m_fd, &st) != 0 || st.st_size <= 0 || st.st_size > told)
+        return told;
+    return std::max<qint64>(told, static_cast<qint64>(st.st_blocks) * 512);
+}
+
 bool GuardedFolder::SyncDisk() const {
     return isOpen() && ::syncfs(m_fd) == 0;
 }

@@ -175,6 +175,11 @@ public:
     // The bytes the disk has given the regular file name (its blocks, as stat counts them); 0
     // when nothing or no file stands there.
     qint64 AllocatedBytes(const QString& name) const;
+    // The unit this folder's disk gives as the folder itself shows it: a folder no larger than a
+    // unit the disk tells (Room) that takes more of the disk (its blocks, as stat counts them)
+    // shows the unit the disk really gives (an ext4 disk with clusters gives a folder of one
+    // block a whole cluster); else the unit the disk tells.
+    qint64 UnitShown() const;
     // The kind of this folder's disk as the system's mount table names it ("ext4", "xfs",
     // "btrfs", "vfat", "tmpfs", "fuse.fusefat", ...); empty when it cannot be told.
     QString DiskKind() const;
