@@ -136,6 +136,13 @@ fill_entries() { # disk entries-left
     done
 }
 
+# A component folder of its own for a case, copied from the first run's, with no lock file or claim
+# database of that run.
+fresh_home() { # home
+    cp -a "$work/home" "$1"
+    rm -f "$1/EDI_DATA_060/EDITEMP.LCK" "$1"/EDI_DATA_060/[0-9]*.MDB
+}
+
 # The earlier claim set every case starts from.
 log=$(run_stage "$work/earlier") || { echo "the first run failed: $(tail -n 2 <<<"$log")"; exit 1; }
 
@@ -625,8 +632,7 @@ if part room; then
         fi
         out=$work/full$n
         home=$work/full-home$n
-        cp -a "$work/home" "$home"
-        rm -f "$home/EDI_DATA_060/EDITEMP.LCK" "$home"/EDI_DATA_060/[0-9]*.MDB
+        fresh_home "$home"
         mkdir "$small/GEN_IN" && cp -a "$work/earlier/." "$small/GEN_IN/" && ln -s "$small/GEN_IN" "$out"
         if [[ $short == bytes-* ]]; then
             dd if=/dev/zero of="$small/.filler" bs=4k status=none 2>/dev/null
@@ -706,11 +712,6 @@ if part units; then
             [[ -e $2/.edi060-handover ]] && fail "$1: the hidden folder stays"
         fi
     }
-    fresh_home() { # home
-        cp -a "$work/home" "$1"
-        rm -f "$1/EDI_DATA_060/EDITEMP.LCK" "$1"/EDI_DATA_060/[0-9]*.MDB
-    }
-
     # An input folder on a FAT disk of 32 KiB clusters (512-byte sectors, 64 a cluster).
     label="units: FAT input folder of 32 KiB clusters"
     fat=$work/fat32k
