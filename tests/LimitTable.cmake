@@ -11,6 +11,15 @@ cmake_minimum_required(VERSION 3.22)
 if(NOT README)
     set(README ${SOURCE_DIR}/README.md)
 endif()
+# Sets var to a new scratch folder; stops the check, saying for what, when none can be made.
+function(scratch_folder var what)
+    execute_process(COMMAND mktemp -d OUTPUT_VARIABLE folder OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE made)
+    if(NOT made EQUAL 0 OR NOT IS_DIRECTORY "${folder}")
+        message(FATAL_ERROR "no scratch folder could be made for ${what}")
+    endif()
+    set(${var} "${folder}" PARENT_SCOPE)
+endfunction()
 if(SELF_CHECK)
     file(READ ${README} text)
     set(misses "")
@@ -38,11 +47,7 @@ if(SELF_CHECK)
         list(JOIN misses "\n  " text)
         message(FATAL_ERROR "self-check: ${text}")
     endif()
-    execute_process(COMMAND mktemp -d OUTPUT_VARIABLE scratch OUTPUT_STRIP_TRAILING_WHITESPACE
-        RESULT_VARIABLE made)
-    if(NOT made EQUAL 0 OR NOT IS_DIRECTORY "${scratch}")
-        message(FATAL_ERROR "self-check: no scratch folder could be made")
-    endif()
+    scratch_folder(scratch "the self-check's table")
     file(WRITE ${scratch}/README.md "${text}")
     execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} -DBUILD_DIR=${BUILD_DIR}
             -DCTEST=${CTEST} -DREADME=${scratch}/README.md -P ${CMAKE_CURRENT_LIST_FILE}
@@ -81,11 +86,7 @@ endif()
 # The entries are listed by a ctest run on a copy of the build's test files: one in the build
 # folder itself would write its log over the log of the test command running this entry
 # (Testing/Temporary/LastTest.log, the output of every entry).
-execute_process(COMMAND mktemp -d OUTPUT_VARIABLE listing OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE made)
-if(NOT made EQUAL 0 OR NOT IS_DIRECTORY "${listing}")
-    message(FATAL_ERROR "no scratch folder could be made for the list of entries")
-endif()
+scratch_folder(listing "the list of entries")
 file(GLOB_RECURSE test_files RELATIVE ${BUILD_DIR} ${BUILD_DIR}/*CTestTestfile.cmake)
 foreach(test_file IN LISTS test_files)
     get_filename_component(folder ${listing}/${test_file} DIRECTORY)

@@ -512,6 +512,8 @@ Tried tryWrites(const GuardedFolder& input, const GuardedFolder& staging, const 
     failedFile = SamFileSet::Files().first().file;
     failedPlace = Place::InputFolder;
     const QString hiddenFolder = QStringLiteral("KTEDI 입력 폴더의 숨은 폴더");
+    const QString cannotWrite =
+        QStringLiteral("KTEDI 입력 폴더의 숨은 폴더에 청구 파일을 쓸 수 없습니다: %1");
     Tried tried = Tried::Passed;
     const auto refused = [&](const GuardedFolder& folder, const QString& told) {
         if (forWantOfRoom(folder.lastFailure())) {
@@ -545,8 +547,6 @@ Tried tryWrites(const GuardedFolder& input, const GuardedFolder& staging, const 
          std::initializer_list<const GuardedFolder*>{&staging, &newFolder, &oldFolder}) {
         if (tried != Tried::Passed)
             break;
-        const QString cannotWrite =
-            QStringLiteral("KTEDI 입력 폴더의 숨은 폴더에 청구 파일을 쓸 수 없습니다: %1");
         if (!folder->RemovalAllowed(&cause)) {
             cause = cannotWrite.arg(folder->shown(cause));
             tried = Tried::Failed;

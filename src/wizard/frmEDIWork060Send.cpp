@@ -525,7 +525,10 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
             return;
         }
         if (!bTaken) {
-            CheckRoomOfRun(run);
+            // The count refuses such a run; should it ever pass, the clerk still hears why the
+            // hand-over could not be taken.
+            if (CheckRoomOfRun(run))
+                notice(kRunTitle, {CannotHandOverHeading(run.handOver.FailedPlace()), strCause});
             return;
         }
     }

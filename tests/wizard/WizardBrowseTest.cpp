@@ -85,11 +85,7 @@ protected:
         WizardFixture::SetUp();
         open();
         buildFirstClaim();
-        for (int row = 0; row < statements()->rowCount(); ++row) {
-            if (!frmEDIWork060::instance().StatementStatusOfRow(row).isEmpty()) {
-                ASSERT_TRUE(statements()->setValue(row, QStringLiteral("EDI_Select"), 0));
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(selectCleanStatements());
         selected = count(temp(), QStringLiteral("SELECT COUNT(*) FROM K0201 WHERE EDI_Select<>0"));
         ASSERT_GT(selected, 0);
         manInfo->answers = {{true, 1, 20, 0}};

@@ -34,10 +34,6 @@ class WizardCauses : public WizardFixture {
 protected:
     QString inputFolder() { return ktedi.filePath(QStringLiteral("tr/GEN_IN")); }
     QString dataFolder() { return clsEDICheongGu060::DataFolder(); }
-    qint64 historyRows() {
-        return count(ediHistory, QStringLiteral("SELECT COUNT(*) FROM EDIHistory WHERE "
-                                                "YearNum=2005 AND MonthNum=3"));
-    }
     // The claim databases in EDI_DATA_060 (finished or half made).
     QStringList claimDatabases() {
         return QDir(dataFolder())
@@ -49,19 +45,11 @@ protected:
         return QDir(home.path()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
     }
     QString allShown() { return shownTexts().join(QStringLiteral(" | ")); }
-    // Only the statements without a status stay selected.
-    void selectClean() {
-        for (int row = 0; row < statements()->rowCount(); ++row) {
-            if (!frmEDIWork060::instance().StatementStatusOfRow(row).isEmpty()) {
-                ASSERT_TRUE(statements()->setValue(row, QStringLiteral("EDI_Select"), 0));
-            }
-        }
-    }
     // A built claim, ready for the claim-file run with a confirmed differential first claim.
     void readyToRun() {
         open();
         buildFirstClaim();
-        selectClean();
+        selectCleanStatements();
         services.messages().clear();
         manInfo->answers = {{true, 1, 20, 0}};
         services.messages().scriptAnswers({true});
@@ -322,7 +310,7 @@ TEST_F(WizardCauses, ATemplateHeldByAnotherProgramIsToldAsInUseAndKeptAsItIs) {
 TEST_F(WizardCauses, ADictionaryHeldByAnotherProgramIsToldAsInUseAndKeptAsItIs) {
     open();
     buildFirstClaim();
-    selectClean();
+    selectCleanStatements();
     const QString path = home.file(QStringLiteral("EDIDICT060.MDB"));
     const QByteArray before = bytesOf(path);
     QSqlDatabase other = holdLocked(path);
@@ -383,7 +371,7 @@ TEST_F(WizardCauses, AFailingConsultationFeeSumStopsALeftOutClaimBeforeTheDialog
     buildLeftOutClaimOfEveryVisit();
     if (HasFatalFailure())
         return;
-    selectClean();
+    selectCleanStatements();
     // The consultation fees of a statement cannot be summed any more.
     ASSERT_TRUE(SqlUtil::exec(
         temp(), QStringLiteral("ALTER TABLE K0203 RENAME COLUMN 항번호 TO 항번호_gone")));
@@ -547,27 +535,6 @@ TEST_F(WizardCauses, EachHandOverCauseIsToldInTheClerksWords) {
 
 namespace {
 
-// The writer dialog that plants a fault when it is asked: after every check of the claim-file
-// run, before the claim is recorded and its database made.
-class PlantingManInfo : public FakeManInfo {
-public:
-    std::function<void()> plant;
-
-    bool GetCheongGuInfoByVersionAndCatagory(
-        QWidget* owner, int intFormat, int intChadungOption, qint32 lngCheongGuNum,
-        QString& strYoyang, QString& strCheongGuName, QString& strName, QString& strSSN,
-        QDate& dWriteDate, QString& strSusinCode, QString& strDocTitle, qint16* intDoctorCount,
-        qint16* intDayCount, double* dblChadungJisu, qint32* lngChadungCheonggu,
-        QString* strTestSungin, QString* strDaeHaeng) override {
-        if (plant)
-            std::exchange(plant, nullptr)();
-        return FakeManInfo::GetCheongGuInfoByVersionAndCatagory(
-            owner, intFormat, intChadungOption, lngCheongGuNum, strYoyang, strCheongGuName, strName,
-            strSSN, dWriteDate, strSusinCode, strDocTitle, intDoctorCount, intDayCount,
-            dblChadungJisu, lngChadungCheonggu, strTestSungin, strDaeHaeng);
-    }
-};
-
 enum class DataBaseFault { TemplateGone, FifoAtTemplate, TempHeld, NoteQuotesLock, NoteColumnGone };
 
 struct DataBaseCase {
@@ -595,13 +562,18 @@ class WizardDataBaseAdvice : public WizardCauses,
 TEST_P(WizardDataBaseAdvice, TheAdviceFollowsTheKindOfTheCause) {
     const DataBaseCase& c = GetParam();
     readyToRun();
-    auto writer = std::make_shared<PlantingManInfo>();
+    auto writer = std::make_shared<FakeManInfo>();
     writer->answers = {{true, 1, 20, 0}};
     IManInfoDialog::install(writer);
     const QString templatePath = home.file(QStringLiteral("EDISTRCT060.MDB"));
     const QString tempPath = dataFolder() + QStringLiteral("/EDITEMP.MDB");
     QSqlDatabase other; // another program's hold on the temporary claim database
-    writer->plant = [&] {
+    // Planted when the writer dialog is asked, after every check of the claim-file run, before the
+    // claim is recorded and its database made; once.
+    bool planted = false;
+    writer->onAsk = [&] {
+        if (std::exchange(planted, true))
+            return;
         switch (c.fault) {
         case DataBaseFault::TemplateGone:
             ASSERT_TRUE(QFile::remove(templatePath));
@@ -631,8 +603,7 @@ TEST_P(WizardDataBaseAdvice, TheAdviceFollowsTheKindOfTheCause) {
         SqlUtil::exec(other, QStringLiteral("ROLLBACK"));
         SqlUtil::closeAndRemove(other);
     }
-    ASSERT_FALSE(writer->plant) << "the run never reached the writer dialog: "
-                                << allShown().toStdString();
+    ASSERT_TRUE(planted) << "the run never reached the writer dialog: " << allShown().toStdString();
     ASSERT_FALSE(services.messages().shown().isEmpty());
     const QStringList lines = services.messages().shown().last().text.split(QLatin1Char('\n'));
     const QString text = lines.join(QStringLiteral(" | "));

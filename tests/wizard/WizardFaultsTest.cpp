@@ -34,10 +34,6 @@ protected:
     QStringList inputFiles() {
         return QDir(ktedi.filePath(QStringLiteral("tr/GEN_IN"))).entryList(QDir::Files);
     }
-    qint64 historyRows() {
-        return count(ediHistory, QStringLiteral("SELECT COUNT(*) FROM EDIHistory WHERE "
-                                                "YearNum=2005 AND MonthNum=3"));
-    }
     // Claim databases in EDI_DATA_060 (anything but the temporary claim database and its lock).
     QStringList claimDataBases() {
         QStringList out;

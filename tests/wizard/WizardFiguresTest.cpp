@@ -16,10 +16,6 @@ const QString kUnencodable = QStringLiteral("청구용 파일에 쓸 수 없는 
 
 class WizardFigureFaults : public WizardFixture {
 protected:
-    qint64 historyRows() {
-        return count(ediHistory, QStringLiteral("SELECT COUNT(*) FROM EDIHistory WHERE "
-                                                "YearNum=2005 AND MonthNum=3"));
-    }
     QStringList claimDatabases() {
         return QDir(clsEDICheongGu060::DataFolder())
             .entryList({QStringLiteral("*BOHUM*"), QStringLiteral(".*BOHUM*")},
@@ -57,11 +53,7 @@ TEST_F(WizardFigureFaults, EachFigureWhoseQueryFailsStopsTheRunBeforeTheWriterDi
         buildFirstClaim();
         if (HasFatalFailure())
             return;
-        for (int row = 0; row < statements()->rowCount(); ++row) {
-            if (!frmEDIWork060::instance().StatementStatusOfRow(row).isEmpty()) {
-                ASSERT_TRUE(statements()->setValue(row, QStringLiteral("EDI_Select"), 0));
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(selectCleanStatements());
         // A character the claim files cannot hold makes the run ask whether to go on just
         // before the figures are read: the fault comes with the clerk's Yes, after every check
         // of the statements has read them whole.

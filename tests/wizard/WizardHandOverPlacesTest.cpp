@@ -43,13 +43,7 @@ protected:
         WizardFixture::SetUp();
         open();
         buildFirstClaim();
-        // Only the statements the pre-send checks pass stay selected.
-        auto* rs = statements();
-        ASSERT_NE(rs, nullptr);
-        for (int row = 0; row < rs->rowCount(); ++row)
-            if (!frmEDIWork060::instance().StatementStatusOfRow(row).isEmpty()) {
-                ASSERT_TRUE(rs->setValue(row, QStringLiteral("EDI_Select"), 0));
-            }
+        ASSERT_NO_FATAL_FAILURE(selectCleanStatements());
         for (const QString& name : kSet)
             ASSERT_TRUE(planted::writeBytes(input(name), "earlier claim " + name.toUtf8()));
         services.messages().clear();
@@ -84,10 +78,6 @@ protected:
             out[name] = entry;
         }
         return out;
-    }
-    qint64 historyRows() {
-        return count(ediHistory, QStringLiteral("SELECT COUNT(*) FROM EDIHistory WHERE "
-                                                "YearNum=2005 AND MonthNum=3"));
     }
     qsizetype claimDataBases() const {
         return QDir(dataFolder())

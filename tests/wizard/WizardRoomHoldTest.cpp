@@ -31,26 +31,6 @@ const QString kChadungTitle = QStringLiteral("차등 청구 확인");
 const QString kProbes = QStringLiteral(".edi060-probe-*");
 const QStringList kSet = {"H010", "K020.1", "K020.2", "K020.3", "K020.4", "MEDLOG.ENC"};
 
-// The writer dialog, with a moment for the test while the clerk has it open.
-class WatchedManInfo : public FakeManInfo {
-public:
-    std::function<void()> onAsk;
-
-    bool GetCheongGuInfoByVersionAndCatagory(
-        QWidget* parent, int intFormat, int intChadungOption, qint32 lngCheongGuNum,
-        QString& strYoyang, QString& strCheongGuName, QString& strName, QString& strSSN,
-        QDate& dWriteDate, QString& strSusinCode, QString& strDocTitle, qint16* intDoctorCount,
-        qint16* intDayCount, double* dblChadungJisu, qint32* lngChadungCheonggu,
-        QString* strTestSungin, QString* strDaeHaeng) override {
-        if (onAsk)
-            onAsk();
-        return FakeManInfo::GetCheongGuInfoByVersionAndCatagory(
-            parent, intFormat, intChadungOption, lngCheongGuNum, strYoyang, strCheongGuName,
-            strName, strSSN, dWriteDate, strSusinCode, strDocTitle, intDoctorCount, intDayCount,
-            dblChadungJisu, lngChadungCheonggu, strTestSungin, strDaeHaeng);
-    }
-};
-
 // The order in which files come and go in two folders, as the kernel saw it: one inotify queue for
 // both, so that an event of one folder is known to come before or after one of the other.
 class FolderEvents {
@@ -109,13 +89,7 @@ protected:
         IManInfoDialog::install(writer);
         open();
         buildFirstClaim();
-        // Only the statements the pre-send checks pass stay selected.
-        auto* rs = statements();
-        ASSERT_NE(rs, nullptr);
-        for (int row = 0; row < rs->rowCount(); ++row)
-            if (!frmEDIWork060::instance().StatementStatusOfRow(row).isEmpty()) {
-                ASSERT_TRUE(rs->setValue(row, QStringLiteral("EDI_Select"), 0));
-            }
+        ASSERT_NO_FATAL_FAILURE(selectCleanStatements());
         plantEarlierSet();
         services.messages().clear();
     }
@@ -136,10 +110,6 @@ protected:
              dir.entryInfoList({kProbes}, QDir::Files | QDir::Hidden | QDir::System))
             out << QStringLiteral("%1 (%2 bytes)").arg(f.fileName()).arg(f.size());
         return out;
-    }
-    qint64 historyRows() {
-        return count(ediHistory, QStringLiteral("SELECT COUNT(*) FROM EDIHistory WHERE "
-                                                "YearNum=2005 AND MonthNum=3"));
     }
     qsizetype claimDataBases() const {
         return QDir(dataFolder())
@@ -188,7 +158,7 @@ protected:
             << "a reserve file stays in EDI_DATA_060";
     }
 
-    std::shared_ptr<WatchedManInfo> writer = std::make_shared<WatchedManInfo>();
+    std::shared_ptr<FakeManInfo> writer = std::make_shared<FakeManInfo>();
 };
 
 } // namespace

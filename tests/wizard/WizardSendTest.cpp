@@ -70,10 +70,6 @@ protected:
     QString inputFile(const QString& name) {
         return QDir(ktedi.filePath(QStringLiteral("tr/GEN_IN"))).filePath(name);
     }
-    qint64 historyRows() {
-        return count(ediHistory, QStringLiteral("SELECT COUNT(*) FROM EDIHistory WHERE "
-                                                "YearNum=2005 AND MonthNum=3"));
-    }
     int firstCleanRow() {
         for (int row = 0; row < statements()->rowCount(); ++row) {
             if (frmEDIWork060::instance().StatementStatusOfRow(row).isEmpty())
@@ -201,11 +197,7 @@ TEST_F(WizardSend, ClaimFileRunWritesFiveFilesAndTheHeaderFile) {
     const qint64 selected =
         count(temp(), QStringLiteral("SELECT COUNT(*) FROM K0201 WHERE EDI_Select<>0"));
     // Make every selected statement clean enough to pass.
-    for (int row = 0; row < statements()->rowCount(); ++row) {
-        if (!frmEDIWork060::instance().StatementStatusOfRow(row).isEmpty()) {
-            ASSERT_TRUE(statements()->setValue(row, QStringLiteral("EDI_Select"), 0));
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(selectCleanStatements());
     const qint64 clean =
         count(temp(), QStringLiteral("SELECT COUNT(*) FROM K0201 WHERE EDI_Select<>0"));
     ASSERT_GT(clean, 0);
@@ -327,11 +319,7 @@ TEST_F(WizardSend, LeftOutClaimAsksForTheDifferentialFiguresUntilAllAreSet) {
     buildLeftOutClaimOfEveryVisit();
     if (HasFatalFailure())
         return;
-    for (int row = 0; row < statements()->rowCount(); ++row) {
-        if (!frmEDIWork060::instance().StatementStatusOfRow(row).isEmpty()) {
-            ASSERT_TRUE(statements()->setValue(row, QStringLiteral("EDI_Select"), 0));
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(selectCleanStatements());
     services.messages().clear();
     manInfo->answers = {{true, 0, 20, 0.9}, {true, 1, 20, 0.9}};
     press(QStringLiteral("cmdMakeSAMFile"));
@@ -358,11 +346,7 @@ TEST_F(WizardSend, LeftOutClaimAsksForTheDifferentialFiguresUntilAllAreSet) {
 
 TEST_F(WizardSend, SupplementaryFromAnEarlierClaimShowsItsFiguresReadOnly) {
     buildFirstClaim();
-    for (int row = 0; row < statements()->rowCount(); ++row) {
-        if (!frmEDIWork060::instance().StatementStatusOfRow(row).isEmpty()) {
-            ASSERT_TRUE(statements()->setValue(row, QStringLiteral("EDI_Select"), 0));
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(selectCleanStatements());
     confirmFirstClaim();
     press(QStringLiteral("cmdMakeSAMFile"));
     const QString earlier = frmEDIWork060::instance().cheongGuFileName();

@@ -40,7 +40,8 @@
 
 namespace wizardtest {
 
-// The writer dialog: answers from a script (false once it runs out) and records every call.
+// The writer dialog: answers from a script (false once it runs out) and records every call;
+// onAsk, when set, runs each time the clerk has it open, before the answer.
 class FakeManInfo : public IManInfoDialog {
 public:
     struct Call {
@@ -62,6 +63,7 @@ public:
     QList<Answer> answers;
     QList<Call> calls;
     QString susinCode = QStringLiteral("10100005");
+    std::function<void()> onAsk;
 
     bool GetCheongGuInfoByVersionAndCatagory(
         QWidget*, int intFormat, int intChadungOption, qint32 lngCheongGuNum, QString& strYoyang,
@@ -74,6 +76,8 @@ public:
                       intDayCount ? *intDayCount : qint16(-1),
                       dblChadungJisu ? *dblChadungJisu : -1,
                       lngChadungCheonggu ? *lngChadungCheonggu : -1, strDocTitle});
+        if (onAsk)
+            onAsk();
         if (answers.isEmpty())
             return false;
         const Answer a = answers.takeFirst();
@@ -282,7 +286,22 @@ protected:
         EXPECT_TRUE(ok) << sql.toStdString();
         return v.toLongLong();
     }
+    // The claim history's rows of the month the tests claim (March 2005).
+    qint64 historyRows() {
+        return count(ediHistory, QStringLiteral("SELECT COUNT(*) FROM EDIHistory WHERE "
+                                                "YearNum=2005 AND MonthNum=3"));
+    }
     SqlRecordset* statements() { return child<SqlRecordset>(QStringLiteral("rsK0201")); }
+    // Leaves selected only the statements the pre-send checks pass (those without a status).
+    void selectCleanStatements() {
+        auto* rs = statements();
+        ASSERT_NE(rs, nullptr);
+        for (int row = 0; row < rs->rowCount(); ++row) {
+            if (!frmEDIWork060::instance().StatementStatusOfRow(row).isEmpty()) {
+                ASSERT_TRUE(rs->setValue(row, QStringLiteral("EDI_Select"), 0));
+            }
+        }
+    }
 
     QStringList shownTexts() {
         QStringList out;
