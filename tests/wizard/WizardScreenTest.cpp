@@ -469,19 +469,23 @@ protected:
 // on a larger one: it covers none of the settings frame nor the build button the clerk pressed,
 // and both lie whole inside the first tab, for a month's claim and a claim of left-out visits.
 TEST_F(WizardProgressPlace, TheBuildsProgressFrameLeavesTheSettingsFrameClear) {
-    const Screen screens[] = {
-        kScreens[0],
-        kScreens[1],
-        {"1920x1080 less a 40-pixel taskbar", QSize(1920, 1040), true},
+    const Screen large{"1920x1080 less a 40-pixel taskbar", QSize(1920, 1040), true};
+    const struct {
+        const Screen& screen;
+        const BuildRun& run;
+    } cases[] = {
+        // The window's first run is the claim of left-out visits: the frame has no place yet.
+        {kScreens[0], kBuildRuns[0]},
+        {kScreens[0], kBuildRuns[1]},
+        {kScreens[1], kBuildRuns[1]},
+        {large, kBuildRuns[1]},
     };
     open();
-    for (const Screen& screen : screens) {
-        SCOPED_TRACE(screen.what);
-        for (const BuildRun& run : kBuildRuns) {
-            SCOPED_TRACE(run.what);
-            placeOn(screen);
-            expectBuildClearOfSettings(run);
-        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen.what);
+        SCOPED_TRACE(c.run.what);
+        placeOn(c.screen);
+        expectBuildClearOfSettings(c.run);
     }
 }
 
