@@ -615,6 +615,8 @@ namespace {
 // Between the first and the last value of a step a bar is redrawn at most this often: smooth to
 // the eye, and the drawing no longer costs the run more than the rows it counts.
 constexpr qint64 kProgressIntervalMs = 40;
+// The room between the settings of the first tab and the progress frame below them.
+constexpr int kProgressGap = 16;
 } // namespace
 
 void frmEDIWork060::ShowBarMaximum(QProgressBar* bar, QElapsedTimer& shown, int lngCount) {
@@ -672,8 +674,19 @@ void frmEDIWork060::cheongGu_CurrentInfo(int lngCurrent) {
 
 void frmEDIWork060::PlaceProgressFrame() {
     QWidget* client = centralWidget();
-    const int left = (client->width() - m_fraProgress->width()) / 2;
-    const int top = (client->height() - m_fraProgress->height()) * 3 / 4;
+    int left = (client->width() - m_fraProgress->width()) / 2;
+    int top = (client->height() - m_fraProgress->height()) * 3 / 4;
+    QWidget* page = m_tabs->widget(0);
+    if (m_tabs->currentWidget() == page && m_fraWorkSelect->isVisibleTo(this)) {
+        // A build of the first tab: the frame stands just below "보험 청구 설정", clear of the
+        // settings and of the build button the clerk has just pressed. A window made smaller
+        // than a screen leaves it less room there; it then keeps to the tab's bottom.
+        const QRect settings(m_fraWorkSelect->mapTo(client, QPoint(0, 0)), m_fraWorkSelect->size());
+        const QRect room(page->mapTo(client, QPoint(0, 0)), page->size());
+        left = settings.center().x() - m_fraProgress->width() / 2;
+        top = std::min(settings.bottom() + 1 + kProgressGap,
+                       room.bottom() + 1 - m_fraProgress->height());
+    }
     m_fraProgress->move(left, top);
     m_fraProgress->raise();
     repaint();

@@ -305,6 +305,7 @@ void frmEDIWork060::cmdCreateEDIAfterInsuCustSelect_Click() {
     const QString strCondition = clsEDITemp060::MakeCustomerSQLCondition(xSelected);
 
     StartBuild();
+    PlaceProgressFrame();
     m_fraProgress->show();
     if (!RunBuildSteps(true, intInsuKind, dStart, dEnd, strCondition, bWelfare))
         return;

@@ -5,15 +5,21 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QProgressBar>
 #include <QRegion>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -353,6 +359,174 @@ TEST_F(WizardScreen, FirstTabControlsStayPutWhateverTheClaimKind) {
                       kind == 1 || kind == 2)
                 << kinds[kind];
         }
+    }
+}
+
+// Where the progress frame "진행 상황" stood each time it was drawn during a build, and the first
+// tab around it at that moment, in the central widget's coordinates.
+struct ProgressSighting {
+    QRect progress;
+    QRect settings; // the frame "보험 청구 설정"
+    QRect page;     // the first tab's page, the room the tab shows
+    QRect button;   // the build button the run was started with
+    bool buttonUncovered = false;
+    bool operator==(const ProgressSighting&) const = default;
+};
+
+// Records a sighting whenever the progress frame paints (a run holding the thread paints it at
+// once when it appears, so every place it takes during the run is seen).
+class ProgressWatch : public QObject {
+public:
+    ProgressWatch(frmEDIWork060& w, QAbstractButton* button)
+        : m_frame(w.findChild<QWidget*>(QStringLiteral("fraProgress"))), m_button(button) {
+        m_frame->installEventFilter(this);
+    }
+    ~ProgressWatch() override { m_frame->removeEventFilter(this); }
+    QList<ProgressSighting> sightings;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !m_frame->isVisible())
+            return false;
+        QWidget* central = m_frame->parentWidget();
+        const auto at = [central](const QWidget* c) {
+            return QRect(c->mapTo(central, QPoint(0, 0)), c->size());
+        };
+        ProgressSighting s;
+        s.progress = at(m_frame);
+        s.settings = at(central->findChild<QWidget*>(QStringLiteral("fraWorkSelect")));
+        s.page = at(central->findChild<QWidget*>(QStringLiteral("sspTabPanel(0)")));
+        s.button = at(m_button);
+        // The clerk's click at the button's middle and its corners reaches the button, not the
+        // progress frame or anything else standing over it.
+        const QRect inner = m_button->rect().adjusted(1, 1, -2, -2);
+        s.buttonUncovered = true;
+        for (const QPoint& p : {inner.center(), inner.topLeft(), inner.topRight(),
+                                inner.bottomLeft(), inner.bottomRight()})
+            s.buttonUncovered =
+                s.buttonUncovered && central->childAt(m_button->mapTo(central, p)) == m_button;
+        // The run paints it for every value of its bar: each place is kept once.
+        if (sightings.isEmpty() || !(sightings.last() == s))
+            sightings.append(s);
+        return false;
+    }
+
+private:
+    QWidget* m_frame;
+    QAbstractButton* m_button;
+};
+
+// The first tab's runs that show the progress frame, each with the button that starts it. The
+// claim of left-out visits first: its run shows the frame wherever the window's last run left it,
+// if it does not place it itself.
+struct BuildRun {
+    const char* what;
+    const char* button;
+};
+const BuildRun kBuildRuns[] = {{"원청구누락분", "cmdCreateEDIAfterInsuCustSelect"},
+                               {"원청구", "cmdCreateEDI"}};
+
+class WizardProgressPlace : public WizardScreen {
+protected:
+    // Runs the build from the first tab and checks every place the progress frame took during
+    // it: clear of the settings frame, both whole inside the first tab, the button the clerk
+    // pressed not covered. shot, when given, runs while the frame shows (after its first step).
+    void expectBuildClearOfSettings(const BuildRun& run,
+                                    const std::function<void()>& shot = nullptr) {
+        frmEDIWork060& w = frmEDIWork060::instance();
+        tabs()->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        ProgressWatch watch(w, button(QString::fromLatin1(run.button)));
+        auto* bar = child<QProgressBar>(QStringLiteral("pbProgress"));
+        bool shotTaken = false;
+        const QMetaObject::Connection hook =
+            QObject::connect(bar, &QProgressBar::valueChanged, [&](int) {
+                if (shot && !shotTaken && bar->value() > 0) {
+                    shotTaken = true;
+                    shot();
+                }
+            });
+        if (std::string(run.button) == "cmdCreateEDI")
+            buildFirstClaim();
+        else
+            buildLeftOutClaimOfEveryVisit();
+        QObject::disconnect(hook);
+        ASSERT_FALSE(watch.sightings.isEmpty()) << "the progress frame was never drawn";
+        for (const ProgressSighting& s : watch.sightings) {
+            EXPECT_FALSE(s.progress.intersects(s.settings))
+                << "progress " << text(s.progress) << ", settings " << text(s.settings);
+            EXPECT_TRUE(s.page.contains(s.progress))
+                << "progress " << text(s.progress) << ", page " << text(s.page);
+            EXPECT_TRUE(s.page.contains(s.settings))
+                << "settings " << text(s.settings) << ", page " << text(s.page);
+            EXPECT_TRUE(s.buttonUncovered)
+                << "button " << text(s.button) << ", progress " << text(s.progress);
+        }
+    }
+};
+
+// The progress frame of a build stands clear of the frame "보험 청구 설정" on a laptop's screen and
+// on a larger one: it covers none of the settings frame nor the build button the clerk pressed,
+// and both lie whole inside the first tab, for a month's claim and a claim of left-out visits.
+TEST_F(WizardProgressPlace, TheBuildsProgressFrameLeavesTheSettingsFrameClear) {
+    const Screen large{"1920x1080 less a 40-pixel taskbar", QSize(1920, 1040), true};
+    const struct {
+        const Screen& screen;
+        const BuildRun& run;
+    } cases[] = {
+        // The window's first run is the claim of left-out visits: the frame has no place yet.
+        {kScreens[0], kBuildRuns[0]},
+        {kScreens[0], kBuildRuns[1]},
+        {kScreens[1], kBuildRuns[1]},
+        {large, kBuildRuns[1]},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen.what);
+        SCOPED_TRACE(c.run.what);
+        placeOn(c.screen);
+        expectBuildClearOfSettings(c.run);
+    }
+}
+
+// The same on a real X server with a window manager (tests/support/with-xvfb.sh, with
+// EDI060_REAL_DISPLAY set), in the window as the window manager maximised it. EDI060_SCREENSHOTS
+// names a folder to save the screen to while each build runs, as PNG.
+TEST_F(WizardProgressPlace, TheBuildsProgressFrameLeavesTheSettingsFrameClearOnARealDisplay) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs a real X server: EDI060_REAL_DISPLAY=1 bash "
+                        "tests/support/with-xvfb.sh WIDTHxHEIGHT test_wizard";
+    frmEDIWork060& w = open();
+    // The window manager maximises the window in its own time.
+    QElapsedTimer waited;
+    waited.start();
+    const auto placed = [&w] {
+        return (w.windowState() & Qt::WindowMaximized) &&
+               w.frameGeometry() == w.screen()->availableGeometry();
+    };
+    while (!placed() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(placed()) << "the window was not maximised within 5 s";
+    // The clerk presses the button in a window that has been drawn.
+    waited.restart();
+    while (waited.elapsed() < 300) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    const QString shots = qEnvironmentVariable("EDI060_SCREENSHOTS");
+    const QSize screen = w.screen()->size();
+    for (const BuildRun& run : kBuildRuns) {
+        SCOPED_TRACE(run.what);
+        expectBuildClearOfSettings(run, [&] {
+            if (!shots.isEmpty())
+                w.screen()->grabWindow(0).save(
+                    QDir(shots).filePath(QStringLiteral("progress-%1-%2x%3.png")
+                                             .arg(QString::fromLatin1(run.button))
+                                             .arg(screen.width())
+                                             .arg(screen.height())));
+        });
     }
 }
 
