@@ -17,7 +17,6 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -696,11 +695,6 @@ bool fillOneTable(QSqlDatabase db, QString* error) {
            SqlUtil::exec(db, QStringLiteral("INSERT INTO T VALUES (1)"), {}, error);
 }
 
-unsigned int modeAt(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 } // namespace
 
 // A component folder on a disk that keeps no modes (a FAT disk): the template and the dictionary
@@ -725,7 +719,7 @@ TEST(BundledDatabases, ADiskWithoutModesTakesTheComponentsDatabases) {
     ASSERT_TRUE(QFile(given).open(QIODevice::WriteOnly));
     const QString dictionary = disk.file(QString::fromLatin1(SamDictionary::kDictionaryFile));
     EXPECT_TRUE(SamDictionary::isSound(dictionary, &error)) << error.toStdString();
-    EXPECT_EQ(modeAt(dictionary), modeAt(given));
+    EXPECT_EQ(QFileInfo(dictionary).permissions(), QFileInfo(given).permissions());
     const QString templ = disk.file(QString::fromLatin1(BundledDatabases::kTemplateFile));
     EXPECT_TRUE(BundledDatabases::hasStructure(
         templ,
