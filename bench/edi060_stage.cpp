@@ -3,8 +3,8 @@
 // it wrote.
 //
 //   edi060-stage --clinic DIR --home DIR --year Y --month M [--insu 0|1] [--welfare]
-//                [--files DIR] [--today YYYY-MM-DD] [--refuse-modes DIR] [--sparse-room DIR]
-//                [--room] [--making-room BYTES] [--watch-making]
+//                [--files DIR] [--today YYYY-MM-DD] [--refuse-modes DIR] [--keep-no-modes DIR]
+//                [--sparse-room DIR] [--room] [--making-room BYTES] [--watch-making]
 //
 // With --files, the claim-file step follows the build, its members in the wizard's order: hidden
 // notes deleted and made anew, next serial, history row, claim database with its claim sheet and
@@ -13,7 +13,9 @@
 // first). --today sets the day the run takes for today (the claim files carry it as their writing
 // date), so that two runs on different days write the same bytes. --refuse-modes DIR makes every
 // mode change of a file in DIR (or below it) refused with EPERM, as a disk that refuses modes does
-// (a FAT disk mounted without quiet, a share), for the checks of what the run does there.
+// (a FAT disk mounted without quiet, a share), for the checks of what the run does there;
+// --keep-no-modes DIR answers it with ENOSYS, as a disk that keeps no modes does (a FAT disk
+// through FUSE).
 // --sparse-room DIR makes every file the run has the disk give its room in DIR (or below it) get
 // its length alone, no block, as a share that grants fallocate sparsely (SMB without strict
 // allocation) gives it: the stand-in disk of the checks that the room is held all the same.
@@ -336,6 +338,12 @@ int main(int argc, char** argv) {
                        "with EPERM, as a disk that refuses modes (FAT without quiet, a share) "
                        "refuses it."),
         QStringLiteral("DIR"));
+    const QCommandLineOption noModesOpt(
+        QStringLiteral("keep-no-modes"),
+        QStringLiteral("For the checks: every mode change of a file in DIR or below it is answered "
+                       "with ENOSYS, as a disk that keeps no modes (a FAT disk through FUSE) "
+                       "answers it."),
+        QStringLiteral("DIR"));
     const QCommandLineOption sparseRoomOpt(
         QStringLiteral("sparse-room"),
         QStringLiteral("For the checks: every file given its room in DIR or below it gets its "
@@ -358,14 +366,24 @@ int main(int argc, char** argv) {
         QStringLiteral("watch-making"),
         QStringLiteral("With --files: print what EDI_DATA_060's disk took at its height while the "
                        "claim database was made."));
-    parser.addOptions({insuOpt, welfareOpt, filesOpt, todayOpt, refuseModesOpt, sparseRoomOpt,
-                       roomOpt, makingRoomOpt, watchMakingOpt});
+    parser.addOptions({insuOpt, welfareOpt, filesOpt, todayOpt, refuseModesOpt, noModesOpt,
+                       sparseRoomOpt, roomOpt, makingRoomOpt, watchMakingOpt});
     parser.process(app);
-    if (parser.isSet(refuseModesOpt)) {
-        const QString refused =
-            QDir(parser.value(refuseModesOpt)).absolutePath() + QLatin1Char('/');
-        GuardedFolder::ModeTestHook() = [refused](const QString& path) {
-            return QDir(path).absolutePath().startsWith(refused) ? EPERM : 0;
+    // Each folder given with the system error its disk answers a mode change with.
+    QList<std::pair<QString, int>> modeAnswers;
+    if (parser.isSet(refuseModesOpt))
+        modeAnswers.append(
+            {QDir(parser.value(refuseModesOpt)).absolutePath() + QLatin1Char('/'), EPERM});
+    if (parser.isSet(noModesOpt))
+        modeAnswers.append(
+            {QDir(parser.value(noModesOpt)).absolutePath() + QLatin1Char('/'), ENOSYS});
+    if (!modeAnswers.isEmpty()) {
+        GuardedFolder::ModeTestHook() = [modeAnswers](const QString& path) {
+            const QString absolute = QDir(path).absolutePath();
+            for (const auto& [folder, errnum] : modeAnswers)
+                if (absolute.startsWith(folder))
+                    return errnum;
+            return 0;
         };
     }
     if (parser.isSet(sparseRoomOpt)) {

@@ -59,6 +59,10 @@
 #   - two component folders handing over into one input folder at the same moment: each run either
 #     hands over a whole set or is refused before it records anything (told as another hand-over at
 #     work), never recorded and then failed.
+#   - a component folder whose disk keeps no modes (every mode change answered with ENOSYS,
+#     --keep-no-modes), holding MAININIT.INI alone at first: STAGE_HOME_RUNS runs in a row (3 unless
+#     set) each record a history row, make a sound template, dictionary, EDITEMP.MDB and claim
+#     database there and hand over a whole set of that claim, leaving no part file or probe.
 # Exit 0 when every check held, 1 when one failed, 77 when sqlite3 is missing (skipped).
 set -uo pipefail
 
@@ -920,6 +924,45 @@ if part pairs; then
     done
     ((failures == failed_before)) &&
         echo "ok: two component folders handing over at the same moment ($refused of 10 runs refused before recording)"
+fi
+
+# ---- A component folder on a disk that keeps no modes ----
+
+if part home_modes; then
+    # The component folder holds MAININIT.INI alone at first and answers every mode change with
+    # ENOSYS (--keep-no-modes), as a FAT disk through FUSE does: the template, the dictionary,
+    # EDITEMP.MDB and a claim database a run are made there with the mode the disk gives, run after
+    # run. A FAT image through fusefat cannot stand in for it: fusefat loses what is appended to a
+    # file it has had closed, so SQLite's databases there come out damaged whatever the module does.
+    runs=${STAGE_HOME_RUNS:-3}
+    home=$work/home-without-modes
+    out=$work/out-without-modes
+    mkdir "$home" && cp "$work/home/MAININIT.INI" "$home/"
+    cp -a "$work/earlier" "$out"
+    for ((run = 1; run <= runs; run++)); do
+        label="component folder without modes: run $run of $runs"
+        failed_before=$failures
+        rows_before=$(history_rows)
+        dbs_before=$(claim_databases "$home")
+        log=$("$stage" --clinic "$work/clinic" --home "$home" --year $year --month $month \
+            --files "$out" --keep-no-modes "$home" 2>&1)
+        rc=$?
+        ((rc == 0)) || fail "$label: exited $rc: $(tail -n 2 <<<"$log")"
+        [[ $(history_rows) == $((rows_before + 1)) ]] || fail "$label: no history row"
+        [[ $(claim_databases "$home") == $((dbs_before + 1)) ]] || fail "$label: no claim database"
+        newest=$(find "$home/EDI_DATA_060" -maxdepth 1 -name '[0-9]*.MDB' -printf '%f\n' | sort | tail -n 1)
+        for db in "$home/EDISTRCT060.MDB" "$home/EDIDICT060.MDB" "$home/EDI_DATA_060/EDITEMP.MDB" \
+            "$home/EDI_DATA_060/$newest"; do
+            [[ $(sqlite3 -readonly "$db" "PRAGMA quick_check" 2>&1) == ok ]] || fail "$label: $db is not sound"
+        done
+        for f in "${set_names[@]:0:5}"; do
+            [[ -f $out/$f && ! -L $out/$f && -s $out/$f ]] || fail "$label: $f is missing"
+        done
+        grep -qF "${newest:0:10}" "$out/H010" || fail "$label: H010 is not the claim ${newest:0:10}'s"
+        left=$(find "$home" "$out" -name '*.part' -o -name '.edi060-probe-*' -o -name '*.making*')
+        [[ -z $left ]] || fail "$label: left behind: $left"
+        ((failures == failed_before)) && echo "ok: $label (claim ${newest:0:10})"
+    done
 fi
 
 if ((failures)); then

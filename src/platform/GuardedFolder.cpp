@@ -567,19 +567,14 @@ bool GuardedFolder::ReadFile(const QString& name, QByteArray& bytes, QString* ca
 }
 
 bool GuardedFolder::MakeFilePrivate(const QString& name, QString* cause) const {
-    return setMode(name, kOwnerOnlyFile, true, cause);
-}
-
-bool GuardedFolder::SetFileMode(const QString& name, unsigned int mode, QString* cause) const {
-    return setMode(name, mode, false, cause);
+    return SetFileMode(name, kOwnerOnlyFile, cause);
 }
 
 bool GuardedFolder::KeepsNoModes(int errnum) {
     return errnum == ENOSYS || errnum == ENOTSUP || errnum == EOPNOTSUPP;
 }
 
-bool GuardedFolder::setMode(const QString& name, unsigned int mode, bool noModesAccepted,
-                            QString* cause) const {
+bool GuardedFolder::SetFileMode(const QString& name, unsigned int mode, QString* cause) const {
     const int fd = openOwnFile(name, true, cause);
     if (fd < 0)
         return false;
@@ -589,7 +584,8 @@ bool GuardedFolder::setMode(const QString& name, unsigned int mode, bool noModes
         err = errno;
     else if ((st.st_mode & 07777) != mode) {
         err = changeMode(fd, name, mode);
-        if (noModesAccepted && KeepsNoModes(err))
+        // A disk that keeps no modes gives every file its own: nobody's mode is kept there.
+        if (KeepsNoModes(err))
             err = 0;
     }
     ::close(fd);

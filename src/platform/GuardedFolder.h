@@ -120,7 +120,8 @@ public:
     // file of another account's. On a disk that keeps no modes (a FAT disk, a network share) the
     // file keeps the mode the disk gives.
     bool MakeFilePrivate(const QString& name, QString* cause = nullptr) const;
-    // The same with the mode bits given (0644, ...).
+    // The same with the mode bits given (0644, ...); a disk that keeps no modes is accepted the
+    // same way, one that refuses the mode for another reason is told with name's path.
     bool SetFileMode(const QString& name, unsigned int mode, QString* cause = nullptr) const;
     // Whether a system error of a mode change says the disk keeps no modes at all.
     static bool KeepsNoModes(int errnum);
@@ -301,8 +302,6 @@ private:
     // A descriptor of the regular file name (of the running user's when mustBeMine), opened
     // without following a link; -1 with the cause otherwise.
     int openOwnFile(const QString& name, bool mustBeMine, QString* cause) const;
-    bool setMode(const QString& name, unsigned int mode, bool noModesAccepted,
-                 QString* cause) const;
     // fchmod of the file fd, known here as name: 0, or the system error of its refusal.
     int changeMode(int fd, const QString& name, unsigned int mode) const;
 

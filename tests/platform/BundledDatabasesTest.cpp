@@ -1,6 +1,9 @@
 #include "platform/BundledDatabases.h"
+#include "claim_output/SamDictionary.h"
 #include "platform/ComponentHome.h"
 #include "platform/SqlUtil.h"
+#include "support/FatDisk.h"
+#include "support/ModeRefusal.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -10,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
@@ -680,4 +685,96 @@ TEST(BundledDatabases, CreateFromScriptMakesAMissingFolder) {
                                                    target, &error))
         << error.toStdString();
     EXPECT_TRUE(QFileInfo(target).isFile());
+}
+
+namespace {
+
+// A database of one table, as createAtomically fills one.
+bool fillOneTable(QSqlDatabase db, QString* error) {
+    return SqlUtil::exec(db, QStringLiteral("CREATE TABLE T (x INTEGER)"), {}, error) &&
+           SqlUtil::exec(db, QStringLiteral("INSERT INTO T VALUES (1)"), {}, error);
+}
+
+} // namespace
+
+// A component folder on a disk that keeps no modes (a FAT disk): the template and the dictionary
+// are made there with the mode the disk gives, the dictionary's own (readable by all) asked for and
+// not kept, on the road the wizard and the claim-file run take (ensureTemplate, ensureDictionary).
+TEST(BundledDatabases, ADiskWithoutModesTakesTheComponentsDatabases) {
+    FatDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no FAT disk can be mounted here (fusefat, mkfs.vfat, /dev/fuse)";
+    const bool hadHome = qEnvironmentVariableIsSet("EDI060_HOME");
+    const QByteArray oldHome = qgetenv("EDI060_HOME");
+    qputenv("EDI060_HOME", disk.path().toLocal8Bit());
+    QString error;
+    EXPECT_TRUE(BundledDatabases::ensureTemplate(&error)) << error.toStdString();
+    EXPECT_TRUE(SamDictionary::ensureDictionary(&error)) << error.toStdString();
+    if (hadHome)
+        qputenv("EDI060_HOME", oldHome);
+    else
+        qunsetenv("EDI060_HOME");
+
+    const QString given = disk.file(QStringLiteral("given"));
+    ASSERT_TRUE(QFile(given).open(QIODevice::WriteOnly));
+    const QString dictionary = disk.file(QString::fromLatin1(SamDictionary::kDictionaryFile));
+    EXPECT_TRUE(SamDictionary::isSound(dictionary, &error)) << error.toStdString();
+    EXPECT_EQ(QFileInfo(dictionary).permissions(), QFileInfo(given).permissions());
+    const QString templ = disk.file(QString::fromLatin1(BundledDatabases::kTemplateFile));
+    EXPECT_TRUE(BundledDatabases::hasStructure(
+        templ,
+        BundledDatabases::scriptStructure(QString::fromLatin1(BundledDatabases::kTemplateScript)),
+        &error))
+        << error.toStdString();
+    QStringList left =
+        QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("EDIDICT060.MDB"),
+                                 QStringLiteral("EDISTRCT060.MDB"), QStringLiteral("given")}));
+}
+
+// A mode the disk refuses for any reason but keeping no modes at all (EPERM: a FAT disk mounted
+// without "quiet", a share; EACCES) stops the making of a database given a mode: told with the
+// file's name, the folder and the system's text, the earlier file as it was and no part file left.
+// A disk that keeps no modes (ENOSYS, ENOTSUP) takes it.
+TEST(BundledDatabases, AModeRefusedForAnotherReasonStopsTheMakingNamingTheFolder) {
+    const struct {
+        int errnum;
+        bool made;
+    } cases[] = {{EPERM, false}, {EACCES, false}, {ENOSYS, true}, {ENOTSUP, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::strerror(c.errnum));
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("EDIDICT060.MDB"));
+        {
+            QFile earlier(target);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        ModeRefusal refusal(dir.path(), c.errnum);
+        QString error;
+        EXPECT_EQ(
+            BundledDatabases::createAtomically(target, fillOneTable, &error,
+                                               QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadGroup | QFileDevice::ReadOther),
+            c.made)
+            << error.toStdString();
+        if (c.made) {
+            QSqlDatabase db = SqlUtil::openSqlite(target);
+            EXPECT_TRUE(SqlUtil::tableExists(db, QStringLiteral("T")));
+            SqlUtil::closeAndRemove(db);
+        } else {
+            EXPECT_TRUE(
+                error.startsWith(QStringLiteral("EDIDICT060.MDB 파일을 만들 수 없습니다. ")))
+                << error.toStdString();
+            EXPECT_TRUE(error.contains(dir.path() + QLatin1Char('/'))) << error.toStdString();
+            EXPECT_TRUE(error.endsWith(
+                QStringLiteral("(%1)").arg(QString::fromLocal8Bit(std::strerror(c.errnum)))))
+                << error.toStdString();
+            EXPECT_EQ(fileBytes(target), QByteArray("earlier"));
+        }
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("EDIDICT060.MDB")});
+    }
 }

@@ -360,8 +360,8 @@ TEST(GuardedFolder, OnlyTheProbesOfProcessesGoneAreCleared) {
 }
 
 // On a disk that keeps no modes (a FAT disk) the module's files are written with the mode the disk
-// gives: the probes, the part files and making a file private pass; a mode asked for on purpose
-// (SetFileMode) still tells the refusal.
+// gives: the probes, the part files, making a file private and a mode asked for on purpose
+// (SetFileMode, the dictionary's) pass.
 TEST(GuardedFolder, ADiskWithoutModesTakesTheModulesFiles) {
     FatDisk disk;
     if (!disk.mounted())
@@ -376,8 +376,7 @@ TEST(GuardedFolder, ADiskWithoutModesTakesTheModulesFiles) {
     EXPECT_TRUE(folder.MakeFilePrivate(QStringLiteral("H010"), &cause)) << cause.toStdString();
     EXPECT_TRUE(folder.Own(QStringLiteral(".edi060-handover"), &cause).isOpen())
         << cause.toStdString();
-    EXPECT_FALSE(folder.SetFileMode(QStringLiteral("H010"), 0644, &cause));
-    EXPECT_TRUE(cause.contains(disk.file(QStringLiteral("H010")))) << cause.toStdString();
+    EXPECT_TRUE(folder.SetFileMode(QStringLiteral("H010"), 0644, &cause)) << cause.toStdString();
     // No hard links there: an earlier file is tried by its attributes and owner instead.
     EXPECT_TRUE(folder.Replaceable(QStringLiteral("H010"), &cause)) << cause.toStdString();
     QStringList left = folder.names();
