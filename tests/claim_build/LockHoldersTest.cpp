@@ -1865,11 +1865,14 @@ TEST(LockHolders, OnADiskWithoutHardLinksBothHoldOnlyWhenTheMakersLinesComeAfter
         const char* name;
         int nativeLocks;  // what every native lock answers: 0 granted (they do not pass), ENOLCK
         int foundAfterMs; // when the other computer finds the file after it was made (0: at once)
-        int inMakingMs;   // before the open that made the file returns
+        // The maker's hold-ups, counted from the making (the other computer's finding at once
+        // included): before the open that made the file returns, just after it and after the
+        // maker's last look.
+        int inMakingMs;
         int afterMakingMs;
-        int beforeWritingMs; // after the maker's last look
-        Outcome maker;       // what the maker comes to
-        Outcome other;       // what the other computer comes to
+        int beforeWritingMs;
+        Outcome maker; // what the maker comes to
+        Outcome other; // what the other computer comes to
     } cases[] = {
         {"native locks that do not pass, lines at 2.7 s", 0, 0, 0, 1400, 1300, Outcome::Taken,
          Outcome::OtherComputer},
@@ -1879,10 +1882,10 @@ TEST(LockHolders, OnADiskWithoutHardLinksBothHoldOnlyWhenTheMakersLinesComeAfter
          0, 2700, Outcome::Taken, Outcome::OtherComputer},
         {"native locks that do not pass, held up only after the last look, lines at 3.3 s", 0, 0, 0,
          0, 3300, Outcome::Taken, Outcome::Taken},
-        {"native locks that do not pass, held up in the making, lines at 2.7 s", 0, 0, 1400, 0,
-         1300, Outcome::Taken, Outcome::OtherComputer},
-        {"native locks that do not pass, held up in the making, lines at 3.3 s", 0, 0, 1400, 0,
-         1900, Outcome::Taken, Outcome::Taken},
+        {"native locks that do not pass, held up in the making, lines at 2.7 s", 0, 0, 1200, 0,
+         1500, Outcome::Taken, Outcome::OtherComputer},
+        {"native locks that do not pass, held up in the making, lines at 3.3 s", 0, 0, 1200, 0,
+         2100, Outcome::Taken, Outcome::Taken},
         {"native locks that do not pass, 6 s in the making and 1 s before the lines, found after "
          "3 s",
          0, 3000, 6000, 0, 1000, Outcome::OtherComputer, Outcome::Taken},
@@ -1918,8 +1921,9 @@ TEST(LockHolders, OnADiskWithoutHardLinksBothHoldOnlyWhenTheMakersLinesComeAfter
                 found.set_value();
             }
         };
-        const auto holdUp = [](int ms) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        std::chrono::steady_clock::time_point createdAt;
+        const auto holdUntil = [&](int ms) {
+            std::this_thread::sleep_until(createdAt + std::chrono::milliseconds(ms));
         };
         HookFor hook([&](Step step) {
             if (std::this_thread::get_id() != makerThread) {
@@ -1931,27 +1935,29 @@ TEST(LockHolders, OnADiskWithoutHardLinksBothHoldOnlyWhenTheMakersLinesComeAfter
             // never Created).
             if (step == Step::Created && !created) {
                 created = true;
+                createdAt = std::chrono::steady_clock::now();
                 otherComputer = std::thread([&] {
                     tMachine = kOtherMachine;
-                    holdUp(c.foundAfterMs);
+                    holdUntil(c.foundAfterMs);
                     secondTook = ClaimWorkLock::TakeLockFile(second, folder, name);
                     tellFound();
                 });
                 if (c.foundAfterMs == 0)
                     found.get_future().wait();
-                holdUp(c.inMakingMs);
+                holdUntil(c.inMakingMs);
             } else if (step == Step::Made && created && !made) {
                 made = true;
-                holdUp(c.afterMakingMs);
+                holdUntil(c.inMakingMs + c.afterMakingMs);
             } else if (step == Step::Writing && made && !held) {
                 held = true;
-                holdUp(c.beforeWritingMs);
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.beforeWritingMs));
             }
         });
         const ClaimWorkLock::Taking firstTook = ClaimWorkLock::TakeLockFile(first, folder, name);
         if (otherComputer.joinable())
             otherComputer.join();
         ASSERT_TRUE(created && made) << "the maker made the file at the lock's name";
+        EXPECT_EQ(held, c.maker == Outcome::Taken) << "the maker came to write its lines";
         EXPECT_EQ(firstTook.outcome, c.maker) << firstTook.strCause.toStdString();
         EXPECT_EQ(secondTook.outcome, c.other) << secondTook.strCause.toStdString();
         EXPECT_EQ(first.isLocked(), firstTook.outcome == Outcome::Taken);
