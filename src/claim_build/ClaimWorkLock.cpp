@@ -574,10 +574,14 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
                 break;
             }
         }
-        Opened file{
-            ::open(path.constData(), O_RDWR | kOpenFlags | (make ? O_CREAT | O_EXCL : 0), 0644)};
+        // A maker's hold-up counts from the moment it asks for the file: a share slow to answer
+        // the making has the file stand without lines for as long as one slow after it.
         QElapsedTimer made;
         made.start();
+        Opened file{
+            ::open(path.constData(), O_RDWR | kOpenFlags | (make ? O_CREAT | O_EXCL : 0), 0644)};
+        if (make && file.fd >= 0)
+            onStep(Step::Created);
         bool writable = true;
         if (file.fd < 0 && !make && (errno == EACCES || errno == EPERM || errno == EROFS)) {
             // Another account's lock file: its native lock can be asked for all the same.
@@ -670,9 +674,9 @@ ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const Guar
             return cannotMake(folder, taking.strCause);
         // A file made at the name stands there without lines until they are written: a taker of
         // another computer that does not see this native lock takes it over in place after its
-        // second look. A maker held up for half of that since it made the file, or that finds
-        // lines in it already, judges it again as a file it found instead of writing over a
-        // taker's lines.
+        // second look. A maker held up for half of that since it asked for the file (in the
+        // making or after it), or that finds lines in it already, judges it again as a file it
+        // found instead of writing over a taker's lines.
         struct stat now {};
         if (make && (made.elapsed() > UnfinishedLookMs() / 2 || ::fstat(file.fd, &now) != 0 ||
                      now.st_size != 0))

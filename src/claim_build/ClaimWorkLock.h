@@ -109,12 +109,13 @@ public:
     // replace). Another computer that does not see this one's native locks (a share mounted
     // without them) therefore never finds the file empty: it reads whose it is. A disk that offers
     // neither step (a FAT disk) gets the file made at the name itself, and a maker whose last
-    // look before it writes its lines comes more than half the second look after it made the
-    // file judges the file again as one it found; between computers whose native locks do not
-    // pass, a maker whose lines come more than the second look after another computer found its
-    // file without them (held up for more than the second look since it made the file, more than
-    // half of it after that last look), or two takers of one file without lines at the same
-    // moment, both hold the lock: nothing but a native lock could tell them apart.
+    // look before it writes its lines comes more than half the second look after it asked for
+    // the file (a hold-up in the making itself counts as one after it) judges the file again as
+    // one it found; between computers whose native locks do not pass, a maker whose lines come
+    // more than the second look after another computer found its file without them (held up for
+    // more than the second look since it asked for the file, more than half of it after that
+    // last look), or two takers of one file without lines at the same moment, both hold the
+    // lock: nothing but a native lock could tell them apart.
     //
     // On this computer the file's native lock (flock) is the truth of who holds the lock: a live
     // holder keeps it until it has removed the file again. A lock file whose native lock a taker
@@ -222,7 +223,9 @@ public:
     // holder giving it back while it still holds the native lock, before it removes the file
     // (Unlocking) and after (Removed); and when it has taken its last look at a lock file at the
     // lock's name (one it made there, or one it takes over) and is about to write its lines into
-    // it (Writing).
+    // it (Writing). Created comes when the system has made the lock file at the lock's name
+    // itself (a disk without the one step TakeLockFile names), before anything else: a hold-up
+    // there is a share slow to answer the making.
     enum class Step {
         BeforeTake,
         Made,
@@ -232,7 +235,8 @@ public:
         Judged,
         Unlocking,
         Removed,
-        Writing
+        Writing,
+        Created
     };
     static std::function<void(Step)>& TestHook();
     // For tests: when set, asked for a lock file's native lock in place of the system: 0 when it

@@ -348,6 +348,18 @@ private:
     int m_wait;
 };
 
+// The process's umask for one test.
+class UmaskFor {
+public:
+    explicit UmaskFor(mode_t mask) : m_before(::umask(mask)) {}
+    ~UmaskFor() { ::umask(m_before); }
+    UmaskFor(const UmaskFor&) = delete;
+    UmaskFor& operator=(const UmaskFor&) = delete;
+
+private:
+    mode_t m_before;
+};
+
 // Every name in folder (hidden ones too) but the given ones.
 QStringList namesIn(const QString& folder, const QStringList& but = {}) {
     QStringList names =
@@ -838,7 +850,9 @@ TEST(LockHolders, TheHandOversLeftRemovalLockIsJudgedAsEveryLock) {
 // Another account's lock file in a folder both accounts may write: the clerk's account cannot
 // write it, yet asks for its native lock all the same. A live holder's is told as one at work; a
 // dead holder's goes while its native lock is held and is made anew as the clerk's own; in a
-// folder where only owners may remove (sticky) it stays as it stood and the cause names it.
+// folder where only owners may remove (sticky) it stays as it stood and the cause names it. So it
+// goes with a lock file the module itself made as another account (root, under the usual umask):
+// it is made readable for that.
 TEST(LockHolders, AnotherAccountsLockFileIsJudgedByItsNativeLockToo) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only the superuser can set up another account's lock file";
@@ -847,24 +861,39 @@ TEST(LockHolders, AnotherAccountsLockFileIsJudgedByItsNativeLockToo) {
         const char* name;
         bool live;
         bool sticky;
+        bool byTheModule; // made by the module's own taking, not written by hand
         Outcome outcome;
     } cases[] = {
-        {"a live holder's", true, false, Outcome::HeldHere},
-        {"a dead holder's", false, false, Outcome::Taken},
-        {"a dead holder's where only owners may remove", false, true, Outcome::CannotMake},
+        {"a live holder's", true, false, false, Outcome::HeldHere},
+        {"a dead holder's", false, false, false, Outcome::Taken},
+        {"a dead holder's where only owners may remove", false, true, false, Outcome::CannotMake},
+        {"a live holder's the module made", true, false, true, Outcome::HeldHere},
+        {"a dead holder's the module made", false, false, true, Outcome::Taken},
     };
+    const UmaskFor usual(022);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), c.sticky ? 01777 : 0777), 0);
         const QString lockFile = dir.filePath("lock");
-        const qint64 pid = c.live ? QCoreApplication::applicationPid() : goneProcess();
-        writeFile(lockFile, lockBytes(pid, ClaimWorkLock::ThisMachineId()));
-        ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0644), 0);
+        HeldLockFile madeHere;
+        if (c.byTheModule && c.live) {
+            ASSERT_EQ(ClaimWorkLock::TakeLockFile(madeHere, GuardedFolder::Open(dir.path()), "lock")
+                          .outcome,
+                      Outcome::Taken);
+        } else if (c.byTheModule) {
+            LiveProcess holder(lockFile);
+            ASSERT_TRUE(holder.ready());
+            holder.Kill();
+        } else {
+            const qint64 pid = c.live ? QCoreApplication::applicationPid() : goneProcess();
+            writeFile(lockFile, lockBytes(pid, ClaimWorkLock::ThisMachineId()));
+            ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0644), 0);
+        }
         const QByteArray before = readFile(lockFile);
         const int held = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(held, 0);
-        if (c.live) {
+        if (c.live && !c.byTheModule) {
             ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
         }
         // The taking runs in a child process that has become an ordinary account; it exits with
@@ -1815,14 +1844,16 @@ public:
 } // namespace
 
 // A disk without hard links (a FAT disk) shared by two computers: the maker makes the lock file at
-// its name and the other computer finds it there without lines at once; the maker is held up after
-// making it (less than half the second look, so that its last look passes) and again between that
-// last look and writing its lines. The other computer gives the file its second look three seconds
-// after it found it. Where the native locks do not pass between the computers, both hold the lock
-// exactly when the maker's lines come after that second look, however the hold-up falls before
-// and after the last look: 2.7 s after the other computer found the file one holds it, 3.3 s both
-// do (the window the README states). Where the native locks fail, the other computer leaves a
-// file still without lines for the technician: one holder either way.
+// its name and the other computer finds it there without lines, at once or some seconds later; the
+// maker is held up in the making (its open returning late, as a share slow to answer does), just
+// after it and between its last look and writing its lines. The other computer gives the file its
+// second look three seconds after it found it. Where the native locks do not pass between the
+// computers, both hold the lock exactly when the maker's lines come after that second look,
+// however the hold-up falls: 2.7 s after the other computer found the file one holds it, 3.3 s
+// both do (the window the README states), and a maker held up for longer than half the second
+// look since it asked for the file, in the making or after it, gives way to the other computer
+// that took it over meanwhile. Where the native locks fail, the other computer leaves a file still
+// without lines for the technician: one holder either way.
 TEST(LockHolders, OnADiskWithoutHardLinksBothHoldOnlyWhenTheMakersLinesComeAfterTheSecondLook) {
     FatDisk disk;
     if (!disk.mounted())
@@ -1832,19 +1863,39 @@ TEST(LockHolders, OnADiskWithoutHardLinksBothHoldOnlyWhenTheMakersLinesComeAfter
     ASSERT_EQ(ClaimWorkLock::UnfinishedLookMs(), 3000) << "the second look the README states";
     const struct {
         const char* name;
-        int nativeLocks; // what every native lock answers: 0 granted (they do not pass), ENOLCK
+        int nativeLocks;  // what every native lock answers: 0 granted (they do not pass), ENOLCK
+        int foundAfterMs; // when the other computer finds the file after it was made (0: at once)
+        // The maker's hold-ups, counted from the making (the other computer's finding at once
+        // included): before the open that made the file returns, just after it and after the
+        // maker's last look.
+        int inMakingMs;
         int afterMakingMs;
         int beforeWritingMs;
+        Outcome maker; // what the maker comes to
         Outcome other; // what the other computer comes to
     } cases[] = {
-        {"native locks that do not pass, lines at 2.7 s", 0, 1400, 1300, Outcome::OtherComputer},
-        {"native locks that do not pass, lines at 3.3 s", 0, 1400, 1900, Outcome::Taken},
-        {"native locks that do not pass, held up only after the last look, lines at 2.7 s", 0, 0,
-         2700, Outcome::OtherComputer},
-        {"native locks that do not pass, held up only after the last look, lines at 3.3 s", 0, 0,
-         3300, Outcome::Taken},
-        {"native locks that fail, lines at 2.7 s", ENOLCK, 1400, 1300, Outcome::OtherComputer},
-        {"native locks that fail, lines at 3.3 s", ENOLCK, 1400, 1900, Outcome::LeftBehind},
+        {"native locks that do not pass, lines at 2.7 s", 0, 0, 0, 1400, 1300, Outcome::Taken,
+         Outcome::OtherComputer},
+        {"native locks that do not pass, lines at 3.3 s", 0, 0, 0, 1400, 1900, Outcome::Taken,
+         Outcome::Taken},
+        {"native locks that do not pass, held up only after the last look, lines at 2.7 s", 0, 0, 0,
+         0, 2700, Outcome::Taken, Outcome::OtherComputer},
+        {"native locks that do not pass, held up only after the last look, lines at 3.3 s", 0, 0, 0,
+         0, 3300, Outcome::Taken, Outcome::Taken},
+        {"native locks that do not pass, held up in the making, lines at 2.7 s", 0, 0, 1200, 0,
+         1500, Outcome::Taken, Outcome::OtherComputer},
+        {"native locks that do not pass, held up in the making, lines at 3.3 s", 0, 0, 1200, 0,
+         2100, Outcome::Taken, Outcome::Taken},
+        {"native locks that do not pass, 6 s in the making and 1 s before the lines, found after "
+         "3 s",
+         0, 3000, 6000, 0, 1000, Outcome::OtherComputer, Outcome::Taken},
+        {"native locks that do not pass, 6 s just after the making and 1 s before the lines, "
+         "found after 3 s",
+         0, 3000, 0, 6000, 1000, Outcome::OtherComputer, Outcome::Taken},
+        {"native locks that fail, lines at 2.7 s", ENOLCK, 0, 0, 1400, 1300, Outcome::Taken,
+         Outcome::OtherComputer},
+        {"native locks that fail, lines at 3.3 s", ENOLCK, 0, 0, 1400, 1900, Outcome::Taken,
+         Outcome::LeftBehind},
     };
     const QString name = QStringLiteral("EDITEMP.LCK");
     const QString lockFile = disk.file(name);
@@ -1861,6 +1912,7 @@ TEST(LockHolders, OnADiskWithoutHardLinksBothHoldOnlyWhenTheMakersLinesComeAfter
         std::thread otherComputer;
         std::promise<void> found;
         bool foundTold = false; // by the other computer's thread alone
+        bool created = false;
         bool made = false;
         bool held = false;
         const auto tellFound = [&] {
@@ -1869,22 +1921,33 @@ TEST(LockHolders, OnADiskWithoutHardLinksBothHoldOnlyWhenTheMakersLinesComeAfter
                 found.set_value();
             }
         };
+        std::chrono::steady_clock::time_point createdAt;
+        const auto holdUntil = [&](int ms) {
+            std::this_thread::sleep_until(createdAt + std::chrono::milliseconds(ms));
+        };
         HookFor hook([&](Step step) {
             if (std::this_thread::get_id() != makerThread) {
                 if (step == Step::Unfinished)
                     tellFound();
                 return;
             }
-            // Made at the lock's name (a probe's file comes first, at a name of its own).
-            if (step == Step::Made && !made && QFileInfo::exists(lockFile)) {
-                made = true;
+            // Made at the lock's name (a probe's file comes first, at a name of its own, and is
+            // never Created).
+            if (step == Step::Created && !created) {
+                created = true;
+                createdAt = std::chrono::steady_clock::now();
                 otherComputer = std::thread([&] {
                     tMachine = kOtherMachine;
+                    holdUntil(c.foundAfterMs);
                     secondTook = ClaimWorkLock::TakeLockFile(second, folder, name);
                     tellFound();
                 });
-                found.get_future().wait();
-                std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMakingMs));
+                if (c.foundAfterMs == 0)
+                    found.get_future().wait();
+                holdUntil(c.inMakingMs);
+            } else if (step == Step::Made && created && !made) {
+                made = true;
+                holdUntil(c.inMakingMs + c.afterMakingMs);
             } else if (step == Step::Writing && made && !held) {
                 held = true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(c.beforeWritingMs));
@@ -1893,18 +1956,24 @@ TEST(LockHolders, OnADiskWithoutHardLinksBothHoldOnlyWhenTheMakersLinesComeAfter
         const ClaimWorkLock::Taking firstTook = ClaimWorkLock::TakeLockFile(first, folder, name);
         if (otherComputer.joinable())
             otherComputer.join();
-        ASSERT_TRUE(made && held) << "the maker made the file at the lock's name and wrote it";
-        EXPECT_EQ(firstTook.outcome, Outcome::Taken) << firstTook.strCause.toStdString();
+        ASSERT_TRUE(created && made) << "the maker made the file at the lock's name";
+        EXPECT_EQ(held, c.maker == Outcome::Taken) << "the maker came to write its lines";
+        EXPECT_EQ(firstTook.outcome, c.maker) << firstTook.strCause.toStdString();
         EXPECT_EQ(secondTook.outcome, c.other) << secondTook.strCause.toStdString();
         EXPECT_EQ(first.isLocked(), firstTook.outcome == Outcome::Taken);
         EXPECT_EQ(second.isLocked(), secondTook.outcome == Outcome::Taken);
         if (c.other == Outcome::LeftBehind) {
             EXPECT_EQ(secondTook.strCause.count(lockFile), 1) << secondTook.strCause.toStdString();
         }
-        // The maker's lines stand: written last, or before the other computer's second look.
+        // The maker that gives way is told of the other computer with the lock file's path.
+        if (c.maker == Outcome::OtherComputer) {
+            EXPECT_EQ(firstTook.other.strPath, lockFile);
+        }
+        // The holder's lines stand: the maker's, written last or before the other computer's
+        // second look, or the other computer's that the maker gave way to.
         ClaimWorkLock::Holder holder;
         ASSERT_TRUE(ClaimWorkLock::ReadHolder(readFile(lockFile), holder));
-        EXPECT_EQ(holder.machineId, kThisMachine);
+        EXPECT_EQ(holder.machineId, c.maker == Outcome::Taken ? kThisMachine : kOtherMachine);
         first.Unlock();
         second.Unlock();
         EXPECT_EQ(namesIn(disk.path()), QStringList());
