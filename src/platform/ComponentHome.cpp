@@ -84,6 +84,15 @@ bool groupHoldsOnly(gid_t gid, uid_t uid) {
     return only;
 }
 
+// fusefat loses what is written past the end of a file it has had closed and misplaces what fills
+// a hole, so every database SQLite grows on it (the temporary claim database, the claim databases)
+// comes out damaged, and that only shows once a claim is recorded. The claim work never starts
+// with its folders on such a disk.
+bool onDamagingDisk(const QString& folder) {
+    const GuardedFolder opened = GuardedFolder::Open(folder);
+    return opened.isOpen() && opened.DiskKind() == QLatin1String("fuse.fusefat");
+}
+
 } // namespace
 
 bool ComponentHome::CheckFolderPermissions(const QString& folder, FileCause::Cause& cause) {
@@ -107,6 +116,19 @@ bool ComponentHome::CheckClaimFolders(const QString& dataFolder, FileCause::Caus
     if (!CheckFolderPermissions(ComponentHome::folder(), cause) ||
         !CheckFolderPermissions(dataFolder, cause))
         return false;
+    for (const QString& folder : {ComponentHome::folder(), dataFolder}) {
+        if (onDamagingDisk(folder)) {
+            cause = FileCause::Told(
+                FileCause::Kind::DeviceError,
+                QStringLiteral("이 폴더가 있는 디스크(FUSE로 연결한 FAT 디스크, fusefat)는 파일 "
+                               "끝에 덧붙인 내용을 잃어 데이터베이스가 손상되므로 청구 작업을 "
+                               "시작하지 않았습니다. 병원 전산 담당자가 구성 요소 폴더를 운영 "
+                               "체제가 직접 연결한 디스크로 옮긴 뒤에 다시 진행하십시오: %1")
+                    .arg(folder),
+                folder);
+            return false;
+        }
+    }
     // The databases of a run and their journals: the temporary claim database and the working
     // files of claim databases (".<name>.MDB.making"). A link at a journal's name, whichever
     // database's, is never followed nor removed: SQLite would write the transaction where it

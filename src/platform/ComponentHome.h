@@ -32,11 +32,12 @@ public:
     // of the run or one of its journals belongs in dataFolder (EDITEMP.MDB, the working files of
     // the claim databases): a FIFO there would keep the run waiting for ever. Nor a link at the
     // name of any journal there (of EDITEMP.MDB, of a claim database or of its working file):
-    // SQLite would follow it, and the module neither follows nor removes it. A folder that does
-    // not exist yet passes (it is made private). False with the cause in the clerk's words,
+    // SQLite would follow it, and the module neither follows nor removes it. Neither folder may
+    // lie on a FAT disk through fusefat, which damages the databases grown there. A folder that
+    // does not exist yet passes (it is made private). False with the cause in the clerk's words,
     // naming the folder and its permissions, or the path of what stands there.
     static bool CheckClaimFolders(const QString& dataFolder, QString* cause = nullptr);
-    // The same with the cause as a value (OthersCanWrite or NotAFile).
+    // The same with the cause as a value (OthersCanWrite, NotAFile, or DeviceError for fusefat).
     static bool CheckClaimFolders(const QString& dataFolder, FileCause::Cause& cause);
     // The same look at one folder's permissions.
     static bool CheckFolderPermissions(const QString& folder, FileCause::Cause& cause);

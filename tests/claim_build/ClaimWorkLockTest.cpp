@@ -432,6 +432,47 @@ TEST(WorkLock, AFolderThatKeepsItsFilesIsRefusedBeforeTheLockIsMade) {
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/EDITEMP.LCK")));
 }
 
+// fusefat damages the databases SQLite grows on it: the claim work does not start with the
+// component folder or EDI_DATA_060 on such a disk, says which folder and who acts, and makes
+// nothing there.
+TEST(WorkLock, FoldersOnAFusefatDiskAreRefusedBeforeAnythingIsMade) {
+    FatDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no FAT disk can be mounted here";
+    QTemporaryDir elsewhere;
+    const struct {
+        const char* name;
+        bool homeOnFat; // the component folder on the FAT disk, else EDI_DATA_060 alone
+    } cases[] = {{"EDI_DATA_060 on the FAT disk", false}, {"the component folder on it", true}};
+    const QByteArray home = qgetenv("EDI060_HOME");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString fatFolder = disk.path() + QStringLiteral("/EDI_DATA_060");
+        ASSERT_TRUE(QDir().mkpath(fatFolder));
+        qputenv("EDI060_HOME", QFile::encodeName(c.homeOnFat ? disk.path() : elsewhere.path()));
+        const QString refusedFolder = c.homeOnFat ? disk.path() : fatFolder;
+        {
+            ClaimWorkLock lock(fatFolder);
+            EXPECT_FALSE(lock.TryLock());
+            EXPECT_FALSE(lock.IsLocked());
+            EXPECT_FALSE(lock.HeldElsewhere());
+            const QString told = lock.RefusalMessage().join(QLatin1Char('\n'));
+            EXPECT_TRUE(told.contains(QStringLiteral("fusefat")) &&
+                        told.contains(QStringLiteral("청구 작업을 시작하지 않았습니다")) &&
+                        told.contains(QStringLiteral("병원 전산 담당자가")) &&
+                        told.endsWith(refusedFolder))
+                << told.toStdString();
+        }
+        EXPECT_EQ(QDir(fatFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList());
+        ASSERT_TRUE(QDir(fatFolder).removeRecursively());
+    }
+    if (home.isNull())
+        qunsetenv("EDI060_HOME");
+    else
+        qputenv("EDI060_HOME", home);
+}
+
 // A disk without hard links nor a rename that refuses a taken name (a FAT disk) gets the lock file
 // made at its name, its lines written at once: it is held there as anywhere, a second taker is
 // told someone is at work, and nothing its maker made under a name of its own stays beside it.
