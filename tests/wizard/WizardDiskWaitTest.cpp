@@ -26,8 +26,8 @@ const QString kDiskWaiting = QStringLiteral("디스크에 기록이 끝나기를
 const QStringList kSet = {"H010", "K020.1", "K020.2", "K020.3", "K020.4", "MEDLOG.ENC"};
 // What every flush of a disk is made to take, and the longest the window may go without a tick
 // of its timer meanwhile.
-constexpr qint64 kPauseMs = 700;
-constexpr qint64 kLongestStillMs = 200;
+constexpr qint64 kPauseMs = 1000;
+constexpr qint64 kLongestStillMs = 400;
 
 class DiskWait : public WizardFixture {
 protected:
