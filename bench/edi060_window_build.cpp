@@ -3,20 +3,27 @@
 // run until the window has drawn its result.
 //
 //   edi060-window-build --clinic DIR --home DIR --year Y --month M [--runs N]
-//                       [--size WIDTHxHEIGHT]
+//                       [--size WIDTHxHEIGHT] [--claim-files KTEDI_ROOT]
 //
 // A first health-insurance claim is built. Questions are answered Yes and notices go to the error
 // stream; the consultation-count report is counted instead of shown. The component folder
 // receives the template (when missing) and EDI_DATA_060/EDITEMP.MDB, as the wizard makes them.
+// With --claim-files, the last build's clean statements are then made into claim files on the
+// fourth tab ("청구용 파일 생성") and handed to KTEDI_ROOT/tr/GEN_IN, the writer dialog answered
+// for the clerk, while a timer of the window's ticks every 10 ms: the run's time and the longest
+// time between two ticks (the longest the window did not answer) are printed.
 // bench/window-build.sh runs it beside edi060-stage on the same sample clinic.
 #include "ClaimMonthOptions.h"
 #include "HostRunner.h"
 #include "dialogs/IJinchalErrorReport.h"
+#include "dialogs/IManInfoDialog.h"
 #include "platform/BundledDatabases.h"
 #include "platform/GridArray.h"
 #include "platform/MessageService.h"
 #include "platform/Services.h"
+#include "platform/SqlRecordset.h"
 #include "wizard/clsEDI060Interface.h"
+#include "wizard/clsKTEDIClient.h"
 #include "wizard/frmEDIWork060.h"
 
 #include <QAbstractButton>
@@ -28,6 +35,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,10 +47,40 @@ namespace {
 class ConsoleMessages : public MessageService {
 public:
     void notice(const QString& title, const QStringList& lines, Icon) override {
-        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(lines.join(' ')));
+        last = lines.join(' ');
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(last));
     }
     bool ask(const QString& title, const QStringList& lines, bool, Icon) override {
         notice(title, lines, Icon::Question);
+        return true;
+    }
+    QString last; // the latest message's text
+};
+
+// The writer dialog, answered as a clerk of the sample clinic would: one doctor, 20 days.
+class AnsweringManInfo : public IManInfoDialog {
+public:
+    bool GetCheongGuInfoByVersionAndCatagory(QWidget*, int, int intChadungOption, qint32,
+                                             QString& strYoyang, QString& strCheongGuName,
+                                             QString& strName, QString& strSSN, QDate& dWriteDate,
+                                             QString& strSusinCode, QString& strDocTitle,
+                                             qint16* intDoctorCount, qint16* intDayCount,
+                                             double* dblChadungJisu, qint32*,
+                                             QString* strTestSungin, QString*) override {
+        strYoyang = QStringLiteral("12345678");
+        strCheongGuName = strName = QStringLiteral("김원장");
+        strSSN = QStringLiteral("650101-1234567");
+        dWriteDate = QDate::currentDate();
+        strSusinCode = QStringLiteral("10100005");
+        strDocTitle = strDocTitle.trimmed();
+        if (intChadungOption == 1 || intChadungOption == 2) {
+            *intDoctorCount = 1;
+            *intDayCount = 20;
+        }
+        if (intChadungOption == 2)
+            *dblChadungJisu = 1;
+        if (strTestSungin)
+            *strTestSungin = QStringLiteral("T-01");
         return true;
     }
 };
@@ -80,8 +118,13 @@ int main(int argc, char** argv) {
     const QCommandLineOption sizeOpt(QStringLiteral("size"),
                                      QStringLiteral("Window size (default 1600x1000)."),
                                      QStringLiteral("WxH"), QStringLiteral("1600x1000"));
+    const QCommandLineOption claimFilesOpt(
+        QStringLiteral("claim-files"),
+        QStringLiteral("Then makes the claim files into DIR/tr/GEN_IN and times the window's "
+                       "longest stand-still."),
+        QStringLiteral("KTEDI_ROOT"));
     claimMonth.addTo(parser);
-    parser.addOptions({runsOpt, sizeOpt});
+    parser.addOptions({runsOpt, sizeOpt, claimFilesOpt});
     parser.process(app);
 
     int year = 0;
@@ -99,7 +142,16 @@ int main(int argc, char** argv) {
     if (!QDir().mkpath(home))
         return fail(QStringLiteral("cannot create %1").arg(home));
     qputenv("EDI060_HOME", home.toLocal8Bit());
-    Services::setMessages(std::make_shared<ConsoleMessages>());
+    const bool claimFiles = parser.isSet(claimFilesOpt);
+    if (claimFiles) {
+        const QString ktedi = QDir(parser.value(claimFilesOpt)).absolutePath();
+        if (!QDir().mkpath(ktedi + QStringLiteral("/tr/GEN_IN")))
+            return fail(QStringLiteral("cannot create %1/tr/GEN_IN").arg(ktedi));
+        qputenv(clsKTEDIClient::kRootVariable, ktedi.toLocal8Bit());
+        IManInfoDialog::install(std::make_shared<AnsweringManInfo>());
+    }
+    auto messages = std::make_shared<ConsoleMessages>();
+    Services::setMessages(messages);
     auto report = std::make_shared<CountingJinchalReport>();
     IJinchalErrorReport::install(report);
     QString error;
@@ -152,9 +204,38 @@ int main(int argc, char** argv) {
                         *std::min_element(drawn.begin(), drawn.end()));
             std::printf("consultation-count report rows: %d\n", report->rows);
         }
+        if (claimFiles && code == 0) {
+            // The statements the pre-send checks refuse are left out, as the clerk would.
+            auto* statements = w.findChild<SqlRecordset*>(QStringLiteral("rsK0201"));
+            for (int row = 0; statements && row < statements->rowCount(); ++row) {
+                if (!w.StatementStatusOfRow(row).isEmpty())
+                    statements->setValue(row, QStringLiteral("EDI_Select"), 0);
+            }
+            tabs->setCurrentIndex(3);
+            QApplication::processEvents();
+            qint64 longestMs = 0;
+            QElapsedTimer sinceTick;
+            QTimer ticker;
+            ticker.setInterval(10);
+            QObject::connect(&ticker, &QTimer::timeout,
+                             [&] { longestMs = std::max(longestMs, sinceTick.restart()); });
+            QElapsedTimer clock;
+            clock.start();
+            sinceTick.start();
+            ticker.start();
+            named<QAbstractButton>(w, "cmdMakeSAMFile")->setChecked(true);
+            longestMs = std::max(longestMs, sinceTick.elapsed()); // up to the run's end
+            const double msRun = clock.nsecsElapsed() / 1e6;
+            ticker.stop();
+            if (!messages->last.contains(QStringLiteral("완료했습니다")))
+                code = fail(QStringLiteral("the claim-file run did not finish"));
+            std::printf("claim-file run ms %.1f\nlongest still ms %lld\n", msRun,
+                        static_cast<long long>(longestMs));
+        }
         frmEDIWork060::destroyInstance();
     }
     IJinchalErrorReport::install(nullptr);
+    IManInfoDialog::install(nullptr);
     HostRunner::closeClinic(cn);
     return code;
 }

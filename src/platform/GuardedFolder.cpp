@@ -2,6 +2,7 @@
 
 #include "FileCause.h"
 #include "LocalProcess.h"
+#include "SlowCall.h"
 #include "SystemIds.h"
 
 #include <QDir>
@@ -838,7 +839,8 @@ qint64 GuardedFolder::UnitShown() const {
 }
 
 bool GuardedFolder::SyncDisk() const {
-    return isOpen() && ::syncfs(m_fd) == 0;
+    // It waits for every other program's unwritten data on the disk too.
+    return isOpen() && SlowCall::Run([this] { return ::syncfs(m_fd) == 0; });
 }
 
 QByteArray GuardedFolder::DiskIdentity() const {

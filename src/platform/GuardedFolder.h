@@ -189,7 +189,8 @@ public:
     // device number each), the device number otherwise; empty when it cannot be told.
     QByteArray DiskIdentity() const;
     // Flushes the whole file system of this folder to disk: on a copy-on-write disk (btrfs) the
-    // room of a file removed comes free only once that is done.
+    // room of a file removed comes free only once that is done. It waits for every other
+    // program's unwritten data there as well, so it runs through SlowCall.
     bool SyncDisk() const;
     // The bytes an unprivileged writer can still put on this folder's disk; -1 when unknown.
     qint64 FreeBytes() const;

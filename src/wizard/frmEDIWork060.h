@@ -228,6 +228,9 @@ private:
     bool WriteClaimFiles(ClaimFileRun& run);
     void cmdPrintCheongGuSummary_Click();
     void SetCurrentWorking(const QString& strCaption);
+    // How the claim-file run waits for a flush of a disk (SlowCall): off the window's thread, the
+    // window drawn and the clerk's input dropped meanwhile, a long wait named under the button.
+    std::function<void(const std::function<void()>&)> DiskWaitRunner();
     qint16 GetSelectedErrorCount();
     qint16 GetMissingBowanInfoCount();
     // The differential-fee figures of the selected statements. False, with the driver's text in

@@ -18,12 +18,16 @@
 #include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
 #include "platform/Services.h"
+#include "platform/SlowCall.h"
 #include "platform/SqlRecordset.h"
 #include "platform/SqlUtil.h"
 #include "reference/clsMoneyBaseInfo.h"
 #include "startup/clsUserSettingDB.h"
 #include "startup/modGlobal.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -38,10 +42,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -247,6 +255,81 @@ void frmEDIWork060::StartKTEDIProgram(const QString& strRelativePath, const QStr
 void frmEDIWork060::SetCurrentWorking(const QString& strCaption) {
     m_lblCurrentWorking->setText(strCaption);
     m_lblCurrentWorking->repaint();
+}
+
+namespace {
+
+// How long a flush of a disk goes unnamed: a quiet disk is done within a tenth of a second, and
+// a line that comes and goes that fast only flickers.
+constexpr int kDiskWaitNamedMs = 300;
+const QString kDiskWaiting = QStringLiteral("디스크에 기록이 끝나기를 기다리는 중...");
+
+// Drops the clerk's input to every window while it stands: a click, a key or the closing of a
+// window is not kept for later either, so that nothing of the run is started again or changed
+// once the wait is over.
+class InputDropped : public QObject {
+public:
+    InputDropped() { QCoreApplication::instance()->installEventFilter(this); }
+    ~InputDropped() override { QCoreApplication::instance()->removeEventFilter(this); }
+    InputDropped(const InputDropped&) = delete;
+    InputDropped& operator=(const InputDropped&) = delete;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::Drop:
+        case QEvent::Close:
+            event->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+std::function<void(const std::function<void()>&)> frmEDIWork060::DiskWaitRunner() {
+    // A flush of a disk waits for every other program's unwritten data there: with another
+    // program writing gigabytes to the disk that is many seconds, which the window spends drawn
+    // and answering while a thread of its own waits.
+    return [this](const std::function<void()>& work) {
+        const InputDropped dropped;
+        QEventLoop loop;
+        const std::unique_ptr<QThread> worker(QThread::create(work));
+        connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        const QString strBefore = m_lblCurrentWorking->text();
+        std::optional<modDialogSupport::WaitCursor> cursor;
+        QTimer named;
+        named.setSingleShot(true);
+        connect(&named, &QTimer::timeout, this, [&]() {
+            cursor.emplace();
+            SetCurrentWorking(kDiskWaiting);
+        });
+        named.start(kDiskWaitNamedMs);
+        worker->start();
+        loop.exec();
+        worker->wait();
+        if (cursor)
+            SetCurrentWorking(strBefore);
+    };
 }
 
 // ---- Pre-send checks and figures ----
@@ -481,6 +564,7 @@ QString RecordedButNotHandedOver(int intYear, int intMonth, qint32 lngSerial) {
 void frmEDIWork060::cmdMakeSAMFile_Click() {
     if (!insEDITemp)
         return;
+    const SlowCall::Running diskWait(DiskWaitRunner());
     // Another window or program at work on the temporary claim database: nothing is touched.
     if (!TakeClaimWorkLock(kRunTitle))
         return;
