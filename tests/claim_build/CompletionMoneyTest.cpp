@@ -67,6 +67,12 @@ TEST_F(MoneyTest, WorkedExamples) {
         {"행려", may2004, "9", 1, 5, 12000, 0, 0, 12000, 0, 0, 12000},
         {"2종 outpatient", may2004, "4", 0, 2, 12000, 0, 0, 12000, 3000, 0, 9000},
         {"2종 inpatient", may2004, "4", 1, 2, 12340, 0, 0, 12340, 1850, 0, 10490},
+        // A share is cut to 10 won, never rounded: 0.3 (a little more in single precision) of
+        // 12,350 is 3,705.0001 and 0.15 of 12,330 is 1,849.5001. Rounding to 10 won would claim
+        // 10 won less on both, rounding to the won before the cut on the second.
+        {"정률 share of five won and more", may2004, "1", 0, 1, 12350, 0, 0, 12350, 3700, 0, 8650},
+        {"2종 inpatient share of a half won", may2004, "4", 1, 1, 12330, 0, 0, 12330, 1840, 0,
+         10490},
         {"2종장애 outpatient", may2004, "8", 0, 4, 10000, 0, 0, 10000, 3000, 3000, 4000},
         {"2종장애 inpatient", may2004, "8", 1, 4, 20000, 0, 0, 20000, 0, 3000, 17000},
         {"medical-aid surcharge just below a half", may2004, "3", 0, 1, 0, 12350, 1358, 13700, 0, 0,

@@ -13,7 +13,9 @@
 # Several copies run at once (CTest starts its entries together): each server takes the first
 # display whose sockets it can bind (Xvfb -displayfd; the kernel gives a socket name to one
 # process only) and tells the number it got, and the command runs only once that display's
-# sockets are seen held by the server this copy started.
+# sockets are seen held by the server this copy started. A socket at the display's path that
+# another process still holds (a server on that number that is closing) is waited out for up to
+# 10 s; the abstract socket, which clients try first, must be this server's at once.
 set -uo pipefail
 
 wm=openbox
@@ -61,18 +63,67 @@ fail() {
     exit 1
 }
 
-# True when every listening socket named for display $2 (the abstract one that clients try first
-# and the one in /tmp/.X11-unix) is an open file of process $1, and there is at least one.
-holds_display() {
-    local pid=$1 n=$2 inode found=
-    local held
-    held=$(readlink /proc/"$pid"/fd/* 2>/dev/null) || return 1
-    for inode in $(awk -v a="@/tmp/.X11-unix/X$n" -v f="/tmp/.X11-unix/X$n" \
-        '($8 == a || $8 == f) && $4 == "00010000" { print $7 }' /proc/net/unix); do
-        grep -qxF "socket:[$inode]" <<<"$held" || return 1
-        found=1
+# The sockets process $1 holds, one "socket:[INODE]" a line; fails once the process is gone. Its
+# files change while they are read (the server closes the pipe it told its number on right after
+# writing it), so a file that goes away meanwhile is only left out.
+sockets_of() {
+    local links
+    links=$(readlink /proc/"$1"/fd/* 2>/dev/null)
+    kill -0 "$1" 2>/dev/null || return 1
+    grep -F 'socket:[' <<<"$links" || true
+}
+
+# The listening sockets named for display $1: "abstract INODE" for the one that clients try first
+# (the kernel gives its name to one socket at a time) and "path INODE" for each in /tmp/.X11-unix.
+listeners() {
+    awk -v a="@/tmp/.X11-unix/X$1" -v f="/tmp/.X11-unix/X$1" '$4 == "00010000" {
+        if ($8 == a) print "abstract", $7; else if ($8 == f) print "path", $7 }' /proc/net/unix
+}
+
+# The processes that hold socket inode $1, as " PID (NAME)" each, for a message.
+holders() {
+    local pid found=
+    for pid in $(find /proc/[0-9]*/fd -maxdepth 1 -lname "socket:\\[$1\\]" 2>/dev/null |
+        cut -d/ -f3 | sort -un); do
+        found+=" $pid ($(cat /proc/"$pid"/comm 2>/dev/null))"
     done
-    [[ -n $found ]]
+    echo "${found:- no process left}"
+}
+
+# Returns once every listening socket named for display $2 is an open file of process $1, and
+# there is at least one. A socket at that name's path that another process holds is waited out for
+# up to 10 s: a server on that number that is closing has given up the abstract name already (else
+# process $1 could not have taken it) but may not yet have closed the socket it bound at the path.
+# The abstract name held by another process ends the script at once.
+holds_display() {
+    local pid=$1 n=$2 held kind inode ours foreign
+    local until=$((${EPOCHREALTIME//[!0-9]/} + 10000000))
+    while :; do
+        held=$(sockets_of "$pid") || fail "Xvfb (pid $pid) ended after it told display :$n"
+        ours=
+        foreign=
+        while read -r kind inode; do
+            if grep -qxF "socket:[$inode]" <<<"$held"; then
+                ours=1
+            elif [[ $kind == abstract ]]; then
+                fail "the sockets of display :$n are not those of the Xvfb started here" \
+                    "(pid $pid): its abstract socket is held by$(holders "$inode")"
+            else
+                foreign+=" $inode"
+            fi
+        done < <(listeners "$n")
+        [[ -n $ours ]] || fail "the sockets of display :$n are not those of the Xvfb started" \
+            "here (pid $pid): it holds none"
+        [[ -n $foreign ]] || return 0
+        ((${EPOCHREALTIME//[!0-9]/} < until)) || break
+        sleep 0.05
+    done
+    local who=
+    for inode in $foreign; do
+        who+=$(holders "$inode")
+    done
+    fail "the sockets of display :$n are not those of the Xvfb started here (pid $pid): a socket" \
+        "at /tmp/.X11-unix/X$n stayed held by$who for 10 s"
 }
 
 # The server writes its display number to the pipe once it answers there; a server that ends
@@ -96,8 +147,7 @@ for _ in 1 2 3 4 5; do
     xvfb_pid=
 done
 [[ -n $display ]] || fail "Xvfb did not tell a display it got (5 tries)"
-holds_display "$xvfb_pid" "${display#:}" ||
-    fail "the sockets of display $display are not those of the Xvfb started here (pid $xvfb_pid)"
+holds_display "$xvfb_pid" "${display#:}"
 export DISPLAY=$display
 xprop -root >/dev/null 2>&1 || fail "the X server on $display does not answer"
 
