@@ -297,8 +297,9 @@ TEST_F(WizardCauses, ABuildOnAFullDataFolderTellsTheRoomItNeedsAndLeavesNothing)
     ASSERT_TRUE(QFile::link(onDisk, dataFolder()));
     open();
     services.messages().clear();
-    // Room for the lock file and the template's copy, not for the month's statements.
-    disk.fill(64 * 1024);
+    // Room for the lock file and the template's copy, not for the month's statements: the build
+    // is refused in the middle of its steps, with its database on the disk.
+    disk.fill(QFileInfo(home.file(QStringLiteral("EDISTRCT060.MDB"))).size() + 8 * 1024);
     settings(0, 0, QStringLiteral("2005"), QStringLiteral("3"));
     press(QStringLiteral("cmdCreateEDI"));
     const QString text = allShown();
@@ -312,9 +313,11 @@ TEST_F(WizardCauses, ABuildOnAFullDataFolderTellsTheRoomItNeedsAndLeavesNothing)
     EXPECT_FALSE(text.contains(kAskTheMaker));
     EXPECT_TRUE(phaseTabsDisabled());
     // The lock file of the window's run alone: no database, journal or part file.
-    EXPECT_EQ(QDir(onDisk).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                     QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("EDITEMP.LCK")});
+    EXPECT_EQ(QDir(onDisk)
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                  .join(u' ')
+                  .toStdString(),
+              "EDITEMP.LCK");
     const qint64 needed = m.captured(1).toLongLong();
     const qint64 left = m.captured(2).toLongLong();
     ASSERT_GT(needed, left);
