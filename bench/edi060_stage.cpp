@@ -721,6 +721,15 @@ int main(int argc, char** argv) {
               QString()}});
     }
 
+    // The steps of the build proper (the copy to the home-nursing symbol), made again in memory
+    // when the disk refuses the build.
+    const auto stepAt = [&steps](const char* name) {
+        return std::find_if(steps.begin(), steps.end(),
+                            [name](const Step& step) { return step.name == QLatin1String(name); }) -
+               steps.begin();
+    };
+    const auto buildFirst = stepAt("EW_CopyEDITempDataBase");
+    const auto buildEnd = stepAt("EW_SetTugJungForNurse") + 1;
     std::printf("%-32s %10s %10s  %s\n", "step", "ms", "rows", "result");
     QElapsedTimer total;
     total.start();
@@ -738,6 +747,25 @@ int main(int argc, char** argv) {
                        .toLongLong();
         std::printf("%-32s %10.1f %10s  %s\n", qPrintable(step.name), ms,
                     rows < 0 ? "-" : qPrintable(QString::number(rows)), ok ? "True" : "False");
+        if (!ok && clsEDITemp060::EW_IsShortOfRoom(b.EW_LastFailure())) {
+            // A disk too full for the temporary claim database: the build is made once more in
+            // memory, as the wizard makes it, to tell the room it needs.
+            const clsEDITemp060::Failure failure = b.EW_LastFailure();
+            b.EW_ClearFailure();
+            b.EW_SetMeasuring(true);
+            bool measuredBuild = true;
+            for (auto i = buildFirst; i < buildEnd; ++i) {
+                if (!steps[i].run() || !b.EW_LastFailure().isEmpty()) {
+                    measuredBuild = false;
+                    break;
+                }
+            }
+            const qint64 bytes = measuredBuild ? b.EW_BuildBytes() : -1;
+            b.EW_SetMeasuring(false);
+            b.EW_ClearFailure();
+            cause =
+                failure.strStep + QStringLiteral(": ") + b.EW_RoomRefusal(bytes, failure).text();
+        }
         if (!ok) {
             failedStep = step.name;
             if (cause.isEmpty())

@@ -11,6 +11,7 @@
 #include "platform/SqlTransaction.h"
 #include "platform/SqlUtil.h"
 
+#include <QAtomicInteger>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -130,6 +131,12 @@ bool clsEDITemp060::EW_CopyEDITempDataBase() {
         if (!whole)
             return EW_Fail(step, cause);
     }
+    // A measuring build keeps its claim database in memory: the template is loaded there by
+    // EW_CreateConnect.
+    if (m_bMeasuring) {
+        m_bTempCopyFailed = false;
+        return true;
+    }
     const QFileInfo target(m_strTempDataBaseFileName);
     const QString targetName = target.fileName();
     // EDI_DATA_060 may be an administrator's link to another disk: it is worked in as it stands,
@@ -207,15 +214,31 @@ bool clsEDITemp060::EW_CreateConnect() {
     // steps must not append to them.
     if (m_strTempDataBaseFileName.isEmpty() || m_bTempCopyFailed)
         return EW_Fail(step, fileName + QStringLiteral(": the fresh copy of the template failed"));
-    if (!QFileInfo(m_strTempDataBaseFileName).isFile())
-        return EW_Fail(step,
-                       fileName + QStringLiteral(": no such file: ") + m_strTempDataBaseFileName);
-    QString error;
-    FileCause::Kind kind = FileCause::Kind::Other;
-    m_cnEDI = SqlUtil::openSqlite(m_strTempDataBaseFileName, &error, false, &kind);
-    if (!m_cnEDI.isValid() || !m_cnEDI.isOpen())
-        return EW_Fail(step, FileCause::Told(kind, fileName + QStringLiteral(": ") + error));
     FileCause::Cause cause;
+    if (m_bMeasuring) {
+        static QAtomicInteger<quint64> counter;
+        m_cnEDI = QSqlDatabase::addDatabase(
+            QStringLiteral("QSQLITE"),
+            QStringLiteral("edi060-measure-%1").arg(counter.fetchAndAddRelaxed(1)));
+        m_cnEDI.setDatabaseName(QStringLiteral(":memory:"));
+        const QString templatePath =
+            ComponentHome::path(QString::fromLatin1(BundledDatabases::kTemplateFile));
+        if (!m_cnEDI.open())
+            cause = SqlUtil::failure(m_cnEDI, m_cnEDI.lastError());
+        if (!m_cnEDI.isOpen() || !EW_LoadTemplateInMemory(templatePath, cause)) {
+            SqlUtil::closeAndRemove(m_cnEDI);
+            return EW_Fail(step, cause);
+        }
+    } else {
+        if (!QFileInfo(m_strTempDataBaseFileName).isFile())
+            return EW_Fail(step, fileName + QStringLiteral(": no such file: ") +
+                                     m_strTempDataBaseFileName);
+        QString error;
+        FileCause::Kind kind = FileCause::Kind::Other;
+        m_cnEDI = SqlUtil::openSqlite(m_strTempDataBaseFileName, &error, false, &kind);
+        if (!m_cnEDI.isValid() || !m_cnEDI.isOpen())
+            return EW_Fail(step, FileCause::Told(kind, fileName + QStringLiteral(": ") + error));
+    }
     if (!isWholeClaimDatabase(m_cnEDI, cause)) {
         SqlUtil::closeAndRemove(m_cnEDI);
         return EW_Fail(step, cause);
@@ -224,7 +247,137 @@ bool clsEDITemp060::EW_CreateConnect() {
     // page cache that holds the whole database keeps that from rereading pages from disk.
     SqlUtil::exec(m_cnEDI, QStringLiteral("PRAGMA cache_size=-131072"));
     SqlUtil::keepTemporariesInMemory(m_cnEDI);
+    // The database is rebuilt from the template at every build, so a write cut short leaves
+    // nothing that must be rolled back from the disk: the journal stays in memory, where it
+    // still undoes a step that fails. The disk then holds the database alone, which is all the
+    // room a build is counted for, and a refusal for want of room leaves no journal behind.
+    SqlUtil::exec(m_cnEDI, QStringLiteral("PRAGMA journal_mode=MEMORY"));
     return true;
+}
+
+// ---- The room of a build ----
+
+void clsEDITemp060::EW_SetMeasuring(bool bMeasuring) {
+    if (m_bMeasuring != bMeasuring)
+        EW_CloseConnect();
+    m_bMeasuring = bMeasuring;
+}
+
+bool clsEDITemp060::EW_LoadTemplateInMemory(const QString& templatePath, FileCause::Cause& cause) {
+    QString error;
+    const auto failed = [&] {
+        cause = FileCause::Plain(QFileInfo(templatePath).fileName() + QStringLiteral(": ") + error);
+        SqlUtil::exec(m_cnEDI, QStringLiteral("DETACH DATABASE edi060_template"));
+        return false;
+    };
+    if (!SqlUtil::exec(m_cnEDI, QStringLiteral("ATTACH DATABASE ? AS edi060_template"),
+                       {templatePath}, &error))
+        return failed();
+    // The template's pages as they are on the disk: the same page size, its tables and indexes
+    // made in the order they were made there, then its rows.
+    bool ok = false;
+    const qint64 pageSize = SqlUtil::number(
+        SqlUtil::scalar(m_cnEDI, QStringLiteral("PRAGMA edi060_template.page_size"), {}, &ok));
+    if (!ok)
+        error = SqlUtil::driverText(m_cnEDI.lastError());
+    if (!ok || !SqlUtil::exec(m_cnEDI, QStringLiteral("PRAGMA main.page_size=%1").arg(pageSize), {},
+                              &error))
+        return failed();
+    QList<QVariantList> objects;
+    if (!EW_ReadRows(m_cnEDI,
+                     QStringLiteral("SELECT type, name, sql FROM edi060_template.sqlite_master "
+                                    "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite%' "
+                                    "ORDER BY rowid"),
+                     {}, objects, &error))
+        return failed();
+    for (const QVariantList& object : objects)
+        if (!SqlUtil::exec(m_cnEDI, object.at(2).toString(), {}, &error))
+            return failed();
+    for (const QVariantList& object : objects)
+        if (object.at(0).toString() == QLatin1String("table") &&
+            !SqlUtil::exec(m_cnEDI,
+                           QStringLiteral("INSERT INTO main.%1 SELECT * FROM "
+                                          "edi060_template.%1")
+                               .arg(SqlUtil::quoteName(object.at(1).toString())),
+                           {}, &error))
+            return failed();
+    if (SqlUtil::tableExists(m_cnEDI, QStringLiteral("sqlite_sequence")) &&
+        !SqlUtil::exec(m_cnEDI,
+                       QStringLiteral("INSERT INTO main.sqlite_sequence SELECT * FROM "
+                                      "edi060_template.sqlite_sequence"),
+                       {}, &error))
+        return failed();
+    if (!SqlUtil::exec(m_cnEDI, QStringLiteral("DETACH DATABASE edi060_template"), {}, &error))
+        return failed();
+    m_lngTemplateBytes = QFileInfo(templatePath).size();
+    m_lngTemplatePages =
+        SqlUtil::number(SqlUtil::scalar(m_cnEDI, QStringLiteral("PRAGMA page_count"), {}, &ok));
+    if (!ok) {
+        error = SqlUtil::driverText(m_cnEDI.lastError());
+        return failed();
+    }
+    return true;
+}
+
+qint64 clsEDITemp060::EW_BuildBytes() {
+    if (!m_cnEDI.isOpen())
+        return -1;
+    bool okPages = false;
+    bool okSize = false;
+    const qint64 pages = SqlUtil::number(
+        SqlUtil::scalar(m_cnEDI, QStringLiteral("PRAGMA page_count"), {}, &okPages));
+    const qint64 pageSize =
+        SqlUtil::number(SqlUtil::scalar(m_cnEDI, QStringLiteral("PRAGMA page_size"), {}, &okSize));
+    if (!okPages || !okSize)
+        return -1;
+    if (!m_bMeasuring)
+        return pages * pageSize;
+    // The pages the steps added, on top of the template's file as it is copied.
+    return m_lngTemplateBytes + std::max<qint64>(pages - m_lngTemplatePages, 0) * pageSize;
+}
+
+bool clsEDITemp060::EW_IsShortOfRoom(const Failure& failure) {
+    return failure.kind == FileCause::Kind::NoSpace || failure.kind == FileCause::Kind::NoEntries;
+}
+
+FileCause::Cause clsEDITemp060::EW_RoomRefusal(qint64 lngBytes, const Failure& failure) {
+    EW_CloseConnect();
+    if (m_strTempDataBaseFileName.isEmpty())
+        return failure.cause();
+    const QFileInfo target(m_strTempDataBaseFileName);
+    const QString name = target.fileName();
+    const GuardedFolder folder = GuardedFolder::Open(target.path());
+    if (!folder.isOpen())
+        return failure.cause();
+    // What the refused build made goes: nothing of it is a claim. The lock file stays with the
+    // run that holds it.
+    QStringList names{name, GuardedFolder::PartName(name)};
+    for (const QString& suffix : SqlUtil::journalSuffixes())
+        names << name + suffix;
+    for (const QString& made : names)
+        folder.RemoveFile(made, nullptr, made == name);
+    SqlUtil::forgetMade(m_strTempDataBaseFileName);
+    // A copy-on-write disk gives the room of a removed file back only once it is written out.
+    folder.SyncDisk();
+    if (lngBytes < 0)
+        return failure.cause();
+    GuardedFolder::DiskRoom room = folder.Room();
+    // The unit the disk really gives (an ext4 disk with clusters tells its blocks).
+    room.unit = std::max(room.unit, folder.UnitShown());
+    // The file written whole in scattered units with what maps them, its pages rewritten where
+    // the disk writes them anew, and its part file's and its own name in the folder.
+    const qint64 needed = room.stored(lngBytes) + room.rewrites(lngBytes) +
+                          room.folder({GuardedFolder::PartName(name), name}, false);
+    const QString what = QStringLiteral("임시 청구 데이터베이스");
+    if (room.freeBytes >= 0 && room.freeBytes < needed)
+        return FileCause::Told(FileCause::Kind::NoSpace,
+                               FileCause::RoomShort(what, needed, room.freeBytes, folder.path()),
+                               folder.path());
+    if (room.freeEntries >= 0 && room.freeEntries < 1)
+        return FileCause::Told(FileCause::Kind::NoEntries,
+                               FileCause::EntriesShort(what, 1, room.freeEntries, folder.path()),
+                               folder.path());
+    return failure.cause();
 }
 
 bool clsEDITemp060::EW_CloseConnect() {

@@ -54,6 +54,7 @@ public:
     bool EW_CreateConnect();
     // Closes and clears m_cnEDI; always true.
     bool EW_CloseConnect();
+
     // Loads the eleven claim tables of an earlier claim database into the temporary claim
     // database, columns matched by name. Throws DatabaseError, with the failure recorded, when the
     // earlier database or one of the tables cannot be opened or a row cannot be saved; the tables
@@ -88,6 +89,13 @@ private:
 
     // Set by a failed EW_CopyEDITempDataBase, cleared by a successful one.
     bool m_bTempCopyFailed = false;
+    // The build runs in memory (EW_SetMeasuring); the template's size and page count as
+    // loaded, from which EW_BuildBytes counts the growth.
+    bool m_bMeasuring = false;
+    qint64 m_lngTemplateBytes = 0;
+    qint64 m_lngTemplatePages = 0;
+    // Loads the template into the in-memory database m_cnEDI is open on.
+    bool EW_LoadTemplateInMemory(const QString& templatePath, FileCause::Cause& cause);
 
 public:
     // ---- Staging: visits, treatment lines, diagnoses, patients ----
@@ -317,6 +325,26 @@ public:
     // reason, at most intCap of them and "외 N건" for the rest; empty when there are none. The
     // window shows them after a build, the staging tool prints them.
     QStringList EW_SkippedVisitLines(int intCap = 20) const;
+
+    // ---- The room of a build ----
+
+    // With measuring set, EW_CopyEDITempDataBase touches no disk and EW_CreateConnect opens
+    // m_cnEDI on a copy of the template held in memory: the build's steps then run as they
+    // would on the disk, so that EW_BuildBytes tells what the build needs there. Cleared, the
+    // next copy is on the disk again.
+    void EW_SetMeasuring(bool bMeasuring);
+    bool EW_IsMeasuring() const { return m_bMeasuring; }
+    // The bytes the temporary claim database takes on the disk once built as m_cnEDI is now: the
+    // template's file and the pages the steps added to it. -1 when they cannot be read.
+    qint64 EW_BuildBytes();
+    // Whether a failure of the build is the disk's want of room (of bytes or of entries).
+    static bool EW_IsShortOfRoom(const Failure& failure);
+    // After a build refused for want of room: removes what it made on the disk (the temporary
+    // claim database, its journals and its part file; never the lock file) and tells the room
+    // it needs there (lngBytes from EW_BuildBytes; -1 when it could not be measured) against
+    // what the disk has without it, in the disk's unit, with who looks at it. The cause the build
+    // failed with when the disk has that room after all or the room cannot be told.
+    FileCause::Cause EW_RoomRefusal(qint64 lngBytes, const Failure& failure);
 
 signals:
     // Raised once before a step walks its rows (only when there is at least one), then per row

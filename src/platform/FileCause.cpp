@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -148,6 +149,26 @@ QString FileCause::DiskCheck(Kind kind, bool folders) {
     default:
         return QString();
     }
+}
+
+QString FileCause::RoomShort(const QString& what, qint64 needed, qint64 free, const QString& where,
+                             bool folders) {
+    return QStringLiteral("디스크 공간이 부족합니다: %1에 약 %2 KB가 필요하지만 %3 KB만 남아 "
+                          "있습니다: %4 (%5) %6")
+        .arg(what)
+        .arg((needed + 1023) / 1024)
+        .arg(std::max<qint64>(free, 0) / 1024)
+        .arg(where, systemText(ENOSPC), DiskCheck(Kind::NoSpace, folders));
+}
+
+QString FileCause::EntriesShort(const QString& what, qint64 needed, qint64 free,
+                                const QString& where, bool folders) {
+    return QStringLiteral("디스크의 파일 항목이 부족합니다: %1에 파일과 폴더 %2개를 만들어야 "
+                          "하지만 %3개만 더 만들 수 있습니다: %4 (%5) %6")
+        .arg(what)
+        .arg(needed)
+        .arg(std::max<qint64>(free, 0))
+        .arg(where, systemText(ENOSPC), DiskCheck(Kind::NoEntries, folders));
 }
 
 QString FileCause::Cause::text() const {

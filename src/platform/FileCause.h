@@ -86,6 +86,18 @@ public:
     // 폴더들이"). Empty for any other kind.
     static QString DiskCheck(Kind kind, bool folders = false);
 
+    // A disk short of room for what a run makes there, with the figures a technician acts on:
+    // "디스크 공간이 부족합니다: <what>에 약 N KB가 필요하지만 M KB만 남아 있습니다: <where>
+    // (<system text>)" and who looks at what (DiskCheck). needed and free in bytes, needed
+    // rounded up and free down to whole KB, so that freeing the difference is always enough.
+    static QString RoomShort(const QString& what, qint64 needed, qint64 free, const QString& where,
+                             bool folders = false);
+    // The same for a disk whose table of files and folders is short, whatever bytes it has:
+    // "디스크의 파일 항목이 부족합니다: <what>에 파일과 폴더 N개를 만들어야 하지만 M개만 더 만들
+    // 수 있습니다: ...".
+    static QString EntriesShort(const QString& what, qint64 needed, qint64 free,
+                                const QString& where, bool folders = false);
+
     // The kind a system or SQLite text tells of (strerror's text in the running locale, Qt's own
     // texts, SQLite's texts for a full disk, a read-only database and a file it cannot open);
     // Other when it is none of those.

@@ -41,6 +41,8 @@ const QString kRecalcTitle = QStringLiteral("보험수가검사 및 재계산 �
 const QString kConnectProblem =
     QStringLiteral("데이터베이스 접속에 문제가 발생했습니다. 네트워크를 확인하세요.");
 const QString kReadingCaption = QStringLiteral("청구서 및 명세서 읽는 중...");
+const QString kMeasuringCaption =
+    QStringLiteral("청구용 임시 데이터 베이스에 필요한 공간 계산 중...");
 
 // One step of the build: the caption the progress frame shows, whether its bar starts at 0 (else
 // it is hidden until the step reports progress) and the work, false when it failed.
@@ -371,7 +373,8 @@ bool frmEDIWork060::RunBuildSteps(bool bLeftOut, int intInsuKind, const QDate& d
         {QStringLiteral("내원일과 진찰료 청구 내용 비교 중..."), false,
          [&] {
              const int intJinchal = b.EW_CheckK0201Jinchal(xErrorReport);
-             if (intJinchal == 1)
+             // The clerk saw the list once, in the build the disk refused.
+             if (intJinchal == 1 && !b.EW_IsMeasuring())
                  IJinchalErrorReport::instance().ShowError(xErrorReport, this);
              return intJinchal != -1;
          }},
@@ -385,7 +388,28 @@ bool frmEDIWork060::RunBuildSteps(bool bLeftOut, int intInsuKind, const QDate& d
         // A step that went on after recording a failure has failed too: the claim would miss
         // what it could not do.
         if (!step.run() || !b.EW_LastFailure().isEmpty()) {
-            FailBuild(step.strCaption, b.EW_LastFailure().strCause);
+            const clsEDITemp060::Failure failure = b.EW_LastFailure();
+            if (!clsEDITemp060::EW_IsShortOfRoom(failure)) {
+                FailBuild(step.strCaption, failure.strCause);
+                return false;
+            }
+            // A disk too full for the temporary claim database: the build is made once more in
+            // memory, so that the clerk's technician is told the room it needs there, and what
+            // the refused build made on the disk goes.
+            b.EW_ClearFailure();
+            b.EW_SetMeasuring(true);
+            bool bMeasured = true;
+            for (const BuildStep& again : steps) {
+                SetBuildStep(kMeasuringCaption, false);
+                if (!again.run() || !b.EW_LastFailure().isEmpty()) {
+                    bMeasured = false;
+                    break;
+                }
+            }
+            const qint64 lngBytes = bMeasured ? b.EW_BuildBytes() : -1;
+            b.EW_SetMeasuring(false);
+            b.EW_ClearFailure();
+            FailBuild(step.strCaption, b.EW_RoomRefusal(lngBytes, failure).text());
             return false;
         }
     }

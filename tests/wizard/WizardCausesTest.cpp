@@ -283,6 +283,52 @@ TEST_F(WizardCauses, AFullDiskUnderTheInputFolderIsToldAsAFullDisk) {
     EXPECT_TRUE(QDir(disk.file(QStringLiteral("tr/GEN_IN"))).entryList(QDir::Files).isEmpty());
 }
 
+// The build on an EDI_DATA_060 (an administrator's link to a small disk) too full for the
+// temporary claim database: refused with the room it needs there against what the disk has, and
+// who looks at it; nothing of it is left there, and the later tabs stay closed. Given exactly the
+// difference, the same build is whole.
+TEST_F(WizardCauses, ABuildOnAFullDataFolderTellsTheRoomItNeedsAndLeavesNothing) {
+    SmallDisk disk(2 * 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const QString onDisk = disk.file(QStringLiteral("EDI_DATA_060"));
+    ASSERT_TRUE(QDir().mkpath(onDisk));
+    QDir(dataFolder()).removeRecursively();
+    ASSERT_TRUE(QFile::link(onDisk, dataFolder()));
+    open();
+    services.messages().clear();
+    // Room for the lock file and the template's copy, not for the month's statements: the build
+    // is refused in the middle of its steps, with its database on the disk.
+    disk.fill(QFileInfo(home.file(QStringLiteral("EDISTRCT060.MDB"))).size() + 8 * 1024);
+    settings(0, 0, QStringLiteral("2005"), QStringLiteral("3"));
+    press(QStringLiteral("cmdCreateEDI"));
+    const QString text = allShown();
+    static const QRegularExpression told(QStringLiteral(
+        "디스크 공간이 부족합니다: 임시 청구 데이터베이스에 약 ([0-9]+) KB가 "
+        "필요하지만 ([0-9]+) KB만 남아 있습니다: (.+) \\(.+\\) 병원 전산 담당자가 이 "
+        "폴더가 있는 디스크의 빈 공간을 확인하십시오\\."));
+    const QRegularExpressionMatch m = told.match(text);
+    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+    EXPECT_EQ(QDir(m.captured(3)).canonicalPath(), QDir(onDisk).canonicalPath());
+    EXPECT_FALSE(text.contains(kAskTheMaker));
+    EXPECT_TRUE(phaseTabsDisabled());
+    // The lock file of the window's run alone: no database, journal or part file.
+    EXPECT_EQ(QDir(onDisk)
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                  .join(u' ')
+                  .toStdString(),
+              "EDITEMP.LCK");
+    const qint64 needed = m.captured(1).toLongLong();
+    const qint64 left = m.captured(2).toLongLong();
+    ASSERT_GT(needed, left);
+
+    disk.releaseBytes((needed - left) * 1024);
+    services.messages().clear();
+    press(QStringLiteral("cmdCreateEDI"));
+    EXPECT_TRUE(phaseTabsEnabled()) << allShown().toStdString();
+    EXPECT_TRUE(QFileInfo(onDisk + QStringLiteral("/EDITEMP.MDB")).isFile());
+}
+
 // ---- The template and the dictionary held by another program ----
 
 TEST_F(WizardCauses, ATemplateHeldByAnotherProgramIsToldAsInUseAndKeptAsItIs) {
