@@ -494,7 +494,8 @@ int main(int argc, char** argv) {
                                        b.EP_SetSelectPeriod(insu, 0, start, end);
                                        b.EW_CloseConnect();
                                        b.EP_SetTempDataBaseFileName();
-                                       return b.EW_CopyEDITempDataBase() && b.EW_CreateConnect();
+                                       return b.EW_CopyEDITempDataBase() && b.EW_CreateConnect() &&
+                                              b.EW_SetJournalInMemory(true);
                                    },
                                    QString()},
                                   {QStringLiteral("ET_MakeAlpha"), [&] { return b.ET_MakeAlpha(); },
@@ -766,6 +767,10 @@ int main(int argc, char** argv) {
             cause =
                 failure.strStep + QStringLiteral(": ") + b.EW_RoomRefusal(bytes, failure).text();
         }
+        // Built: the journal goes back on the disk, as the wizard has it for the clerk's
+        // corrections and the claim-file run.
+        if (ok && &step == &steps[buildEnd - 1])
+            b.EW_SetJournalInMemory(false);
         if (!ok) {
             failedStep = step.name;
             if (cause.isEmpty())

@@ -247,11 +247,19 @@ bool clsEDITemp060::EW_CreateConnect() {
     // page cache that holds the whole database keeps that from rereading pages from disk.
     SqlUtil::exec(m_cnEDI, QStringLiteral("PRAGMA cache_size=-131072"));
     SqlUtil::keepTemporariesInMemory(m_cnEDI);
-    // The database is rebuilt from the template at every build, so a write cut short leaves
-    // nothing that must be rolled back from the disk: the journal stays in memory, where it
-    // still undoes a step that fails. The disk then holds the database alone, which is all the
-    // room a build is counted for, and a refusal for want of room leaves no journal behind.
-    SqlUtil::exec(m_cnEDI, QStringLiteral("PRAGMA journal_mode=MEMORY"));
+    return true;
+}
+
+bool clsEDITemp060::EW_SetJournalInMemory(bool bInMemory) {
+    // While the build runs, the database is rebuilt from the template, so a write cut short
+    // leaves nothing that must be rolled back from the disk: the journal stays in memory, where
+    // it still undoes a step that fails. The disk then holds the database alone, which is all the
+    // room a build is counted for, and a refusal for want of room leaves no journal behind. Once
+    // built, the clerk's corrections are written into it one by one and nothing rebuilds it: the
+    // journal goes back on the disk, so that a write cut short there is rolled back.
+    if (m_cnEDI.isOpen())
+        SqlUtil::exec(m_cnEDI, bInMemory ? QStringLiteral("PRAGMA journal_mode=MEMORY")
+                                         : QStringLiteral("PRAGMA journal_mode=DELETE"));
     return true;
 }
 

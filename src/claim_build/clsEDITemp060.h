@@ -52,6 +52,9 @@ public:
     // False, with the failure recorded, when the file is missing, the last copy failed, the open
     // fails or the file is no readable database.
     bool EW_CreateConnect();
+    // The journal of m_cnEDI kept in memory while the build runs (true), on the disk once it is
+    // built (false); always true.
+    bool EW_SetJournalInMemory(bool bInMemory);
     // Closes and clears m_cnEDI; always true.
     bool EW_CloseConnect();
 

@@ -337,7 +337,8 @@ bool frmEDIWork060::RunBuildSteps(bool bLeftOut, int intInsuKind, const QDate& d
              if (bLeftOut)
                  b.EP_SetSelectPeriod(intInsuKind, 0, dStart, dEnd);
              b.EP_SetTempDataBaseFileName();
-             return b.EW_CopyEDITempDataBase() && b.EW_CreateConnect();
+             return b.EW_CopyEDITempDataBase() && b.EW_CreateConnect() &&
+                    b.EW_SetJournalInMemory(true);
          }},
         {QStringLiteral("진료 환자 확인 중..."), false,
          [&] { return b.ET_MakeAlpha(strCondition); }},
@@ -413,7 +414,7 @@ bool frmEDIWork060::RunBuildSteps(bool bLeftOut, int intInsuKind, const QDate& d
             return false;
         }
     }
-    return true;
+    return b.EW_SetJournalInMemory(false);
 }
 
 void frmEDIWork060::FinishBuild() {

@@ -4,6 +4,7 @@
 // message holds the real cause; nothing is set aside that is not damaged, and nothing is
 // recorded that cannot be handed over.
 #include "WizardTestFixture.h"
+#include "platform/SqlUtil.h"
 
 #include "claim_build/ClaimWorkLock.h"
 #include "claim_output/clsEDICheongGu060.h"
@@ -327,6 +328,9 @@ TEST_F(WizardCauses, ABuildOnAFullDataFolderTellsTheRoomItNeedsAndLeavesNothing)
     press(QStringLiteral("cmdCreateEDI"));
     EXPECT_TRUE(phaseTabsEnabled()) << allShown().toStdString();
     EXPECT_TRUE(QFileInfo(onDisk + QStringLiteral("/EDITEMP.MDB")).isFile());
+    // The build kept its journal in memory; the clerk's corrections have it on the disk again.
+    EXPECT_EQ(SqlUtil::scalar(temp(), QStringLiteral("PRAGMA journal_mode")).toString(),
+              QStringLiteral("delete"));
 }
 
 // ---- The template and the dictionary held by another program ----
