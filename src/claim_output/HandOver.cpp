@@ -750,16 +750,19 @@ Told toldOf(const Need& rest, const Need& made, const Need& took,
     return told;
 }
 
-// The sentence for a disk short of rest, what the run still asks of it, its bytes told first
-// (room made there usually frees entries too), with the figures of told; none when it has room
-// (or cannot tell). folders: where names two folders on that disk.
+// The sentences for a disk short of rest, what the run still asks of it, with the figures of
+// told: one for its bytes and one for its entries, each it is short of, the bytes first; none
+// when it has room (or cannot tell). A disk short of both is told both at once: room made there
+// need not free entries (a disk of few entries), so a technician who made the one alone would
+// meet the other on the next run. folders: where names two folders on that disk.
 QStringList shortOf(const Need& rest, const GuardedFolder::DiskRoom& room, const Told& told,
                     const QString& what, const QString& where, bool folders = false) {
+    QStringList causes;
     if (room.freeBytes >= 0 && room.freeBytes < rest.bytes)
-        return {roomCause(what, told.needed.bytes, told.left.bytes, where, folders)};
+        causes << roomCause(what, told.needed.bytes, told.left.bytes, where, folders);
     if (room.freeEntries >= 0 && room.freeEntries < rest.entries)
-        return {entriesCause(what, told.needed.entries, told.left.entries, where, folders)};
-    return {};
+        causes << entriesCause(what, told.needed.entries, told.left.entries, where, folders);
+    return causes;
 }
 
 // What one disk's reservation was given and where it stopped when the disk refused: the kind and
@@ -1022,13 +1025,7 @@ QString refusalOfTheDisk(const SamFileSet::HandOver::Held& held, const RoomLook&
                           : dataRefused ? look.dataWhere
                                         : held.input.path();
     which = oneDisk ? Shortage::Both : dataRefused ? Shortage::DataFolder : Shortage::InputFolder;
-    if (refused.kind == FileCause::Kind::NoEntries) {
-        // The count of entries passed: the disk kept back what it still showed free.
-        const qint64 needed = std::max(
-            told.needed.entries + std::max<qint64>(refused.entriesThen, 0), told.left.entries + 1);
-        return entriesCause(what, needed, told.left.entries, where, oneDisk);
-    }
-    if (refused.kind != FileCause::Kind::NoSpace)
+    if (!forWantOfRoom(refused.kind))
         return dataRefused ? dataFolderRefused(refused.cause)
                            : inputFolderRefused(refused.kind, refused.cause);
     // The count passed and the disk refused: everything asked of it counted again in the unit it
@@ -1054,10 +1051,27 @@ QString refusalOfTheDisk(const SamFileSet::HandOver::Held& held, const RoomLook&
     const Told shown = dataRefused && !oneDisk
                            ? toldOf(rest, {}, {}, look.dataRoom)
                            : toldOf(rest, shownAsks.takeNeed, look.took, look.inputRoom);
-    const qint64 needed =
-        std::max(shownNeed(asked, at, shown.needed.bytes, told.left.bytes, refused.freeThen),
-                 told.left.bytes + std::max<qint64>(refused.unit, 1));
-    return roomCause(what, needed, told.left.bytes, where, oneDisk);
+    // Refused for the one, the disk may still show too little of the other for what it has not
+    // given yet: each it is short of is told, so that one round of freeing is enough.
+    qint64 entriesLeft = 0;
+    for (qsizetype i = std::max<qsizetype>(at, 0); i < asked.size(); ++i)
+        entriesLeft += asked.at(i).where == Ask::Where::Data ? shownAsks.dataNeed.entries : 1;
+    QStringList causes;
+    if (refused.kind == FileCause::Kind::NoSpace ||
+        (refused.freeThen >= 0 && refused.freeThen < worstFrom(asked, at))) {
+        const qint64 needed =
+            std::max(shownNeed(asked, at, shown.needed.bytes, told.left.bytes, refused.freeThen),
+                     told.left.bytes + std::max<qint64>(refused.unit, 1));
+        causes << roomCause(what, needed, told.left.bytes, where, oneDisk);
+    }
+    if (refused.kind == FileCause::Kind::NoEntries ||
+        (refused.entriesThen >= 0 && refused.entriesThen < entriesLeft)) {
+        // The count of entries passed: the disk kept back what it still showed free.
+        const qint64 needed = std::max(
+            told.needed.entries + std::max<qint64>(refused.entriesThen, 0), told.left.entries + 1);
+        causes << entriesCause(what, needed, told.left.entries, where, oneDisk);
+    }
+    return causes.join(QLatin1Char('\n'));
 }
 
 } // namespace
