@@ -750,17 +750,27 @@ Told toldOf(const Need& rest, const Need& made, const Need& took,
     return told;
 }
 
+// Whether a disk keeps a table of entries of its own, which room made there does not grow (tmpfs,
+// ext2/3/4).
+bool entriesApart(const GuardedFolder::DiskRoom& room) {
+    using Layout = GuardedFolder::DiskRoom::Layout;
+    return room.layout == Layout::Memory || room.layout == Layout::Ext;
+}
+
 // The sentences for a disk short of rest, what the run still asks of it, with the figures of
 // told: one for its bytes and one for its entries, each it is short of, the bytes first; none
 // when it has room (or cannot tell). A disk short of both is told both at once: room made there
 // need not free entries (a disk of few entries), so a technician who made the one alone would
-// meet the other on the next run. folders: where names two folders on that disk.
+// meet the other on the next run. On a disk whose free entries follow from its free bytes (FAT
+// keeps its entries in its folders, XFS makes inodes of free blocks) the bytes alone are told.
+// folders: where names two folders on that disk.
 QStringList shortOf(const Need& rest, const GuardedFolder::DiskRoom& room, const Told& told,
                     const QString& what, const QString& where, bool folders = false) {
     QStringList causes;
     if (room.freeBytes >= 0 && room.freeBytes < rest.bytes)
         causes << roomCause(what, told.needed.bytes, told.left.bytes, where, folders);
-    if (room.freeEntries >= 0 && room.freeEntries < rest.entries)
+    if (room.freeEntries >= 0 && room.freeEntries < rest.entries &&
+        (causes.isEmpty() || entriesApart(room)))
         causes << entriesCause(what, told.needed.entries, told.left.entries, where, folders);
     return causes;
 }
@@ -1065,7 +1075,8 @@ QString refusalOfTheDisk(const SamFileSet::HandOver::Held& held, const RoomLook&
         causes << roomCause(what, needed, told.left.bytes, where, oneDisk);
     }
     if (refused.kind == FileCause::Kind::NoEntries ||
-        (refused.entriesThen >= 0 && refused.entriesThen < entriesLeft)) {
+        (refused.entriesThen >= 0 && refused.entriesThen < entriesLeft &&
+         entriesApart(dataRefused && !oneDisk ? look.dataRoom : look.inputRoom))) {
         // The count of entries passed: the disk kept back what it still showed free.
         const qint64 needed = std::max(
             told.needed.entries + std::max<qint64>(refused.entriesThen, 0), told.left.entries + 1);
