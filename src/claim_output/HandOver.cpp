@@ -654,6 +654,18 @@ struct RunAsks {
     Need takeNeed;
 };
 
+// Each ask makes a file or a folder, and a disk that holds back more for a making than it takes
+// (DiskRoom::makingHeld) refuses one with less shown free: the last making of asks needs that much
+// free beside what the earlier ones took, which the count of them need falls short of by what
+// the last ask's own room is less than it. That shortfall is counted with the last ask.
+void heldForTheLast(QList<Ask>& asks, Need& need, const GuardedFolder::DiskRoom& room) {
+    if (asks.isEmpty())
+        return;
+    const qint64 held = std::max<qint64>(room.makingHeld() - asks.last().worst, 0);
+    asks.last().worst += held;
+    need.bytes += held;
+}
+
 RunAsks whatTheRunAsks(const QMap<QString, qint64>& fileBytes, const QStringList& names,
                        bool withData, qint64 dataBaseBytes, int foldersToMake,
                        const GuardedFolder::DiskRoom& inputRoom,
@@ -675,14 +687,22 @@ RunAsks whatTheRunAsks(const QMap<QString, qint64>& fileBytes, const QStringList
     if (const qint64 folders = foldersGrowth(names, inputRoom); folders > 0)
         asks.input << Ask{Ask::Where::Staging, QString(), QStringLiteral("folders"), folders,
                           inputRoom.stored(folders)};
-    for (const QString& file : names)
+    // The set's files smallest first: the disk makes each as it gives its room, and the last is
+    // made while the room of the largest is still free (see heldForTheLast).
+    QStringList bySize = names;
+    std::stable_sort(bySize.begin(), bySize.end(), [&](const QString& a, const QString& b) {
+        return fileBytes.value(a) < fileBytes.value(b);
+    });
+    for (const QString& file : bySize)
         asks.input << Ask{Ask::Where::New, GuardedFolder::PartName(file), file,
                           fileBytes.value(file), inputRoom.stored(fileBytes.value(file))};
+    heldForTheLast(asks.input, asks.inputNeed, inputRoom);
     if (withData) {
         qint64 reserved = 0;
         asks.dataNeed = dataBaseNeed(dataBaseBytes, foldersToMake, dataRoom, &reserved);
         asks.data << Ask{Ask::Where::Data, QString(), QStringLiteral("청구 데이터베이스"), reserved,
                          asks.dataNeed.bytes};
+        heldForTheLast(asks.data, asks.dataNeed, dataRoom);
     }
     return asks;
 }
