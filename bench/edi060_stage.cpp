@@ -4,7 +4,7 @@
 //
 //   edi060-stage --clinic DIR --home DIR --year Y --month M [--insu 0|1] [--welfare]
 //                [--files DIR] [--today YYYY-MM-DD] [--refuse-modes DIR] [--keep-no-modes DIR]
-//                [--sparse-room DIR] [--room] [--making-room BYTES] [--watch-making]
+//                [--sparse-room DIR] [--room] [--making-room BYTES] [--watch-making] [--medlog]
 //
 // With --files, the claim-file step follows the build, its members in the wizard's order: hidden
 // notes deleted and made anew, next serial, history row, claim database with its claim sheet and
@@ -19,13 +19,16 @@
 // --sparse-room DIR makes every file the run has the disk give its room in DIR (or below it) get
 // its length alone, no block, as a share that grants fallocate sparsely (SMB without strict
 // allocation) gives it: the stand-in disk of the checks that the room is held all the same.
+// --medlog writes the set as the window writes it, MEDLOG.ENC with it (the window's lines: the
+// receiver stored for the user and the default document title), its names tried by the first
+// step and its room counted by the check, so that the window's figures can be measured.
 //
 // The run stops at the first step that fails and exits with 1, naming the step and its cause; a
 // failed build writes no history row. With --files, the hand-over into DIR is taken before the
 // build and held to the end, as the wizard takes it (step HandOver::Take, timed with the others:
 // its lock, a killed run's hand-over recovered, the input folder, its hidden folders, the earlier
 // claim files and every name the hand-over writes tried for real, EDI_DATA_060 a folder whose
-// files can be made and removed; MEDLOG.ENC, which this run never writes, is not tried); after
+// files can be made and removed; MEDLOG.ENC, unless --medlog writes it, is not tried); after
 // the serial, the claim database's names are tried and the room for the set and the claim
 // database is counted and given by the disks (step CheckHandOver). An input folder whose disk is
 // too full (of bytes or of entries) for what the first step makes there (its probe, the hidden
@@ -96,6 +99,7 @@
 #include "platform/SqlUtil.h"
 #include "reference/clsMoneyBaseInfo.h"
 #include "startup/modGlobal.h"
+#include "wizard/frmEDIWork060.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -366,8 +370,11 @@ int main(int argc, char** argv) {
         QStringLiteral("watch-making"),
         QStringLiteral("With --files: print what EDI_DATA_060's disk took at its height while the "
                        "claim database was made."));
+    const QCommandLineOption medlogOpt(
+        QStringLiteral("medlog"),
+        QStringLiteral("With --files: write MEDLOG.ENC with the set, as the window writes it."));
     parser.addOptions({insuOpt, welfareOpt, filesOpt, todayOpt, refuseModesOpt, noModesOpt,
-                       sparseRoomOpt, roomOpt, makingRoomOpt, watchMakingOpt});
+                       sparseRoomOpt, roomOpt, makingRoomOpt, watchMakingOpt, medlogOpt});
     parser.process(app);
     // Each folder given with the system error its disk answers a mode change with.
     QList<std::pair<QString, int>> modeAnswers;
@@ -467,14 +474,15 @@ int main(int argc, char** argv) {
     QString cause; // set by a step that knows why it failed
     std::vector<Step> steps;
     // The hand-over is taken before anything is built or recorded and held to the end, as the
-    // window does (after the claim work lock, as there). No MEDLOG.ENC is written here, so its
-    // names are not tried.
+    // window does (after the claim work lock, as there). MEDLOG.ENC's names are tried only when
+    // it is written (--medlog).
+    const bool withMedlog = parser.isSet(medlogOpt);
     if (parser.isSet(filesOpt))
         steps.push_back({QStringLiteral("HandOver::Take"),
                          [&] {
                              const QString filesDir = QDir(parser.value(filesOpt)).absolutePath();
                              QDir().mkpath(filesDir);
-                             if (!handOver.Take(filesDir, dataFolder, &cause, false)) {
+                             if (!handOver.Take(filesDir, dataFolder, &cause, withMedlog)) {
                                  // A disk too full for the hidden folder or its lock file: the
                                  // build goes on, writing nothing there, and the check after the
                                  // serial refuses the run with the room it needs.
@@ -708,10 +716,18 @@ int main(int argc, char** argv) {
               },
               QString()},
              {QStringLiteral("SamFileSet::WriteSet"),
-              [&writer, &cause, &handOver, dictionary] {
+              [&, dictionary] {
                   QString failedFile;
                   FileCause::Cause why;
-                  if (handOver.WriteSet(writer.EC_GetDataBaseFileName(), dictionary, {}, {},
+                  // The window's MEDLOG.ENC: the receiver the writer dialog offers first, the
+                  // default title.
+                  const QStringList medlog =
+                      withMedlog ? frmEDIWork060::MedlogLines(
+                                       clsManInfoEntry::ReceiverCode(
+                                           clsManInfoEntry::StoredReceiverIndex()),
+                                       frmEDIWork060::DefaultDocTitle(year, month, insu, 0))
+                                 : QStringList();
+                  if (handOver.WriteSet(writer.EC_GetDataBaseFileName(), dictionary, medlog, {},
                                         failedFile, why))
                       return true;
                   // The file once: a cause that names its path says it already.

@@ -34,10 +34,11 @@
 # nothing), what the run wrote (st_blocks of the set's files and of the claim database) and the
 # claim database's height on a disk that writes pages in place beside, on btrfs, what the pool
 # took at its height while it was made.
-# The parts figures_btrfs_500, figures_btrfs_2000, figures_xfs_200, figures_xfs_500 and
-# sparse_200 check the refusals' figures instead, from several starting amounts of free space
-# (see figures below); sparse is a tmpfs holding both folders, standing in for a share that
-# grants fallocate sparsely.
+# The parts figures_btrfs_500, figures_btrfs_2000, figures_xfs_200, figures_xfs_500,
+# figures_window_200 and sparse_200 check the refusals' figures instead, from several starting
+# amounts of free space (see figures below); window is the XFS disk of holes with the set written
+# as the window writes it, MEDLOG.ENC with it (edi060-stage --medlog); sparse is a tmpfs holding
+# both folders, standing in for a share that grants fallocate sparsely.
 # One part alone: STAGE_PARTS=xfs_500 (a pattern: 'xfs_.*' for both sizes).
 # Exit 0 when every check held, 1 when one failed, 77 when it cannot run here (sqlite3, root for
 # the loop mounts, fallocate, the kind's mkfs).
@@ -101,7 +102,7 @@ make_disk() { # kind patients
     home=$work/home-$1-$2
     input=$disk/GEN_IN
     case $1 in
-    xfs)
+    xfs | window)
         # mkfs.xfs makes a disk under 300 MB only for its own test suite's environment; a
         # small disk keeps the filling short.
         truncate -s "${size_mb}M" "$image" &&
@@ -109,6 +110,11 @@ make_disk() { # kind patients
                 mkfs.xfs -q -f -b size=4096 "$image" >/dev/null 2>&1 &&
             mount_with "$disk" mount -o loop "$image" "$disk" || return 1
         unit=4096
+        if [[ $1 == window ]]; then
+            printf '#!/bin/sh\nexec %q --medlog "$@"\n' "$stage" >"$work/stage-window"
+            chmod +x "$work/stage-window"
+            stage=$work/stage-window
+        fi
         ;;
     bigalloc)
         size_mb=$((size_mb * 2))
@@ -156,7 +162,7 @@ fill_disk() { # kind patients
         hole=4096
         : >"$disk/.filler"
         ;;
-    xfs | bigalloc)
+    xfs | window | bigalloc)
         local block=4096
         [[ $1 == bigalloc ]] && block=65536
         hole=$block
@@ -182,7 +188,7 @@ fill_disk() { # kind patients
 free_to() { # kind free
     local size
     case $1 in
-    xfs | bigalloc) dig_to "$disk" "$hole" "$2" ;;
+    xfs | window | bigalloc) dig_to "$disk" "$hole" "$2" ;;
     sparse)
         # The filler grown or cut by the difference, in pages the disk takes at once.
         size=$(($(stat -c %s "$disk/.filler") + $(free_bytes "$disk") - $2))
@@ -494,6 +500,12 @@ fi
 # after each check, from several starting amounts of free space (KB).
 if part sparse_200; then
     figures sparse 200 1000 4000 5000
+fi
+# The XFS disk of holes with the set as the window writes it, MEDLOG.ENC too (last: its runs go
+# through edi060-stage --medlog from here on).
+if part figures_window_200; then
+    needs_tool mkfs.xfs xfsprogs
+    figures window 200 600 1000 1436
 fi
 
 ((${#table[@]} > 1)) && printf '%s\n' "${table[@]}"

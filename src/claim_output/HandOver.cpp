@@ -654,6 +654,18 @@ struct RunAsks {
     Need takeNeed;
 };
 
+// Each ask makes a file or a folder, and a disk that holds back more for a making than it takes
+// (DiskRoom::makingHeld) refuses one with less shown free: the last making of asks needs that much
+// free beside what the earlier ones took, which the count of them need falls short of by what
+// the last ask's own room is less than it. That shortfall is counted with the last ask.
+void heldForTheLast(QList<Ask>& asks, Need& need, const GuardedFolder::DiskRoom& room) {
+    if (asks.isEmpty())
+        return;
+    const qint64 held = std::max<qint64>(room.makingHeld() - asks.last().worst, 0);
+    asks.last().worst += held;
+    need.bytes += held;
+}
+
 RunAsks whatTheRunAsks(const QMap<QString, qint64>& fileBytes, const QStringList& names,
                        bool withData, qint64 dataBaseBytes, int foldersToMake,
                        const GuardedFolder::DiskRoom& inputRoom,
@@ -675,14 +687,22 @@ RunAsks whatTheRunAsks(const QMap<QString, qint64>& fileBytes, const QStringList
     if (const qint64 folders = foldersGrowth(names, inputRoom); folders > 0)
         asks.input << Ask{Ask::Where::Staging, QString(), QStringLiteral("folders"), folders,
                           inputRoom.stored(folders)};
-    for (const QString& file : names)
+    // The set's files smallest first: the disk makes each as it gives its room, and the last is
+    // made while the room of the largest is still free (see heldForTheLast).
+    QStringList bySize = names;
+    std::stable_sort(bySize.begin(), bySize.end(), [&](const QString& a, const QString& b) {
+        return fileBytes.value(a) < fileBytes.value(b);
+    });
+    for (const QString& file : bySize)
         asks.input << Ask{Ask::Where::New, GuardedFolder::PartName(file), file,
                           fileBytes.value(file), inputRoom.stored(fileBytes.value(file))};
+    heldForTheLast(asks.input, asks.inputNeed, inputRoom);
     if (withData) {
         qint64 reserved = 0;
         asks.dataNeed = dataBaseNeed(dataBaseBytes, foldersToMake, dataRoom, &reserved);
         asks.data << Ask{Ask::Where::Data, QString(), QStringLiteral("청구 데이터베이스"), reserved,
                          asks.dataNeed.bytes};
+        heldForTheLast(asks.data, asks.dataNeed, dataRoom);
     }
     return asks;
 }
@@ -750,16 +770,29 @@ Told toldOf(const Need& rest, const Need& made, const Need& took,
     return told;
 }
 
-// The sentence for a disk short of rest, what the run still asks of it, its bytes told first
-// (room made there usually frees entries too), with the figures of told; none when it has room
-// (or cannot tell). folders: where names two folders on that disk.
+// Whether a disk keeps a table of entries of its own, which room made there does not grow (tmpfs,
+// ext2/3/4).
+bool entriesApart(const GuardedFolder::DiskRoom& room) {
+    using Layout = GuardedFolder::DiskRoom::Layout;
+    return room.layout == Layout::Memory || room.layout == Layout::Ext;
+}
+
+// The sentences for a disk short of rest, what the run still asks of it, with the figures of
+// told: one for its bytes and one for its entries, each it is short of, the bytes first; none
+// when it has room (or cannot tell). A disk short of both is told both at once: room made there
+// need not free entries (a disk of few entries), so a technician who made the one alone would
+// meet the other on the next run. On a disk whose free entries follow from its free bytes (FAT
+// keeps its entries in its folders, XFS makes inodes of free blocks) the bytes alone are told.
+// folders: where names two folders on that disk.
 QStringList shortOf(const Need& rest, const GuardedFolder::DiskRoom& room, const Told& told,
                     const QString& what, const QString& where, bool folders = false) {
+    QStringList causes;
     if (room.freeBytes >= 0 && room.freeBytes < rest.bytes)
-        return {roomCause(what, told.needed.bytes, told.left.bytes, where, folders)};
-    if (room.freeEntries >= 0 && room.freeEntries < rest.entries)
-        return {entriesCause(what, told.needed.entries, told.left.entries, where, folders)};
-    return {};
+        causes << roomCause(what, told.needed.bytes, told.left.bytes, where, folders);
+    if (room.freeEntries >= 0 && room.freeEntries < rest.entries &&
+        (causes.isEmpty() || entriesApart(room)))
+        causes << entriesCause(what, told.needed.entries, told.left.entries, where, folders);
+    return causes;
 }
 
 // What one disk's reservation was given and where it stopped when the disk refused: the kind and
@@ -1022,13 +1055,7 @@ QString refusalOfTheDisk(const SamFileSet::HandOver::Held& held, const RoomLook&
                           : dataRefused ? look.dataWhere
                                         : held.input.path();
     which = oneDisk ? Shortage::Both : dataRefused ? Shortage::DataFolder : Shortage::InputFolder;
-    if (refused.kind == FileCause::Kind::NoEntries) {
-        // The count of entries passed: the disk kept back what it still showed free.
-        const qint64 needed = std::max(
-            told.needed.entries + std::max<qint64>(refused.entriesThen, 0), told.left.entries + 1);
-        return entriesCause(what, needed, told.left.entries, where, oneDisk);
-    }
-    if (refused.kind != FileCause::Kind::NoSpace)
+    if (!forWantOfRoom(refused.kind))
         return dataRefused ? dataFolderRefused(refused.cause)
                            : inputFolderRefused(refused.kind, refused.cause);
     // The count passed and the disk refused: everything asked of it counted again in the unit it
@@ -1054,10 +1081,28 @@ QString refusalOfTheDisk(const SamFileSet::HandOver::Held& held, const RoomLook&
     const Told shown = dataRefused && !oneDisk
                            ? toldOf(rest, {}, {}, look.dataRoom)
                            : toldOf(rest, shownAsks.takeNeed, look.took, look.inputRoom);
-    const qint64 needed =
-        std::max(shownNeed(asked, at, shown.needed.bytes, told.left.bytes, refused.freeThen),
-                 told.left.bytes + std::max<qint64>(refused.unit, 1));
-    return roomCause(what, needed, told.left.bytes, where, oneDisk);
+    // Refused for the one, the disk may still show too little of the other for what it has not
+    // given yet: each it is short of is told, so that one round of freeing is enough.
+    qint64 entriesLeft = 0;
+    for (qsizetype i = std::max<qsizetype>(at, 0); i < asked.size(); ++i)
+        entriesLeft += asked.at(i).where == Ask::Where::Data ? shownAsks.dataNeed.entries : 1;
+    QStringList causes;
+    if (refused.kind == FileCause::Kind::NoSpace ||
+        (refused.freeThen >= 0 && refused.freeThen < worstFrom(asked, at))) {
+        const qint64 needed =
+            std::max(shownNeed(asked, at, shown.needed.bytes, told.left.bytes, refused.freeThen),
+                     told.left.bytes + std::max<qint64>(refused.unit, 1));
+        causes << roomCause(what, needed, told.left.bytes, where, oneDisk);
+    }
+    if (refused.kind == FileCause::Kind::NoEntries ||
+        (refused.entriesThen >= 0 && refused.entriesThen < entriesLeft &&
+         entriesApart(dataRefused && !oneDisk ? look.dataRoom : look.inputRoom))) {
+        // The count of entries passed: the disk kept back what it still showed free.
+        const qint64 needed = std::max(
+            told.needed.entries + std::max<qint64>(refused.entriesThen, 0), told.left.entries + 1);
+        causes << entriesCause(what, needed, told.left.entries, where, oneDisk);
+    }
+    return causes.join(QLatin1Char('\n'));
 }
 
 } // namespace

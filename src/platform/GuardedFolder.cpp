@@ -1075,6 +1075,17 @@ qint64 GuardedFolder::DiskRoom::inodeChunks(int folders) const {
     return std::max(folders, 0) * taken(kInodesAChunk * kInodeBytes);
 }
 
+qint64 GuardedFolder::DiskRoom::makingHeld() const {
+    if (layout != Layout::Xfs && layout != Layout::Unknown)
+        return 0;
+    // Measured on XFS (a file and a folder alike, made with each count of blocks shown free): of
+    // 4 KiB blocks made with 47 (188 KiB) and refused with 46, on a 32 MB disk of two groups and
+    // a 2 GB one of four; of 1 KiB blocks made with 107 (107 KiB) and refused with 103. Given:
+    // 192 KiB, a block above the larger, in whole units.
+    constexpr qint64 kHeld = 192 * 1024;
+    return taken(kHeld);
+}
+
 qint64 GuardedFolder::DiskRoom::rewrites(qint64 bytes) const {
     // Measured on btrfs (bench/btrfs-data-room.sh: the least free space in which the claim
     // database of the sample clinics of 40 to 10,000 patients is made, on a disk filled by

@@ -235,6 +235,11 @@ public:
         // the folder they are made in, and a folder made may land in a group of its own: a chunk
         // for each folder.
         qint64 inodeChunks(int folders) const;
+        // The bytes the disk must still show free, beyond what it then takes, to make a file or
+        // a folder: XFS holds back for each making the worst it could take (an inode chunk, the
+        // splits of its inode btrees, a folder entry's blocks and their mapping) and refuses it
+        // with less shown free, whatever the making then takes; other disks hold back nothing.
+        qint64 makingHeld() const;
         // The room a database of bytes needs there beyond its own while its pages are rewritten
         // in place: none where a page is written over where it stands; on a copy-on-write disk
         // (btrfs) a rewritten page takes new room while the extent it was first written in stays

@@ -94,6 +94,8 @@ public:
     static qint32 ChadungCheonggu(qint32 lngCheongGuSum, qint32 lngJinchalSum, double dblJisu);
     // The default document title of MEDLOG.ENC, e.g. "2004년 07월 보험 원청구".
     static QString DefaultDocTitle(int intYear, int intMonth, int intInsuKind, int intCheongGuKind);
+    // The lines of MEDLOG.ENC the run writes: the receiver's code, "NULL" and the document title.
+    static QStringList MedlogLines(const QString& strSusinCode, const QString& strDocTitle);
     // The index as the differential question shows it: plain decimals, at most seven.
     static QString JisuText(double dblJisu);
     // What the claim-file run tells when it stops making the claim database at strStage (the

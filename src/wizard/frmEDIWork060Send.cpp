@@ -150,6 +150,10 @@ QString frmEDIWork060::DefaultDocTitle(int intYear, int intMonth, int intInsuKin
            QString::fromUtf8(kinds[kind]);
 }
 
+QStringList frmEDIWork060::MedlogLines(const QString& strSusinCode, const QString& strDocTitle) {
+    return {strSusinCode, QStringLiteral("NULL"), strDocTitle.trimmed()};
+}
+
 QString frmEDIWork060::JisuText(double dblJisu) {
     QString text = QString::number(dblJisu, 'f', 7);
     while (text.endsWith(QLatin1Char('0')))
@@ -1031,7 +1035,7 @@ bool frmEDIWork060::WriteClaimFiles(ClaimFileRun& run) {
     if (run.handOver.WriteSet(
             run.strDataBase,
             ComponentHome::path(QString::fromLatin1(SamDictionary::kDictionaryFile)),
-            {run.strSusinCode, QStringLiteral("NULL"), run.strDocTitle.trimmed()},
+            MedlogLines(run.strSusinCode, run.strDocTitle),
             [this](const QString& strFile) { SetCurrentWorking(FileLabel(strFile)); },
             strFailedFile, cause))
         return true;

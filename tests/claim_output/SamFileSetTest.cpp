@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace claimtest;
@@ -1671,6 +1672,42 @@ TEST_F(HandOverFixture, ADiskThatWillNotGiveTheRoomRefusesBeforeRecordingAndKeep
         EXPECT_EQ(namesIn(data), dataBefore);
         EXPECT_EQ(snapshot(input), earlier);
     }
+}
+
+// A disk that refuses while it still shows room kept back all it showed: freeing N - M must give
+// the room of what it refused and of every ask after it on top of that. The input folder and
+// EDI_DATA_060 on a small disk of their own, so that nothing else moves its free space.
+TEST_F(HandOverFixture, ARefusalWithRoomStillShownAsksForThatRoomToo) {
+    QMap<QString, qint64> fileBytes;
+    ASSERT_NO_FATAL_FAILURE(setSizes(fileBytes));
+    SmallDisk disk(4 * 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small disk can be mounted here";
+    const QString input = disk.file(QStringLiteral("input"));
+    ASSERT_TRUE(QDir().mkpath(input));
+    const QString data = disk.file(QStringLiteral("EDI_DATA_060"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    QString cause;
+    SamFileSet::HandOver handOver;
+    ASSERT_TRUE(handOver.Take(input, data, &cause)) << cause.toStdString();
+    bool room = true;
+    {
+        HookScope hook([](const QString& step) {
+            return step == QLatin1String("reserve journal") ? Action::Fail : Action::Run;
+        });
+        room = handOver.CheckRoom(fileBytes, data, 200 * 1024, &cause);
+    }
+    ASSERT_FALSE(room);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("에 약 (\\d+) KB가 필요하지만 (\\d+) KB만")).match(cause);
+    ASSERT_TRUE(m.hasMatch()) << cause.toStdString();
+    // Refused at the journal's first part file: its second, the set's six files and the claim
+    // database's room are still to be given, a unit each at least, the database its 200 KB.
+    struct statvfs vfs {};
+    ASSERT_EQ(::statvfs(QFile::encodeName(input).constData(), &vfs), 0);
+    const qint64 unitKb = std::max<qint64>(static_cast<qint64>(vfs.f_frsize) / 1024, 1);
+    EXPECT_GE(m.captured(1).toLongLong() - m.captured(2).toLongLong(), 200 + 7 * unitKb)
+        << cause.toStdString();
 }
 
 // A run killed once the disks gave its room leaves it given: the part files in "new/", the

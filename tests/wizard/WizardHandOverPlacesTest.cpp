@@ -1123,3 +1123,55 @@ TEST_F(RoomForTheRun, AnInputFolderTooFullForItsHiddenFolderIsToldWithTheCountsF
             ASSERT_TRUE(planted::writeBytes(input(name), "earlier claim " + name.toUtf8()));
     }
 }
+
+// One disk for both folders short of bytes and of entries at once (a disk of few entries, as a
+// small tmpfs): the one refusal names both, each with its figures, and a technician who frees
+// both differences once gets a whole set on the next run, never a second refusal for the one not
+// told.
+TEST_F(RoomForTheRun, ADiskShortOfBytesAndEntriesIsToldBothAtOnce) {
+    if (!dataDisk->mounted())
+        GTEST_SKIP() << "no small file system here";
+    const QString folder = ktedi.filePath(QStringLiteral("tr/GEN_IN"));
+    InputElsewhere elsewhere(*this, dataDisk->file(QStringLiteral("GEN_IN")));
+    qint64 setBytes = 0;
+    qint64 dataBaseBytes = 0;
+    measure(setBytes, dataBaseBytes);
+    ASSERT_GT(setBytes + dataBaseBytes, 0);
+    // The filler first, then the entries: the filler is a file of its own.
+    dataDisk->fill((setBytes + dataBaseBytes) / 2);
+    dataDisk->fillEntries(3);
+    QString told;
+    ASSERT_TRUE(refusedOrHandedOver(&told));
+    const QString what = QStringLiteral("청구 데이터베이스와 청구 파일에 ");
+    const QRegularExpressionMatch bytes =
+        QRegularExpression(QStringLiteral("디스크 공간이 부족합니다: ") + what +
+                           QStringLiteral("약 ([0-9]+) KB가 필요하지만 ([0-9]+) KB만"))
+            .match(told);
+    const QRegularExpressionMatch entries =
+        QRegularExpression(QStringLiteral("디스크의 파일 항목이 부족합니다: ") + what +
+                           QStringLiteral("파일과 폴더 ([0-9]+)개를 만들어야 하지만 ([0-9]+)개만"))
+            .match(told);
+    ASSERT_TRUE(bytes.hasMatch()) << told.toStdString();
+    ASSERT_TRUE(entries.hasMatch()) << told.toStdString();
+    // Each sentence with who looks at what, the folders once each.
+    EXPECT_TRUE(told.contains(QStringLiteral("이 폴더들이 있는 디스크의 빈 공간을 확인하십시오.")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(
+        QStringLiteral("이 폴더들이 있는 디스크의 남은 파일 항목 수를 확인하십시오.")))
+        << told.toStdString();
+    EXPECT_EQ(told.count(folder + QLatin1Char(' ')), 2) << told.toStdString();
+    const qint64 bytesNeeded = bytes.captured(1).toLongLong();
+    const qint64 bytesLeft = bytes.captured(2).toLongLong();
+    const qint64 entriesNeeded = entries.captured(1).toLongLong();
+    const qint64 entriesLeft = entries.captured(2).toLongLong();
+    EXPECT_GT(bytesNeeded, bytesLeft);
+    EXPECT_GT(entriesNeeded, entriesLeft);
+    EXPECT_EQ(entriesLeft, 3);
+
+    // Both differences freed once: a whole set.
+    dataDisk->releaseBytes((bytesNeeded - bytesLeft) * 1024);
+    dataDisk->releaseEntries(entriesNeeded - entriesLeft);
+    QString next;
+    EXPECT_FALSE(refusedOrHandedOver(&next)) << next.toStdString();
+    dataDisk->release();
+}
