@@ -5,6 +5,7 @@
 #include "claim_build/ClaimWorkLock.h"
 #include "clsData2SAM.h"
 #include "clsEDICheongGu060.h"
+#include "platform/ClaimDataNames.h"
 #include "platform/Cp949.h"
 #include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
@@ -730,11 +731,12 @@ QString entriesCause(const QString& what, qint64 needed, qint64 free, const QStr
 }
 
 // What the run tells of one disk: what it needs there (the count, with what the run makes there
-// before it counts, Take's hidden folder and lock, at worst) and what the disk has as the run
-// found it (what is free now, and what that making took of it, up to its worst: the disk may have
-// lost more meanwhile to others), which is what the disk has again once a refusal has removed
-// that making. A technician who frees the difference gives the next run what it needs, however
-// much of it that run's making takes within its worst.
+// before it counts, Take's hidden folder and lock and the claim work lock, at worst) and what the
+// disk has as the run found it (what is free now, and what that making took of it, up to its
+// worst: the disk may have lost more meanwhile to others), which is what the disk has again once
+// a refusal has removed that making and the claim work is given up. A technician who frees the
+// difference gives the next run what it needs, however much of it that run's making takes within
+// its worst.
 struct Told {
     Need needed;
     Need left;
@@ -849,12 +851,31 @@ struct RoomLook {
     RunAsks asks;
     // What the run took of the input folder's disk before it counted.
     Need took;
+    // The claim work lock, which stands in EDI_DATA_060 while the run counts and is given up
+    // with the claim work: a unit and an entry at worst, and what it took.
+    Need claimLock;
+    Need claimLockTook;
     // The input folder's disk (with EDI_DATA_060's on one free space), and EDI_DATA_060's apart,
     // where the run made nothing before it counted.
     Need inputRest;
     Told inputTold;
     Told dataTold;
 };
+
+// What the run made on the input folder's disk before it counted, at worst (takeNeed: Take's
+// hidden folder and lock), with the claim work lock where EDI_DATA_060 lies on that disk too; and
+// what that took of it.
+Need madeOnInputDisk(const RoomLook& look, Need takeNeed) {
+    if (look.oneDisk)
+        takeNeed += look.claimLock;
+    return takeNeed;
+}
+Need tookOfInputDisk(const RoomLook& look) {
+    Need took = look.took;
+    if (look.oneDisk)
+        took += look.claimLockTook;
+    return took;
+}
 
 // The first step: where the folders are, and what their disks have, read once the disks have
 // written out what was removed; the count of what the run asks of each.
@@ -896,14 +917,30 @@ RoomLook lookAtTheDisks(const SamFileSet::HandOver::Held& held,
     look.dataRoom = look.oneDisk         ? look.inputRoom
                     : look.data.isOpen() ? look.data.Room()
                                          : GuardedFolder::DiskRoom{};
+    // EDI_DATA_060's disk may give larger units than it tells too: the claim work lock standing
+    // there, a few bytes, or the folder itself shows the unit it gives. The claim database's
+    // units are then mapped by the blocks the disk tells, each mapping block taking a unit.
+    const QString claimLock = QString::fromLatin1(ClaimDataNames::kLockFile);
+    if (look.data.isOpen()) {
+        const qint64 told = look.data.Room().unit;
+        look.dataRoom.unit = std::max(
+            {look.dataRoom.unit, look.data.UnitShown(), look.data.AllocatedBytes(claimLock)});
+        look.dataRoom.block = look.dataRoom.unit > told ? told : 0;
+        if (look.foldersToMake == 0 && look.data.kindOf(claimLock) == Kind::File) {
+            look.claimLock = {look.dataRoom.taken(1), 1};
+            look.claimLockTook = {
+                std::min(look.data.AllocatedBytes(claimLock), look.claimLock.bytes), 1};
+        }
+    }
     look.asks = whatTheRunAsks(setFileBytes, look.names, look.data.isOpen(), lngDataBaseBytes,
                                look.foldersToMake, look.inputRoom, look.dataRoom);
     look.inputRest = look.asks.inputNeed;
     if (look.oneDisk)
         look.inputRest += look.asks.dataNeed;
     look.took = tookBefore(held, look.inputRoom);
-    look.inputTold = toldOf(look.inputRest, look.asks.takeNeed, look.took, look.inputRoom);
-    look.dataTold = toldOf(look.asks.dataNeed, {}, {}, look.dataRoom);
+    look.inputTold = toldOf(look.inputRest, madeOnInputDisk(look, look.asks.takeNeed),
+                            tookOfInputDisk(look), look.inputRoom);
+    look.dataTold = toldOf(look.asks.dataNeed, look.claimLock, look.claimLockTook, look.dataRoom);
     return look;
 }
 
@@ -1052,8 +1089,9 @@ QString refusalOfTheDisk(const SamFileSet::HandOver::Held& held, const RoomLook&
             at += shownAsks.input.size();
     }
     const Told shown = dataRefused && !oneDisk
-                           ? toldOf(rest, {}, {}, look.dataRoom)
-                           : toldOf(rest, shownAsks.takeNeed, look.took, look.inputRoom);
+                           ? toldOf(rest, look.claimLock, look.claimLockTook, look.dataRoom)
+                           : toldOf(rest, madeOnInputDisk(look, shownAsks.takeNeed),
+                                    tookOfInputDisk(look), look.inputRoom);
     const qint64 needed =
         std::max(shownNeed(asked, at, shown.needed.bytes, told.left.bytes, refused.freeThen),
                  told.left.bytes + std::max<qint64>(refused.unit, 1));
