@@ -855,6 +855,9 @@ struct RoomLook {
     // with the claim work: a unit and an entry at worst, and what it took.
     Need claimLock;
     Need claimLockTook;
+    // The temporary claim database's room at worst beyond what it takes now: it stays, and the
+    // next build makes it anew.
+    qint64 tempGrowth = 0;
     // The input folder's disk (with EDI_DATA_060's on one free space), and EDI_DATA_060's apart,
     // where the run made nothing before it counted.
     Need inputRest;
@@ -875,6 +878,13 @@ Need tookOfInputDisk(const RoomLook& look) {
     if (look.oneDisk)
         took += look.claimLockTook;
     return took;
+}
+
+// What a refusal tells the run needs of EDI_DATA_060's disk beside rest, what it still asks: the
+// temporary claim database's growth, which the next build may take.
+Need withTempGrowth(const RoomLook& look, Need rest) {
+    rest.bytes += look.tempGrowth;
+    return rest;
 }
 
 // The first step: where the folders are, and what their disks have, read once the disks have
@@ -931,6 +941,15 @@ RoomLook lookAtTheDisks(const SamFileSet::HandOver::Held& held,
             look.claimLockTook = {
                 std::min(look.data.AllocatedBytes(claimLock), look.claimLock.bytes), 1};
         }
+        // The next build makes the temporary claim database anew, and where free units lie
+        // scattered it takes more blocks mapping them than it took where it was made: that is
+        // the claim work's too, so that the room freed for the next run is not taken by it.
+        const QString temp = QString::fromLatin1(ClaimDataNames::kTempFile);
+        if (look.foldersToMake == 0 && look.data.kindOf(temp) == Kind::File)
+            look.tempGrowth =
+                std::max<qint64>(look.dataRoom.stored(QFileInfo(look.data.pathOf(temp)).size()) -
+                                     look.data.AllocatedBytes(temp),
+                                 0);
     }
     look.asks = whatTheRunAsks(setFileBytes, look.names, look.data.isOpen(), lngDataBaseBytes,
                                look.foldersToMake, look.inputRoom, look.dataRoom);
@@ -938,9 +957,11 @@ RoomLook lookAtTheDisks(const SamFileSet::HandOver::Held& held,
     if (look.oneDisk)
         look.inputRest += look.asks.dataNeed;
     look.took = tookBefore(held, look.inputRoom);
-    look.inputTold = toldOf(look.inputRest, madeOnInputDisk(look, look.asks.takeNeed),
-                            tookOfInputDisk(look), look.inputRoom);
-    look.dataTold = toldOf(look.asks.dataNeed, look.claimLock, look.claimLockTook, look.dataRoom);
+    look.inputTold =
+        toldOf(look.oneDisk ? withTempGrowth(look, look.inputRest) : look.inputRest,
+               madeOnInputDisk(look, look.asks.takeNeed), tookOfInputDisk(look), look.inputRoom);
+    look.dataTold = toldOf(withTempGrowth(look, look.asks.dataNeed), look.claimLock,
+                           look.claimLockTook, look.dataRoom);
     return look;
 }
 
@@ -1088,10 +1109,11 @@ QString refusalOfTheDisk(const SamFileSet::HandOver::Held& held, const RoomLook&
         if (dataRefused)
             at += shownAsks.input.size();
     }
-    const Told shown = dataRefused && !oneDisk
-                           ? toldOf(rest, look.claimLock, look.claimLockTook, look.dataRoom)
-                           : toldOf(rest, madeOnInputDisk(look, shownAsks.takeNeed),
-                                    tookOfInputDisk(look), look.inputRoom);
+    const Told shown = dataRefused && !oneDisk ? toldOf(withTempGrowth(look, rest), look.claimLock,
+                                                        look.claimLockTook, look.dataRoom)
+                                               : toldOf(oneDisk ? withTempGrowth(look, rest) : rest,
+                                                        madeOnInputDisk(look, shownAsks.takeNeed),
+                                                        tookOfInputDisk(look), look.inputRoom);
     const qint64 needed =
         std::max(shownNeed(asked, at, shown.needed.bytes, told.left.bytes, refused.freeThen),
                  told.left.bytes + std::max<qint64>(refused.unit, 1));
