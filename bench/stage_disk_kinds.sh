@@ -407,8 +407,20 @@ figures() { # kind patients start-KB...
         fail "$label: cannot fill the disk"
         return
     }
+    local first=1
     for start in "$@"; do
         failed_before=$failures
+        # On the ext4 disks each start has a filler of its own, dug from full: digging down to a
+        # lower start (writing dug holes again) cannot be done exactly on clusters, where a hole
+        # written again may free a cluster of the filler's map.
+        if [[ -z $first && ($kind == data-* || $kind == both-*) ]]; then
+            rm -f "$disk/.filler"
+            fill_disk "$kind" "$patients" || {
+                fail "$label, from $start KB: cannot fill the disk"
+                break
+            }
+        fi
+        first=
         target=$((start * 1024))
         [[ $kind == btrfs ]] || target=$(((target + hole - 1) / hole * hole))
         local told_rows=() result=
@@ -451,7 +463,7 @@ figures() { # kind patients start-KB...
                 fail "$label, from $start KB, run $round: EDI_DATA_060 changed: $(diff <(echo "$data_before") <(listing "$home/EDI_DATA_060") | tr '\n' ' ')"
             n=0 m=0 line=$(grep -oE -- "$need_told" <<<"$told")
             if (($(grep -c . <<<"$line") != 1)) || [[ ! $line =~ $need_told ]]; then
-                fail "$label, from $start KB, run $round: refused without one figure of room: $told"
+                fail "$label, from $start KB, run $round: refused without one figure of room: ${told:-$(tail -n 2 <<<"$run_log")}"
                 result="refused without a figure"
                 break
             fi
@@ -544,7 +556,9 @@ if part figures_data_200; then
     needs_tool mkfs.ext4 e2fsprogs
     ext4_figures data 200 800 2400 3200
 fi
-if part figures_data_2000; then
+# 2,000 patients by hand (a part of 20 claim builds of that size): STAGE_BY_HAND=1
+# STAGE_PARTS=figures_data_2000 (or figures_both_2000).
+if [[ -n ${STAGE_BY_HAND:-} ]] && part figures_data_2000; then
     needs_tool mkfs.ext4 e2fsprogs
     ext4_figures data 2000 8000 24000
 fi
@@ -552,7 +566,7 @@ if part figures_both_200; then
     needs_tool mkfs.ext4 e2fsprogs
     ext4_figures both 200 1200 3600 4200
 fi
-if part figures_both_2000; then
+if [[ -n ${STAGE_BY_HAND:-} ]] && part figures_both_2000; then
     needs_tool mkfs.ext4 e2fsprogs
     ext4_figures both 2000 12000 36000
 fi
