@@ -472,8 +472,8 @@ figures() { # kind patients start-KB...
             # With the input folder on the disk too, what the run made there before it counted is
             # read as what the disk lost since the run began, which holds the build's change of
             # the temporary claim database: M may fall short of what the disk has, never above.
-            if [[ $kind == data-* ]] && ((m != after / 1024)) ||
-                [[ $kind == both-* ]] && ((m > after / 1024)); then
+            if { [[ $kind == data-* ]] && ((m != after / 1024)); } ||
+                { [[ $kind == both-* ]] && ((m > after / 1024)); }; then
                 fail "$label, from $start KB, run $round: told $m KB left where the disk has $((after / 1024)) KB after the refusal"
             fi
             echo "  $label, from $start KB, run $round: $(kb "$free") KB free ($(kb "$after") KB after): needs $n KB, $m KB left"
