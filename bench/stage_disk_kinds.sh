@@ -136,6 +136,26 @@ make_disk() { # kind patients
         input=$disk/input/GEN_IN
         unit= # set once the needs are known
         ;;
+    data-* | both-*)
+        # ext4 of the blocks or clusters the kind names (b1k and b4k: blocks of 1 and 4 KiB; c16k:
+        # clusters of 16 KiB on 1 KiB blocks, c64k: of 64 KiB on 4 KiB blocks, which statfs tells
+        # as its blocks), holding the component folder with EDI_DATA_060, and the input folder too
+        # for both-*; data-* has the input folder on the work folder's disk.
+        local geometry
+        case ${1#*-} in
+        b1k) geometry=(-b 1024) unit=1024 ;;
+        b4k) geometry=(-b 4096) unit=4096 ;;
+        c16k) geometry=(-b 1024 -O bigalloc -C 16384) unit=16384 ;;
+        c64k) geometry=(-b 4096 -O bigalloc -C 65536) unit=65536 ;;
+        *) return 1 ;;
+        esac
+        size_mb=$(($2 * 80 / 1000 + 48))
+        truncate -s "${size_mb}M" "$image" &&
+            mkfs.ext4 -q -F "${geometry[@]}" -m 0 "$image" >/dev/null 2>&1 &&
+            mount_with "$disk" mount -o loop "$image" "$disk" || return 1
+        home=$disk/home
+        [[ $1 == both-* ]] || input=$work/input-$1-$2
+        ;;
     sparse)
         # Both folders on one tmpfs that grants fallocate sparsely (edi060-stage --sparse-room),
         # and every run, once the check has had the disk give its room, fills the disk to the
@@ -162,9 +182,10 @@ fill_disk() { # kind patients
         hole=4096
         : >"$disk/.filler"
         ;;
-    xfs | window | bigalloc)
+    xfs | window | bigalloc | data-* | both-*)
         local block=4096
         [[ $1 == bigalloc ]] && block=65536
+        [[ $1 == data-* || $1 == both-* ]] && block=$unit
         hole=$block
         make_pattern "$work/pattern-$block" "$block" $(($(stat -f -c '%b * %S' "$disk") / block / 2))
         fill_with_pattern "$disk" "$work/pattern-$block"
@@ -188,7 +209,7 @@ fill_disk() { # kind patients
 free_to() { # kind free
     local size
     case $1 in
-    xfs | window | bigalloc) dig_to "$disk" "$hole" "$2" ;;
+    xfs | window | bigalloc | data-* | both-*) dig_to "$disk" "$hole" "$2" ;;
     sparse)
         # The filler grown or cut by the difference, in pages the disk takes at once.
         size=$(($(stat -c %s "$disk/.filler") + $(free_bytes "$disk") - $2))
@@ -378,7 +399,10 @@ listing() { # folder
 # btrfs), and the next run must hand over a whole set. The input folder and EDI_DATA_060, listed
 # (every name, each file's size), must be after every refusal what they were before it. A run that
 # is refused again is told with its figures, and the disk is given that run's N - M too (at most
-# four runs a start), so that the row shows how far the figures fall short.
+# four runs a start), so that the row shows how far the figures fall short. On the ext4 disks of
+# blocks and clusters (data-*, both-*) every start is below the room asked, so its first run must
+# be refused, and the M it tells must be what the disk has once the refusal is over (in KB,
+# rounded down): the room a technician finds there.
 figure_rows=()
 figures() { # kind patients start-KB...
     local kind=$1 patients=$2 label="$1, $2 patients" start round free after target n m
@@ -389,13 +413,32 @@ figures() { # kind patients start-KB...
         fail "$label: cannot fill the disk"
         return
     }
+    local first=1
     for start in "$@"; do
         failed_before=$failures
+        # On the ext4 disks each start has a filler of its own, dug from full: digging down to a
+        # lower start (writing dug holes again) cannot be done exactly on clusters, where a hole
+        # written again may free a cluster of the filler's map.
+        if [[ -z $first && ($kind == data-* || $kind == both-*) ]]; then
+            rm -f "$disk/.filler"
+            fill_disk "$kind" "$patients" || {
+                fail "$label, from $start KB: cannot fill the disk"
+                break
+            }
+        fi
+        first=
         target=$((start * 1024))
         [[ $kind == btrfs ]] || target=$(((target + hole - 1) / hole * hole))
         local told_rows=() result=
         for round in 1 2 3 4; do
-            free_to "$kind" "$target" || {
+            # A start the digging cannot hit exactly (on clusters a dug hole may cost the filler a
+            # cluster of its map) is moved up a unit at a time; N - M is always set exactly.
+            local moved=0
+            until free_to "$kind" "$target"; do
+                ((round == 1 && ++moved < 4)) && [[ $kind != btrfs ]] || break
+                target=$((target + hole))
+            done
+            (($(free_bytes "$disk") == target)) || [[ $kind == btrfs ]] || {
                 fail "$label, from $start KB: cannot set the free space to $(kb "$target") KB"
                 break
             }
@@ -406,6 +449,9 @@ figures() { # kind patients start-KB...
                 "$clinic" "$home" "$input"
             if [[ $outcome == handed ]]; then
                 result="a whole set at run $round"
+                if ((round == 1)) && [[ $kind == data-* || $kind == both-* ]]; then
+                    fail "$label, from $start KB: handed over at once where the start is below the room asked"
+                fi
                 # The claim database the set made is removed, so that the next start is set from
                 # the same disk.
                 rm -f "$(find "$home/EDI_DATA_060/" -maxdepth 1 -name '[0-9]*.MDB' -printf '%T@ %p\n' |
@@ -423,12 +469,19 @@ figures() { # kind patients start-KB...
                 fail "$label, from $start KB, run $round: EDI_DATA_060 changed: $(diff <(echo "$data_before") <(listing "$home/EDI_DATA_060") | tr '\n' ' ')"
             n=0 m=0 line=$(grep -oE -- "$need_told" <<<"$told")
             if (($(grep -c . <<<"$line") != 1)) || [[ ! $line =~ $need_told ]]; then
-                fail "$label, from $start KB, run $round: refused without one figure of room: $told"
+                fail "$label, from $start KB, run $round: refused without one figure of room: ${told:-$(tail -n 2 <<<"$run_log")}"
                 result="refused without a figure"
                 break
             fi
             n=${BASH_REMATCH[1]} m=${BASH_REMATCH[2]}
             told_rows+=("$n/$m")
+            # With the input folder on the disk too, what the run made there before it counted is
+            # read as what the disk lost since the run began, which holds the build's change of
+            # the temporary claim database: M may fall short of what the disk has, never above.
+            if { [[ $kind == data-* ]] && ((m != after / 1024)); } ||
+                { [[ $kind == both-* ]] && ((m > after / 1024)); }; then
+                fail "$label, from $start KB, run $round: told $m KB left where the disk has $((after / 1024)) KB after the refusal"
+            fi
             echo "  $label, from $start KB, run $round: $(kb "$free") KB free ($(kb "$after") KB after): needs $n KB, $m KB left"
             ((round == 1)) || fail "$label, from $start KB: refused again after $((round - 1)) time(s) N - M freed: $n KB needed, $m KB left"
             # Exactly N - M more, in the disk's units.
@@ -495,6 +548,33 @@ fi
 if part figures_xfs_500; then
     needs_tool mkfs.xfs xfsprogs
     figures xfs 500 1600 3100
+fi
+# The claim database's figures on ext4 of each geometry (b1k, b4k, c16k, c64k), EDI_DATA_060 alone
+# on the disk (data) or with the input folder (both), from starting amounts below the room asked
+# (KB).
+ext4_figures() { # place patients start-KB...
+    local geometry
+    for geometry in b1k b4k c16k c64k; do
+        figures "$1-$geometry" "${@:2}"
+    done
+}
+if part figures_data_200; then
+    needs_tool mkfs.ext4 e2fsprogs
+    ext4_figures data 200 800 2400 3200
+fi
+# 2,000 patients by hand (a part of 20 claim builds of that size): STAGE_BY_HAND=1
+# STAGE_PARTS=figures_data_2000 (or figures_both_2000).
+if [[ -n ${STAGE_BY_HAND:-} ]] && part figures_data_2000; then
+    needs_tool mkfs.ext4 e2fsprogs
+    ext4_figures data 2000 8000 24000
+fi
+if part figures_both_200; then
+    needs_tool mkfs.ext4 e2fsprogs
+    ext4_figures both 200 1200 3600 4200
+fi
+if [[ -n ${STAGE_BY_HAND:-} ]] && part figures_both_2000; then
+    needs_tool mkfs.ext4 e2fsprogs
+    ext4_figures both 2000 12000 36000
 fi
 # The stand-in of a share that grants fallocate sparsely, both folders on it, filled to the brim
 # after each check, from several starting amounts of free space (KB).

@@ -1,5 +1,6 @@
 #include "ClaimWorkLock.h"
 
+#include "platform/ClaimDataNames.h"
 #include "platform/ComponentHome.h"
 #include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-const char* const kLockName = "EDITEMP.LCK";
+const char* const kLockName = ClaimDataNames::kLockFile;
 
 // How often a taker looks again when the lock file changes under it (another taker making it,
 // taking it over or removing it at the same moment) before it tells the clerk that someone is at

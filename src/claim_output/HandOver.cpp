@@ -5,6 +5,7 @@
 #include "claim_build/ClaimWorkLock.h"
 #include "clsData2SAM.h"
 #include "clsEDICheongGu060.h"
+#include "platform/ClaimDataNames.h"
 #include "platform/Cp949.h"
 #include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
@@ -750,11 +751,12 @@ QString entriesCause(const QString& what, qint64 needed, qint64 free, const QStr
 }
 
 // What the run tells of one disk: what it needs there (the count, with what the run makes there
-// before it counts, Take's hidden folder and lock, at worst) and what the disk has as the run
-// found it (what is free now, and what that making took of it, up to its worst: the disk may have
-// lost more meanwhile to others), which is what the disk has again once a refusal has removed
-// that making. A technician who frees the difference gives the next run what it needs, however
-// much of it that run's making takes within its worst.
+// before it counts, Take's hidden folder and lock and the claim work lock, at worst) and what the
+// disk has as the run found it (what is free now, and what that making took of it, up to its
+// worst: the disk may have lost more meanwhile to others), which is what the disk has again once
+// a refusal has removed that making and the claim work is given up. A technician who frees the
+// difference gives the next run what it needs, however much of it that run's making takes within
+// its worst.
 struct Told {
     Need needed;
     Need left;
@@ -882,12 +884,41 @@ struct RoomLook {
     RunAsks asks;
     // What the run took of the input folder's disk before it counted.
     Need took;
+    // The claim work lock, which stands in EDI_DATA_060 while the run counts and is given up
+    // with the claim work: a unit and an entry at worst, and what it took.
+    Need claimLock;
+    Need claimLockTook;
+    // The temporary claim database's room at worst beyond what it takes now: it stays, and the
+    // next build makes it anew.
+    qint64 tempGrowth = 0;
     // The input folder's disk (with EDI_DATA_060's on one free space), and EDI_DATA_060's apart,
     // where the run made nothing before it counted.
     Need inputRest;
     Told inputTold;
     Told dataTold;
 };
+
+// What the run made on the input folder's disk before it counted, at worst (takeNeed: Take's
+// hidden folder and lock), with the claim work lock where EDI_DATA_060 lies on that disk too; and
+// what that took of it.
+Need madeOnInputDisk(const RoomLook& look, Need takeNeed) {
+    if (look.oneDisk)
+        takeNeed += look.claimLock;
+    return takeNeed;
+}
+Need tookOfInputDisk(const RoomLook& look) {
+    Need took = look.took;
+    if (look.oneDisk)
+        took += look.claimLockTook;
+    return took;
+}
+
+// What a refusal tells the run needs of EDI_DATA_060's disk beside rest, what it still asks: the
+// temporary claim database's growth, which the next build may take.
+Need withTempGrowth(const RoomLook& look, Need rest) {
+    rest.bytes += look.tempGrowth;
+    return rest;
+}
 
 // The first step: where the folders are, and what their disks have, read once the disks have
 // written out what was removed; the count of what the run asks of each.
@@ -929,14 +960,41 @@ RoomLook lookAtTheDisks(const SamFileSet::HandOver::Held& held,
     look.dataRoom = look.oneDisk         ? look.inputRoom
                     : look.data.isOpen() ? look.data.Room()
                                          : GuardedFolder::DiskRoom{};
+    // EDI_DATA_060's disk may give larger units than it tells too: the claim work lock standing
+    // there, a few bytes, or the folder itself shows the unit it gives. The claim database's
+    // units are then mapped by the blocks the disk tells, each mapping block taking a unit.
+    const QString claimLock = QString::fromLatin1(ClaimDataNames::kLockFile);
+    if (look.data.isOpen()) {
+        const qint64 told = look.data.Room().unit;
+        look.dataRoom.unit = std::max(
+            {look.dataRoom.unit, look.data.UnitShown(), look.data.AllocatedBytes(claimLock)});
+        look.dataRoom.block = look.dataRoom.unit > told ? told : 0;
+        if (look.foldersToMake == 0 && look.data.kindOf(claimLock) == Kind::File) {
+            look.claimLock = {look.dataRoom.taken(1), 1};
+            look.claimLockTook = {
+                std::min(look.data.AllocatedBytes(claimLock), look.claimLock.bytes), 1};
+        }
+        // The next build makes the temporary claim database anew, and where free units lie
+        // scattered it takes more blocks mapping them than it took where it was made: that is
+        // the claim work's too, so that the room freed for the next run is not taken by it.
+        const QString temp = QString::fromLatin1(ClaimDataNames::kTempFile);
+        if (look.foldersToMake == 0 && look.data.kindOf(temp) == Kind::File)
+            look.tempGrowth =
+                std::max<qint64>(look.dataRoom.stored(QFileInfo(look.data.pathOf(temp)).size()) -
+                                     look.data.AllocatedBytes(temp),
+                                 0);
+    }
     look.asks = whatTheRunAsks(setFileBytes, look.names, look.data.isOpen(), lngDataBaseBytes,
                                look.foldersToMake, look.inputRoom, look.dataRoom);
     look.inputRest = look.asks.inputNeed;
     if (look.oneDisk)
         look.inputRest += look.asks.dataNeed;
     look.took = tookBefore(held, look.inputRoom);
-    look.inputTold = toldOf(look.inputRest, look.asks.takeNeed, look.took, look.inputRoom);
-    look.dataTold = toldOf(look.asks.dataNeed, {}, {}, look.dataRoom);
+    look.inputTold =
+        toldOf(look.oneDisk ? withTempGrowth(look, look.inputRest) : look.inputRest,
+               madeOnInputDisk(look, look.asks.takeNeed), tookOfInputDisk(look), look.inputRoom);
+    look.dataTold = toldOf(withTempGrowth(look, look.asks.dataNeed), look.claimLock,
+                           look.claimLockTook, look.dataRoom);
     return look;
 }
 
@@ -1078,9 +1136,11 @@ QString refusalOfTheDisk(const SamFileSet::HandOver::Held& held, const RoomLook&
         if (dataRefused)
             at += shownAsks.input.size();
     }
-    const Told shown = dataRefused && !oneDisk
-                           ? toldOf(rest, {}, {}, look.dataRoom)
-                           : toldOf(rest, shownAsks.takeNeed, look.took, look.inputRoom);
+    const Told shown = dataRefused && !oneDisk ? toldOf(withTempGrowth(look, rest), look.claimLock,
+                                                        look.claimLockTook, look.dataRoom)
+                                               : toldOf(oneDisk ? withTempGrowth(look, rest) : rest,
+                                                        madeOnInputDisk(look, shownAsks.takeNeed),
+                                                        tookOfInputDisk(look), look.inputRoom);
     // Refused for the one, the disk may still show too little of the other for what it has not
     // given yet: each it is short of is told, so that one round of freeing is enough.
     qint64 entriesLeft = 0;

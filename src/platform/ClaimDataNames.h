@@ -12,6 +12,8 @@ public:
     static constexpr const char* kDataFolder = "EDI_DATA_060";
     // The temporary claim database's file name in the claim-data folder.
     static constexpr const char* kTempFile = "EDITEMP.MDB";
+    // The claim work lock's file name in the claim-data folder.
+    static constexpr const char* kLockFile = "EDITEMP.LCK";
     // The ending of a claim database's name.
     static constexpr const char* kDataBaseSuffix = ".MDB";
     // The ending added to a claim database's name while it is made; it takes its ".MDB" name

@@ -1048,9 +1048,19 @@ qint64 GuardedFolder::DiskRoom::taken(qint64 bytes) const {
     return std::max<qint64>((std::max<qint64>(bytes, 0) + u - 1) / u, 1) * u;
 }
 
+namespace {
+
+// The block a disk of room maps its units by: its own block where that is smaller than the unit.
+qint64 mappedBy(const GuardedFolder::DiskRoom& room) {
+    const qint64 u = std::max<qint64>(room.unit, 1);
+    return room.block > 0 && room.block < u ? room.block : u;
+}
+
+} // namespace
+
 qint64 GuardedFolder::DiskRoom::mappingUnits(qint64 units) const {
     int levels = 0;
-    return mappingBlocks(layout, std::max<qint64>(unit, 1), units, levels);
+    return mappingBlocks(layout, mappedBy(*this), units, levels);
 }
 
 qint64 GuardedFolder::DiskRoom::stored(qint64 bytes) const {
@@ -1063,7 +1073,7 @@ qint64 GuardedFolder::DiskRoom::storedApart(qint64 bytes, int files) const {
     // on its own: one unit more a file, and one a level of the mapping.
     const qint64 u = std::max<qint64>(unit, 1);
     int levels = 0;
-    mappingBlocks(layout, u, taken(bytes) / u, levels);
+    mappingBlocks(layout, mappedBy(*this), taken(bytes) / u, levels);
     return stored(bytes) + std::max(files - 1, 0) * (1 + levels) * u;
 }
 

@@ -209,7 +209,11 @@ public:
         // FUSE), the most any of those keeps.
         enum class Layout { Memory, Fat, Ext, Xfs, Btrfs, Unknown };
 
-        qint64 unit = 1;         // the allocation unit in bytes
+        qint64 unit = 1; // the allocation unit in bytes
+        // The block the disk maps its units by, where it gives larger units than that (an ext4
+        // disk with clusters maps each cluster by its blocks: a tree block holds as many extents
+        // as a block does, and takes a whole unit); 0 where it maps them by the unit itself.
+        qint64 block = 0;
         qint64 freeBytes = -1;   // what an unprivileged writer can still put there; -1 unknown
         qint64 freeEntries = -1; // files and folders that can still be made; -1 when not counted
         Layout layout = Layout::Unknown;
@@ -224,7 +228,7 @@ public:
         // The bytes a folder takes for the names put in it: one made now (made: at least one unit
         // with its own entries), or the growth of one that stands (its last unit counted as full).
         qint64 folder(const QStringList& names, bool made) const;
-        // The blocks that map a file of units data units lying one by one.
+        // The blocks that map a file of units data units lying one by one, each taking a unit.
         qint64 mappingUnits(qint64 units) const;
         // The bytes the disk takes for the table entries (inodes) of the files and folders made
         // in folders folders (each folder made, and each that gets files): none where every entry

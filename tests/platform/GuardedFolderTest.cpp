@@ -473,33 +473,49 @@ TEST(GuardedFolder, TheRoomLeftIsCountedInTheDisksOwnUnits) {
 // units, then indirect blocks of unit / 4 pointers; an XFS inode at least 5 extents and a btree
 // block (unit - 72) / 16; btrfs 370 bytes of metadata an extent; FAT and tmpfs nothing. A folder
 // given a name grows by a unit (its last one counted as full) where its entries take disk
-// blocks, not on tmpfs; one made takes a unit at least.
+// blocks, not on tmpfs; one made takes a unit at least. An ext4 disk with clusters maps them by
+// its blocks: a tree block holds a block's extents, one a cluster, and takes a whole cluster.
 TEST(GuardedFolder, TheRoomOfAScatteredFileCountsTheBlocksThatMapIt) {
     using Layout = GuardedFolder::DiskRoom::Layout;
     const struct {
         Layout layout;
         qint64 unit;
-        qint64 units;   // data units of the file
-        qint64 mapping; // blocks that map them at worst
+        qint64 units;     // data units of the file
+        qint64 mapping;   // blocks that map them at worst
+        qint64 block = 0; // the block the units are mapped by, where smaller than the unit
     } files[] = {
-        {Layout::Ext, 4096, 4, 0},        {Layout::Ext, 4096, 5, 1},
-        {Layout::Ext, 4096, 1360, 4},     {Layout::Ext, 4096, 1361, 6},
-        {Layout::Ext, 1024, 336, 4},      {Layout::Ext, 1024, 337, 6},
-        {Layout::Ext, 1024, 7351, 90},    {Layout::Xfs, 4096, 5, 0},
-        {Layout::Xfs, 4096, 6, 1},        {Layout::Xfs, 4096, 1256, 7},
-        {Layout::Btrfs, 4096, 1, 1},      {Layout::Btrfs, 4096, 100, 10},
-        {Layout::Unknown, 4096, 100, 10}, {Layout::Fat, 32768, 100, 0},
+        {Layout::Ext, 4096, 4, 0},
+        {Layout::Ext, 4096, 5, 1},
+        {Layout::Ext, 4096, 1360, 4},
+        {Layout::Ext, 4096, 1361, 6},
+        {Layout::Ext, 1024, 336, 4},
+        {Layout::Ext, 1024, 337, 6},
+        {Layout::Ext, 1024, 7351, 90},
+        {Layout::Xfs, 4096, 5, 0},
+        {Layout::Xfs, 4096, 6, 1},
+        {Layout::Xfs, 4096, 1256, 7},
+        {Layout::Btrfs, 4096, 1, 1},
+        {Layout::Btrfs, 4096, 100, 10},
+        {Layout::Unknown, 4096, 100, 10},
+        {Layout::Fat, 32768, 100, 0},
         {Layout::Memory, 4096, 100, 0},
+        {Layout::Ext, 65536, 1360, 4, 4096},
+        {Layout::Ext, 65536, 1361, 6, 4096},
+        {Layout::Ext, 16384, 337, 6, 1024},
+        {Layout::Ext, 16384, 1900, 24, 1024},
+        {Layout::Ext, 4096, 1361, 6, 4096},
     };
     for (const auto& f : files) {
-        SCOPED_TRACE(QStringLiteral("layout %1, %2-byte units, %3 units")
+        SCOPED_TRACE(QStringLiteral("layout %1, %2-byte units mapped by %3, %4 units")
                          .arg(static_cast<int>(f.layout))
                          .arg(f.unit)
+                         .arg(f.block)
                          .arg(f.units)
                          .toStdString());
         GuardedFolder::DiskRoom room;
         room.layout = f.layout;
         room.unit = f.unit;
+        room.block = f.block;
         EXPECT_EQ(room.mappingUnits(f.units), f.mapping);
         EXPECT_EQ(room.stored(f.units * f.unit), (f.units + f.mapping) * f.unit);
         EXPECT_EQ(room.stored(f.units * f.unit - 1), (f.units + f.mapping) * f.unit);
@@ -510,6 +526,11 @@ TEST(GuardedFolder, TheRoomOfAScatteredFileCountsTheBlocksThatMapIt) {
     ext4.unit = 4096;
     EXPECT_EQ(ext4.storedApart(1361 * 4096, 2), (1361 + 6 + 1 + 2) * 4096);
     EXPECT_EQ(ext4.storedApart(1361 * 4096, 1), ext4.stored(1361 * 4096));
+    // The same on 64 KiB clusters of 4 KiB blocks: the levels of its map are the blocks'.
+    GuardedFolder::DiskRoom clusters = ext4;
+    clusters.unit = 65536;
+    clusters.block = 4096;
+    EXPECT_EQ(clusters.storedApart(1361 * 65536, 2), (1361 + 6 + 1 + 2) * 65536);
 
     const struct {
         Layout layout;
