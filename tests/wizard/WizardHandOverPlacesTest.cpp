@@ -1166,7 +1166,9 @@ TEST_F(RoomForTheRun, ADiskShortOfBytesAndEntriesIsToldBothAtOnce) {
     const qint64 entriesLeft = entries.captured(2).toLongLong();
     EXPECT_GT(bytesNeeded, bytesLeft);
     EXPECT_GT(entriesNeeded, entriesLeft);
-    EXPECT_EQ(entriesLeft, 3);
+    // The three it had, and the one the claim work's lock file holds while the window is open:
+    // what the disk has once the claim work is given up.
+    EXPECT_EQ(entriesLeft, 3 + 1);
 
     // Both differences freed once: a whole set.
     dataDisk->releaseBytes((bytesNeeded - bytesLeft) * 1024);
