@@ -727,29 +727,6 @@ qint64 shownNeed(const QList<Ask>& asks, qsizetype at, qint64 total, qint64 befo
     return std::max<qint64>(then, 0) + std::max(total - rest, took) + rest;
 }
 
-// "디스크 공간이 부족합니다: <what>에 약 N KB가 필요하지만 M KB만 남아 있습니다: <where> (...)"
-// and who looks at what.
-QString roomCause(const QString& what, qint64 needed, qint64 free, const QString& where,
-                  bool folders) {
-    return QStringLiteral("디스크 공간이 부족합니다: %1에 약 %2 KB가 필요하지만 %3 KB만 남아 "
-                          "있습니다: %4 (%5) %6")
-        .arg(what)
-        .arg((needed + 1023) / 1024)
-        .arg(free / 1024)
-        .arg(where, systemText(ENOSPC), FileCause::DiskCheck(FileCause::Kind::NoSpace, folders));
-}
-
-// The same for a disk whose table of files and folders is short, whatever bytes it has left.
-QString entriesCause(const QString& what, qint64 needed, qint64 free, const QString& where,
-                     bool folders) {
-    return QStringLiteral("디스크의 파일 항목이 부족합니다: %1에 파일과 폴더 %2개를 만들어야 "
-                          "하지만 %3개만 더 만들 수 있습니다: %4 (%5) %6")
-        .arg(what)
-        .arg(needed)
-        .arg(free)
-        .arg(where, systemText(ENOSPC), FileCause::DiskCheck(FileCause::Kind::NoEntries, folders));
-}
-
 // What the run tells of one disk: what it needs there (the count, with what the run makes there
 // before it counts, Take's hidden folder and lock and the claim work lock, at worst) and what the
 // disk has as the run found it (what is free now, and what that making took of it, up to its
@@ -790,10 +767,11 @@ QStringList shortOf(const Need& rest, const GuardedFolder::DiskRoom& room, const
                     const QString& what, const QString& where, bool folders = false) {
     QStringList causes;
     if (room.freeBytes >= 0 && room.freeBytes < rest.bytes)
-        causes << roomCause(what, told.needed.bytes, told.left.bytes, where, folders);
+        causes << FileCause::RoomShort(what, told.needed.bytes, told.left.bytes, where, folders);
     if (room.freeEntries >= 0 && room.freeEntries < rest.entries &&
         (causes.isEmpty() || entriesApart(room)))
-        causes << entriesCause(what, told.needed.entries, told.left.entries, where, folders);
+        causes << FileCause::EntriesShort(what, told.needed.entries, told.left.entries, where,
+                                          folders);
     return causes;
 }
 
@@ -1042,10 +1020,10 @@ QStringList shortByCount(const SamFileSet::HandOver::Held& held, const RoomLook&
         const Need& needed = look.inputTold.needed;
         const Need& left = look.inputTold.left;
         if (held.shortAtTake == FileCause::Kind::NoEntries && left.entries >= 0)
-            causes << entriesCause(what, std::max(needed.entries, left.entries + 1), left.entries,
-                                   where, look.oneDisk);
+            causes << FileCause::EntriesShort(what, std::max(needed.entries, left.entries + 1),
+                                              left.entries, where, look.oneDisk);
         else if (held.shortAtTake == FileCause::Kind::NoSpace && left.bytes >= 0)
-            causes << roomCause(
+            causes << FileCause::RoomShort(
                 what, std::max(needed.bytes, left.bytes + std::max<qint64>(look.inputRoom.unit, 1)),
                 left.bytes, where, look.oneDisk);
         else
@@ -1152,7 +1130,7 @@ QString refusalOfTheDisk(const SamFileSet::HandOver::Held& held, const RoomLook&
         const qint64 needed =
             std::max(shownNeed(asked, at, shown.needed.bytes, told.left.bytes, refused.freeThen),
                      told.left.bytes + std::max<qint64>(refused.unit, 1));
-        causes << roomCause(what, needed, told.left.bytes, where, oneDisk);
+        causes << FileCause::RoomShort(what, needed, told.left.bytes, where, oneDisk);
     }
     if (refused.kind == FileCause::Kind::NoEntries ||
         (refused.entriesThen >= 0 && refused.entriesThen < entriesLeft &&
@@ -1160,7 +1138,7 @@ QString refusalOfTheDisk(const SamFileSet::HandOver::Held& held, const RoomLook&
         // The count of entries passed: the disk kept back what it still showed free.
         const qint64 needed = std::max(
             told.needed.entries + std::max<qint64>(refused.entriesThen, 0), told.left.entries + 1);
-        causes << entriesCause(what, needed, told.left.entries, where, oneDisk);
+        causes << FileCause::EntriesShort(what, needed, told.left.entries, where, oneDisk);
     }
     return causes.join(QLatin1Char('\n'));
 }
