@@ -32,7 +32,7 @@
 #     run's hidden folder and no earlier file, and an immutable file at the next claim database,
 #     its journal, its working file, that file's part file, journal and WAL, and the hand-over
 #     journal's part file, each stop the run before recording, naming that path once; an input
-#     folder on a disk without modes (a FAT image through fusefat) and an immutable earlier
+#     folder on a disk without modes (a FAT16 image through fusefat) and an immutable earlier
 #     MEDLOG.ENC (which edi060-stage never writes) take a whole set; an input folder or an
 #     EDI_DATA_060 whose disk refuses the claim files' mode (EPERM, injected with --refuse-modes)
 #     stops the run before recording, naming that folder once;
@@ -62,7 +62,11 @@
 #   - a component folder whose disk keeps no modes (every mode change answered with ENOSYS,
 #     --keep-no-modes), holding MAININIT.INI alone at first: STAGE_HOME_RUNS runs in a row (3 unless
 #     set) each record a history row, make a sound template, dictionary, EDITEMP.MDB and claim
-#     database there and hand over a whole set of that claim, leaving no part file or probe.
+#     database there and hand over a whole set of that claim, leaving no part file or probe; a
+#     component folder, or EDI_DATA_060 alone, on a FAT16 image through fusefat (which loses what
+#     is appended to a file it had closed) under its own name, through a link named fatfs and with
+#     -o subtype=vfat stops the run at its start, naming the folder and the disk's kind, with no
+#     history row, the earlier set as it was and nothing made or left on that disk.
 # Exit 0 when every check held, 1 when one failed, 77 when sqlite3 is missing (skipped).
 set -uo pipefail
 
@@ -372,7 +376,7 @@ if part needs; then
         input-without-modes)
             command -v fusefat >/dev/null && command -v mkfs.vfat >/dev/null && [[ -e /dev/fuse ]] ||
                 return 1
-            truncate -s 8M "$work/fat-$3.img" && mkfs.vfat "$work/fat-$3.img" >/dev/null 2>&1 &&
+            truncate -s 32M "$work/fat-$3.img" && mkfs.vfat -F 16 "$work/fat-$3.img" >/dev/null 2>&1 &&
                 mount_with "$work/fat-$3" fusefat -o rw+ "$work/fat-$3.img" "$work/fat-$3" ||
                 return 1
             cp "$2"/* "$work/fat-$3/" && rm -rf "$2" && ln -s "$work/fat-$3" "$2" ;;
@@ -926,14 +930,15 @@ if part pairs; then
         echo "ok: two component folders handing over at the same moment ($refused of 10 runs refused before recording)"
 fi
 
-# ---- A component folder on a disk that keeps no modes ----
+# ---- A component folder on a disk that keeps no modes, or that loses what is appended ----
 
 if part home_modes; then
     # The component folder holds MAININIT.INI alone at first and answers every mode change with
     # ENOSYS (--keep-no-modes), as a FAT disk through FUSE does: the template, the dictionary,
     # EDITEMP.MDB and a claim database a run are made there with the mode the disk gives, run after
     # run. A FAT image through fusefat cannot stand in for it: fusefat loses what is appended to a
-    # file it has had closed, so SQLite's databases there come out damaged whatever the module does.
+    # file it has had closed, so SQLite's databases there would come out damaged; such a disk is
+    # refused below.
     runs=${STAGE_HOME_RUNS:-3}
     home=$work/home-without-modes
     out=$work/out-without-modes
@@ -963,6 +968,63 @@ if part home_modes; then
         [[ -z $left ]] || fail "$label: left behind: $left"
         ((failures == failed_before)) && echo "ok: $label (claim ${newest:0:10})"
     done
+
+    # A component folder or EDI_DATA_060 on a disk that loses what is appended: a FAT16 image
+    # through fusefat, under its own name, through a link to it named fatfs and with
+    # -o subtype=vfat, as the component folder and as EDI_DATA_060 alone (an administrator's link
+    # to a folder there): the run stops at its start naming the folder and the disk as the mount
+    # table names it, with no history row, the earlier set as it was, and nothing made or left on
+    # that disk (no template, dictionary, EDI_DATA_060, lock file or probe).
+    if command -v fusefat >/dev/null && command -v mkfs.vfat >/dev/null && [[ -e /dev/fuse ]]; then
+        ln -s "$(command -v fusefat)" "$work/fatfs"
+        for kind in fusefat fatfs vfat; do
+            for where in home data; do
+                label="a disk that loses what is appended (fuse.$kind) holding the"
+                [[ $where == home ]] && label+=" component folder" || label+=" EDI_DATA_060 alone"
+                failed_before=$failures
+                disk=$work/appends-$kind-$where
+                case $kind in
+                fusefat) mounting=(fusefat -o rw+) ;;
+                fatfs) mounting=("$work/fatfs" -o rw+) ;;
+                vfat) mounting=(fusefat -o rw+ -o subtype=vfat) ;;
+                esac
+                if ! truncate -s 32M "$disk.img" || ! mkfs.vfat -F 16 "$disk.img" >/dev/null 2>&1 ||
+                    ! mount_with "$disk" "${mounting[@]}" "$disk.img" "$disk"; then
+                    skip "$label: the FAT image cannot be mounted"
+                    continue
+                fi
+                if [[ $where == home ]]; then
+                    home=$disk
+                    cp "$work/home/MAININIT.INI" "$home/"
+                    refused=$home
+                else
+                    home=$work/appends-$kind-home
+                    mkdir "$home" && cp "$work/home/MAININIT.INI" "$home/"
+                    mkdir "$disk/EDI_DATA_060" && ln -s "$disk/EDI_DATA_060" "$home/EDI_DATA_060"
+                    refused=$home/EDI_DATA_060
+                fi
+                out=$work/appends-$kind-$where-out
+                cp -a "$work/earlier" "$out"
+                earlier=$(set_digest "$out")
+                on_disk=$(cd "$disk" && find . | sort)
+                rows_before=$(history_rows)
+                log=$("$stage" --clinic "$work/clinic" --home "$home" --year $year --month $month \
+                    --files "$out" 2>&1)
+                rc=$?
+                ((rc != 0)) || fail "$label: the run went through"
+                grep -qF "이 폴더가 있는 디스크(fuse.$kind)는 파일 끝에 덧붙인 내용을 잃어" <<<"$log" ||
+                    fail "$label: not told why: $(tail -n 2 <<<"$log")"
+                grep -qF "다시 진행하십시오: $refused" <<<"$log" || fail "$label: $refused not named: $log"
+                [[ $(history_rows) == "$rows_before" ]] || fail "$label: recorded"
+                [[ $(set_digest "$out") == "$earlier" ]] || fail "$label: the earlier set changed"
+                [[ $(cd "$disk" && find . | sort) == "$on_disk" ]] ||
+                    fail "$label: made on that disk: $(cd "$disk" && find . | sort | tr '\n' ' ')"
+                ((failures == failed_before)) && echo "ok: $label refused before anything is made"
+            done
+        done
+    else
+        skip "a disk that loses what is appended: no fusefat, mkfs.vfat or /dev/fuse"
+    fi
 fi
 
 if ((failures)); then

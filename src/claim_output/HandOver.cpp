@@ -1168,6 +1168,16 @@ bool SamFileSet::HandOver::CheckRoom(const QMap<QString, qint64>& setFileBytes,
 
     // 1. The disks looked at and the run's room counted.
     RoomLook look = lookAtTheDisks(*m, setFileBytes, strDataFolder, lngDataBaseBytes);
+    // An input folder whose disk does not tell its free room (a FAT32 disk through fusefat tells
+    // 0 blocks in all, whatever it holds): the count has nothing to be held to, nor could the
+    // clerk be told what to free.
+    if (look.inputRoom.freeBytes < 0)
+        return refuse(QStringLiteral("KTEDI 입력 폴더가 있는 디스크가 남은 공간을 알려 주지 않아 "
+                                     "청구 파일이 들어갈 자리를 셀 수 없습니다. 병원 전산 담당자가 "
+                                     "KTEDI 입력 폴더를 남은 공간을 알려 주는 디스크로 옮긴 뒤에 "
+                                     "다시 진행하십시오: %1")
+                          .arg(m->input.path()),
+                      Shortage::InputFolder);
 
     // 2. The count against what the disks have.
     Shortage found = Shortage::None;

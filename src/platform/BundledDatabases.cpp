@@ -312,8 +312,18 @@ bool BundledDatabases::ensureSound(const QString& path, const Check& check,
                                    const std::function<bool(const QString&, QString*)>& create,
                                    QString* error) {
     const QFileInfo info(path);
+    // Nothing is made on a disk that loses what is appended to a file it had closed: the
+    // database would come out damaged there, and the claim work will not start with the folder
+    // there anyway.
+    auto diskKeepsAppends = [&] {
+        FileCause::Cause cause;
+        if (ComponentHome::CheckDiskKeepsAppends(info.absolutePath(), cause))
+            return true;
+        setError(error, cause.text());
+        return false;
+    };
     if (!info.exists() && !info.isSymLink())
-        return create(path, error);
+        return diskKeepsAppends() && create(path, error);
     QString why;
     switch (check(path, &why)) {
     case Verdict::Sound:
@@ -327,6 +337,8 @@ bool BundledDatabases::ensureSound(const QString& path, const Check& check,
                  QStringLiteral("%1 파일을 확인할 수 없습니다: %2").arg(info.fileName(), why));
         return false;
     case Verdict::Damaged:
+        if (!diskKeepsAppends())
+            return false;
         break;
     }
 

@@ -87,7 +87,9 @@ public:
     // renamed to "<name>.damaged-YYYYMMDD-HHMMSS" so nothing is lost, the database is made anew
     // and the clerk is told once under the title "보험 청구 작업". A sound file is left untouched;
     // so is one InUse (False, error says it is in use and to try again later) or Unreadable
-    // (False, error names the path and the cause).
+    // (False, error names the path and the cause). Nothing is made or set aside on a disk that
+    // loses what is appended to a file it had closed (ComponentHome::CheckDiskKeepsAppends, tried
+    // first): False with its refusal, the file as it was.
     using Check = std::function<Verdict(const QString& path, QString* why)>;
     static bool ensureSound(const QString& path, const Check& check,
                             const std::function<bool(const QString&, QString*)>& create,

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <grp.h>
 #include <pwd.h>
@@ -33,9 +34,46 @@ QString ComponentHome::path(const QString& fileName) {
 }
 
 bool ComponentHome::makePrivateFolder(const QString& path) {
+    // A folder to be made is made only on a disk that keeps what is appended to its files: the
+    // claim work will not start with it there, and nothing of it is left on such a disk.
+    if (GuardedFolder::KindAt(path) == GuardedFolder::Kind::None) {
+        FileCause::Cause cause;
+        if (!CheckDiskKeepsAppends(path, cause))
+            return false;
+    }
     // Claim data holds resident registration numbers: owner access only, but never through an
     // administrator's link nor on another account's folder (GuardedFolder::OpenData).
     return GuardedFolder::OpenData(path).isOpen();
+}
+
+namespace {
+
+// The nearest folder of path that stands: path itself, or the folder it would be made in.
+QString standingFolderOf(const QString& path) {
+    QString folder = QFileInfo(path).absoluteFilePath();
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).path() != folder)
+        folder = QFileInfo(folder).path();
+    return folder;
+}
+
+} // namespace
+
+bool ComponentHome::CheckDiskKeepsAppends(const QString& folder, FileCause::Cause& cause) {
+    const QString standing = standingFolderOf(folder);
+    const GuardedFolder opened = GuardedFolder::Open(standing);
+    if (!opened.isOpen() || opened.KeepsAppends())
+        return true;
+    // The disk is named as the system's mount table names it: what it does was tried, whichever
+    // program serves it.
+    const QString kind = opened.DiskKind();
+    cause = FileCause::Told(
+        FileCause::Kind::DeviceError,
+        QStringLiteral("이 폴더가 있는 디스크%1는 파일 끝에 덧붙인 내용을 잃어 데이터베이스가 "
+                       "손상되므로 청구 작업을 시작하지 않았습니다. 병원 전산 담당자가 구성 요소 "
+                       "폴더를 운영 체제가 직접 연결한 디스크로 옮긴 뒤에 다시 진행하십시오: %2")
+            .arg(kind.isEmpty() ? QString() : QStringLiteral("(%1)").arg(kind), standing),
+        standing);
+    return false;
 }
 
 namespace {
@@ -84,15 +122,6 @@ bool groupHoldsOnly(gid_t gid, uid_t uid) {
     return only;
 }
 
-// fusefat loses what is written past the end of a file it has had closed and misplaces what fills
-// a hole, so every database SQLite grows on it (the temporary claim database, the claim databases)
-// comes out damaged, and that only shows once a claim is recorded. The claim work never starts
-// with its folders on such a disk.
-bool onDamagingDisk(const QString& folder) {
-    const GuardedFolder opened = GuardedFolder::Open(folder);
-    return opened.isOpen() && opened.DiskKind() == QLatin1String("fuse.fusefat");
-}
-
 } // namespace
 
 bool ComponentHome::CheckFolderPermissions(const QString& folder, FileCause::Cause& cause) {
@@ -116,19 +145,16 @@ bool ComponentHome::CheckClaimFolders(const QString& dataFolder, FileCause::Caus
     if (!CheckFolderPermissions(ComponentHome::folder(), cause) ||
         !CheckFolderPermissions(dataFolder, cause))
         return false;
-    for (const QString& folder : {ComponentHome::folder(), dataFolder}) {
-        if (onDamagingDisk(folder)) {
-            cause = FileCause::Told(
-                FileCause::Kind::DeviceError,
-                QStringLiteral("이 폴더가 있는 디스크(FUSE로 연결한 FAT 디스크, fusefat)는 파일 "
-                               "끝에 덧붙인 내용을 잃어 데이터베이스가 손상되므로 청구 작업을 "
-                               "시작하지 않았습니다. 병원 전산 담당자가 구성 요소 폴더를 운영 "
-                               "체제가 직접 연결한 디스크로 옮긴 뒤에 다시 진행하십시오: %1")
-                    .arg(folder),
-                folder);
-            return false;
-        }
-    }
+    // Each disk once: fusefat, for one, loses what SQLite appends to a database it grows there,
+    // which shows only once a claim is recorded. A folder still to be made is judged by the disk
+    // it will be made on.
+    if (!CheckDiskKeepsAppends(ComponentHome::folder(), cause))
+        return false;
+    if (QFileInfo(dataFolder).isDir() &&
+        GuardedFolder::Open(dataFolder).DiskIdentity() !=
+            GuardedFolder::Open(ComponentHome::folder()).DiskIdentity() &&
+        !CheckDiskKeepsAppends(dataFolder, cause))
+        return false;
     // The databases of a run and their journals: the temporary claim database and the working
     // files of claim databases (".<name>.MDB.making"). A link at a journal's name, whichever
     // database's, is never followed nor removed: SQLite would write the transaction where it

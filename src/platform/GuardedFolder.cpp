@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <linux/btrfs.h>
 #include <linux/fs.h>
+#include <mutex>
 #include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -659,6 +661,134 @@ bool GuardedFolder::ProbeBlock(qint64 bytes, QString* cause) const {
     return !err || failHere(err, cause);
 }
 
+namespace {
+
+QByteArray mountTableLine(int fd);
+
+// The mounts found losing what is appended to a reopened file, by their lines in the mount table.
+QSet<QByteArray>& losingMounts() {
+    static QSet<QByteArray> mounts;
+    return mounts;
+}
+std::mutex& losingMountsLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// bytes bytes that no two probes share, so that what a disk reads back from a unit an earlier
+// probe left never passes for what was written.
+QByteArray probeBytes(qsizetype bytes) {
+    static std::atomic<quint32> probes{0};
+    quint32 x = static_cast<quint32>(::getpid()) * 2654435761u ^
+                static_cast<quint32>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                (probes.fetch_add(1) << 24);
+    x |= 1;
+    QByteArray data(bytes, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        data[i] = static_cast<char>(x);
+    }
+    return data;
+}
+
+// Writes all of data into fd at offset: 0, or the system error of the refusal (a short write
+// told as a full disk).
+int writeAllAt(int fd, const QByteArray& data, qint64 offset) {
+    qsizetype put = 0;
+    while (put < data.size()) {
+        const ssize_t n =
+            ::pwrite(fd, data.constData() + put, static_cast<size_t>(data.size() - put),
+                     static_cast<off_t>(offset + put));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        put += n;
+    }
+    return 0;
+}
+
+// Whether a refusal of the system is the disk's want of room, which the run's own making meets
+// and tells with its figures.
+bool wantOfRoom(int errnum) {
+    return errnum == ENOSPC || errnum == EDQUOT || FileCause::IsNoSpace(errnum);
+}
+
+} // namespace
+
+bool GuardedFolder::KeepsAppends() const {
+    if (!isOpen())
+        return true;
+    const QByteArray mount = mountTableLine(m_fd);
+    {
+        const std::lock_guard<std::mutex> held(losingMountsLock());
+        if (!mount.isEmpty() && losingMounts().contains(mount))
+            return false;
+    }
+    // A probe a killed run left here goes first: the component folder has no other clean-up.
+    ClearDeadProbes();
+    const QString name = ProbeName();
+    const QByteArray path = native(name);
+    int fd = ::openat(m_fd, path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      kOwnerOnlyFile);
+    if (fd < 0)
+        return true; // no file can be made here: the run's own making tells why
+    // Two of the disk's units, written whole and closed, then one byte past their end: fusefat
+    // loses the file's units after its first once it links a new one to a file of two or more
+    // whole units it had closed. Its unit is its cluster, which it tells as the block size; more
+    // than the largest FAT cluster is a transfer size (a network share's), and at least 4 KiB,
+    // SQLite's page, covers a disk that tells a smaller block than it gives.
+    struct stat st {};
+    qint64 unit = ::fstat(fd, &st) == 0 ? static_cast<qint64>(st.st_blksize) : 0;
+    unit = std::clamp<qint64>(unit, 4096, 64 * 1024);
+    while (unit & (unit - 1))
+        unit &= unit - 1; // a power of two, as every cluster is
+    const QByteArray written = probeBytes(static_cast<qsizetype>(2 * unit + 1));
+    int err = writeAllAt(fd, written.left(2 * unit), 0);
+    if (::close(fd) != 0 && !err)
+        err = errno;
+    bool whole = true;
+    if (!err) {
+        // The byte past the end, in a file opened again as SQLite opens a database it grows.
+        fd = ::openat(m_fd, path.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            int appended = writeAllAt(fd, written.right(1), 2 * unit);
+            if (::close(fd) != 0 && !appended)
+                appended = errno;
+            // Refused for want of room the probe tells nothing; refused otherwise (fusefat on
+            // clusters of 64 KiB refuses it as not permitted, or ends) the disk does not keep it.
+            whole = !appended || wantOfRoom(appended);
+            if (!appended) {
+                // Read back through a descriptor opened anew, from the disk's own reading (a FUSE
+                // disk's cached pages are dropped at the open).
+                fd = ::openat(m_fd, path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+                QByteArray read(written.size() + 1, '\0');
+                qsizetype got = 0;
+                while (fd >= 0 && got < read.size()) {
+                    const ssize_t n =
+                        ::read(fd, read.data() + got, static_cast<size_t>(read.size() - got));
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n <= 0)
+                        break;
+                    got += n;
+                }
+                if (fd >= 0)
+                    ::close(fd);
+                whole = fd >= 0 && read.left(got) == written;
+            }
+        }
+    }
+    ::unlinkat(m_fd, path.constData(), 0);
+    if (!whole && !mount.isEmpty()) {
+        const std::lock_guard<std::mutex> held(losingMountsLock());
+        losingMounts().insert(mount);
+    }
+    return whole;
+}
+
 bool GuardedFolder::Replaceable(const QString& name, QString* cause) const {
     const Kind kind = kindOf(name);
     if (kind == Kind::None)
@@ -991,9 +1121,10 @@ EntrySize entrySize(Layout layout, qint64 nameBytes) {
     return most;
 }
 
-// The kind of the disk of fd as the mount table names it; empty when it names none (a btrfs
-// subvolume has a device number of its own that the table does not name).
-QByteArray mountTableKind(int fd) {
+// The line of the mount table for the disk of fd ("36 35 0:51 / /mnt rw - fuse.fusefat
+// /dev/loop0 rw,..."): the device third, the kind after the dash; empty when it names none (a
+// btrfs subvolume has a device number of its own that the table does not name).
+QByteArray mountTableLine(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return {};
@@ -1002,16 +1133,19 @@ QByteArray mountTableKind(int fd) {
         return {};
     const QByteArray device =
         QByteArray::number(major(st.st_dev)) + ':' + QByteArray::number(minor(st.st_dev));
-    // "36 35 0:51 / /mnt rw - fuse.fusefat /dev/loop0 rw,...": the device third, the kind after
-    // the dash.
     for (const QByteArray& line : table.readAll().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 3 || fields.at(2) != device)
-            continue;
-        const qsizetype dash = fields.indexOf("-");
-        return dash >= 0 && dash + 1 < fields.size() ? fields.at(dash + 1) : QByteArray();
+        if (fields.size() >= 3 && fields.at(2) == device)
+            return line;
     }
     return {};
+}
+
+// The kind of the disk of fd as the mount table names it; empty when it names none.
+QByteArray mountTableKind(int fd) {
+    const QList<QByteArray> fields = mountTableLine(fd).split(' ');
+    const qsizetype dash = fields.indexOf("-");
+    return dash >= 0 && dash + 1 < fields.size() ? fields.at(dash + 1) : QByteArray();
 }
 
 // The layout of a disk by statfs's kind; a disk through FUSE by the program the mount table
@@ -1135,7 +1269,10 @@ GuardedFolder::DiskRoom GuardedFolder::Room() const {
     room.layout = layoutOf(m_fd);
     const qint64 fragment = static_cast<qint64>(vfs.f_frsize);
     room.unit = std::max<qint64>(fragment, 1);
-    room.freeBytes = static_cast<qint64>(vfs.f_bavail) * fragment;
+    // A disk that tells no size at all (a FAT32 disk through fusefat tells 0 blocks, of which 0
+    // free, whatever it holds) does not tell its free room either.
+    if (vfs.f_blocks > 0)
+        room.freeBytes = static_cast<qint64>(vfs.f_bavail) * fragment;
     // A FAT disk through FUSE counts its room in kilobytes but gives it in clusters, and tells its
     // cluster only as the folder's block size. A larger block size than the largest FAT cluster is
     // a transfer size (a network share's), not what a file takes.

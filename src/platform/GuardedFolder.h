@@ -144,6 +144,17 @@ public:
     // and gives them up) is tried, not looked at. False, with the cause, when any of it is
     // refused; the probe is removed then too where the folder allows it.
     bool ProbeBlock(qint64 bytes, QString* cause = nullptr) const;
+    // Whether what is appended to a file of this folder's disk, closed and opened again, reads
+    // back whole, as SQLite needs of every database it grows there: a probe (ProbeName) of two of
+    // the disk's units is written and closed, opened again and given one byte past its end, and
+    // read back through a descriptor of its own; it is removed again whatever came of it (probes
+    // a killed run left here are cleared first). False when what is read back differs, or the
+    // byte is refused for anything but want of room. True when it reads back whole, and when the
+    // probe cannot be made or written at all (no room, a folder that takes no files): the run's
+    // own making meets that and tells it. A disk found losing it is remembered for the process's
+    // life by its line in the mount table and not probed again: each probe there costs the disk
+    // the unit the fault loses.
+    bool KeepsAppends() const;
     // Whether what stands at name can be replaced or removed as the module will replace it: true
     // for nothing there; for a file or link, a second name of it is made (HardLink) and removed
     // again, which a file that may not change (immutable, append-only) or another account's in a
@@ -214,7 +225,9 @@ public:
         // disk with clusters maps each cluster by its blocks: a tree block holds as many extents
         // as a block does, and takes a whole unit); 0 where it maps them by the unit itself.
         qint64 block = 0;
-        qint64 freeBytes = -1;   // what an unprivileged writer can still put there; -1 unknown
+        // What an unprivileged writer can still put there; -1 unknown, also where the disk tells
+        // no size at all (0 blocks).
+        qint64 freeBytes = -1;
         qint64 freeEntries = -1; // files and folders that can still be made; -1 when not counted
         Layout layout = Layout::Unknown;
 

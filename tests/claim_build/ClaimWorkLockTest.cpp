@@ -1,4 +1,5 @@
 #include "claim_build/ClaimWorkLock.h"
+#include "platform/ComponentHome.h"
 #include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
 #include "support/FatDisk.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -432,45 +434,65 @@ TEST(WorkLock, AFolderThatKeepsItsFilesIsRefusedBeforeTheLockIsMade) {
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/EDITEMP.LCK")));
 }
 
-// fusefat damages the databases SQLite grows on it: the claim work does not start with the
-// component folder or EDI_DATA_060 on such a disk, says which folder and who acts, and makes
-// nothing there.
+// A disk that loses what is appended to a file it had closed (fusefat, under whatever name it is
+// mounted) damages the databases SQLite grows on it: the claim work does not start with the
+// component folder or EDI_DATA_060 there, as the wizard takes it (EDI_DATA_060 made private, then
+// the lock), says which folder, the disk as the mount table names it and who acts, and leaves
+// nothing on that disk: no EDI_DATA_060, no lock file, no probe.
 TEST(WorkLock, FoldersOnAFusefatDiskAreRefusedBeforeAnythingIsMade) {
-    FatDisk disk;
-    if (!disk.mounted())
-        GTEST_SKIP() << "no FAT disk can be mounted here";
+    using Mount = FatDisk::Mount;
     QTemporaryDir elsewhere;
-    const struct {
-        const char* name;
-        bool homeOnFat; // the component folder on the FAT disk, else EDI_DATA_060 alone
-    } cases[] = {{"EDI_DATA_060 on the FAT disk", false}, {"the component folder on it", true}};
     const QByteArray home = qgetenv("EDI060_HOME");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString fatFolder = disk.path() + QStringLiteral("/EDI_DATA_060");
-        ASSERT_TRUE(QDir().mkpath(fatFolder));
-        qputenv("EDI060_HOME", QFile::encodeName(c.homeOnFat ? disk.path() : elsewhere.path()));
-        const QString refusedFolder = c.homeOnFat ? disk.path() : fatFolder;
-        {
-            ClaimWorkLock lock(fatFolder);
-            EXPECT_FALSE(lock.TryLock());
-            EXPECT_FALSE(lock.IsLocked());
-            EXPECT_FALSE(lock.HeldElsewhere());
-            const QString told = lock.RefusalMessage().join(QLatin1Char('\n'));
-            EXPECT_TRUE(told.contains(QStringLiteral("fusefat")) &&
-                        told.contains(QStringLiteral("청구 작업을 시작하지 않았습니다")) &&
-                        told.contains(QStringLiteral("병원 전산 담당자가")) &&
-                        told.endsWith(refusedFolder))
-                << told.toStdString();
+    const auto restore = qScopeGuard([&] {
+        if (home.isNull())
+            qunsetenv("EDI060_HOME");
+        else
+            qputenv("EDI060_HOME", home);
+    });
+    for (const Mount mount : {Mount::Fusefat, Mount::LinkNamedFatfs, Mount::SubtypeVfat}) {
+        for (const bool homeOnFat : {false, true}) {
+            SCOPED_TRACE(std::string(FatDisk::NameOf(mount)) +
+                         (homeOnFat ? ", the component folder on it" : ", EDI_DATA_060 on it"));
+            FatDisk::Options options;
+            options.mount = mount;
+            FatDisk disk(options);
+            if (!disk.mounted())
+                GTEST_SKIP() << "no FAT disk can be mounted here";
+            // EDI_DATA_060 on the FAT disk is a folder an administrator made there; with the
+            // component folder there it is the run's to make.
+            const QString fatData = disk.file(QStringLiteral("EDI_DATA_060"));
+            if (!homeOnFat)
+                ASSERT_TRUE(QDir().mkpath(fatData));
+            const QString home = homeOnFat ? disk.path() : elsewhere.path();
+            qputenv("EDI060_HOME", QFile::encodeName(home));
+            const QString dataFolder =
+                homeOnFat ? ComponentHome::pathOf(home, QStringLiteral("EDI_DATA_060")) : fatData;
+            const QStringList before =
+                QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            {
+                EXPECT_EQ(ComponentHome::makePrivateFolder(dataFolder), !homeOnFat);
+                ClaimWorkLock lock(dataFolder);
+                EXPECT_FALSE(lock.TryLock());
+                EXPECT_FALSE(lock.IsLocked());
+                EXPECT_FALSE(lock.HeldElsewhere());
+                const QString told = lock.RefusalMessage().join(QLatin1Char('\n'));
+                EXPECT_TRUE(told.contains(QStringLiteral("이 폴더가 있는 디스크(%1)는 파일 끝에 "
+                                                         "덧붙인 내용을 잃어")
+                                              .arg(FatDisk::KindOf(mount))) &&
+                            told.contains(QStringLiteral("청구 작업을 시작하지 않았습니다")) &&
+                            told.contains(QStringLiteral("병원 전산 담당자가")) &&
+                            told.endsWith(homeOnFat ? disk.path() : fatData))
+                    << told.toStdString();
+            }
+            EXPECT_EQ(
+                QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                before);
+            if (!homeOnFat)
+                EXPECT_EQ(
+                    QDir(fatData).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                    QStringList());
         }
-        EXPECT_EQ(QDir(fatFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                  QStringList());
-        ASSERT_TRUE(QDir(fatFolder).removeRecursively());
     }
-    if (home.isNull())
-        qunsetenv("EDI060_HOME");
-    else
-        qputenv("EDI060_HOME", home);
 }
 
 // A disk without hard links nor a rename that refuses a taken name (a FAT disk) gets the lock file

@@ -697,40 +697,79 @@ bool fillOneTable(QSqlDatabase db, QString* error) {
 
 } // namespace
 
-// A component folder on a disk that keeps no modes (a FAT disk): the template and the dictionary
-// are made there with the mode the disk gives, the dictionary's own (readable by all) asked for and
-// not kept, on the road the wizard and the claim-file run take (ensureTemplate, ensureDictionary).
+// A component folder on a disk that keeps no modes (a mode change answered ENOSYS, as a FAT disk
+// through FUSE answers it): the template and the dictionary are made there with the mode the disk
+// gives, the dictionary's own (readable by all) asked for and not kept, on the road the wizard and
+// the claim-file run take (ensureTemplate, ensureDictionary).
 TEST(BundledDatabases, ADiskWithoutModesTakesTheComponentsDatabases) {
-    FatDisk disk;
-    if (!disk.mounted())
-        GTEST_SKIP() << "no FAT disk can be mounted here (fusefat, mkfs.vfat, /dev/fuse)";
-    const bool hadHome = qEnvironmentVariableIsSet("EDI060_HOME");
-    const QByteArray oldHome = qgetenv("EDI060_HOME");
-    qputenv("EDI060_HOME", disk.path().toLocal8Bit());
+    TempHome home;
+    const ModeRefusal keepsNoModes(home.path(), ENOSYS);
     QString error;
     EXPECT_TRUE(BundledDatabases::ensureTemplate(&error)) << error.toStdString();
     EXPECT_TRUE(SamDictionary::ensureDictionary(&error)) << error.toStdString();
-    if (hadHome)
-        qputenv("EDI060_HOME", oldHome);
-    else
-        qunsetenv("EDI060_HOME");
 
-    const QString given = disk.file(QStringLiteral("given"));
-    ASSERT_TRUE(QFile(given).open(QIODevice::WriteOnly));
-    const QString dictionary = disk.file(QString::fromLatin1(SamDictionary::kDictionaryFile));
+    const QString dictionary = home.file(QString::fromLatin1(SamDictionary::kDictionaryFile));
     EXPECT_TRUE(SamDictionary::isSound(dictionary, &error)) << error.toStdString();
-    EXPECT_EQ(QFileInfo(dictionary).permissions(), QFileInfo(given).permissions());
-    const QString templ = disk.file(QString::fromLatin1(BundledDatabases::kTemplateFile));
+    EXPECT_FALSE(QFileInfo(dictionary).permissions() & QFileDevice::ReadOther)
+        << "the mode asked for is not kept";
+    const QString templ = home.file(QString::fromLatin1(BundledDatabases::kTemplateFile));
     EXPECT_TRUE(BundledDatabases::hasStructure(
         templ,
         BundledDatabases::scriptStructure(QString::fromLatin1(BundledDatabases::kTemplateScript)),
         &error))
         << error.toStdString();
     QStringList left =
-        QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     left.sort();
-    EXPECT_EQ(left, (QStringList{QStringLiteral("EDIDICT060.MDB"),
-                                 QStringLiteral("EDISTRCT060.MDB"), QStringLiteral("given")}));
+    EXPECT_EQ(left,
+              (QStringList{QStringLiteral("EDIDICT060.MDB"), QStringLiteral("EDISTRCT060.MDB")}));
+}
+
+// A component folder on a disk that loses what is appended to a file it had closed (fusefat, under
+// whatever name it is mounted): neither the template nor the dictionary is made there, nor a
+// damaged one set aside, on the road the window's opening and the claim-file run take; the clerk's
+// technician is told why, with the folder, and nothing is left on that disk.
+TEST(BundledDatabases, NothingIsMadeOnADiskThatLosesWhatIsAppended) {
+    using Mount = FatDisk::Mount;
+    for (const Mount mount : {Mount::Fusefat, Mount::LinkNamedFatfs, Mount::SubtypeVfat}) {
+        SCOPED_TRACE(FatDisk::NameOf(mount));
+        FatDisk::Options options;
+        options.mount = mount;
+        FatDisk disk(options);
+        if (!disk.mounted())
+            GTEST_SKIP() << "no FAT disk can be mounted here (fusefat, mkfs.vfat, /dev/fuse)";
+        const bool hadHome = qEnvironmentVariableIsSet("EDI060_HOME");
+        const QByteArray oldHome = qgetenv("EDI060_HOME");
+        qputenv("EDI060_HOME", disk.path().toLocal8Bit());
+        // A damaged template an installer copied there stays as it is.
+        const QString templ = disk.file(QString::fromLatin1(BundledDatabases::kTemplateFile));
+        {
+            QFile damaged(templ);
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+            damaged.write("not a database");
+        }
+        const QString refusal =
+            QStringLiteral(
+                "이 폴더가 있는 디스크(%1)는 파일 끝에 덧붙인 내용을 잃어 데이터베이스가 "
+                "손상되므로 청구 작업을 시작하지 않았습니다. 병원 전산 담당자가 구성 "
+                "요소 폴더를 운영 체제가 직접 연결한 디스크로 옮긴 뒤에 다시 "
+                "진행하십시오: %2")
+                .arg(FatDisk::KindOf(mount), disk.path());
+        QString error;
+        EXPECT_FALSE(SamDictionary::ensureDictionary(&error));
+        EXPECT_EQ(error, refusal);
+        error.clear();
+        EXPECT_FALSE(BundledDatabases::ensureTemplate(&error));
+        EXPECT_EQ(error, refusal);
+        if (hadHome)
+            qputenv("EDI060_HOME", oldHome);
+        else
+            qunsetenv("EDI060_HOME");
+        EXPECT_EQ(
+            QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("EDISTRCT060.MDB")});
+        EXPECT_EQ(fileBytes(templ), QByteArray("not a database"));
+    }
 }
 
 // A mode the disk refuses for any reason but keeping no modes at all (EPERM: a FAT disk mounted

@@ -5,6 +5,7 @@
 #include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
 #include "platform/SqlUtil.h"
+#include "support/FatDisk.h"
 #include "support/PlantedObjects.h"
 #include "support/TestSupport.h"
 
@@ -239,4 +240,65 @@ TEST(ClaimFolders, TheClerksOwnFolderOthersCanWriteIsMadeHersAloneAndUsed) {
         ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, f.throughLink ? f.mode : mode_t(0700));
     }
+}
+
+// A disk is judged by what it does, not by its mount's name: fusefat loses what is appended to a
+// file of two or more whole clusters it had closed, on every cluster and FAT it was tried on, and
+// is found so under its own name, through a link named fatfs and with "-o subtype=vfat". The
+// check names the folder and the disk as the mount table names it, and a folder still to be made
+// there is not made; the probe leaves nothing. Clusters of 64 KiB on FAT32 are left out: fusefat
+// ends there at the first such append.
+TEST(ClaimFolders, ADiskThatLosesWhatIsAppendedIsRefusedWhateverItsName) {
+    using Mount = FatDisk::Mount;
+    const struct {
+        const char* name;
+        int fatBits;
+        qint64 cluster;
+        qint64 imageBytes;
+        Mount mount;
+    } disks[] = {
+        {"FAT12, mkfs's cluster", 0, 0, 8 << 20, Mount::Fusefat},
+        {"FAT16, 2 KiB clusters", 16, 2048, 32 << 20, Mount::Fusefat},
+        {"FAT16, 32 KiB clusters", 16, 32768, 256 << 20, Mount::Fusefat},
+        {"FAT16, 64 KiB clusters", 16, 65536, 512 << 20, Mount::Fusefat},
+        {"FAT32, 512-byte clusters", 32, 512, 64 << 20, Mount::Fusefat},
+        {"FAT32, 4 KiB clusters", 32, 4096, 300 << 20, Mount::Fusefat},
+        {"FAT32, 32 KiB clusters", 32, 32768, 2100ll << 20, Mount::Fusefat},
+        {"FAT16 through a link named fatfs", 16, 2048, 32 << 20, Mount::LinkNamedFatfs},
+        {"FAT16 with -o subtype=vfat", 16, 2048, 32 << 20, Mount::SubtypeVfat},
+    };
+    for (const auto& d : disks) {
+        SCOPED_TRACE(d.name);
+        FatDisk disk(FatDisk::Options{d.cluster, d.fatBits, d.imageBytes, d.mount});
+        if (!disk.mounted())
+            GTEST_SKIP() << "no FAT disk can be mounted here (fusefat, mkfs.vfat, /dev/fuse)";
+        FileCause::Cause cause;
+        EXPECT_FALSE(ComponentHome::CheckDiskKeepsAppends(disk.path(), cause));
+        EXPECT_EQ(cause.text(),
+                  QStringLiteral("이 폴더가 있는 디스크(%1)는 파일 끝에 덧붙인 내용을 잃어 "
+                                 "데이터베이스가 손상되므로 청구 작업을 시작하지 않았습니다. 병원 "
+                                 "전산 담당자가 구성 요소 폴더를 운영 체제가 직접 연결한 디스크로 "
+                                 "옮긴 뒤에 다시 진행하십시오: %2")
+                      .arg(FatDisk::KindOf(d.mount), disk.path()));
+        EXPECT_FALSE(ComponentHome::makePrivateFolder(disk.file(QStringLiteral("EDI_DATA_060"))));
+        EXPECT_EQ(
+            QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
+    }
+}
+
+// A disk that keeps what is appended passes, also where the folder is still to be made, and the
+// probe leaves nothing; one a killed run's probe was left in has it cleared.
+TEST(ClaimFolders, ADiskThatKeepsWhatIsAppendedPassesAndKeepsNoProbe) {
+    TempHome home;
+    const QString dead = QStringLiteral(".edi060-probe-999999999-0");
+    home.write(dead, QByteArray(8192, 'p'));
+    FileCause::Cause cause;
+    EXPECT_TRUE(ComponentHome::CheckDiskKeepsAppends(home.path(), cause))
+        << cause.text().toStdString();
+    EXPECT_TRUE(
+        ComponentHome::CheckDiskKeepsAppends(home.file(QStringLiteral("EDI_DATA_060/x")), cause));
+    EXPECT_TRUE(ComponentHome::makePrivateFolder(home.file(QStringLiteral("EDI_DATA_060"))));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("EDI_DATA_060")});
 }

@@ -3,6 +3,7 @@
 #include "SmallDisk.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -17,7 +18,9 @@ bool runQuietly(const QString& program, const QStringList& arguments) {
 
 } // namespace
 
-FatDisk::FatDisk(qint64 clusterBytes) {
+FatDisk::FatDisk(qint64 clusterBytes) : FatDisk(Options{clusterBytes}) {}
+
+FatDisk::FatDisk(const Options& options) {
     const QString fusefat = QStandardPaths::findExecutable(QStringLiteral("fusefat"));
     QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat"));
     if (mkfs.isEmpty())
@@ -27,21 +30,57 @@ FatDisk::FatDisk(qint64 clusterBytes) {
         return;
     const QString image = m_dir.filePath(QStringLiteral("disk.img"));
     QFile f(image);
-    if (!f.open(QIODevice::WriteOnly) || !f.resize(8 * 1024 * 1024))
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(options.imageBytes))
         return;
     f.close();
     QStringList format;
-    if (clusterBytes > 0)
+    if (options.fatBits > 0)
+        format << QStringLiteral("-F") << QString::number(options.fatBits);
+    if (options.clusterBytes > 0)
         format << QStringLiteral("-S") << QStringLiteral("512") << QStringLiteral("-s")
-               << QString::number(clusterBytes / 512);
+               << QString::number(options.clusterBytes / 512);
     if (!QDir().mkpath(path()) || !runQuietly(mkfs, format << image))
         return;
-    m_mounted = runQuietly(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image, path()});
+    // The program names the mount's kind after the name it is started by.
+    QString program = fusefat;
+    QStringList mountOptions{QStringLiteral("-o"), QStringLiteral("rw+")};
+    if (options.mount == Mount::LinkNamedFatfs) {
+        program = m_dir.filePath(QStringLiteral("fatfs"));
+        if (!QFile::link(fusefat, program))
+            return;
+    } else if (options.mount == Mount::SubtypeVfat) {
+        mountOptions << QStringLiteral("-o") << QStringLiteral("subtype=vfat");
+    }
+    m_mounted = runQuietly(program, mountOptions << image << path());
 }
 
 FatDisk::~FatDisk() {
     if (m_mounted)
         runQuietly(QStringLiteral("fusermount"), {QStringLiteral("-u"), path()});
+}
+
+QString FatDisk::KindOf(Mount mount) {
+    switch (mount) {
+    case Mount::LinkNamedFatfs:
+        return QStringLiteral("fuse.fatfs");
+    case Mount::SubtypeVfat:
+        return QStringLiteral("fuse.vfat");
+    case Mount::Fusefat:
+        break;
+    }
+    return QStringLiteral("fuse.fusefat");
+}
+
+const char* FatDisk::NameOf(Mount mount) {
+    switch (mount) {
+    case Mount::LinkNamedFatfs:
+        return "fusefat through a link named fatfs";
+    case Mount::SubtypeVfat:
+        return "fusefat with -o subtype=vfat";
+    case Mount::Fusefat:
+        break;
+    }
+    return "fusefat under its own name";
 }
 
 void FatDisk::fill(qint64 leftBytes) {
