@@ -998,7 +998,7 @@ if part home_modes; then
                     cp "$work/home/MAININIT.INI" "$home/"
                     refused=$home
                 else
-                    home=$work/appends-$kind-home
+                    home=$work/appends-$kind-data-home
                     mkdir "$home" && cp "$work/home/MAININIT.INI" "$home/"
                     mkdir "$disk/EDI_DATA_060" && ln -s "$disk/EDI_DATA_060" "$home/EDI_DATA_060"
                     refused=$home/EDI_DATA_060

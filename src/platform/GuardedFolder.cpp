@@ -738,11 +738,11 @@ bool GuardedFolder::KeepsAppends() const {
     // Two of the disk's units, written whole and closed, then one byte past their end: fusefat
     // loses the file's units after its first once it links a new one to a file of two or more
     // whole units it had closed. Its unit is its cluster, which it tells as the block size; more
-    // than the largest FAT cluster is a transfer size (a network share's), and at least 4 KiB,
-    // SQLite's page, covers a disk that tells a smaller block than it gives.
+    // than the largest FAT cluster is a transfer size (a network share's). Two units and no more:
+    // all but the first are lost to the disk where the fault shows.
     struct stat st {};
     qint64 unit = ::fstat(fd, &st) == 0 ? static_cast<qint64>(st.st_blksize) : 0;
-    unit = std::clamp<qint64>(unit, 4096, 64 * 1024);
+    unit = std::clamp<qint64>(unit, 512, 64 * 1024);
     while (unit & (unit - 1))
         unit &= unit - 1; // a power of two, as every cluster is
     const QByteArray written = probeBytes(static_cast<qsizetype>(2 * unit + 1));
@@ -876,16 +876,10 @@ namespace {
 // first refusal (a short write told as a full disk).
 int writeZeros(int fd, qint64 bytes) {
     const QByteArray zeros(static_cast<qsizetype>(std::min<qint64>(bytes, 256 * 1024)), '\0');
-    qint64 put = 0;
-    while (put < bytes) {
-        const ssize_t n = ::pwrite(fd, zeros.constData(),
-                                   static_cast<size_t>(std::min<qint64>(bytes - put, zeros.size())),
-                                   static_cast<off_t>(put));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : ENOSPC;
-        put += n;
+    for (qint64 put = 0; put < bytes; put += zeros.size()) {
+        const qsizetype piece = static_cast<qsizetype>(std::min<qint64>(bytes - put, zeros.size()));
+        if (const int err = writeAllAt(fd, piece < zeros.size() ? zeros.left(piece) : zeros, put))
+            return err;
     }
     return 0;
 }

@@ -146,14 +146,14 @@ public:
     bool ProbeBlock(qint64 bytes, QString* cause = nullptr) const;
     // Whether what is appended to a file of this folder's disk, closed and opened again, reads
     // back whole, as SQLite needs of every database it grows there: a probe (ProbeName) of two of
-    // the disk's units is written and closed, opened again and given one byte past its end, and
-    // read back through a descriptor of its own; it is removed again whatever came of it (probes
-    // a killed run left here are cleared first). False when what is read back differs, or the
-    // byte is refused for anything but want of room. True when it reads back whole, and when the
-    // probe cannot be made or written at all (no room, a folder that takes no files): the run's
-    // own making meets that and tells it. A disk found losing it is remembered for the process's
-    // life by its line in the mount table and not probed again: each probe there costs the disk
-    // the unit the fault loses.
+    // the disk's units (its block size, at most 64 KiB) is written and closed, opened again and
+    // given one byte past its end, and read back through a descriptor of its own; it is removed
+    // again whatever came of it (probes a killed run left here are cleared first). False when what
+    // is read back differs, or the byte is refused for anything but want of room. True when it
+    // reads back whole, and when the probe cannot be made or written at all (no room, a folder that
+    // takes no files): the run's own making meets that and tells it. A disk found losing it is
+    // remembered for the process's life by its line in the mount table and not probed again: each
+    // probe there costs the disk the unit the fault loses.
     bool KeepsAppends() const;
     // Whether what stands at name can be replaced or removed as the module will replace it: true
     // for nothing there; for a file or link, a second name of it is made (HardLink) and removed
