@@ -99,7 +99,8 @@ TEST(HandOverFatInput, AFat16FolderTakesWholeSetsAndAFat32OneIsRefusedNamingWhy)
             if (d.takes)
                 EXPECT_EQ(snapshot(input), expected);
             else
-                EXPECT_EQ(namesIn(input), QStringList()) << "the refusal leaves nothing there";
+                EXPECT_EQ(namesIn(input).join(QLatin1Char(' ')), QString())
+                    << "the refusal leaves nothing there";
         }
     }
 }

@@ -733,6 +733,7 @@ TEST(BundledDatabases, NothingIsMadeOnADiskThatLosesWhatIsAppended) {
     using Mount = FatDisk::Mount;
     for (const Mount mount : {Mount::Fusefat, Mount::LinkNamedFatfs, Mount::SubtypeVfat}) {
         SCOPED_TRACE(FatDisk::NameOf(mount));
+        FakeServices services;
         FatDisk::Options options;
         options.mount = mount;
         FatDisk disk(options);
@@ -769,6 +770,7 @@ TEST(BundledDatabases, NothingIsMadeOnADiskThatLosesWhatIsAppended) {
             QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{QStringLiteral("EDISTRCT060.MDB")});
         EXPECT_EQ(fileBytes(templ), QByteArray("not a database"));
+        EXPECT_TRUE(services.messages().shown().isEmpty()) << "nothing was set aside or made";
     }
 }
 
