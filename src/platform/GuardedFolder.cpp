@@ -877,8 +877,9 @@ namespace {
 int writeZeros(int fd, qint64 bytes) {
     const QByteArray zeros(static_cast<qsizetype>(std::min<qint64>(bytes, 256 * 1024)), '\0');
     for (qint64 put = 0; put < bytes; put += zeros.size()) {
-        const qsizetype piece = static_cast<qsizetype>(std::min<qint64>(bytes - put, zeros.size()));
-        if (const int err = writeAllAt(fd, piece < zeros.size() ? zeros.left(piece) : zeros, put))
+        const qsizetype length =
+            static_cast<qsizetype>(std::min<qint64>(bytes - put, zeros.size()));
+        if (const int err = writeAllAt(fd, length < zeros.size() ? zeros.left(length) : zeros, put))
             return err;
     }
     return 0;
