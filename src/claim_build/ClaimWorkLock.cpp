@@ -598,8 +598,7 @@ public:
     std::optional<ClaimWorkLock::Taking> Judge();
     // Still changing hands after every look: someone is at work.
     ClaimWorkLock::Taking StillChanging() const {
-        return m_lockless ? heldByNamed(m_folder.pathOf(m_name))
-                          : takingOf(ClaimWorkLock::Outcome::HeldHere);
+        return m_lockless ? heldByNamed(shown()) : takingOf(ClaimWorkLock::Outcome::HeldHere);
     }
 
 private:
@@ -608,6 +607,8 @@ private:
                                                     Native native, const struct stat& st) const;
     std::optional<ClaimWorkLock::Taking> takeOver(Opened& file, const struct stat& st,
                                                   bool writable);
+    // The lock file's path as the clerk is shown it.
+    QString shown() const { return m_folder.pathOf(m_name); }
     ClaimWorkLock::Taking leftBehind(const QString& cause) const {
         return takingOf(ClaimWorkLock::Outcome::LeftBehind, cause);
     }
@@ -729,7 +730,7 @@ std::optional<ClaimWorkLock::Taking> LockTaking::Judge() {
     // tells a maker held up (here or on another computer) from one killed: it is the
     // technician's.
     if (!standsWhole())
-        return leftBehind(holderUnknown(m_folder.pathOf(m_name)));
+        return leftBehind(holderUnknown(shown()));
     // Where a lock file stands only whole, one without lines is an older version's in its first
     // instant, or another computer's whose lines do not show here yet: it gets a second look some
     // seconds later, and only the same file still without them has no maker at work.
@@ -739,11 +740,11 @@ std::optional<ClaimWorkLock::Taking> LockTaking::Judge() {
         m_unnamedDevice = st.st_dev;
         m_unnamedInode = st.st_ino;
         onStep(ClaimWorkLock::Step::Unfinished);
-        waitForSecondLook(m_folder.pathOf(m_name));
+        waitForSecondLook(shown());
         return std::nullopt;
     }
     if (native == Native::NoLocks)
-        return leftBehind(locklessLeftover(m_folder.pathOf(m_name)));
+        return leftBehind(locklessLeftover(shown()));
     if (takeNative(file.fd) == Native::Busy)
         return takingOf(Outcome::HeldHere);
     return takeOver(file, st, writable);
@@ -756,12 +757,11 @@ std::optional<ClaimWorkLock::Taking> LockTaking::judgeNamed(const ClaimWorkLock:
                                                             const struct stat& st) const {
     using Outcome = ClaimWorkLock::Outcome;
     if (native != Native::Busy && ClaimWorkLock::OlderVersionsLock(holder))
-        return leftBehind(olderVersionsLeftover(m_folder.pathOf(m_name)));
+        return leftBehind(olderVersionsLeftover(shown()));
     if (!ClaimWorkLock::IsThisComputer(holder)) {
         // Whether that computer still works cannot be seen from here.
         ClaimWorkLock::Taking taking = takingOf(Outcome::OtherComputer);
-        taking.other = {holder.strHost, QDateTime::fromSecsSinceEpoch(st.st_mtime),
-                        m_folder.pathOf(m_name)};
+        taking.other = {holder.strHost, QDateTime::fromSecsSinceEpoch(st.st_mtime), shown()};
         return taking;
     }
     // On this computer every live holder holds the file's native lock.
@@ -774,8 +774,8 @@ std::optional<ClaimWorkLock::Taking> LockTaking::judgeNamed(const ClaimWorkLock:
         // at work is given the path, which the technician needs should that judgement ever be
         // wrong.
         if (ClaimWorkLock::NamedProcessHolds(holder, st.st_mtime))
-            return heldByNamed(m_folder.pathOf(m_name));
-        return leftBehind(locklessLeftover(m_folder.pathOf(m_name)));
+            return heldByNamed(shown());
+        return leftBehind(locklessLeftover(shown()));
     }
     return std::nullopt;
 }

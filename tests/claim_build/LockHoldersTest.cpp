@@ -38,6 +38,9 @@ const char* const kWaitEnv = "EDI060_LOCK_WAIT";
 const char* const kDieEnv = "EDI060_LOCK_DIE_AT";
 const char* const kDieCountEnv = "EDI060_LOCK_DIE_COUNT";
 
+// A test row's native locks: the system's own.
+constexpr int kSystemsOwn = -1;
+
 // A machine id no computer here has.
 const QByteArray kOtherMachine("0123456789abcdef0123456789abcdef");
 // The machine id a test gives this computer.
@@ -1862,7 +1865,9 @@ TEST(LockHolders, OnADiskWithoutHardLinksTheMakerHoldsItsLockWhateverItsHoldUps)
     using Step = ClaimWorkLock::Step;
     const struct {
         const char* name;
-        int nativeLocks; // what every native lock answers: 0 granted (they do not pass), ENOLCK
+        // What every native lock answers: 0 granted (they do not pass), ENOLCK; kSystemsOwn: the
+        // system's own, the other taker a process of the same computer.
+        int nativeLocks;
         // The maker's hold-ups from the moment the file stands at the lock's name: before its
         // making call returns, just after it, and before its lines.
         int inMakingMs;
@@ -1878,6 +1883,10 @@ TEST(LockHolders, OnADiskWithoutHardLinksTheMakerHoldsItsLockWhateverItsHoldUps)
         {"8 s in the making, found after 5 s", 0, 8000, 0, 0, 5000},
         {"1.5 s before the lines, found after 4 s", 0, 0, 0, 1500, 4000},
         {"native locks that fail: 1 s each, found after 2 s", ENOLCK, 1000, 1000, 1000, 2000},
+        // One computer whose native locks work: a taker that finds the file before its maker took
+        // the native lock holds that lock only while it reads, and the maker waits for it.
+        {"one computer: 1 s in the making, found after 0.5 s", kSystemsOwn, 1000, 0, 0, 500},
+        {"one computer: 1.5 s before the lines, found after 0.5 s", kSystemsOwn, 0, 0, 1500, 500},
     };
     for (const Which which : {Which::ClaimWork, Which::HandOver}) {
         for (const auto& c : cases) {
@@ -1887,7 +1896,12 @@ TEST(LockHolders, OnADiskWithoutHardLinksTheMakerHoldsItsLockWhateverItsHoldUps)
                                                                : Taker::LockFile(which, folder);
             const bool foundWithoutLines =
                 c.foundAfterMs < c.inMakingMs + c.afterMakingMs + c.beforeLinesMs;
-            const NativeLocksAnswer answer(c.nativeLocks);
+            const bool oneComputer = c.nativeLocks == kSystemsOwn;
+            // Found by the same computer once the maker holds the file's native lock.
+            const bool foundHeld = oneComputer && c.foundAfterMs > c.inMakingMs + c.afterMakingMs;
+            std::optional<NativeLocksAnswer> answer;
+            if (!oneComputer)
+                answer.emplace(c.nativeLocks);
             const MachineIdPerThread maker(kThisMachine);
             const std::thread::id makerThread = std::this_thread::get_id();
             OnTheDisk first(which, folder);
@@ -1911,7 +1925,7 @@ TEST(LockHolders, OnADiskWithoutHardLinksTheMakerHoldsItsLockWhateverItsHoldUps)
                     created = true;
                     createdAt = std::chrono::steady_clock::now();
                     otherComputer = std::thread([&] {
-                        tMachine = kOtherMachine;
+                        tMachine = oneComputer ? kThisMachine : kOtherMachine;
                         holdUntil(c.foundAfterMs);
                         secondTook = second.Take();
                         looked.set_value();
@@ -1936,7 +1950,11 @@ TEST(LockHolders, OnADiskWithoutHardLinksTheMakerHoldsItsLockWhateverItsHoldUps)
             EXPECT_TRUE(wrote) << "the maker wrote its lines";
             EXPECT_FALSE(secondTook) << "never two holders";
             EXPECT_FALSE(second.Holds());
-            if (foundWithoutLines) {
+            if (foundHeld) {
+                EXPECT_TRUE(second.Told().contains(QStringLiteral("진행 중입니다")) ||
+                            second.Told().contains(QStringLiteral("넘기는 중입니다")))
+                    << second.Told().toStdString();
+            } else if (foundWithoutLines) {
                 EXPECT_TRUE(toldHolderUnknownAt(second.Told(), lockFile))
                     << second.Told().toStdString();
             } else {
