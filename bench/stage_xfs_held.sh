@@ -122,8 +122,8 @@ free_to() { # free
 }
 
 # One run from free bytes free: outcome as run_once sets it; a refusal must name one figure of
-# room (n and m, KB) and leave both folders and the disk as the run found them, bar what the
-# figure says. Sets after (the disk's free bytes once the run has ended).
+# room (n and m, KB), leave both folders as the run found them, and tell as left what the disk
+# then has. Sets after (the disk's free bytes once the run has ended).
 run_from() { # label free
     local input_before data_before line
     free_to "$2" || {
@@ -161,9 +161,6 @@ whole_after_freeing() { # label
     handed) echo "  $1: $(kb "$target") KB free: a whole set" ;;
     refused) fail "$1: refused again after $asked - $left KB freed: $n KB needed, $m KB left" ;;
     esac
-    # The set's claim database goes, so that the next start is set on the same disk.
-    [[ $outcome == refused ]] || rm -f "$(find "$home/EDI_DATA_060/" -maxdepth 1 -name '[0-9]*.MDB' \
-        -printf '%T@ %p\n' | sort -n | tail -n 1 | cut -d' ' -f2-)"
 }
 
 rows=()
