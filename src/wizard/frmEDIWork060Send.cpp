@@ -290,6 +290,10 @@ protected:
         case QEvent::Wheel:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
+        // Korean is typed through the input method: its text comes as its own event, and a field
+        // it cannot ask of its state takes none.
+        case QEvent::InputMethod:
+        case QEvent::InputMethodQuery:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
         case QEvent::ContextMenu:
@@ -310,29 +314,30 @@ protected:
 
 } // namespace
 
-std::function<void(const std::function<void()>&)> frmEDIWork060::DiskWaitRunner() {
-    // A flush of a disk waits for every other program's unwritten data there: with another
-    // program writing gigabytes to the disk that is many seconds, which the window spends drawn
-    // and answering while a thread of its own waits.
-    return [this](const std::function<void()>& work) {
+std::function<void(const std::function<void()>&)>
+frmEDIWork060::DiskWaitRunner(QLabel* lblLine, const std::function<void(const QString&)>& tell) {
+    // A flush waits for the disk's journal, and a flush of a disk for every other program's
+    // unwritten data there: with another program writing gigabytes to the disk that is many
+    // seconds, which the window spends drawn and answering while a thread of its own waits.
+    return [lblLine, tell](const std::function<void()>& work) {
         const InputDropped dropped;
         QEventLoop loop;
         const std::unique_ptr<QThread> worker(QThread::create(work));
-        connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-        const QString strBefore = m_lblCurrentWorking->text();
+        QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        const QString strBefore = lblLine->text();
         std::optional<modDialogSupport::WaitCursor> cursor;
         QTimer named;
         named.setSingleShot(true);
-        connect(&named, &QTimer::timeout, this, [&]() {
+        QObject::connect(&named, &QTimer::timeout, lblLine, [&]() {
             cursor.emplace();
-            SetCurrentWorking(kDiskWaiting);
+            tell(kDiskWaiting);
         });
         named.start(kDiskWaitNamedMs);
         worker->start();
         loop.exec();
         worker->wait();
         if (cursor)
-            SetCurrentWorking(strBefore);
+            tell(strBefore);
     };
 }
 
@@ -568,7 +573,8 @@ QString RecordedButNotHandedOver(int intYear, int intMonth, qint32 lngSerial) {
 void frmEDIWork060::cmdMakeSAMFile_Click() {
     if (!insEDITemp)
         return;
-    const SlowCall::Running diskWait(DiskWaitRunner());
+    const SlowCall::Running diskWait(DiskWaitRunner(
+        m_lblCurrentWorking, [this](const QString& strLine) { SetCurrentWorking(strLine); }));
     // Another window or program at work on the temporary claim database: nothing is touched.
     if (!TakeClaimWorkLock(kRunTitle))
         return;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <atomic>
+
+// The flushes of this test program (fsync, fdatasync and syncfs, whoever makes them: the module
+// itself or SQLite at a commit) made slow while watched, as on a disk another program keeps
+// writing to, and counted by the thread that waited for them. Outside a watch they are the
+// system's calls as they are.
+namespace diskwait {
+
+struct Flushes {
+    std::atomic<int> all{0};
+    std::atomic<int> onWindowThread{0};      // fsync and fdatasync the window waited for
+    std::atomic<int> disksOnWindowThread{0}; // syncfs the window waited for
+    std::atomic<int> disks{0};               // syncfs anywhere
+};
+
+// While it stands, every flush first pauses pauseMs; what the flushes did is in flushes().
+class SlowFlushes {
+public:
+    explicit SlowFlushes(int pauseMs);
+    ~SlowFlushes();
+    SlowFlushes(const SlowFlushes&) = delete;
+    SlowFlushes& operator=(const SlowFlushes&) = delete;
+
+    const Flushes& flushes() const;
+};
+
+} // namespace diskwait
