@@ -231,9 +231,9 @@ private:
     void cmdPrintCheongGuSummary_Click();
     void SetCurrentWorking(const QString& strCaption);
     // How the build and the claim-file run wait for a flush of a file, a commit or a disk
-    // (SlowCall): off the window's thread, the window drawn and the clerk's input dropped
-    // meanwhile, a long wait named by tell (given the empty text once it is over, when the line
-    // had none before) and the line given back its text after.
+    // (SlowCall): off the window's thread; past a few milliseconds the window drawn and the
+    // clerk's input dropped meanwhile, a long wait named by tell and the line given its text back
+    // after.
     std::function<void(const std::function<void()>&)>
     DiskWaitRunner(QLabel* lblLine, const std::function<void(const QString&)>& tell);
     qint16 GetSelectedErrorCount();

@@ -26,6 +26,8 @@
 #include "startup/modGlobal.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
@@ -266,6 +268,13 @@ namespace {
 // How long a flush of a disk goes unnamed: a quiet disk is done within a tenth of a second, and
 // a line that comes and goes that fast only flickers.
 constexpr int kDiskWaitNamedMs = 300;
+// How long a flush is waited for plainly: a quiet disk flushes a file within a few milliseconds,
+// and turning the window's events for each of a run's hundred flushes would cost more than the
+// flushes; a longer one is waited for with the window answering.
+constexpr int kDiskWaitPlainMs = 25;
+// How often the window is drawn and answers between such plain waits: a run of quick flushes
+// would otherwise hold it for the whole run.
+constexpr int kDiskWaitTurnMs = 100;
 const QString kDiskWaiting = QStringLiteral("디스크에 기록이 끝나기를 기다리는 중...");
 
 // Drops the clerk's input to every window while it stands: a click, a key or the closing of a
@@ -319,11 +328,22 @@ frmEDIWork060::DiskWaitRunner(QLabel* lblLine, const std::function<void(const QS
     // A flush waits for the disk's journal, and a flush of a disk for every other program's
     // unwritten data there: with another program writing gigabytes to the disk that is many
     // seconds, which the window spends drawn and answering while a thread of its own waits.
-    return [lblLine, tell](const std::function<void()>& work) {
-        const InputDropped dropped;
+    auto turned = std::make_shared<QElapsedTimer>();
+    turned->start();
+    return [lblLine, tell, turned](const std::function<void()>& work) {
         QEventLoop loop;
         const std::unique_ptr<QThread> worker(QThread::create(work));
         QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        worker->start();
+        if (worker->wait(QDeadlineTimer(kDiskWaitPlainMs))) {
+            if (turned->elapsed() >= kDiskWaitTurnMs) {
+                const InputDropped dropped;
+                QCoreApplication::processEvents();
+                turned->restart();
+            }
+            return;
+        }
+        const InputDropped dropped;
         const QString strBefore = lblLine->text();
         std::optional<modDialogSupport::WaitCursor> cursor;
         QTimer named;
@@ -332,10 +352,10 @@ frmEDIWork060::DiskWaitRunner(QLabel* lblLine, const std::function<void(const QS
             cursor.emplace();
             tell(kDiskWaiting);
         });
-        named.start(kDiskWaitNamedMs);
-        worker->start();
+        named.start(kDiskWaitNamedMs - kDiskWaitPlainMs);
         loop.exec();
         worker->wait();
+        turned->restart();
         if (cursor)
             tell(strBefore);
     };

@@ -5,8 +5,8 @@
 // ends with a whole set.
 #include "DiskWaitFlushes.h"
 #include "WizardTestFixture.h"
-#include "claim_build/clsEDICheongGu060.h"
 #include "claim_output/SamFileSet.h"
+#include "claim_output/clsEDICheongGu060.h"
 #include "platform/GuardedFolder.h"
 #include "platform/SlowCall.h"
 #include "support/PlantedObjects.h"
