@@ -26,7 +26,6 @@
 #include "startup/modGlobal.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
@@ -44,12 +43,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -332,10 +332,13 @@ frmEDIWork060::DiskWaitRunner(QLabel* lblLine, const std::function<void(const QS
     turned->start();
     return [lblLine, tell, turned](const std::function<void()>& work) {
         QEventLoop loop;
-        const std::unique_ptr<QThread> worker(QThread::create(work));
-        QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-        worker->start();
-        if (worker->wait(QDeadlineTimer(kDiskWaitPlainMs))) {
+        // A plain thread: one with an event loop of its own costs a millisecond to start.
+        std::future<void> done = std::async(std::launch::async, [&work, &loop] {
+            work();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        if (done.wait_for(std::chrono::milliseconds(kDiskWaitPlainMs)) ==
+            std::future_status::ready) {
             if (turned->elapsed() >= kDiskWaitTurnMs) {
                 const InputDropped dropped;
                 QCoreApplication::processEvents();
@@ -354,7 +357,7 @@ frmEDIWork060::DiskWaitRunner(QLabel* lblLine, const std::function<void(const QS
         });
         named.start(kDiskWaitNamedMs - kDiskWaitPlainMs);
         loop.exec();
-        worker->wait();
+        done.wait();
         turned->restart();
         if (cursor)
             tell(strBefore);

@@ -1,7 +1,10 @@
 #include "DiskWaitFlushes.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
+
+#include <algorithm>
 
 #include <dlfcn.h>
 
@@ -9,6 +12,8 @@ namespace diskwait {
 namespace {
 
 std::atomic<int> g_pauseMs{0};
+std::atomic<int> g_diskPauseMs{0};
+std::atomic<const std::atomic<int>*> g_ticks{nullptr};
 Flushes g_flushes;
 
 enum class Call { File, Disk };
@@ -19,7 +24,7 @@ template <class Fn> Fn systemCall(const char* name) {
 }
 
 void watched(Call call) {
-    const int pauseMs = g_pauseMs;
+    const int pauseMs = call == Call::Disk ? g_diskPauseMs : g_pauseMs;
     if (pauseMs <= 0)
         return;
     const QCoreApplication* app = QCoreApplication::instance();
@@ -29,21 +34,43 @@ void watched(Call call) {
         ++g_flushes.disks;
     if (windowThread)
         ++(call == Call::Disk ? g_flushes.disksOnWindowThread : g_flushes.onWindowThread);
-    QThread::msleep(static_cast<unsigned long>(pauseMs));
+    const std::atomic<int>* ticks = g_ticks;
+    if (windowThread || !ticks) {
+        QThread::msleep(static_cast<unsigned long>(pauseMs));
+        return;
+    }
+    QElapsedTimer paused;
+    QElapsedTimer still;
+    paused.start();
+    still.start();
+    int seen = *ticks;
+    while (paused.elapsed() < pauseMs) {
+        QThread::msleep(2);
+        if (*ticks != seen) {
+            seen = *ticks;
+            still.restart();
+        }
+        g_flushes.longestStill = std::max<qint64>(g_flushes.longestStill, still.elapsed());
+    }
 }
 
 } // namespace
 
-SlowFlushes::SlowFlushes(int pauseMs) {
+SlowFlushes::SlowFlushes(int pauseMs, int diskPauseMs, const std::atomic<int>* ticks) {
     g_flushes.all = 0;
     g_flushes.onWindowThread = 0;
     g_flushes.disksOnWindowThread = 0;
     g_flushes.disks = 0;
+    g_flushes.longestStill = 0;
+    g_ticks = ticks;
+    g_diskPauseMs = diskPauseMs;
     g_pauseMs = pauseMs;
 }
 
 SlowFlushes::~SlowFlushes() {
     g_pauseMs = 0;
+    g_diskPauseMs = 0;
+    g_ticks = nullptr;
 }
 
 const Flushes& SlowFlushes::flushes() const {

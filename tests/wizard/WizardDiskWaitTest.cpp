@@ -175,7 +175,7 @@ TEST_F(DiskWait, TheWindowAnswersWhileTheDiskIsFlushedAndTakesNoSecondRun) {
 
 TEST_F(DiskWait, NoFlushOfTheRunIsWaitedForOnTheWindowsThread) {
     // Every flush of a file, a commit's included, and of a disk is slow and counted by thread.
-    const diskwait::SlowFlushes slow(kFlushPauseMs);
+    const diskwait::SlowFlushes slow(kFlushPauseMs, kFlushPauseMs);
     const qint64 rows = historyRows();
     const qsizetype databases = claimDataBases();
     manInfo->answers = {{true, 1, 20, 0}, {true, 1, 20, 0}};
@@ -214,11 +214,6 @@ protected:
         disk.fill(QFileInfo(home.file(QStringLiteral("EDISTRCT060.MDB"))).size() + 8 * 1024);
         settings(0, 0, QStringLiteral("2005"), QStringLiteral("3"));
     }
-    void TearDown() override {
-        SlowCall::TestHook() = nullptr;
-        WizardFixture::TearDown();
-    }
-
     SmallDisk disk{2 * 1024 * 1024};
     QString onDisk;
 };
@@ -226,33 +221,18 @@ protected:
 } // namespace
 
 TEST_F(DiskWaitOfRefusal, TheDiskIsWrittenOutOffTheWindowsThreadAndTheWindowAnswers) {
-    const diskwait::SlowFlushes slow(kFlushPauseMs);
-    // The refusal's waits on the disk that the window leaves to a thread of its own pause,
-    // watching the window's ticks meanwhile (the build's steps hold the window's thread).
+    // The refusal writes the disk out before it reads its room: that flush pauses long, watching
+    // the window's ticks (the build's steps hold the window's thread, its flushes pause briefly).
     std::atomic<int> ticks{0};
-    std::atomic<int> pauses{0};
-    std::atomic<qint64> longestStill{0};
-    SlowCall::TestHook() = [&] {
-        if (QThread::currentThread() == QCoreApplication::instance()->thread())
-            return;
-        QElapsedTimer paused;
-        QElapsedTimer still;
-        paused.start();
-        still.start();
-        int seen = ticks;
-        while (paused.elapsed() < kPauseMs) {
-            QThread::msleep(2);
-            if (ticks != seen) {
-                seen = ticks;
-                still.restart();
-            }
-            longestStill = std::max<qint64>(longestStill, still.elapsed());
-        }
-        ++pauses;
-    };
+    const diskwait::SlowFlushes slow(kFlushPauseMs, kPauseMs, &ticks);
+    auto* progress = child<QLabel>(QStringLiteral("lblProgress"));
+    bool named = false;
     QTimer ticker;
     ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        named = named || progress->text() == kDiskWaiting;
+    });
     ticker.start();
     press(QStringLiteral("cmdCreateEDI"));
     ticker.stop();
@@ -270,8 +250,8 @@ TEST_F(DiskWaitOfRefusal, TheDiskIsWrittenOutOffTheWindowsThreadAndTheWindowAnsw
               "EDITEMP.LCK");
     EXPECT_GE(flushes.disks, 1);
     EXPECT_EQ(flushes.disksOnWindowThread, 0) << "the disk was written out on the window's thread";
-    EXPECT_GE(pauses, 1);
-    EXPECT_LT(longestStill, kLongestStillMs)
+    EXPECT_LT(flushes.longestStill, kLongestStillMs)
         << "the window stood still while the disk was written out";
+    EXPECT_TRUE(named) << "the progress frame did not name the wait";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
