@@ -5,6 +5,7 @@
 #include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
 #include "platform/LocalProcess.h"
+#include "platform/SlowCall.h"
 #include "platform/SystemIds.h"
 
 #include <QCoreApplication>
@@ -150,7 +151,7 @@ void waitForSecondLook(const QString& path) {
 int syncLines(int fd) {
     if (const auto& sync = ClaimWorkLock::TestSync())
         return sync(fd);
-    return ::fsync(fd) == 0 ? 0 : errno;
+    return SlowCall::Fsync(fd) == 0 ? 0 : errno;
 }
 
 ClaimWorkLock::Taking takingOf(ClaimWorkLock::Outcome outcome, const QString& cause = QString(),

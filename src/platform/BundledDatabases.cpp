@@ -4,6 +4,7 @@
 #include "FileCause.h"
 #include "GuardedFolder.h"
 #include "Services.h"
+#include "SlowCall.h"
 #include "SqlUtil.h"
 
 #include <QDir>
@@ -155,7 +156,7 @@ bool BundledDatabases::syncFolder(const QString& folder) {
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = ::fsync(fd) == 0;
+    const bool ok = SlowCall::Fsync(fd) == 0;
     ::close(fd);
     return ok;
 }

@@ -491,7 +491,7 @@ bool GuardedFolder::PublishPart(int fd, const QString& name, QString* cause) con
     if (written >= 0 && ::fstat(fd, &st) == 0 && st.st_size > written &&
         ::ftruncate(fd, written) != 0)
         err = errno;
-    if (!err && ::fsync(fd) != 0)
+    if (!err && SlowCall::Fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && !err)
         err = errno;
@@ -594,7 +594,7 @@ bool GuardedFolder::SetFileMode(const QString& name, unsigned int mode, QString*
 }
 
 bool GuardedFolder::Sync() const {
-    return isOpen() && ::fsync(m_fd) == 0;
+    return isOpen() && SlowCall::Fsync(m_fd) == 0;
 }
 
 bool GuardedFolder::ProbeWritable(QString* cause) const {
@@ -644,7 +644,7 @@ bool GuardedFolder::ProbeBlock(qint64 bytes, QString* cause) const {
         else
             put += n;
     }
-    if (!err && bytes > 0 && ::fsync(fd) != 0)
+    if (!err && bytes > 0 && SlowCall::Fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && !err)
         err = errno;
@@ -811,7 +811,7 @@ bool GuardedFolder::Reserve(const QString& name, qint64 bytes, QString* cause) c
         }
         err = tried;
     }
-    if (!err && ::fsync(fd) != 0)
+    if (!err && SlowCall::Fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && !err)
         err = errno;

@@ -230,9 +230,12 @@ private:
     bool WriteClaimFiles(ClaimFileRun& run);
     void cmdPrintCheongGuSummary_Click();
     void SetCurrentWorking(const QString& strCaption);
-    // How the claim-file run waits for a flush of a disk (SlowCall): off the window's thread, the
-    // window drawn and the clerk's input dropped meanwhile, a long wait named under the button.
-    std::function<void(const std::function<void()>&)> DiskWaitRunner();
+    // How the build and the claim-file run wait for a flush of a file, a commit or a disk
+    // (SlowCall): off the window's thread; past a few milliseconds the window drawn and the
+    // clerk's input dropped meanwhile, a long wait named by tell and the line given its text back
+    // after.
+    std::function<void(const std::function<void()>&)>
+    DiskWaitRunner(QLabel* lblLine, const std::function<void(const QString&)>& tell);
     qint16 GetSelectedErrorCount();
     qint16 GetMissingBowanInfoCount();
     // The differential-fee figures of the selected statements. False, with the driver's text in

@@ -16,6 +16,7 @@
 #include "platform/EdiError.h"
 #include "platform/GridArray.h"
 #include "platform/Services.h"
+#include "platform/SlowCall.h"
 #include "platform/SqlRecordset.h"
 #include "platform/SqlUtil.h"
 #include "reference/clsMoneyBaseInfo.h"
@@ -155,6 +156,13 @@ void frmEDIWork060::SetStatementGridLayout(int intCheongGuKind) {
 }
 
 void frmEDIWork060::cmdCreateEDI_Click() {
+    // The build's flushes, and its refusal's of the disk, wait off the window's thread: the
+    // window stays drawn, named in the progress frame while the disk keeps it waiting.
+    const SlowCall::Running diskWait(DiskWaitRunner(m_lblProgress, [this](const QString& strLine) {
+        m_lblProgress->setText(strLine);
+        m_lblProgress->adjustSize();
+        m_lblProgress->repaint();
+    }));
     // Another window or program at work on the temporary claim database: nothing is touched.
     if (!TakeClaimWorkLock(kRunTitle))
         return;
