@@ -20,9 +20,12 @@
 # then the disk gets exactly N - M KB more free (in its units) and the same build must be whole.
 # It prints per disk N, M, what the whole build's EDITEMP.MDB took (st_blocks) and the room told
 # beyond it.
+# The parts xfs_holes_200, xfs_whole_200 and ext4_entries_200 check the figures from several
+# starting amounts on XFS and on ext4 of few entries, the clerk's corrections after the build and
+# the claim files after them (see build_figures below); they print N/M of each refusal.
 # One part alone: STAGE_PARTS=ext4_4k (a pattern: 'bigalloc_.*' for both cluster sizes).
 # Exit 0 when every check held, 1 when one failed, 77 when it cannot run here (sqlite3, root for
-# the loop mounts, fallocate, mkfs.ext4).
+# the loop mounts, fallocate, mkfs.ext4; mkfs.xfs for the xfs_ parts).
 set -uo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/stage_common.sh"
@@ -247,6 +250,14 @@ build_figures() { # kind patients start-KB...
         return
     }
     cp -a "$work/home" "$home"
+    # The component folder as the window leaves it once opened: the template and the dictionary
+    # made (here by a claim-file run of the 40-patient month, its claim database kept).
+    mkdir -p "$work/input-$label-40"
+    "$stage" --clinic "$work/clinic40" --home "$home" --year "$year" --month "$month" \
+        --files "$work/input-$label-40" >/dev/null 2>&1 || {
+        fail "$label: the 40-patient claim files could not be made on the empty disk"
+        return
+    }
     for start in "$@"; do
         local row_before=$failures
         n=- m=- en=0 em=0 corrected=-
@@ -266,7 +277,8 @@ build_figures() { # kind patients start-KB...
         build "$work/clinic$patients" "$home"
         after=$(free_bytes "$disk")
         entries_after=$(free_entries "$disk")
-        line=$(grep -E -- 'step .* failed' <<<"$run_log")
+        # The failed step's line and the lines after it: a second shortage is on a line of its own.
+        line=$(sed -n '/step .* failed/,$p' <<<"$run_log")
         if ((rc != 1)) || ! told_figures "$need_told" "$line"; then
             fail "$label, from $start KB: not refused with the room it needs (exit $rc): $(tail -n 2 <<<"$run_log")"
             continue
@@ -322,7 +334,7 @@ build_figures() { # kind patients start-KB...
             [[ -f $input/K020.4 ]] || fail "$label: the claim files: no set after a whole run"
             break
         fi
-        told_line=$(grep -E -- 'step CheckHandOver failed' <<<"$run_log")
+        told_line=$(sed -n '/step CheckHandOver failed/,$p' <<<"$run_log")
         if ((round == 2)) || [[ -z $told_line ]]; then
             fail "$label: the claim files, run $round: $(grep -E -- 'step .* failed' <<<"$run_log" || tail -n 2 <<<"$run_log")"
             result="failed at run $round"
@@ -361,20 +373,29 @@ if part bigalloc_64k; then
     room_of_build bigalloc_64k 65536 96 -O bigalloc -C 65536
 fi
 
+needs_xfs() {
+    command -v mkfs.xfs >/dev/null && return 0
+    echo "skipped: mkfs.xfs (xfsprogs) is missing"
+    exit 77
+}
 if part xfs_holes_200; then
-    command -v mkfs.xfs >/dev/null && build_figures xfs_holes 200 300 800 1200
+    needs_xfs
+    build_figures xfs_holes 200 300 800 1200
 fi
 if part xfs_whole_200; then
-    command -v mkfs.xfs >/dev/null && build_figures xfs_whole 200 300 800 1200
+    needs_xfs
+    build_figures xfs_whole 200 300 800 1200
 fi
 if part ext4_entries_200; then
     build_figures ext4_entries 200 300 1200
 fi
 # 2,000 patients by hand: STAGE_BY_HAND=1 STAGE_PARTS=xfs_holes_2000 (or xfs_whole_2000).
 if [[ -n ${STAGE_BY_HAND:-} ]] && part xfs_holes_2000; then
+    needs_xfs
     build_figures xfs_holes 2000 3000 9000
 fi
 if [[ -n ${STAGE_BY_HAND:-} ]] && part xfs_whole_2000; then
+    needs_xfs
     build_figures xfs_whole 2000 3000 9000
 fi
 

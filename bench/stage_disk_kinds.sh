@@ -38,7 +38,9 @@
 # figures_window_200 and sparse_200 check the refusals' figures instead, from several starting
 # amounts of free space (see figures below); window is the XFS disk of holes with the set written
 # as the window writes it, MEDLOG.ENC with it (edi060-stage --medlog); sparse is a tmpfs holding
-# both folders, standing in for a share that grants fallocate sparsely.
+# both folders, standing in for a share that grants fallocate sparsely; figures_data_xfs_200 has
+# EDI_DATA_060 alone on XFS, its free space in one-block holes (data-xfs) and in one piece
+# (data-xfswhole), where the temporary claim database the run holds open keeps blocks past its end.
 # One part alone: STAGE_PARTS=xfs_500 (a pattern: 'xfs_.*' for both sizes).
 # Exit 0 when every check held, 1 when one failed, 77 when it cannot run here (sqlite3, root for
 # the loop mounts, fallocate, the kind's mkfs).
