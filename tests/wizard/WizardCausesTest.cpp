@@ -50,6 +50,15 @@ protected:
         return QDir(home.path()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
     }
     QString allShown() { return shownTexts().join(QStringLiteral(" | ")); }
+    // EDI_DATA_060 moved onto disk through an administrator's link: the folder there, empty when
+    // it cannot be put there.
+    QString dataFolderOn(const SmallDisk& disk) {
+        const QString onDisk = disk.file(QStringLiteral("EDI_DATA_060"));
+        QDir(dataFolder()).removeRecursively();
+        if (!QDir().mkpath(onDisk) || !QFile::link(onDisk, dataFolder()))
+            return {};
+        return onDisk;
+    }
     // A built claim, ready for the claim-file run with a confirmed differential first claim.
     void readyToRun() {
         open();
@@ -296,10 +305,8 @@ TEST_F(WizardCauses, ABuildOnAFullDataFolderTellsTheRoomItNeedsAndLeavesNothing)
     SmallDisk disk(2 * 1024 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << "no small file system can be mounted here";
-    const QString onDisk = disk.file(QStringLiteral("EDI_DATA_060"));
-    ASSERT_TRUE(QDir().mkpath(onDisk));
-    QDir(dataFolder()).removeRecursively();
-    ASSERT_TRUE(QFile::link(onDisk, dataFolder()));
+    const QString onDisk = dataFolderOn(disk);
+    ASSERT_FALSE(onDisk.isEmpty());
     open();
     services.messages().clear();
     // Room for the lock file and the template's copy, not for the month's statements: the build
@@ -385,10 +392,8 @@ TEST_F(WizardCauses, ABuildOnADataFolderShortOfBytesAndEntriesTellsBoth) {
     SmallDisk disk(2 * 1024 * 1024, 64);
     if (!disk.mounted())
         GTEST_SKIP() << "no small file system can be mounted here";
-    const QString onDisk = disk.file(QStringLiteral("EDI_DATA_060"));
-    ASSERT_TRUE(QDir().mkpath(onDisk));
-    QDir(dataFolder()).removeRecursively();
-    ASSERT_TRUE(QFile::link(onDisk, dataFolder()));
+    const QString onDisk = dataFolderOn(disk);
+    ASSERT_FALSE(onDisk.isEmpty());
     open();
     services.messages().clear();
     // The filler first, then the entries (the filler is a file of its own): room for the lock file
@@ -443,10 +448,8 @@ TEST_F(WizardCauses, ACorrectionWithoutRoomForItsJournalTellsTheDisksShortage) {
     SmallDisk disk(4 * 1024 * 1024, 64);
     if (!disk.mounted())
         GTEST_SKIP() << "no small file system can be mounted here";
-    const QString onDisk = disk.file(QStringLiteral("EDI_DATA_060"));
-    ASSERT_TRUE(QDir().mkpath(onDisk));
-    QDir(dataFolder()).removeRecursively();
-    ASSERT_TRUE(QFile::link(onDisk, dataFolder()));
+    const QString onDisk = dataFolderOn(disk);
+    ASSERT_FALSE(onDisk.isEmpty());
     open();
     buildFirstClaim();
     const struct {
