@@ -830,6 +830,28 @@ qint64 GuardedFolder::AllocatedBytes(const QString& name) const {
     return static_cast<qint64>(st.st_blocks) * 512;
 }
 
+void GuardedFolder::LetGoPastEnd(const QString& name) const {
+    struct stat st {};
+    if (!isOpen() || ::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return;
+    // Whole blocks of the file's own length; anything beyond is held past its end.
+    const qint64 block = std::max<qint64>(st.st_blksize, 512);
+    const qint64 own = (static_cast<qint64>(st.st_size) + block - 1) / block * block;
+    if (static_cast<qint64>(st.st_blocks) * 512 <= own)
+        return;
+    const int fd =
+        ::openat(m_fd, native(name).constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat now {};
+    // The same file, at the length it has now.
+    if (::fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_ino == st.st_ino &&
+        now.st_dev == st.st_dev)
+        (void)::ftruncate(fd, now.st_size);
+    ::close(fd);
+}
+
 qint64 GuardedFolder::UnitShown() const {
     const qint64 told = Room().unit;
     struct stat st {};
@@ -1143,8 +1165,9 @@ GuardedFolder::DiskRoom GuardedFolder::Room() const {
     struct stat st {};
     if (::fstat(m_fd, &st) == 0 && st.st_blksize > room.unit && st.st_blksize <= kLargestCluster)
         room.unit = static_cast<qint64>(st.st_blksize);
-    // A file system without a table of entries (FAT through the kernel, btrfs) gives no count.
-    if (vfs.f_files > 0)
+    // A file system without a table of entries (FAT through the kernel, btrfs) gives no count; a
+    // FAT disk keeps its entries in its folders, whatever count the system gives for it.
+    if (vfs.f_files > 0 && room.layout != DiskRoom::Layout::Fat)
         room.freeEntries = static_cast<qint64>(vfs.f_favail);
     return room;
 }

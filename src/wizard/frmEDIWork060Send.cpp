@@ -608,8 +608,10 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
                                           "생성하신 후 진행하십시오.")});
         return;
     }
-    // 1, 2. The statement view and the hidden special notes.
-    if (!CompleteHiddenNotes())
+    // 1, 2. The statement view and the hidden special notes. A disk without room for their
+    // journal is told below, with the room the whole run needs there.
+    QString strNotesRoom;
+    if (!CompleteHiddenNotes(&strNotesRoom) && strNotesRoom.isEmpty())
         return;
 
     // 3. The EDI client's input folder, whole again when a killed run left a hand-over open.
@@ -648,6 +650,15 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
                 notice(kRunTitle, {CannotHandOverHeading(run.handOver.FailedPlace()), strCause});
             return;
         }
+    }
+    if (!strNotesRoom.isEmpty()) {
+        // The notes could not be journalled for want of room on EDI_DATA_060's disk: the count
+        // tells what the run needs there in all (the claim database and its journal after the
+        // notes), so that what is freed once is enough; only where it finds that room is the
+        // notes' own shortage told.
+        if (CheckRoomOfRun(run))
+            notice(kRunTitle, {kCannotMakeClaimDataBase, strNotesRoom});
+        return;
     }
     if (!run.handOver.Recovered().isEmpty())
         notice(kRunTitle, {run.handOver.Recovered()});
@@ -719,7 +730,7 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
                        QStringLiteral("2단계 : 변환 및 매핑 작업을 진행하십시오.")});
 }
 
-bool frmEDIWork060::CompleteHiddenNotes() {
+bool frmEDIWork060::CompleteHiddenNotes(QString* strRoomRefusal) {
     if (!rsK0201 || !rsK0201->isOpen())
         OpenReviewViews();
     clsEDITemp060& b = *insEDITemp;
@@ -744,6 +755,18 @@ bool frmEDIWork060::CompleteHiddenNotes() {
     for (const auto& step : steps) {
         if (step.run() && b.EW_LastFailure().isEmpty())
             continue;
+        // Each step is journalled beside the temporary claim database: a disk without room for
+        // the journal is told with its figures and who looks at it, never as a connection.
+        if (const FileCause::Cause room = b.EW_WriteRoomRefusal(b.EW_LastFailure().kind);
+            !room.isEmpty()) {
+            const QString strRefusal = DetailLine(QStringLiteral("오류 단계"),
+                                                  QString::fromUtf8(step.strStep), room.text());
+            if (strRoomRefusal)
+                *strRoomRefusal = strRefusal;
+            else
+                notice(kRunTitle, {kCannotMakeClaimDataBase, strRefusal});
+            return false;
+        }
         notice(kRunTitle, {kConnectProblem,
                            DetailLine(QStringLiteral("오류 단계"), QString::fromUtf8(step.strStep),
                                       b.EW_LastFailure().strCause),
