@@ -5,6 +5,7 @@
 //   edi060-stage --clinic DIR --home DIR --year Y --month M [--insu 0|1] [--welfare]
 //                [--files DIR] [--today YYYY-MM-DD] [--refuse-modes DIR] [--keep-no-modes DIR]
 //                [--sparse-room DIR] [--room] [--making-room BYTES] [--watch-making] [--medlog]
+//                [--correct]
 //
 // With --files, the claim-file step follows the build, its members in the wizard's order: hidden
 // notes deleted and made anew, next serial, history row, claim database with its claim sheet and
@@ -22,6 +23,9 @@
 // --medlog writes the set as the window writes it, MEDLOG.ENC with it (the window's lines: the
 // receiver stored for the user and the default document title), its names tried by the first
 // step and its room counted by the check, so that the window's figures can be measured.
+// --correct makes the clerk's corrections once the build is whole (steps "correct ..."): the claim
+// sheet's note saved and one statement's remark corrected, each journalled on the disk as the
+// window writes them; one refused for room is told with the disk's shortage and its figures.
 //
 // The run stops at the first step that fails and exits with 1, naming the step and its cause; a
 // failed build writes no history row. With --files, the hand-over into DIR is taken before the
@@ -373,8 +377,13 @@ int main(int argc, char** argv) {
     const QCommandLineOption medlogOpt(
         QStringLiteral("medlog"),
         QStringLiteral("With --files: write MEDLOG.ENC with the set, as the window writes it."));
+    const QCommandLineOption correctOpt(
+        QStringLiteral("correct"),
+        QStringLiteral("Once built, make the clerk's corrections: the claim sheet's note saved and "
+                       "one statement's remark corrected, each journalled on the disk."));
     parser.addOptions({insuOpt, welfareOpt, filesOpt, todayOpt, refuseModesOpt, noModesOpt,
-                       sparseRoomOpt, roomOpt, makingRoomOpt, watchMakingOpt, medlogOpt});
+                       sparseRoomOpt, roomOpt, makingRoomOpt, watchMakingOpt, medlogOpt,
+                       correctOpt});
     parser.process(app);
     // Each folder given with the system error its disk answers a mode change with.
     QList<std::pair<QString, int>> modeAnswers;
@@ -747,6 +756,30 @@ int main(int argc, char** argv) {
     };
     const auto buildFirst = stepAt("EW_CopyEDITempDataBase");
     const auto buildEnd = stepAt("EW_SetTugJungForNurse") + 1;
+    // --correct: the clerk's corrections of the built database, as the window writes them.
+    const QString correctionPrefix = QStringLiteral("correct ");
+    if (parser.isSet(correctOpt)) {
+        const std::vector<Step> corrections = {
+            {correctionPrefix + QStringLiteral("EW_EditNoteOfK010"),
+             [&] { return b.EW_EditNoteOfK010(QStringLiteral("참고사항 수정")); }, QString()},
+            {correctionPrefix + QStringLiteral("K0201.참조란"),
+             [&] {
+                 QString error;
+                 if (SqlUtil::exec(b.m_cnEDI,
+                                   QStringLiteral("UPDATE K0201 SET 참조란 = ? WHERE rowid = "
+                                                  "(SELECT MIN(rowid) FROM K0201)"),
+                                   {QStringLiteral("명세서 참조란 수정")}, &error))
+                     return true;
+                 cause = error;
+                 if (const FileCause::Cause room =
+                         b.EW_WriteRoomRefusal(FileCause::KindOfText(error));
+                     !room.isEmpty())
+                     cause = room.text();
+                 return false;
+             },
+             QString()}};
+        steps.insert(steps.begin() + buildEnd, corrections.begin(), corrections.end());
+    }
     std::printf("%-32s %10s %10s  %s\n", "step", "ms", "rows", "result");
     QElapsedTimer total;
     total.start();
@@ -764,7 +797,38 @@ int main(int argc, char** argv) {
                        .toLongLong();
         std::printf("%-32s %10.1f %10s  %s\n", qPrintable(step.name), ms,
                     rows < 0 ? "-" : qPrintable(QString::number(rows)), ok ? "True" : "False");
-        if (!ok && clsEDITemp060::EW_IsShortOfRoom(b.EW_LastFailure())) {
+        const bool inBuild = &step - &steps[0] < buildEnd;
+        const bool correction = step.name.startsWith(correctionPrefix);
+        if (!ok && correction && !b.EW_LastFailure().isEmpty()) {
+            if (const FileCause::Cause room = b.EW_WriteRoomRefusal(b.EW_LastFailure().kind);
+                !room.isEmpty())
+                cause = b.EW_LastFailure().strStep + QStringLiteral(": ") + room.text();
+        } else if (!ok && !inBuild && !b.EW_LastFailure().isEmpty()) {
+            // A step of the claim-file run journalled beside the built database: a disk without
+            // room for the journal is told as the window tells it.
+            if (const FileCause::Cause room = b.EW_WriteRoomRefusal(b.EW_LastFailure().kind);
+                !room.isEmpty()) {
+                cause = b.EW_LastFailure().strStep + QStringLiteral(": ") + room.text();
+                // As the window does: the count tells what the whole run needs there, so that
+                // what is freed once is enough; the notes' own shortage only where it passes.
+                QMap<QString, qint64> setFileBytes;
+                qint64 dataBaseBytes = 0;
+                QString counted;
+                if (parser.isSet(filesOpt) &&
+                    !(SamFileSet::SetSizes(
+                          b.m_cnEDI,
+                          ComponentHome::path(QString::fromLatin1(SamDictionary::kDictionaryFile)),
+                          setFileBytes, &counted) &&
+                      clsEDICheongGu060::EC_DataBaseRoom(b.m_cnEDI, dataBaseBytes, &counted) &&
+                      handOver.CheckRoom(setFileBytes, dataFolder, dataBaseBytes, &counted)) &&
+                    !counted.isEmpty()) {
+                    cause = counted;
+                    // Told as the check before recording tells it.
+                    failedStep = QStringLiteral("CheckHandOver");
+                }
+            }
+        }
+        if (!ok && inBuild && clsEDITemp060::EW_IsShortOfRoom(b.EW_LastFailure())) {
             // A disk too full for the temporary claim database: the build is made once more in
             // memory, as the wizard makes it, to tell the room it needs.
             const clsEDITemp060::Failure failure = b.EW_LastFailure();
@@ -788,7 +852,8 @@ int main(int argc, char** argv) {
         if (ok && &step == &steps[buildEnd - 1])
             b.EW_SetJournalInMemory(false);
         if (!ok) {
-            failedStep = step.name;
+            if (failedStep.isEmpty())
+                failedStep = step.name;
             if (cause.isEmpty())
                 cause = !b.EW_LastFailure().isEmpty()
                             ? b.EW_LastFailure().strStep + QStringLiteral(": ") +

@@ -3,7 +3,7 @@
 // run until the window has drawn its result.
 //
 //   edi060-window-build --clinic DIR --home DIR --year Y --month M [--runs N]
-//                       [--size WIDTHxHEIGHT] [--claim-files KTEDI_ROOT]
+//                       [--size WIDTHxHEIGHT] [--claim-files KTEDI_ROOT] [--refused]
 //
 // A first health-insurance claim is built. Questions are answered Yes and notices go to the error
 // stream; the consultation-count report is counted instead of shown. The component folder
@@ -11,7 +11,10 @@
 // With --claim-files, the last build's clean statements are then made into claim files on the
 // fourth tab ("청구용 파일 생성") and handed to KTEDI_ROOT/tr/GEN_IN, the writer dialog answered
 // for the clerk, while a timer of the window's ticks every 10 ms: the run's time and the longest
-// time between two ticks (the longest the window did not answer) are printed.
+// time between two ticks (the longest the window did not answer) are printed. With --refused the
+// component folder's disk is too full for the build: one build is run under the same timer and
+// must end refused for room (the build made again in memory, what it made removed, the disk written
+// out and its room told); its time and the window's longest stand-still are printed.
 // bench/window-build.sh runs it beside edi060-stage on the same sample clinic.
 #include "ClaimMonthOptions.h"
 #include "HostRunner.h"
@@ -40,6 +43,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,6 +104,32 @@ template <class T> T* named(QWidget& window, const char* name) {
     return window.findChild<T*>(QString::fromLatin1(name));
 }
 
+// A timer of the window's that ticks every 10 ms while a run holds the click: the longest time
+// between two ticks, up to the run's end, is the longest the window did not answer.
+class StandStill {
+public:
+    StandStill() {
+        m_ticker.setInterval(10);
+        QObject::connect(&m_ticker, &QTimer::timeout,
+                         [this] { m_longestMs = std::max(m_longestMs, m_sinceTick.restart()); });
+        m_clock.start();
+        m_sinceTick.start();
+        m_ticker.start();
+    }
+    // The run's time in ms and the longest stand-still, once the click has returned.
+    std::pair<double, qint64> stop() {
+        m_longestMs = std::max(m_longestMs, m_sinceTick.elapsed());
+        m_ticker.stop();
+        return {m_clock.nsecsElapsed() / 1e6, m_longestMs};
+    }
+
+private:
+    QTimer m_ticker;
+    QElapsedTimer m_clock;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longestMs = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -123,8 +153,12 @@ int main(int argc, char** argv) {
         QStringLiteral("Then makes the claim files into DIR/tr/GEN_IN and times the window's "
                        "longest stand-still."),
         QStringLiteral("KTEDI_ROOT"));
+    const QCommandLineOption refusedOpt(
+        QStringLiteral("refused"),
+        QStringLiteral("The build is refused for room: times it and the window's longest "
+                       "stand-still."));
     claimMonth.addTo(parser);
-    parser.addOptions({runsOpt, sizeOpt, claimFilesOpt});
+    parser.addOptions({runsOpt, sizeOpt, claimFilesOpt, refusedOpt});
     parser.process(app);
 
     int year = 0;
@@ -178,10 +212,24 @@ int main(int argc, char** argv) {
         auto* build = named<QAbstractButton>(w, "cmdCreateEDI");
         auto* tabs = named<QTabWidget>(w, "c1tabEDIWork");
 
-        std::printf("%-6s %12s %12s\n", "run", "build ms", "drawn ms");
+        const bool refused = parser.isSet(refusedOpt);
+        if (refused) {
+            tabs->setCurrentIndex(0);
+            QApplication::processEvents();
+            StandStill still;
+            build->setChecked(true);
+            const auto [msRun, longestMs] = still.stop();
+            if (tabs->isTabEnabled(1) ||
+                !messages->last.contains(QStringLiteral("디스크 공간이 부족합니다")))
+                code = fail(QStringLiteral("the build was not refused for room"));
+            std::printf("refused build ms %.1f\nlongest still ms %lld\n", msRun,
+                        static_cast<long long>(longestMs));
+        }
+        if (!refused)
+            std::printf("%-6s %12s %12s\n", "run", "build ms", "drawn ms");
         std::vector<double> built;
         std::vector<double> drawn;
-        for (int run = 1; run <= runs; ++run) {
+        for (int run = 1; !refused && run <= runs; ++run) {
             tabs->setCurrentIndex(0);
             QApplication::processEvents();
             QElapsedTimer clock;
@@ -204,7 +252,7 @@ int main(int argc, char** argv) {
                         *std::min_element(drawn.begin(), drawn.end()));
             std::printf("consultation-count report rows: %d\n", report->rows);
         }
-        if (claimFiles && code == 0) {
+        if (claimFiles && !refused && code == 0) {
             // The statements the pre-send checks refuse are left out, as the clerk would.
             auto* statements = w.findChild<SqlRecordset*>(QStringLiteral("rsK0201"));
             for (int row = 0; statements && row < statements->rowCount(); ++row) {
@@ -213,20 +261,9 @@ int main(int argc, char** argv) {
             }
             tabs->setCurrentIndex(3);
             QApplication::processEvents();
-            qint64 longestMs = 0;
-            QElapsedTimer sinceTick;
-            QTimer ticker;
-            ticker.setInterval(10);
-            QObject::connect(&ticker, &QTimer::timeout,
-                             [&] { longestMs = std::max(longestMs, sinceTick.restart()); });
-            QElapsedTimer clock;
-            clock.start();
-            sinceTick.start();
-            ticker.start();
+            StandStill still;
             named<QAbstractButton>(w, "cmdMakeSAMFile")->setChecked(true);
-            longestMs = std::max(longestMs, sinceTick.elapsed()); // up to the run's end
-            const double msRun = clock.nsecsElapsed() / 1e6;
-            ticker.stop();
+            const auto [msRun, longestMs] = still.stop();
             if (!messages->last.contains(QStringLiteral("완료했습니다")))
                 code = fail(QStringLiteral("the claim-file run did not finish"));
             std::printf("claim-file run ms %.1f\nlongest still ms %lld\n", msRun,

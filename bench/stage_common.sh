@@ -440,6 +440,31 @@ fill_with_pattern() { # folder pattern
 # filler takes back a few for its own map). Past the mark, a dug hole is written again. Set dug
 # and refilled to 0 for each new filler.
 dug=0 refilled=0
+# Sets the free space of folder's disk to exactly free bytes with a filler in one piece: the
+# filler grown at its end by fallocate or cut at its end by truncate, so that the free space lies
+# in one piece beside it (as on a disk filled by one large file).
+whole_to() { # folder free
+    local now size step f=$1/.filler
+    [[ -f $f ]] || : >"$f"
+    for _ in $(seq 1 60); do
+        now=$(free_bytes "$1")
+        ((now == $2)) && return 0
+        size=$(stat -c %s "$f")
+        if ((now > $2)); then
+            # The disk may take a block or two of its own to map what is added: a smaller step
+            # when the whole is refused.
+            step=$((now - $2))
+            fallocate --offset "$size" --length "$step" "$f" 2>/dev/null ||
+                fallocate --offset "$size" --length $(((step / 2 + 4095) / 4096 * 4096)) "$f" ||
+                return 1
+        else
+            ((size >= $2 - now)) || return 1
+            truncate -s $((size - ($2 - now))) "$f" || return 1
+        fi
+    done
+    return 1
+}
+
 dig_to() { # folder block free
     local now missing
     for _ in $(seq 1 200); do

@@ -38,7 +38,9 @@
 # figures_window_200 and sparse_200 check the refusals' figures instead, from several starting
 # amounts of free space (see figures below); window is the XFS disk of holes with the set written
 # as the window writes it, MEDLOG.ENC with it (edi060-stage --medlog); sparse is a tmpfs holding
-# both folders, standing in for a share that grants fallocate sparsely.
+# both folders, standing in for a share that grants fallocate sparsely; figures_data_xfs_200 has
+# EDI_DATA_060 alone on XFS, its free space in one-block holes (data-xfs) and in one piece
+# (data-xfswhole), where the temporary claim database the run holds open keeps blocks past its end.
 # One part alone: STAGE_PARTS=xfs_500 (a pattern: 'xfs_.*' for both sizes).
 # Exit 0 when every check held, 1 when one failed, 77 when it cannot run here (sqlite3, root for
 # the loop mounts, fallocate, the kind's mkfs).
@@ -136,6 +138,18 @@ make_disk() { # kind patients
         input=$disk/input/GEN_IN
         unit= # set once the needs are known
         ;;
+    data-xfs | data-xfswhole)
+        # EDI_DATA_060 alone on XFS (4 KiB blocks, default mount), the input folder on the work
+        # folder's disk: its free space in holes of one block (xfs) or in one piece (xfswhole).
+        size_mb=$(($2 * 80 / 1000 + 48))
+        truncate -s "${size_mb}M" "$image" &&
+            TEST_DIR=$work TEST_DEV=$image QA_CHECK_FS=xfs \
+                mkfs.xfs -q -f -b size=4096 "$image" >/dev/null 2>&1 &&
+            mount_with "$disk" mount -o loop "$image" "$disk" || return 1
+        unit=4096
+        home=$disk/home
+        input=$work/input-$1-$2
+        ;;
     data-* | both-*)
         # ext4 of the blocks or clusters the kind names (b1k and b4k: blocks of 1 and 4 KiB; c16k:
         # clusters of 16 KiB on 1 KiB blocks, c64k: of 64 KiB on 4 KiB blocks, which statfs tells
@@ -182,6 +196,10 @@ fill_disk() { # kind patients
         hole=4096
         : >"$disk/.filler"
         ;;
+    data-xfswhole)
+        hole=4096
+        rm -f "$disk/.filler"
+        ;;
     xfs | window | bigalloc | data-* | both-*)
         local block=4096
         [[ $1 == bigalloc ]] && block=65536
@@ -209,6 +227,7 @@ fill_disk() { # kind patients
 free_to() { # kind free
     local size
     case $1 in
+    data-xfswhole) whole_to "$disk" "$2" ;;
     xfs | window | bigalloc | data-* | both-*) dig_to "$disk" "$hole" "$2" ;;
     sparse)
         # The filler grown or cut by the difference, in pages the disk takes at once.
@@ -561,6 +580,19 @@ ext4_figures() { # place patients start-KB...
 if part figures_data_200; then
     needs_tool mkfs.ext4 e2fsprogs
     ext4_figures data 200 800 2400 3200
+fi
+# EDI_DATA_060 alone on XFS, its free space in one-block holes and in one piece: the temporary
+# claim database the claim work holds open keeps blocks past its end there, and XFS holds back
+# room to make each file.
+if part figures_data_xfs_200; then
+    needs_tool mkfs.xfs xfsprogs
+    figures data-xfs 200 800 2400 3200
+    figures data-xfswhole 200 800 2400 3200
+fi
+if [[ -n ${STAGE_BY_HAND:-} ]] && part figures_data_xfs_2000; then
+    needs_tool mkfs.xfs xfsprogs
+    figures data-xfs 2000 8000 24000
+    figures data-xfswhole 2000 8000 24000
 fi
 # 2,000 patients by hand (a part of 20 claim builds of that size): STAGE_BY_HAND=1
 # STAGE_PARTS=figures_data_2000 (or figures_both_2000).

@@ -5,11 +5,13 @@
 #include "platform/FileCause.h"
 #include "platform/GuardedFolder.h"
 #include "platform/LocalProcess.h"
+#include "platform/SlowCall.h"
 #include "platform/SystemIds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <QThread>
 
@@ -104,6 +106,17 @@ QString locklessLeftover(const QString& path) {
         .arg(technicianRemoves(), path);
 }
 
+// Why a lock file without its lines is left on a disk that makes a lock file at its name and
+// writes its lines after: nothing tells a maker held up before its lines, here or on another
+// computer, from one killed there, and a file taken over in place could not be taken atomically.
+QString holderUnknown(const QString& path) {
+    return QStringLiteral("이 잠금 파일에는 누가 만들었는지 적혀 있지 않아, 다른 창이나 다른 "
+                          "컴퓨터에서 작업하는 중인지 중단된 작업이 남긴 것인지 알 수 없으므로 "
+                          "넘겨받지 않습니다(이 폴더의 디스크는 잠금 파일을 만든 뒤에야 그 내용을 "
+                          "적습니다). 어느 창이나 컴퓨터에서도 청구 작업을 하고 있지 않다면 %1: %2")
+        .arg(technicianRemoves(), path);
+}
+
 // The same for the two lock files one kill of the claim-file run leaves, both on such disks.
 QString locklessLeftovers(const QString& first, const QString& second) {
     return QStringLiteral("이 잠금 파일들이 있는 디스크는 파일 잠금을 지원하지 않아, 남아 있는 "
@@ -138,7 +151,7 @@ void waitForSecondLook(const QString& path) {
 int syncLines(int fd) {
     if (const auto& sync = ClaimWorkLock::TestSync())
         return sync(fd);
-    return ::fsync(fd) == 0 ? 0 : errno;
+    return SlowCall::Fsync(fd) == 0 ? 0 : errno;
 }
 
 ClaimWorkLock::Taking takingOf(ClaimWorkLock::Outcome outcome, const QString& cause = QString(),
@@ -291,6 +304,46 @@ Placing placeWhole(const GuardedFolder& folder, const QString& name, const QByte
     if (placing.placed != Placed::Held)
         ::close(file.handOn());
     return placing;
+}
+
+// How a disk lets a lock file come to stand at its name.
+enum class Making {
+    Unknown, // not found out yet, or the disk would not say
+    Whole,   // only whole: made under a name of its own and given the lock's name in one step
+    AtName,  // made at the lock's name, its lines written after (no hard link, no such rename)
+};
+
+// Finds out how folder's disk lets a lock file stand at its name, by giving a probe's file
+// another name as a maker would.
+Making makingOf(const GuardedFolder& folder) {
+    const QString own = GuardedFolder::ProbeName();
+    const QString other = GuardedFolder::ProbeName();
+    const QByteArray ownPath = QFile::encodeName(folder.anchored(own));
+    const int fd = ::open(ownPath.constData(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0644);
+    if (fd < 0)
+        return Making::Unknown;
+    ::close(fd);
+    const int err = placeAt(ownPath, QFile::encodeName(folder.anchored(other)));
+    folder.RemoveFile(own);
+    folder.RemoveFile(other);
+    if (err == 0)
+        return Making::Whole;
+    return err == EINVAL || noHardLinks(err) ? Making::AtName : Making::Unknown;
+}
+
+// How long a maker waits for the native lock of the file it has just made at the lock's name: a
+// taker of this computer that finds the file without lines holds that lock only while it reads
+// them.
+constexpr int kOwnNativeTries = 100;
+constexpr unsigned long kOwnNativeWaitMs = 20;
+
+Native takeOwnNative(int fd) {
+    Native native = takeNative(fd);
+    for (int i = 0; native == Native::Busy && i < kOwnNativeTries; ++i) {
+        QThread::msleep(kOwnNativeWaitMs);
+        native = takeNative(fd);
+    }
+    return native;
 }
 
 } // namespace
@@ -466,6 +519,9 @@ bool ClaimWorkLock::LeftBehindAt(const QString& strPath, QString* strCause) {
         cause = olderVersionsLeftover(strPath);
     } else if (named && !IsThisComputer(holder)) {
         return false;
+    } else if (!named &&
+               makingOf(GuardedFolder::Open(QFileInfo(strPath).path())) == Making::AtName) {
+        cause = holderUnknown(strPath);
     } else if (native == Native::Held || (named && NamedProcessHolds(holder, st.st_mtime))) {
         return false;
     } else {
@@ -526,166 +582,251 @@ QString ClaimWorkLock::RemovalLockName(const QString& strName) {
     return strName + QStringLiteral(".rmlock");
 }
 
+namespace {
+
+// One taking of a lock file by this process: the rules by which every lock file of the module is
+// made or judged, a look at a time.
+class LockTaking {
+public:
+    LockTaking(HeldLockFile& lock, const GuardedFolder& folder, const QString& name)
+        : m_lock(lock), m_folder(folder), m_name(name),
+          m_path(QFile::encodeName(folder.anchored(name))), m_lines(ClaimWorkLock::OwnLines()) {}
+
+    // A free name: the file is made this run's. Nothing (std::nullopt) when it is to be looked
+    // at again.
+    std::optional<ClaimWorkLock::Taking> Make();
+    // A file at the name: whose it is decides.
+    std::optional<ClaimWorkLock::Taking> Judge();
+    // Still changing hands after every look: someone is at work.
+    ClaimWorkLock::Taking StillChanging() const {
+        return m_lockless ? heldByNamed(shown()) : takingOf(ClaimWorkLock::Outcome::HeldHere);
+    }
+
+private:
+    std::optional<ClaimWorkLock::Taking> makeAtName();
+    std::optional<ClaimWorkLock::Taking> judgeNamed(const ClaimWorkLock::Holder& holder,
+                                                    Native native, const struct stat& st) const;
+    std::optional<ClaimWorkLock::Taking> takeOver(Opened& file, const struct stat& st,
+                                                  bool writable);
+    // The lock file's path as the clerk is shown it.
+    QString shown() const { return m_folder.pathOf(m_name); }
+    ClaimWorkLock::Taking leftBehind(const QString& cause) const {
+        return takingOf(ClaimWorkLock::Outcome::LeftBehind, cause);
+    }
+    bool standsWhole() {
+        if (m_making == Making::Unknown)
+            m_making = makingOf(m_folder);
+        return m_making == Making::Whole;
+    }
+
+    HeldLockFile& m_lock;
+    const GuardedFolder& m_folder;
+    QString m_name;
+    QByteArray m_path;
+    QByteArray m_lines;
+    Making m_making = Making::Unknown;
+    // A file without lines seen at the last look, kept open so that no other file gets its
+    // number while it waits for its second look.
+    std::optional<Opened> m_unnamed;
+    dev_t m_unnamedDevice = 0;
+    ino_t m_unnamedInode = 0;
+    bool m_lockless = false; // the disk's native locks were found to fail
+};
+
+std::optional<ClaimWorkLock::Taking> LockTaking::Make() {
+    using Outcome = ClaimWorkLock::Outcome;
+    onStep(ClaimWorkLock::Step::BeforeTake);
+    if (m_making != Making::AtName) {
+        Opened file{-1};
+        struct stat st {};
+        const Placing placing = placeWhole(m_folder, m_name, m_lines, file, st);
+        switch (placing.placed) {
+        case Placed::Held:
+            m_making = Making::Whole;
+            return handOn(m_lock, m_folder, m_name, file, st);
+        case Placed::NameTaken:
+            m_making = Making::Whole;
+            return std::nullopt;
+        case Placed::Again:
+            return std::nullopt;
+        case Placed::Vanished:
+            return takingOf(Outcome::FolderVanished, placing.cause);
+        case Placed::Failed:
+            return takingOf(Outcome::CannotMake, placing.cause, placing.kind);
+        case Placed::NoOneStep:
+            m_making = Making::AtName;
+            break;
+        }
+    }
+    return makeAtName();
+}
+
+// On a disk without that one step the file is made at the lock's name, and the run whose making
+// made it holds the lock, however late its making returns or its lines come: no one else takes a
+// file without lines there, and this run yields to no one.
+std::optional<ClaimWorkLock::Taking> LockTaking::makeAtName() {
+    using Outcome = ClaimWorkLock::Outcome;
+    Opened file{::open(m_path.constData(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0644)};
+    if (file.fd < 0) {
+        const int err = errno;
+        if (err == EEXIST)
+            return std::nullopt; // another made it at this very moment: judged at the next look
+        const QString cause = m_folder.CauseOf(err);
+        return takingOf(err == ENOENT ? Outcome::FolderVanished : Outcome::CannotMake, cause,
+                        m_folder.lastFailure());
+    }
+    onStep(ClaimWorkLock::Step::Created);
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0) {
+        const ClaimWorkLock::Taking taking = cannotMake(m_folder, m_folder.CauseOf(errno, m_name));
+        m_folder.RemoveFile(m_name);
+        return taking;
+    }
+    onStep(ClaimWorkLock::Step::Made);
+    // A native lock kept longer than a taker's reading is a holder's of this computer that took
+    // the file as its own (an older version takes one without lines after its second look).
+    const Native native = takeOwnNative(file.fd);
+    if (native == Native::Busy)
+        return takingOf(Outcome::HeldHere);
+    m_lockless = m_lockless || native == Native::NoLocks;
+    return holdAsOwn(m_lock, m_folder, m_name, m_lines, file, st);
+}
+
+std::optional<ClaimWorkLock::Taking> LockTaking::Judge() {
+    using Outcome = ClaimWorkLock::Outcome;
+    bool writable = true;
+    Opened file{::open(m_path.constData(), O_RDWR | kOpenFlags)};
+    if (file.fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        // Another account's lock file: its native lock can be asked for all the same.
+        file.fd = ::open(m_path.constData(), O_RDONLY | kOpenFlags);
+        writable = false;
+    }
+    if (file.fd < 0) {
+        const int err = errno;
+        if (err == ENOENT)
+            return std::nullopt; // removed by its holder meanwhile
+        if (err == ELOOP)
+            return takingOf(Outcome::CannotMake, m_folder.strangerAt(m_name));
+        return cannotMake(m_folder, m_folder.CauseOf(err, m_name));
+    }
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return takingOf(Outcome::CannotMake, m_folder.strangerAt(m_name));
+    onStep(ClaimWorkLock::Step::Opened);
+    const Native native = takeNative(file.fd);
+    m_lockless = m_lockless || native == Native::NoLocks;
+    ClaimWorkLock::Holder holder;
+    if (ClaimWorkLock::ReadHolder(wholeLines(file.fd), holder)) {
+        if (auto told = judgeNamed(holder, native, st))
+            return told;
+        return takeOver(file, st, writable);
+    }
+    // Without its lines: a live maker of this computer holds its native lock while it writes them.
+    if (native == Native::Busy)
+        return takingOf(Outcome::HeldHere);
+    // Its maker, if it still works, may wait for this native lock to write them.
+    if (native == Native::Held)
+        ::flock(file.fd, LOCK_UN);
+    // Where a lock file stands at its name without lines until its maker writes them, nothing
+    // tells a maker held up (here or on another computer) from one killed: it is the
+    // technician's.
+    if (!standsWhole())
+        return leftBehind(holderUnknown(shown()));
+    // Where a lock file stands only whole, one without lines is an older version's in its first
+    // instant, or another computer's whose lines do not show here yet: it gets a second look some
+    // seconds later, and only the same file still without them has no maker at work.
+    if (!m_unnamed || st.st_dev != m_unnamedDevice || st.st_ino != m_unnamedInode) {
+        m_unnamed.reset();
+        m_unnamed.emplace(file.handOn());
+        m_unnamedDevice = st.st_dev;
+        m_unnamedInode = st.st_ino;
+        onStep(ClaimWorkLock::Step::Unfinished);
+        waitForSecondLook(shown());
+        return std::nullopt;
+    }
+    if (native == Native::NoLocks)
+        return leftBehind(locklessLeftover(shown()));
+    if (takeNative(file.fd) == Native::Busy)
+        return takingOf(Outcome::HeldHere);
+    return takeOver(file, st, writable);
+}
+
+// A file naming its holder: nothing (std::nullopt) when no one holds it and this run takes it
+// over.
+std::optional<ClaimWorkLock::Taking> LockTaking::judgeNamed(const ClaimWorkLock::Holder& holder,
+                                                            Native native,
+                                                            const struct stat& st) const {
+    using Outcome = ClaimWorkLock::Outcome;
+    if (native != Native::Busy && ClaimWorkLock::OlderVersionsLock(holder))
+        return leftBehind(olderVersionsLeftover(shown()));
+    if (!ClaimWorkLock::IsThisComputer(holder)) {
+        // Whether that computer still works cannot be seen from here.
+        ClaimWorkLock::Taking taking = takingOf(Outcome::OtherComputer);
+        taking.other = {holder.strHost, QDateTime::fromSecsSinceEpoch(st.st_mtime), shown()};
+        return taking;
+    }
+    // On this computer every live holder holds the file's native lock.
+    if (native == Native::Busy)
+        return takingOf(Outcome::HeldHere);
+    if (native == Native::NoLocks) {
+        // Without native locks the named process is all there is to go by (a process of an
+        // earlier boot, or one that took the number later, holds nothing), and two takers of a
+        // lock without a live holder could not tell each other apart. The clerk told of someone
+        // at work is given the path, which the technician needs should that judgement ever be
+        // wrong.
+        if (ClaimWorkLock::NamedProcessHolds(holder, st.st_mtime))
+            return heldByNamed(shown());
+        return leftBehind(locklessLeftover(shown()));
+    }
+    return std::nullopt;
+}
+
+// A file of this computer without a holder, its native lock held here: taken over in place.
+std::optional<ClaimWorkLock::Taking> LockTaking::takeOver(Opened& file, const struct stat& st,
+                                                          bool writable) {
+    onStep(ClaimWorkLock::Step::Judged);
+    // Only the file at the name is the lock: one its holder removed, or that was replaced, while
+    // this taker waited for its native lock is nobody's.
+    quint64 device = 0;
+    quint64 inode = 0;
+    if (!m_folder.fileIdentity(m_name, device, inode) ||
+        device != static_cast<quint64>(st.st_dev) || inode != static_cast<quint64>(st.st_ino))
+        return std::nullopt;
+    QString cause;
+    if (!writable) {
+        // Not to be written here: it goes while its native lock is held here, and a new one is
+        // made at the next look.
+        if (!m_folder.RemoveFile(m_name, &cause))
+            return cannotMake(m_folder, cause);
+        return std::nullopt;
+    }
+    // A lock file taken over is removed again after the work: a folder that lets no file go (one
+    // that may not change) refuses now, not then.
+    if (!m_folder.ProbeWritable(&cause))
+        return cannotMake(m_folder, cause);
+    return holdAsOwn(m_lock, m_folder, m_name, m_lines, file, st);
+}
+
+} // namespace
+
 ClaimWorkLock::Taking ClaimWorkLock::TakeLockFile(HeldLockFile& lock, const GuardedFolder& folder,
                                                   const QString& strName) {
-    Taking taking;
     // A folder whose files can be made but never removed again would keep the lock file for
     // good after the work (and the system's complaint about it).
-    if (!folder.RemovalAllowed(&taking.strCause))
-        return cannotMake(folder, taking.strCause);
-    const QByteArray path = QFile::encodeName(folder.anchored(strName));
-    const QByteArray lines = OwnLines();
-    // Whether the disk gives a whole file the lock's name in one step; found out at the first
-    // making.
-    bool oneStep = true;
-    // An unnamed file seen at the last look, kept open so that no other file gets its number
-    // while it waits for its second look.
-    std::optional<Opened> unnamed;
-    dev_t unnamedDevice = 0;
-    ino_t unnamedInode = 0;
-    // Whether the disk's native locks were found to fail.
-    bool lockless = false;
+    QString cause;
+    if (!folder.RemovalAllowed(&cause))
+        return cannotMake(folder, cause);
+    LockTaking taking(lock, folder, strName);
     for (int look = 0; look < kLooks; ++look) {
         const GuardedFolder::Kind kind = folder.kindOf(strName);
         // The lock file is opened, read and written: none of that may happen to a stranger's
         // object (a FIFO would even keep the open waiting for ever), and a link is never followed.
         if (kind != GuardedFolder::Kind::None && kind != GuardedFolder::Kind::File)
             return takingOf(Outcome::CannotMake, folder.strangerAt(strName));
-        const bool make = kind == GuardedFolder::Kind::None;
-        if (make)
-            onStep(Step::BeforeTake);
-        if (make && oneStep) {
-            Opened file{-1};
-            struct stat st {};
-            const Placing placing = placeWhole(folder, strName, lines, file, st);
-            switch (placing.placed) {
-            case Placed::Held:
-                return handOn(lock, folder, strName, file, st);
-            case Placed::NameTaken:
-            case Placed::Again:
-                continue;
-            case Placed::Vanished:
-                return takingOf(Outcome::FolderVanished, placing.cause);
-            case Placed::Failed:
-                return takingOf(Outcome::CannotMake, placing.cause, placing.kind);
-            case Placed::NoOneStep:
-                // Made at the name itself from here on: its lines follow at once, and a taker
-                // gives a file without them a second look.
-                oneStep = false;
-                break;
-            }
-        }
-        // A maker's hold-up counts from the moment it asks for the file: a share slow to answer
-        // the making has the file stand without lines for as long as one slow after it.
-        QElapsedTimer made;
-        made.start();
-        Opened file{
-            ::open(path.constData(), O_RDWR | kOpenFlags | (make ? O_CREAT | O_EXCL : 0), 0644)};
-        if (make && file.fd >= 0)
-            onStep(Step::Created);
-        bool writable = true;
-        if (file.fd < 0 && !make && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-            // Another account's lock file: its native lock can be asked for all the same.
-            file.fd = ::open(path.constData(), O_RDONLY | kOpenFlags);
-            writable = false;
-        }
-        if (file.fd < 0) {
-            const int err = errno;
-            if (make && err == EEXIST)
-                continue; // another taker made it at this very moment: judged at the next look
-            if (make) {
-                const QString cause = folder.CauseOf(err);
-                return takingOf(err == ENOENT ? Outcome::FolderVanished : Outcome::CannotMake,
-                                cause, folder.lastFailure());
-            }
-            if (err == ENOENT)
-                continue; // removed by its holder meanwhile
-            if (err == ELOOP)
-                return takingOf(Outcome::CannotMake, folder.strangerAt(strName));
-            return cannotMake(folder, folder.CauseOf(err, strName));
-        }
-        struct stat st {};
-        if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
-            return takingOf(Outcome::CannotMake, folder.strangerAt(strName));
-        onStep(make ? Step::Made : Step::Opened);
-        const Native native = takeNative(file.fd);
-        lockless = lockless || native == Native::NoLocks;
-        if (make && native == Native::Busy)
-            continue; // a taker took it over before its maker locked it
-        if (!make) {
-            Holder holder;
-            const bool named = ReadHolder(wholeLines(file.fd), holder);
-            if (named && native != Native::Busy && OlderVersionsLock(holder))
-                return takingOf(Outcome::LeftBehind, olderVersionsLeftover(folder.pathOf(strName)));
-            if (named && !IsThisComputer(holder)) {
-                // Whether that computer still works cannot be seen from here.
-                taking.outcome = Outcome::OtherComputer;
-                taking.other = {holder.strHost, QDateTime::fromSecsSinceEpoch(st.st_mtime),
-                                folder.pathOf(strName)};
-                return taking;
-            }
-            // On this computer every live holder holds the file's native lock.
-            if (native == Native::Busy)
-                return takingOf(Outcome::HeldHere);
-            // A file without its lines may be a maker's in its first instant on a disk that
-            // makes it at the name, or another computer's whose lines do not show here yet (and
-            // whose native lock this computer may not see): it gets a second look some seconds
-            // later, its native lock given back meanwhile, and only the same file still without
-            // them has no maker at work.
-            if (!named && (!unnamed || st.st_dev != unnamedDevice || st.st_ino != unnamedInode)) {
-                if (native == Native::Held)
-                    ::flock(file.fd, LOCK_UN);
-                unnamed.reset();
-                unnamed.emplace(file.handOn());
-                unnamedDevice = st.st_dev;
-                unnamedInode = st.st_ino;
-                onStep(Step::Unfinished);
-                waitForSecondLook(folder.pathOf(strName));
-                continue;
-            }
-            if (native == Native::NoLocks) {
-                // Without native locks the named process is all there is to go by (a process of
-                // an earlier boot, or one that took the number later, holds nothing), and two
-                // takers of a lock without a live holder could not tell each other apart. The
-                // clerk told of someone at work is given the path, which the technician needs
-                // should that judgement ever be wrong.
-                if (named && NamedProcessHolds(holder, st.st_mtime))
-                    return heldByNamed(folder.pathOf(strName));
-                return takingOf(Outcome::LeftBehind, locklessLeftover(folder.pathOf(strName)));
-            }
-            onStep(Step::Judged);
-        }
-        // Only the file at the name is the lock: one its holder removed, or that was replaced,
-        // while this taker waited for its native lock is nobody's.
-        quint64 device = 0;
-        quint64 inode = 0;
-        if (!folder.fileIdentity(strName, device, inode) ||
-            device != static_cast<quint64>(st.st_dev) || inode != static_cast<quint64>(st.st_ino))
-            continue;
-        if (!make && !writable) {
-            // Not to be written here: it goes while its native lock is held here, and a new one
-            // is made at the next look.
-            if (!folder.RemoveFile(strName, &taking.strCause))
-                return cannotMake(folder, taking.strCause);
-            continue;
-        }
-        // A lock file taken over is removed again after the work: a folder that lets no file go
-        // (one that may not change) refuses now, not then.
-        if (!make && !folder.ProbeWritable(&taking.strCause))
-            return cannotMake(folder, taking.strCause);
-        // A file made at the name stands there without lines until they are written: a taker of
-        // another computer that does not see this native lock takes it over in place after its
-        // second look. A maker held up for half of that since it asked for the file (in the
-        // making or after it), or that finds lines in it already, judges it again as a file it
-        // found instead of writing over a taker's lines.
-        struct stat now {};
-        if (make && (made.elapsed() > UnfinishedLookMs() / 2 || ::fstat(file.fd, &now) != 0 ||
-                     now.st_size != 0))
-            continue;
-        return holdAsOwn(lock, folder, strName, lines, file, st);
+        if (auto decided = kind == GuardedFolder::Kind::None ? taking.Make() : taking.Judge())
+            return *decided;
     }
-    // Still changing hands after every look: someone is at work.
-    return lockless ? heldByNamed(folder.pathOf(strName)) : takingOf(Outcome::HeldHere);
+    return taking.StillChanging();
 }
 
 void ClaimWorkLock::Unlock() {

@@ -17,7 +17,8 @@ class GuardedFolder;
 // two windows or processes working on it at once would spoil each other's claim without a word.
 // Whoever builds, reloads or makes claim files takes this lock first and keeps it while it works
 // on that file. A lock left behind by a process of this computer that died is taken over (on a
-// disk whose native locks fail it is left for the technician).
+// disk whose native locks fail, or one found without its lines on a disk that makes a lock file
+// at its name, it is left for the technician).
 //
 // The rules by which a lock file is judged live here for every lock file of the module (this one
 // and the hand-over's lock in the EDI client's input folder): TakeLockFile.
@@ -102,39 +103,33 @@ public:
 
     // Takes lock, the lock file strName in folder, without waiting (lock holds none yet).
     //
-    // A lock file stands at its name only with its maker's whole lines: it is made under a name of
-    // its own (a probe's name, which the clean-up of the module's folders clears once its maker
-    // is gone), its lines written and synced and its native lock taken, and then given the lock's
-    // name in one step that refuses a name already taken (a hard link, or a rename that does not
-    // replace). Another computer that does not see this one's native locks (a share mounted
-    // without them) therefore never finds the file empty: it reads whose it is. A disk that offers
-    // neither step (a FAT disk) gets the file made at the name itself, and a maker whose last
-    // look before it writes its lines comes more than half the second look after it asked for
-    // the file (a hold-up in the making itself counts as one after it) judges the file again as
-    // one it found; between computers whose native locks do not pass, a maker whose lines come
-    // more than the second look after another computer found its file without them (held up for
-    // more than the second look since it asked for the file, more than half of it after that
-    // last look), or two takers of one file without lines at the same moment, both hold the
-    // lock: nothing but a native lock could tell them apart.
+    // Where the disk has hard links (or a rename that does not replace), a lock file stands at its
+    // name only whole: it is made under a name of its own (a probe's, which the clean-up of the
+    // module's folders clears once its maker is gone), its lines written and synced and its
+    // native lock taken, and then given the lock's name in one step that refuses a name already
+    // taken. Where the disk offers neither (a FAT disk), the file is made at the name itself
+    // (O_CREAT|O_EXCL) and its lines written after: the run whose making made the file holds the
+    // lock, however late its making returns or its lines come, and yields to no one; a file found
+    // there without whole lines is never taken over, since nothing tells a maker held up before
+    // its lines (on this computer or another whose native locks do not pass) from one killed
+    // there: it is left for the technician, its path named (LeftBehind).
     //
     // On this computer the file's native lock (flock) is the truth of who holds the lock: a live
-    // holder keeps it until it has removed the file again. A lock file whose native lock a taker
-    // gets has no holder, whatever process it names: it is taken over in place, its lines written
-    // over by the taker's own (never empty, never with a broken line), and never removed, so that
-    // no taker removes a file another may hold (only another account's file that this one may not
-    // write goes, while its native lock is held here, and is made anew). A file that names no
-    // process (empty or garbled) may be a maker's on a disk without that one step, or another
-    // computer's whose lines this one does not see yet: it gets a second look some seconds later
-    // (UnfinishedLookMs) and is taken only when it is still the same unnamed file. Whoever gets a
-    // file's native lock holds it only when the file is still the one at the name. A lock that
-    // another computer made (a lock naming a machine id other than this computer's, or naming one
-    // where this computer has none; without one another host name) is told with that computer's
-    // name and never taken over. A lock of this computer from an earlier boot has no holder (its
-    // process number may live again, as someone else). On a disk whose native locks fail (a share
-    // without its lock service) the named process decides: the process of this boot living under
-    // that number holds the lock only when it is the one that wrote it (NamedProcessHolds), and the
-    // clerk told of it is given the lock file's path (strLockFile); a lock without such a holder is
-    // never taken over: two takers could not tell each other apart; it is left for the technician,
+    // holder keeps it until it has removed the file again. A lock file of this computer whose
+    // native lock a taker gets has no holder, whatever process it names: it is taken over in
+    // place, its lines written over by the taker's own, and never removed, so that no taker
+    // removes a file another may hold (only another account's file that this one may not write
+    // goes, while its native lock is held here, and is made anew). Where files stand only whole,
+    // a file that names no process (an older version's in its first instant, or another
+    // computer's whose lines this one does not see yet) gets a second look some seconds later
+    // (UnfinishedLookMs) and is taken only when it is still the same unnamed file. A lock that
+    // another computer made (a lock naming a machine id other than this computer's, or naming
+    // one where this computer has none; without one another host name) is told with that
+    // computer's name and never taken over. A lock of this computer from an earlier boot has no
+    // holder. On a disk whose native locks fail (a share without its lock service) the named
+    // process decides: the process of this boot living under that number holds the lock only
+    // when it is the one that wrote it (NamedProcessHolds), and the clerk told of it is given the
+    // lock file's path (strLockFile); a lock without such a holder is left for the technician,
     // its path named (LeftBehind). So is a lock an older version wrote on a computer whose D-Bus
     // copy of the machine id differs from /etc/machine-id (OlderVersionsLock): it may be this
     // computer's or its clone's. A stranger's object at the name (folder, link, FIFO) is never
@@ -214,18 +209,19 @@ public:
     const OtherComputer& HeldByOtherComputer() const { return m_otherComputer; }
 
     // For tests: called by TakeLockFile right before it makes the lock file at a free name
-    // (BeforeTake), when it has made it and not yet taken its native lock nor written its lines
-    // (Made), when its lines are written and synced and it does not yet stand at the lock's name
-    // (Written; made at the name, or a lock file taken over: before it is held), when it has opened
-    // a lock file it found and not yet tried its native lock (Opened), when it has found one
-    // without its lines and is about to give it its second look (Unfinished), and when it has
+    // (BeforeTake), when it has made it (at the lock's name, or whole under a name of its own) and
+    // not yet taken its native lock nor written its lines (Made), when its lines are written and
+    // synced (Written; under its own name: before it stands at the lock's name; at the name or
+    // taken over: before it is held), when it has opened a lock file it found and not yet tried
+    // its native lock (Opened), when it has found one without its lines on a disk where files
+    // stand only whole and is about to give it its second look (Unfinished), and when it has
     // judged a lock file it found to have no holder and holds its native lock (Judged); by the
     // holder giving it back while it still holds the native lock, before it removes the file
-    // (Unlocking) and after (Removed); and when it has taken its last look at a lock file at the
-    // lock's name (one it made there, or one it takes over) and is about to write its lines into
-    // it (Writing). Created comes when the system has made the lock file at the lock's name
-    // itself (a disk without the one step TakeLockFile names), before anything else: a hold-up
-    // there is a share slow to answer the making.
+    // (Unlocking) and after (Removed); and right before it writes its lines into a lock file at
+    // the lock's name (one it made there, or one it takes over: Writing). Created comes the
+    // moment the system's making call has made the file at the lock's name itself (a disk
+    // without the one step), before this run does anything with it: a hold-up there is one of
+    // the making call itself, as a share slow to answer it makes.
     enum class Step {
         BeforeTake,
         Made,
@@ -244,8 +240,9 @@ public:
     // disk without its lock service). A share whose native locks do not pass between computers
     // grants every one.
     static std::function<int(int fd)>& TestNativeLock();
-    // How long a file that names no process is left before its second look, in milliseconds
-    // (3000); tests that do what happens meanwhile at the step Unfinished shorten it.
+    // How long a file that names no process is left before its second look where files stand
+    // only whole, in milliseconds (3000); tests that do what happens meanwhile at the step
+    // Unfinished shorten it.
     static int& UnfinishedLookMs();
     // For tests: when set, called in place of fsync(2) on a lock file whose lines were just
     // written, before the file is given the lock's name; 0 or the system error.

@@ -348,7 +348,82 @@ bool clsEDITemp060::EW_IsShortOfRoom(const Failure& failure) {
     return failure.kind == FileCause::Kind::NoSpace || failure.kind == FileCause::Kind::NoEntries;
 }
 
+namespace {
+
+// The journal of one of the clerk's corrections of the built database (a note saved, a statement
+// corrected, a special note added or removed): it changes one row, which rewrites the row's leaf,
+// its neighbours and parents where a page splits, the overflow pages of a long remark and the
+// database's first page; the journal holds each such page once (its number, its bytes and a
+// checksum) after a header SQLite pads to its sector. Sixteen pages hold all of that with room to
+// spare at the depth a month's tables reach.
+constexpr qint64 kCorrectionPages = 16;
+constexpr qint64 kJournalHeader = 4096;
+constexpr qint64 kDefaultPageSize = 4096;
+
+qint64 correctionJournalBytes(qint64 pageSize) {
+    return kJournalHeader + kCorrectionPages * (std::max<qint64>(pageSize, 512) + 8);
+}
+
+// What a disk is short of against needed, each shortage told with its figures at once (a
+// technician who freed the one alone would meet the other next), the bytes first; none when it
+// has room or cannot tell. Where the disk refused while it shows room for all of it (it holds
+// back more than it shows, or others took it meanwhile), the refusal is told as short of a unit
+// (an entry) more than it has: the least it showed it needs.
+struct Shortage {
+    QStringList sentences;
+    FileCause::Kind kind = FileCause::Kind::Other;
+};
+Shortage shortageOf(const GuardedFolder::DiskRoom& room, qint64 neededBytes, qint64 neededEntries,
+                    const QString& what, const QString& where, FileCause::Kind refused) {
+    Shortage told;
+    if (room.freeBytes >= 0 && room.freeBytes < neededBytes) {
+        told.sentences << FileCause::RoomShort(what, neededBytes, room.freeBytes, where);
+        told.kind = FileCause::Kind::NoSpace;
+    }
+    if (room.freeEntries >= 0 && room.freeEntries < neededEntries) {
+        told.sentences << FileCause::EntriesShort(what, neededEntries, room.freeEntries, where);
+        if (told.kind == FileCause::Kind::Other)
+            told.kind = FileCause::Kind::NoEntries;
+    }
+    if (!told.sentences.isEmpty())
+        return told;
+    if (refused == FileCause::Kind::NoEntries && room.freeEntries >= 0) {
+        told.sentences << FileCause::EntriesShort(what, room.freeEntries + 1, room.freeEntries,
+                                                  where);
+        told.kind = FileCause::Kind::NoEntries;
+    } else if ((refused == FileCause::Kind::NoSpace || refused == FileCause::Kind::NoEntries) &&
+               room.freeBytes >= 0) {
+        told.sentences << FileCause::RoomShort(
+            what, room.freeBytes + std::max<qint64>(room.unit, 1), room.freeBytes, where);
+        told.kind = FileCause::Kind::NoSpace;
+    }
+    return told;
+}
+
+// The room one of the clerk's corrections needs on the disk of room, beside the database: its
+// journal at worst, made afresh and removed again; on a disk that holds back more than that to
+// make a file (XFS), what it holds back; the folder's growth by the journal's name; and on XFS a
+// chunk of inodes where none is free.
+qint64 correctionBytes(const GuardedFolder::DiskRoom& room, qint64 pageSize,
+                       const QString& journalName) {
+    const qint64 journal = room.stored(correctionJournalBytes(pageSize));
+    return journal + std::max<qint64>(room.makingHeld() - journal, 0) +
+           room.folder({journalName}, false) + room.inodeChunks(1);
+}
+
+qint64 pageSizeOf(QSqlDatabase db) {
+    if (!db.isValid() || !db.isOpen())
+        return kDefaultPageSize;
+    bool ok = false;
+    const qint64 size =
+        SqlUtil::number(SqlUtil::scalar(db, QStringLiteral("PRAGMA page_size"), {}, &ok));
+    return ok && size > 0 ? size : kDefaultPageSize;
+}
+
+} // namespace
+
 FileCause::Cause clsEDITemp060::EW_RoomRefusal(qint64 lngBytes, const Failure& failure) {
+    const qint64 pageSize = pageSizeOf(m_cnEDI);
     EW_CloseConnect();
     if (m_strTempDataBaseFileName.isEmpty())
         return failure.cause();
@@ -373,19 +448,41 @@ FileCause::Cause clsEDITemp060::EW_RoomRefusal(qint64 lngBytes, const Failure& f
     // The unit the disk really gives (an ext4 disk with clusters tells its blocks).
     room.unit = std::max(room.unit, folder.UnitShown());
     // The file written whole in scattered units with what maps them, its pages rewritten where
-    // the disk writes them anew, and its part file's and its own name in the folder.
+    // the disk writes them anew, its part file's and its own name in the folder, and its inode
+    // where the disk makes them as it goes (XFS); then, the database standing, the room of the
+    // clerk's corrections, each journalled beside it: the build is of no use to a clerk who can
+    // correct nothing in it. The database and a correction's journal stand at once: two entries.
+    const QString journal = name + QStringLiteral("-journal");
     const qint64 needed = room.stored(lngBytes) + room.rewrites(lngBytes) +
-                          room.folder({GuardedFolder::PartName(name), name}, false);
-    const QString what = QStringLiteral("임시 청구 데이터베이스");
-    if (room.freeBytes >= 0 && room.freeBytes < needed)
-        return FileCause::Told(FileCause::Kind::NoSpace,
-                               FileCause::RoomShort(what, needed, room.freeBytes, folder.path()),
-                               folder.path());
-    if (room.freeEntries >= 0 && room.freeEntries < 1)
-        return FileCause::Told(FileCause::Kind::NoEntries,
-                               FileCause::EntriesShort(what, 1, room.freeEntries, folder.path()),
-                               folder.path());
-    return failure.cause();
+                          room.folder({GuardedFolder::PartName(name), name}, false) +
+                          room.inodeChunks(1) + correctionBytes(room, pageSize, journal);
+    const Shortage told = shortageOf(room, needed, 2, QStringLiteral("임시 청구 데이터베이스"),
+                                     folder.path(), failure.kind);
+    if (told.sentences.isEmpty())
+        return failure.cause();
+    return FileCause::Told(told.kind, told.sentences.join(QLatin1Char('\n')), folder.path());
+}
+
+FileCause::Cause clsEDITemp060::EW_WriteRoomRefusal(FileCause::Kind refused) {
+    if (m_strTempDataBaseFileName.isEmpty())
+        return {};
+    const QFileInfo target(m_strTempDataBaseFileName);
+    const GuardedFolder folder = GuardedFolder::Open(target.path());
+    if (!folder.isOpen())
+        return {};
+    GuardedFolder::DiskRoom room = folder.Room();
+    room.unit = std::max(room.unit, folder.UnitShown());
+    // SQLite tells a journal it could not make for want of an entry as a file it cannot open.
+    const FileCause::Kind kind = refused == FileCause::Kind::CannotOpen && room.freeEntries == 0
+                                     ? FileCause::Kind::NoEntries
+                                     : refused;
+    const Shortage told = shortageOf(
+        room,
+        correctionBytes(room, pageSizeOf(m_cnEDI), target.fileName() + QStringLiteral("-journal")),
+        1, QStringLiteral("임시 청구 데이터베이스의 수정 기록"), folder.path(), kind);
+    if (told.sentences.isEmpty())
+        return {};
+    return FileCause::Told(told.kind, told.sentences.join(QLatin1Char('\n')), folder.path());
 }
 
 bool clsEDITemp060::EW_CloseConnect() {

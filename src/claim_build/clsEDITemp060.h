@@ -347,7 +347,20 @@ public:
     // it needs there (lngBytes from EW_BuildBytes; -1 when it could not be measured) against
     // what the disk has without it, in the disk's unit, with who looks at it. The cause the build
     // failed with when the disk has that room after all or the room cannot be told.
+    // The room counted is the database's and, beside it, what the clerk's corrections of it need
+    // (each journalled on the disk), so that freeing the difference once gives a whole build the
+    // clerk can correct. Every shortage is told at once, the bytes' and the entries' sentences on
+    // lines of their own, each with its figures; a disk that refused while it shows room for it
+    // all is told as short of a unit (an entry) more than it has.
     FileCause::Cause EW_RoomRefusal(qint64 lngBytes, const Failure& failure);
+    // After a write to the built temporary claim database failed (a correction of the clerk's, a
+    // step of the claim-file run): when its disk is short of the room a correction's journal needs
+    // (its bytes, XFS's hold-back to make it, an entry), that shortage with its figures and who
+    // looks at it; refused, the kind the write failed with, has such a disk told as short of a unit
+    // (an entry) more than it has even where it shows room (SQLite tells a journal it could not
+    // make for want of an entry as a file it cannot open). An empty cause when the disk has the
+    // room and refused nothing for want of it.
+    FileCause::Cause EW_WriteRoomRefusal(FileCause::Kind refused = FileCause::Kind::Other);
 
 signals:
     // Raised once before a step walks its rows (only when there is at least one), then per row

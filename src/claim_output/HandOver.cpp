@@ -749,27 +749,19 @@ Told toldOf(const Need& rest, const Need& made, const Need& took,
     return told;
 }
 
-// Whether a disk keeps a table of entries of its own, which room made there does not grow (tmpfs,
-// ext2/3/4).
-bool entriesApart(const GuardedFolder::DiskRoom& room) {
-    using Layout = GuardedFolder::DiskRoom::Layout;
-    return room.layout == Layout::Memory || room.layout == Layout::Ext;
-}
-
 // The sentences for a disk short of rest, what the run still asks of it, with the figures of
 // told: one for its bytes and one for its entries, each it is short of, the bytes first; none
 // when it has room (or cannot tell). A disk short of both is told both at once: room made there
 // need not free entries (a disk of few entries), so a technician who made the one alone would
-// meet the other on the next run. On a disk whose free entries follow from its free bytes (FAT
-// keeps its entries in its folders, XFS makes inodes of free blocks) the bytes alone are told.
-// folders: where names two folders on that disk.
+// meet the other on the next run, whatever the kind of disk (where its free entries follow from
+// its free bytes, as on XFS, freeing the bytes gives the entries too). A disk that counts no
+// entries (FAT, btrfs) is told its bytes alone. folders: where names two folders on that disk.
 QStringList shortOf(const Need& rest, const GuardedFolder::DiskRoom& room, const Told& told,
                     const QString& what, const QString& where, bool folders = false) {
     QStringList causes;
     if (room.freeBytes >= 0 && room.freeBytes < rest.bytes)
         causes << FileCause::RoomShort(what, told.needed.bytes, told.left.bytes, where, folders);
-    if (room.freeEntries >= 0 && room.freeEntries < rest.entries &&
-        (causes.isEmpty() || entriesApart(room)))
+    if (room.freeEntries >= 0 && room.freeEntries < rest.entries)
         causes << FileCause::EntriesShort(what, told.needed.entries, told.left.entries, where,
                                           folders);
     return causes;
@@ -924,6 +916,12 @@ RoomLook lookAtTheDisks(const SamFileSet::HandOver::Held& held,
     // once the disk has written it out (btrfs commits it, XFS frees a removed file's blocks in the
     // background): the free space is read once it has, so that what is told left is what a next
     // run finds.
+    // The temporary claim database the claim work holds open was grown by appending: XFS keeps
+    // blocks given past its end until its last holder closes it, room the disk does not show free
+    // now and gives back once the claim window is closed. It is given back now, so that what is
+    // told left is what the disk has, and what the run then asks of it is really there.
+    if (look.data.isOpen() && look.foldersToMake == 0)
+        look.data.LetGoPastEnd(QString::fromLatin1(ClaimDataNames::kTempFile));
     held.input.SyncDisk();
     if (look.data.isOpen() && !look.oneDisk)
         look.data.SyncDisk();
@@ -1133,8 +1131,7 @@ QString refusalOfTheDisk(const SamFileSet::HandOver::Held& held, const RoomLook&
         causes << FileCause::RoomShort(what, needed, told.left.bytes, where, oneDisk);
     }
     if (refused.kind == FileCause::Kind::NoEntries ||
-        (refused.entriesThen >= 0 && refused.entriesThen < entriesLeft &&
-         entriesApart(dataRefused && !oneDisk ? look.dataRoom : look.inputRoom))) {
+        (refused.entriesThen >= 0 && refused.entriesThen < entriesLeft)) {
         // The count of entries passed: the disk kept back what it still showed free.
         const qint64 needed = std::max(
             told.needed.entries + std::max<qint64>(refused.entriesThen, 0), told.left.entries + 1);

@@ -4,6 +4,7 @@
 #include "FileCause.h"
 #include "GuardedFolder.h"
 #include "Services.h"
+#include "SlowCall.h"
 #include "SqlUtil.h"
 
 #include <QDir>
@@ -88,6 +89,16 @@ bool BundledDatabases::createAtomically(const QString& targetPath,
     const auto failFilling = [&](const QString& driverText) {
         failMaking(FileCause::OfText(driverText, folder));
     };
+    // A disk whose table of files and folders is used up refuses the part file, or SQLite's
+    // journal beside it, as if it were full or the file could not be opened: told as short of
+    // entries, the two made at once against what the disk has once the part file is gone.
+    const auto tellShortOfEntries = [&] {
+        constexpr qint64 kMadeAtOnce = 2;
+        const GuardedFolder::DiskRoom room = GuardedFolder::Open(folder).Room();
+        if (room.freeEntries >= 0 && room.freeEntries < kMadeAtOnce)
+            failMaking(
+                FileCause::EntriesShort(target.fileName(), kMadeAtOnce, room.freeEntries, folder));
+    };
     errno = 0;
     if (!QDir().mkpath(folder)) {
         failMaking(FileCause::OfErrno(errno ? errno : EACCES, folder));
@@ -102,6 +113,7 @@ bool BundledDatabases::createAtomically(const QString& targetPath,
         reserve.setAutoRemove(false);
         if (!reserve.open()) {
             failMaking(FileCause::OfText(reserve.errorString(), folder));
+            tellShortOfEntries();
             return false;
         }
         partPath = reserve.fileName();
@@ -145,8 +157,10 @@ bool BundledDatabases::createAtomically(const QString& targetPath,
             syncFolder(folder);
         }
     }
-    if (!ok)
+    if (!ok) {
         GuardedFolder::RemoveFileAt(partPath, nullptr, true);
+        tellShortOfEntries();
+    }
     return ok;
 }
 
@@ -155,7 +169,7 @@ bool BundledDatabases::syncFolder(const QString& folder) {
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = ::fsync(fd) == 0;
+    const bool ok = SlowCall::Fsync(fd) == 0;
     ::close(fd);
     return ok;
 }

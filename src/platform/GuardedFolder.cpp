@@ -493,7 +493,7 @@ bool GuardedFolder::PublishPart(int fd, const QString& name, QString* cause) con
     if (written >= 0 && ::fstat(fd, &st) == 0 && st.st_size > written &&
         ::ftruncate(fd, written) != 0)
         err = errno;
-    if (!err && ::fsync(fd) != 0)
+    if (!err && SlowCall::Fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && !err)
         err = errno;
@@ -596,7 +596,7 @@ bool GuardedFolder::SetFileMode(const QString& name, unsigned int mode, QString*
 }
 
 bool GuardedFolder::Sync() const {
-    return isOpen() && ::fsync(m_fd) == 0;
+    return isOpen() && SlowCall::Fsync(m_fd) == 0;
 }
 
 bool GuardedFolder::ProbeWritable(QString* cause) const {
@@ -646,7 +646,7 @@ bool GuardedFolder::ProbeBlock(qint64 bytes, QString* cause) const {
         else
             put += n;
     }
-    if (!err && bytes > 0 && ::fsync(fd) != 0)
+    if (!err && bytes > 0 && SlowCall::Fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && !err)
         err = errno;
@@ -936,7 +936,7 @@ bool GuardedFolder::Reserve(const QString& name, qint64 bytes, QString* cause) c
         }
         err = tried;
     }
-    if (!err && ::fsync(fd) != 0)
+    if (!err && SlowCall::Fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && !err)
         err = errno;
@@ -953,6 +953,28 @@ qint64 GuardedFolder::AllocatedBytes(const QString& name) const {
         !S_ISREG(st.st_mode))
         return 0;
     return static_cast<qint64>(st.st_blocks) * 512;
+}
+
+void GuardedFolder::LetGoPastEnd(const QString& name) const {
+    struct stat st {};
+    if (!isOpen() || ::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return;
+    // Whole blocks of the file's own length; anything beyond is held past its end.
+    const qint64 block = std::max<qint64>(st.st_blksize, 512);
+    const qint64 own = (static_cast<qint64>(st.st_size) + block - 1) / block * block;
+    if (static_cast<qint64>(st.st_blocks) * 512 <= own)
+        return;
+    const int fd =
+        ::openat(m_fd, native(name).constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat now {};
+    // The same file, at the length it has now.
+    if (::fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_ino == st.st_ino &&
+        now.st_dev == st.st_dev)
+        (void)::ftruncate(fd, now.st_size);
+    ::close(fd);
 }
 
 qint64 GuardedFolder::UnitShown() const {
@@ -1275,8 +1297,9 @@ GuardedFolder::DiskRoom GuardedFolder::Room() const {
     struct stat st {};
     if (::fstat(m_fd, &st) == 0 && st.st_blksize > room.unit && st.st_blksize <= kLargestCluster)
         room.unit = static_cast<qint64>(st.st_blksize);
-    // A file system without a table of entries (FAT through the kernel, btrfs) gives no count.
-    if (vfs.f_files > 0)
+    // A file system without a table of entries (FAT through the kernel, btrfs) gives no count; a
+    // FAT disk keeps its entries in its folders, whatever count the system gives for it.
+    if (vfs.f_files > 0 && room.layout != DiskRoom::Layout::Fat)
         room.freeEntries = static_cast<qint64>(vfs.f_favail);
     return room;
 }

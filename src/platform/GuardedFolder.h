@@ -187,6 +187,14 @@ public:
     // The bytes the disk has given the regular file name (its blocks, as stat counts them); 0
     // when nothing or no file stands there.
     qint64 AllocatedBytes(const QString& name) const;
+    // Gives the disk back what it keeps given past the end of the regular file name of the
+    // running user's (XFS keeps blocks past the end of a file that was appended to while it is
+    // open, and frees them only once the last holder closes it): the file is cut to its own length,
+    // which leaves its bytes as they are. Nothing is done where the file holds no more than its
+    // length takes, or where anything else stands at name. Opening and closing the file drops
+    // this process's POSIX locks on it, so a caller does this only while no other process may
+    // take them (the claim work lock held).
+    void LetGoPastEnd(const QString& name) const;
     // The unit this folder's disk gives as the folder itself shows it: a folder no larger than a
     // unit the disk tells (Room) that takes more of the disk (its blocks, as stat counts them)
     // shows the unit the disk really gives (an ext4 disk with clusters gives a folder of one

@@ -26,6 +26,11 @@ public:
     // work's result, run through this thread's runner when one is set. work touches no window.
     static bool Run(const std::function<bool()>& work);
 
+    // fsync(2) of fd through Run: 0, or -1 with errno set as the call left it on the thread that
+    // made it. A file's flush waits for the disk's journal, which another program's writes keep
+    // busy for seconds.
+    static int Fsync(int fd);
+
     // For tests: called on the thread that runs the work, before it: a pause there stands for a
     // disk busy with another program's writes.
     static std::function<void()>& TestHook();

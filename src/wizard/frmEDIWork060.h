@@ -218,7 +218,14 @@ private:
     // Claim-file run and the pre-send figures.
     struct ClaimFileRun; // the working values of one run (frmEDIWork060Send.cpp)
     void cmdMakeSAMFile_Click();
-    bool CompleteHiddenNotes();
+    // strRoomRefusal: where a step could not be journalled for want of room on the disk, its
+    // refusal (with the figures of the journal's room) is given there instead of told.
+    bool CompleteHiddenNotes(QString* strRoomRefusal = nullptr);
+    // The second line of a notice about a correction of the temporary claim database that could
+    // not be written (strError: the system's or SQLite's text of the failure): the disk's shortage
+    // with its figures and who looks at it where the disk lacks the room the correction's journal
+    // needs, else the advice to check the database connection.
+    QString CorrectionFailedLine(const QString& strError = QString()) const;
     bool CheckSelectedStatements(int intCheongGuKind);
     bool CheckHandOverNames(ClaimFileRun& run);
     // The room for the set and the claim database counted and given by the disks (CheckRoom),
@@ -230,9 +237,12 @@ private:
     bool WriteClaimFiles(ClaimFileRun& run);
     void cmdPrintCheongGuSummary_Click();
     void SetCurrentWorking(const QString& strCaption);
-    // How the claim-file run waits for a flush of a disk (SlowCall): off the window's thread, the
-    // window drawn and the clerk's input dropped meanwhile, a long wait named under the button.
-    std::function<void(const std::function<void()>&)> DiskWaitRunner();
+    // How the build and the claim-file run wait for a flush of a file, a commit or a disk
+    // (SlowCall): off the window's thread; past a few milliseconds the window drawn and the
+    // clerk's input dropped meanwhile, a long wait named by tell and the line given its text back
+    // after.
+    std::function<void(const std::function<void()>&)>
+    DiskWaitRunner(QLabel* lblLine, const std::function<void(const QString&)>& tell);
     qint16 GetSelectedErrorCount();
     qint16 GetMissingBowanInfoCount();
     // The differential-fee figures of the selected statements. False, with the driver's text in
@@ -370,7 +380,9 @@ private:
     void StartBuild();
     // A build step failed: one message naming the step and its cause; the progress frame goes
     // and the later tabs stay locked.
-    void FailBuild(const QString& strCaption, const QString& strCause);
+    // bConnectLine: the line about the database connection heads the notice; a disk short of room
+    // is told without it (nothing about a connection helps there).
+    void FailBuild(const QString& strCaption, const QString& strCause, bool bConnectLine = true);
     void TellSkippedVisits();
     // Completes or undoes a hand-over into the input folder that a killed run left half done,
     // and tells the clerk when it did.

@@ -16,6 +16,7 @@
 #include "platform/EdiError.h"
 #include "platform/GridArray.h"
 #include "platform/Services.h"
+#include "platform/SlowCall.h"
 #include "platform/SqlRecordset.h"
 #include "platform/SqlUtil.h"
 #include "reference/clsMoneyBaseInfo.h"
@@ -155,6 +156,13 @@ void frmEDIWork060::SetStatementGridLayout(int intCheongGuKind) {
 }
 
 void frmEDIWork060::cmdCreateEDI_Click() {
+    // The build's flushes, and its refusal's of the disk, wait off the window's thread: the
+    // window stays drawn, named in the progress frame while the disk keeps it waiting.
+    const SlowCall::Running diskWait(DiskWaitRunner(m_lblProgress, [this](const QString& strLine) {
+        m_lblProgress->setText(strLine);
+        m_lblProgress->adjustSize();
+        m_lblProgress->repaint();
+    }));
     // Another window or program at work on the temporary claim database: nothing is touched.
     if (!TakeClaimWorkLock(kRunTitle))
         return;
@@ -410,7 +418,9 @@ bool frmEDIWork060::RunBuildSteps(bool bLeftOut, int intInsuKind, const QDate& d
             const qint64 lngBytes = bMeasured ? b.EW_BuildBytes() : -1;
             b.EW_SetMeasuring(false);
             b.EW_ClearFailure();
-            FailBuild(step.strCaption, b.EW_RoomRefusal(lngBytes, failure).text());
+            const FileCause::Cause refusal = b.EW_RoomRefusal(lngBytes, failure);
+            FailBuild(step.strCaption, refusal.text(),
+                      !clsEDITemp060::EW_IsShortOfRoom({QString(), QString(), refusal.kind}));
             return false;
         }
     }
@@ -492,14 +502,15 @@ void frmEDIWork060::StartBuild() {
     insEDITemp->EW_CloseConnect();
 }
 
-void frmEDIWork060::FailBuild(const QString& strCaption, const QString& strCause) {
+void frmEDIWork060::FailBuild(const QString& strCaption, const QString& strCause,
+                              bool bConnectLine) {
     m_fraProgress->hide();
     m_bBuilt = false;
     EnablePhaseTabs(false);
     QString strStep = QStringLiteral("오류 단계: ") + strCaption;
     if (!strCause.isEmpty())
         strStep += QStringLiteral(" (원인: ") + strCause + QStringLiteral(")");
-    notice(kRunTitle, {kConnectProblem, strStep});
+    notice(kRunTitle, bConnectLine ? QStringList{kConnectProblem, strStep} : QStringList{strStep});
 }
 
 void frmEDIWork060::TellSkippedVisits() {

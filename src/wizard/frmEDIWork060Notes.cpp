@@ -77,7 +77,7 @@ void frmEDIWork060::TugJungTool_Click(bool bLineLevel, int index) {
             Services::messages().notice(
                 strLevel + QStringLiteral(" 특정내역 추가"),
                 {QStringLiteral("특정내역을 저장하는 도중 오류가 발생했습니다."),
-                 QStringLiteral("데이터베이스 연결을 확인하신 후 다시 시도해보십시오.")},
+                 CorrectionFailedLine(rsNotes->lastError())},
                 MessageService::Icon::Information);
             return;
         }
@@ -105,6 +105,6 @@ void frmEDIWork060::TugJungTool_Click(bool bLineLevel, int index) {
         Services::messages().notice(
             strTitle,
             {QStringLiteral("특정내역을 삭제하는 도중 오류가 발생했습니다."),
-             QStringLiteral("데이터베이스 연결을 확인하신 후 다시 시도해보십시오.")},
+             CorrectionFailedLine(rsNotes->lastError())},
             MessageService::Icon::Information);
 }

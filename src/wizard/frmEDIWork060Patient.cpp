@@ -541,7 +541,7 @@ void frmEDIWork060::cmdSaveInsuNote_Click() {
         Services::messages().notice(
             QStringLiteral("EDI 명세서 참조란"),
             {QStringLiteral("명세서 참고사항을 저장하는 도중 오류가 발생했습니다."),
-             QStringLiteral("데이터베이스 연결을 확인하신 후 다시 시도해보십시오.")},
+             CorrectionFailedLine(rsK0201->lastError())},
             MessageService::Icon::Information);
 }
 

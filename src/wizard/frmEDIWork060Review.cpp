@@ -979,11 +979,10 @@ void frmEDIWork060::ResetReviewViews() {
     connect(rsK0201, &SqlRecordset::currentChanged, this,
             &frmEDIWork060::onStatementCurrentChanged);
     connect(rsK0203, &SqlRecordset::currentChanged, this, &frmEDIWork060::onLineCurrentChanged);
-    connect(rsK0201, &SqlRecordset::writeFailed, this, [](const QString&) {
+    connect(rsK0201, &SqlRecordset::writeFailed, this, [this](const QString& strError) {
         Services::messages().notice(QStringLiteral("보험 청구 작업"),
                                     {QStringLiteral("명세서를 저장하는 도중 오류가 발생했습니다."),
-                                     QStringLiteral("데이터베이스 연결을 확인하신 후 다시 "
-                                                    "시도해보십시오.")},
+                                     CorrectionFailedLine(strError)},
                                     MessageService::Icon::Information);
     });
 
@@ -1209,4 +1208,16 @@ void frmEDIWork060::cmdCustomerFindName_Click() {
     rsK0201->setCurrentRow(found);
     modTrueGrid::ClearGridSelection(ui.dgK0201);
     ui.dgK0201->selectRow(found);
+}
+
+QString frmEDIWork060::CorrectionFailedLine(const QString& strError) const {
+    // Every correction is written at once, journalled beside the database: a disk that has no
+    // room left for the journal is told with its figures, never as a connection to check.
+    if (insEDITemp) {
+        const FileCause::Cause room =
+            insEDITemp->EW_WriteRoomRefusal(FileCause::KindOfText(strError));
+        if (!room.isEmpty())
+            return room.text();
+    }
+    return QStringLiteral("데이터베이스 연결을 확인하신 후 다시 시도해보십시오.");
 }

@@ -26,6 +26,7 @@
 #include "startup/modGlobal.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
@@ -42,12 +43,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -266,6 +268,13 @@ namespace {
 // How long a flush of a disk goes unnamed: a quiet disk is done within a tenth of a second, and
 // a line that comes and goes that fast only flickers.
 constexpr int kDiskWaitNamedMs = 300;
+// How long a flush is waited for plainly: a quiet disk flushes a file within a few milliseconds,
+// and turning the window's events for each of a run's hundred flushes would cost more than the
+// flushes; a longer one is waited for with the window answering.
+constexpr int kDiskWaitPlainMs = 25;
+// How often the window is drawn and answers between such plain waits: a run of quick flushes
+// would otherwise hold it for the whole run.
+constexpr int kDiskWaitTurnMs = 100;
 const QString kDiskWaiting = QStringLiteral("디스크에 기록이 끝나기를 기다리는 중...");
 
 // Drops the clerk's input to every window while it stands: a click, a key or the closing of a
@@ -290,6 +299,10 @@ protected:
         case QEvent::Wheel:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
+        // Korean is typed through the input method: its text comes as its own event, and a field
+        // it cannot ask of its state takes none.
+        case QEvent::InputMethod:
+        case QEvent::InputMethodQuery:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
         case QEvent::ContextMenu:
@@ -310,29 +323,44 @@ protected:
 
 } // namespace
 
-std::function<void(const std::function<void()>&)> frmEDIWork060::DiskWaitRunner() {
-    // A flush of a disk waits for every other program's unwritten data there: with another
-    // program writing gigabytes to the disk that is many seconds, which the window spends drawn
-    // and answering while a thread of its own waits.
-    return [this](const std::function<void()>& work) {
-        const InputDropped dropped;
+std::function<void(const std::function<void()>&)>
+frmEDIWork060::DiskWaitRunner(QLabel* lblLine, const std::function<void(const QString&)>& tell) {
+    // A flush waits for the disk's journal, and a flush of a disk for every other program's
+    // unwritten data there: with another program writing gigabytes to the disk that is many
+    // seconds, which the window spends drawn and answering while a thread of its own waits.
+    auto turned = std::make_shared<QElapsedTimer>();
+    turned->start();
+    return [lblLine, tell, turned](const std::function<void()>& work) {
         QEventLoop loop;
-        const std::unique_ptr<QThread> worker(QThread::create(work));
-        connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-        const QString strBefore = m_lblCurrentWorking->text();
+        // A plain thread: one with an event loop of its own costs a millisecond to start.
+        std::future<void> done = std::async(std::launch::async, [&work, &loop] {
+            work();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        if (done.wait_for(std::chrono::milliseconds(kDiskWaitPlainMs)) ==
+            std::future_status::ready) {
+            if (turned->elapsed() >= kDiskWaitTurnMs) {
+                const InputDropped dropped;
+                QCoreApplication::processEvents();
+                turned->restart();
+            }
+            return;
+        }
+        const InputDropped dropped;
+        const QString strBefore = lblLine->text();
         std::optional<modDialogSupport::WaitCursor> cursor;
         QTimer named;
         named.setSingleShot(true);
-        connect(&named, &QTimer::timeout, this, [&]() {
+        QObject::connect(&named, &QTimer::timeout, lblLine, [&]() {
             cursor.emplace();
-            SetCurrentWorking(kDiskWaiting);
+            tell(kDiskWaiting);
         });
-        named.start(kDiskWaitNamedMs);
-        worker->start();
+        named.start(kDiskWaitNamedMs - kDiskWaitPlainMs);
         loop.exec();
-        worker->wait();
+        done.wait();
+        turned->restart();
         if (cursor)
-            SetCurrentWorking(strBefore);
+            tell(strBefore);
     };
 }
 
@@ -568,7 +596,8 @@ QString RecordedButNotHandedOver(int intYear, int intMonth, qint32 lngSerial) {
 void frmEDIWork060::cmdMakeSAMFile_Click() {
     if (!insEDITemp)
         return;
-    const SlowCall::Running diskWait(DiskWaitRunner());
+    const SlowCall::Running diskWait(DiskWaitRunner(
+        m_lblCurrentWorking, [this](const QString& strLine) { SetCurrentWorking(strLine); }));
     // Another window or program at work on the temporary claim database: nothing is touched.
     if (!TakeClaimWorkLock(kRunTitle))
         return;
@@ -579,8 +608,10 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
                                           "생성하신 후 진행하십시오.")});
         return;
     }
-    // 1, 2. The statement view and the hidden special notes.
-    if (!CompleteHiddenNotes())
+    // 1, 2. The statement view and the hidden special notes. A disk without room for their
+    // journal is told below, with the room the whole run needs there.
+    QString strNotesRoom;
+    if (!CompleteHiddenNotes(&strNotesRoom) && strNotesRoom.isEmpty())
         return;
 
     // 3. The EDI client's input folder, whole again when a killed run left a hand-over open.
@@ -619,6 +650,15 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
                 notice(kRunTitle, {CannotHandOverHeading(run.handOver.FailedPlace()), strCause});
             return;
         }
+    }
+    if (!strNotesRoom.isEmpty()) {
+        // The notes could not be journalled for want of room on EDI_DATA_060's disk: the count
+        // tells what the run needs there in all (the claim database and its journal after the
+        // notes), so that what is freed once is enough; only where it finds that room is the
+        // notes' own shortage told.
+        if (CheckRoomOfRun(run))
+            notice(kRunTitle, {kCannotMakeClaimDataBase, strNotesRoom});
+        return;
     }
     if (!run.handOver.Recovered().isEmpty())
         notice(kRunTitle, {run.handOver.Recovered()});
@@ -690,7 +730,7 @@ void frmEDIWork060::cmdMakeSAMFile_Click() {
                        QStringLiteral("2단계 : 변환 및 매핑 작업을 진행하십시오.")});
 }
 
-bool frmEDIWork060::CompleteHiddenNotes() {
+bool frmEDIWork060::CompleteHiddenNotes(QString* strRoomRefusal) {
     if (!rsK0201 || !rsK0201->isOpen())
         OpenReviewViews();
     clsEDITemp060& b = *insEDITemp;
@@ -715,6 +755,18 @@ bool frmEDIWork060::CompleteHiddenNotes() {
     for (const auto& step : steps) {
         if (step.run() && b.EW_LastFailure().isEmpty())
             continue;
+        // Each step is journalled beside the temporary claim database: a disk without room for
+        // the journal is told with its figures and who looks at it, never as a connection.
+        if (const FileCause::Cause room = b.EW_WriteRoomRefusal(b.EW_LastFailure().kind);
+            !room.isEmpty()) {
+            const QString strRefusal = DetailLine(QStringLiteral("오류 단계"),
+                                                  QString::fromUtf8(step.strStep), room.text());
+            if (strRoomRefusal)
+                *strRoomRefusal = strRefusal;
+            else
+                notice(kRunTitle, {kCannotMakeClaimDataBase, strRefusal});
+            return false;
+        }
         notice(kRunTitle, {kConnectProblem,
                            DetailLine(QStringLiteral("오류 단계"), QString::fromUtf8(step.strStep),
                                       b.EW_LastFailure().strCause),

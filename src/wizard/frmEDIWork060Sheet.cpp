@@ -158,10 +158,12 @@ void frmEDIWork060::cmdSaveCheongGuNote_Click() {
     strNote.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     strNote.replace(QLatin1Char('\n'), QLatin1Char(' '));
     strNote.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    if (insEDITemp)
+        insEDITemp->EW_ClearFailure();
     if (!insEDITemp || !insEDITemp->EW_EditNoteOfK010(strNote))
         Services::messages().notice(
             QStringLiteral("명세서 참고사항 저장 오류"),
             {QStringLiteral("명세서 참고사항을 저장하는 도중 오류가 발생했습니다."),
-             QStringLiteral("데이터베이스 연결을 확인하신 후 다시 시도해보십시오.")},
+             CorrectionFailedLine(insEDITemp ? insEDITemp->EW_LastFailure().strCause : QString())},
             MessageService::Icon::Information);
 }

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,10 @@ namespace {
 const char* const kHoldEnv = "EDI060_LOCK_HOLD";
 const char* const kWaitEnv = "EDI060_LOCK_WAIT";
 const char* const kDieEnv = "EDI060_LOCK_DIE_AT";
+const char* const kDieCountEnv = "EDI060_LOCK_DIE_COUNT";
+
+// A test row's native locks: the system's own.
+constexpr int kSystemsOwn = -1;
 
 // A machine id no computer here has.
 const QByteArray kOtherMachine("0123456789abcdef0123456789abcdef");
@@ -66,13 +71,15 @@ TEST(LockHolderHelper, HoldUntilTheInputCloses) {
 }
 
 // Run only as a child of the tests below: takes the lock file EDI060_LOCK_HOLD names and ends at
-// once, as a killed run would, when it comes to the step EDI060_LOCK_DIE_AT gives.
+// once, as a killed run would, when it comes to the step EDI060_LOCK_DIE_AT gives (the
+// EDI060_LOCK_DIE_COUNT-th time it comes, the first unless set).
 TEST(LockHolderHelper, DieAtAStep) {
     if (qEnvironmentVariableIsEmpty(kDieEnv))
         GTEST_SKIP() << "only run as a child process";
     const auto dieAt = static_cast<ClaimWorkLock::Step>(qEnvironmentVariableIntValue(kDieEnv));
-    ClaimWorkLock::TestHook() = [dieAt](ClaimWorkLock::Step step) {
-        if (step == dieAt)
+    const int count = std::max(1, qEnvironmentVariableIntValue(kDieCountEnv));
+    ClaimWorkLock::TestHook() = [dieAt, count, seen = 0](ClaimWorkLock::Step step) mutable {
+        if (step == dieAt && ++seen == count)
             std::_Exit(0);
     };
     const QFileInfo info(qEnvironmentVariable(kHoldEnv));
@@ -1760,71 +1767,6 @@ TEST(LockHolders, TheSecondLookWaitsAsTheWaiterSays) {
     }
 }
 
-// A disk without hard links (FAT through fusefat) shared by two computers whose native locks do
-// not pass: the lock file is made at its name and stands there without lines until its maker
-// writes them. A maker held up there for longer than half the second look judges the file again
-// as one it found: when the other computer has taken it over meanwhile it is told so and never
-// writes over the taker's lines; when no one came it still takes its own file.
-TEST(LockHolders, AMakerHeldUpOnADiskWithoutHardLinksNeverWritesOverATakersLines) {
-    FatDisk disk;
-    if (!disk.mounted())
-        GTEST_SKIP() << "no FAT disk can be mounted here";
-    using Step = ClaimWorkLock::Step;
-    const struct {
-        const char* name;
-        bool otherTakes; // the other computer takes the lock while the maker is held up
-    } cases[] = {
-        {"the other computer takes it over meanwhile", true},
-        {"no one comes meanwhile", false},
-    };
-    const NativeLocksAnswer granted(0);
-    const int look = ClaimWorkLock::UnfinishedLookMs();
-    ClaimWorkLock::UnfinishedLookMs() = 300;
-    const QString name = QStringLiteral("EDITEMP.LCK");
-    const QString lockFile = disk.file(name);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const GuardedFolder folder = GuardedFolder::Open(disk.path());
-        ASSERT_TRUE(folder.isOpen());
-        const MachineIdFor firstComputer(kThisMachine);
-        HeldLockFile first;
-        HeldLockFile second;
-        std::optional<ClaimWorkLock::Taking> secondTook;
-        bool came = false;
-        HookFor hook([&](Step step) {
-            // Made at the lock's name (a probe's file comes first, at a name of its own).
-            if (step != Step::Made || came || !QFileInfo::exists(lockFile))
-                return;
-            came = true;
-            if (c.otherTakes) {
-                ClaimWorkLock::TestMachineId() = [] { return kOtherMachine; };
-                secondTook = ClaimWorkLock::TakeLockFile(second, folder, name);
-                ClaimWorkLock::TestMachineId() = [] { return kThisMachine; };
-            } else {
-                ::usleep(200 * 1000);
-            }
-        });
-        const ClaimWorkLock::Taking firstTook = ClaimWorkLock::TakeLockFile(first, folder, name);
-        ASSERT_TRUE(came) << "the maker made the file at the lock's name";
-        ClaimWorkLock::Holder holder;
-        ASSERT_TRUE(ClaimWorkLock::ReadHolder(readFile(lockFile), holder));
-        if (c.otherTakes) {
-            ASSERT_TRUE(secondTook);
-            EXPECT_EQ(secondTook->outcome, ClaimWorkLock::Outcome::Taken);
-            EXPECT_EQ(firstTook.outcome, ClaimWorkLock::Outcome::OtherComputer);
-            EXPECT_FALSE(first.isLocked());
-            EXPECT_EQ(holder.machineId, kOtherMachine) << "the taker's lines stand";
-        } else {
-            EXPECT_EQ(firstTook.outcome, ClaimWorkLock::Outcome::Taken);
-            EXPECT_EQ(holder.machineId, kThisMachine);
-        }
-        first.Unlock();
-        second.Unlock();
-        EXPECT_EQ(namesIn(disk.path()), QStringList());
-    }
-    ClaimWorkLock::UnfinishedLookMs() = look;
-}
-
 namespace {
 
 // The machine id of each thread of a test whose threads play computers of their own.
@@ -1841,141 +1783,262 @@ public:
     MachineIdPerThread& operator=(const MachineIdPerThread&) = delete;
 };
 
+// Either lock taken on a disk the claim work itself does not start on (a FAT disk through
+// fusefat): EDITEMP.LCK by the rules every lock file of the module is judged by, the hand-over's
+// lock through the hand-over into an input folder there. Told what the clerk would be told.
+class OnTheDisk {
+public:
+    OnTheDisk(Which which, const QString& folder)
+        : m_which(which), m_folder(folder), m_handOver(which, folder) {}
+
+    bool Take() {
+        if (m_which == Which::HandOver) {
+            const bool taken = m_handOver.Take();
+            m_told = m_handOver.Told();
+            return taken;
+        }
+        const GuardedFolder folder = GuardedFolder::Open(m_folder);
+        const ClaimWorkLock::Taking taking =
+            ClaimWorkLock::TakeLockFile(m_lock, folder, QStringLiteral("EDITEMP.LCK"));
+        using Outcome = ClaimWorkLock::Outcome;
+        using Lock = ClaimWorkLock::Which;
+        switch (taking.outcome) {
+        case Outcome::Taken:
+            m_told.clear();
+            break;
+        case Outcome::OtherComputer:
+            m_told = ClaimWorkLock::OtherComputerMessage(Lock::ClaimWork, taking.other)
+                         .join(QLatin1Char('\n'));
+            break;
+        case Outcome::LeftBehind:
+            m_told = ClaimWorkLock::LeftBehindMessage(Lock::ClaimWork, taking.strCause)
+                         .join(QLatin1Char('\n'));
+            break;
+        case Outcome::HeldHere:
+            m_told = ClaimWorkLock::BusyMessage(Lock::ClaimWork, QString(), taking.strLockFile);
+            break;
+        case Outcome::FolderVanished:
+        case Outcome::CannotMake:
+            m_told = taking.strCause;
+            break;
+        }
+        return taking.outcome == Outcome::Taken;
+    }
+    bool Holds() const {
+        return m_which == Which::HandOver ? m_handOver.Holds() : m_lock.isLocked();
+    }
+    const QString& Told() const { return m_told; }
+    void Release() {
+        m_lock.Unlock();
+        m_handOver.Release();
+    }
+
+private:
+    Which m_which;
+    QString m_folder;
+    Taker m_handOver;
+    HeldLockFile m_lock;
+    QString m_told;
+};
+
+// Told that a lock file without its lines stands whose maker cannot be known there: that work may
+// be under way or the file was left, the lock file's path named once, and who removes it when.
+bool toldHolderUnknownAt(const QString& told, const QString& lockFile) {
+    return told.contains(QStringLiteral("누가 만들었는지 적혀 있지 않아")) &&
+           told.contains(QStringLiteral("병원 전산 담당자가 잠금 파일을 지운 뒤에 다시 "
+                                        "진행하십시오")) &&
+           told.count(lockFile) == 1;
+}
+
 } // namespace
 
-// A disk without hard links (a FAT disk) shared by two computers: the maker makes the lock file at
-// its name and the other computer finds it there without lines, at once or some seconds later; the
-// maker is held up in the making (its open returning late, as a share slow to answer does), just
-// after it and between its last look and writing its lines. The other computer gives the file its
-// second look three seconds after it found it. Where the native locks do not pass between the
-// computers, both hold the lock exactly when the maker's lines come after that second look,
-// however the hold-up falls: 2.7 s after the other computer found the file one holds it, 3.3 s
-// both do (the window the README states), and a maker held up for longer than half the second
-// look since it asked for the file, in the making or after it, gives way to the other computer
-// that took it over meanwhile. Where the native locks fail, the other computer leaves a file still
-// without lines for the technician: one holder either way.
-TEST(LockHolders, OnADiskWithoutHardLinksBothHoldOnlyWhenTheMakersLinesComeAfterTheSecondLook) {
+// A disk without hard links (a FAT disk through fusefat) shared by two computers: the lock file is
+// made at its name and stands there without lines until its maker writes them. The run whose
+// making made the file holds the lock, however long it is held up in the making, just after it or
+// before its lines; the other computer, finding the file at any moment, never takes it: without
+// lines it is told that its holder cannot be known, with the path; with them, of the first
+// computer. Whether the native locks do not pass between the computers or fail, one holder.
+TEST(LockHolders, OnADiskWithoutHardLinksTheMakerHoldsItsLockWhateverItsHoldUps) {
     FatDisk disk;
     if (!disk.mounted())
         GTEST_SKIP() << "no FAT disk can be mounted here";
     using Step = ClaimWorkLock::Step;
-    using Outcome = ClaimWorkLock::Outcome;
-    ASSERT_EQ(ClaimWorkLock::UnfinishedLookMs(), 3000) << "the second look the README states";
     const struct {
         const char* name;
-        int nativeLocks;  // what every native lock answers: 0 granted (they do not pass), ENOLCK
-        int foundAfterMs; // when the other computer finds the file after it was made (0: at once)
-        // The maker's hold-ups, counted from the making (the other computer's finding at once
-        // included): before the open that made the file returns, just after it and after the
-        // maker's last look.
+        // What every native lock answers: 0 granted (they do not pass), ENOLCK; kSystemsOwn: the
+        // system's own, the other taker a process of the same computer.
+        int nativeLocks;
+        // The maker's hold-ups from the moment the file stands at the lock's name: before its
+        // making call returns, just after it, and before its lines.
         int inMakingMs;
         int afterMakingMs;
-        int beforeWritingMs;
-        Outcome maker; // what the maker comes to
-        Outcome other; // what the other computer comes to
+        int beforeLinesMs;
+        int foundAfterMs; // when the other computer looks, after the file stands (0: at once)
     } cases[] = {
-        {"native locks that do not pass, lines at 2.7 s", 0, 0, 0, 1400, 1300, Outcome::Taken,
-         Outcome::OtherComputer},
-        {"native locks that do not pass, lines at 3.3 s", 0, 0, 0, 1400, 1900, Outcome::Taken,
-         Outcome::Taken},
-        {"native locks that do not pass, held up only after the last look, lines at 2.7 s", 0, 0, 0,
-         0, 2700, Outcome::Taken, Outcome::OtherComputer},
-        {"native locks that do not pass, held up only after the last look, lines at 3.3 s", 0, 0, 0,
-         0, 3300, Outcome::Taken, Outcome::Taken},
-        {"native locks that do not pass, held up in the making, lines at 2.7 s", 0, 0, 1200, 0,
-         1500, Outcome::Taken, Outcome::OtherComputer},
-        {"native locks that do not pass, held up in the making, lines at 3.3 s", 0, 0, 1200, 0,
-         2100, Outcome::Taken, Outcome::Taken},
-        {"native locks that do not pass, 6 s in the making and 1 s before the lines, found after "
-         "3 s",
-         0, 3000, 6000, 0, 1000, Outcome::OtherComputer, Outcome::Taken},
-        {"native locks that do not pass, 6 s just after the making and 1 s before the lines, "
-         "found after 3 s",
-         0, 3000, 0, 6000, 1000, Outcome::OtherComputer, Outcome::Taken},
-        {"native locks that fail, lines at 2.7 s", ENOLCK, 0, 0, 1400, 1300, Outcome::Taken,
-         Outcome::OtherComputer},
-        {"native locks that fail, lines at 3.3 s", ENOLCK, 0, 0, 1400, 1900, Outcome::Taken,
-         Outcome::LeftBehind},
+        {"2 s in the making, 1 s before the lines, found after 2.5 s", 0, 2000, 0, 1000, 2500},
+        {"2 s just after the making, 1 s before the lines, found after 2.5 s", 0, 0, 2000, 1000,
+         2500},
+        {"3 s in the making, 1.3 s before the lines, found after 3 s", 0, 3000, 0, 1300, 3000},
+        {"0.5 s in the making, found at once", 0, 500, 0, 0, 0},
+        {"8 s in the making, found after 5 s", 0, 8000, 0, 0, 5000},
+        {"1.5 s before the lines, found after 4 s", 0, 0, 0, 1500, 4000},
+        {"native locks that fail: 1 s each, found after 2 s", ENOLCK, 1000, 1000, 1000, 2000},
+        // One computer whose native locks work: a taker that finds the file before its maker took
+        // the native lock holds that lock only while it reads, and the maker waits for it.
+        {"one computer: 1 s in the making, found after 0.5 s", kSystemsOwn, 1000, 0, 0, 500},
+        {"one computer: 1.5 s before the lines, found after 0.5 s", kSystemsOwn, 0, 0, 1500, 500},
     };
-    const QString name = QStringLiteral("EDITEMP.LCK");
-    const QString lockFile = disk.file(name);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const GuardedFolder folder = GuardedFolder::Open(disk.path());
-        ASSERT_TRUE(folder.isOpen());
-        const NativeLocksAnswer answer(c.nativeLocks);
-        const MachineIdPerThread maker(kThisMachine);
-        const std::thread::id makerThread = std::this_thread::get_id();
-        HeldLockFile first;
-        HeldLockFile second;
-        ClaimWorkLock::Taking secondTook;
-        std::thread otherComputer;
-        std::promise<void> found;
-        bool foundTold = false; // by the other computer's thread alone
-        bool created = false;
-        bool made = false;
-        bool held = false;
-        const auto tellFound = [&] {
-            if (!foundTold) {
-                foundTold = true;
-                found.set_value();
+    for (const Which which : {Which::ClaimWork, Which::HandOver}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(whichName(which)) + ": " + c.name);
+            const QString folder = disk.path();
+            const QString lockFile = which == Which::ClaimWork ? disk.file("EDITEMP.LCK")
+                                                               : Taker::LockFile(which, folder);
+            const bool foundWithoutLines =
+                c.foundAfterMs < c.inMakingMs + c.afterMakingMs + c.beforeLinesMs;
+            const bool oneComputer = c.nativeLocks == kSystemsOwn;
+            // Found by the same computer once the maker holds the file's native lock.
+            const bool foundHeld = oneComputer && c.foundAfterMs > c.inMakingMs + c.afterMakingMs;
+            std::optional<NativeLocksAnswer> answer;
+            if (!oneComputer)
+                answer.emplace(c.nativeLocks);
+            const MachineIdPerThread maker(kThisMachine);
+            const std::thread::id makerThread = std::this_thread::get_id();
+            OnTheDisk first(which, folder);
+            OnTheDisk second(which, folder);
+            bool secondTook = false;
+            std::thread otherComputer;
+            std::promise<void> looked;
+            bool created = false;
+            bool made = false;
+            bool wrote = false;
+            std::chrono::steady_clock::time_point createdAt;
+            const auto holdUntil = [&](int ms) {
+                std::this_thread::sleep_until(createdAt + std::chrono::milliseconds(ms));
+            };
+            HookFor hook([&](Step step) {
+                if (std::this_thread::get_id() != makerThread)
+                    return;
+                // Made at the lock's name (a probe's file comes first, at a name of its own, and
+                // is never Created).
+                if (step == Step::Created && !created) {
+                    created = true;
+                    createdAt = std::chrono::steady_clock::now();
+                    otherComputer = std::thread([&] {
+                        tMachine = oneComputer ? kThisMachine : kOtherMachine;
+                        holdUntil(c.foundAfterMs);
+                        secondTook = second.Take();
+                        looked.set_value();
+                    });
+                    if (c.foundAfterMs == 0)
+                        looked.get_future().wait();
+                    holdUntil(c.inMakingMs);
+                } else if (step == Step::Made && created && !made) {
+                    made = true;
+                    holdUntil(c.inMakingMs + c.afterMakingMs);
+                } else if (step == Step::Writing && made && !wrote) {
+                    wrote = true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(c.beforeLinesMs));
+                }
+            });
+            const bool firstTook = first.Take();
+            // The holder keeps its lock while the other computer looks.
+            if (otherComputer.joinable())
+                otherComputer.join();
+            ASSERT_TRUE(created && made) << "the maker made the file at the lock's name";
+            EXPECT_TRUE(firstTook) << first.Told().toStdString();
+            EXPECT_TRUE(wrote) << "the maker wrote its lines";
+            EXPECT_FALSE(secondTook) << "never two holders";
+            EXPECT_FALSE(second.Holds());
+            if (foundHeld) {
+                EXPECT_TRUE(second.Told().contains(QStringLiteral("진행 중입니다")) ||
+                            second.Told().contains(QStringLiteral("넘기는 중입니다")))
+                    << second.Told().toStdString();
+            } else if (foundWithoutLines) {
+                EXPECT_TRUE(toldHolderUnknownAt(second.Told(), lockFile))
+                    << second.Told().toStdString();
+            } else {
+                EXPECT_TRUE(second.Told().contains(QStringLiteral("이 컴퓨터와 이름이 같은 다른 "
+                                                                  "컴퓨터(")) &&
+                            second.Told().count(lockFile) == 1)
+                    << second.Told().toStdString();
             }
-        };
-        std::chrono::steady_clock::time_point createdAt;
-        const auto holdUntil = [&](int ms) {
-            std::this_thread::sleep_until(createdAt + std::chrono::milliseconds(ms));
-        };
-        HookFor hook([&](Step step) {
-            if (std::this_thread::get_id() != makerThread) {
-                if (step == Step::Unfinished)
-                    tellFound();
-                return;
-            }
-            // Made at the lock's name (a probe's file comes first, at a name of its own, and is
-            // never Created).
-            if (step == Step::Created && !created) {
-                created = true;
-                createdAt = std::chrono::steady_clock::now();
-                otherComputer = std::thread([&] {
-                    tMachine = kOtherMachine;
-                    holdUntil(c.foundAfterMs);
-                    secondTook = ClaimWorkLock::TakeLockFile(second, folder, name);
-                    tellFound();
-                });
-                if (c.foundAfterMs == 0)
-                    found.get_future().wait();
-                holdUntil(c.inMakingMs);
-            } else if (step == Step::Made && created && !made) {
-                made = true;
-                holdUntil(c.inMakingMs + c.afterMakingMs);
-            } else if (step == Step::Writing && made && !held) {
-                held = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(c.beforeWritingMs));
-            }
-        });
-        const ClaimWorkLock::Taking firstTook = ClaimWorkLock::TakeLockFile(first, folder, name);
-        if (otherComputer.joinable())
-            otherComputer.join();
-        ASSERT_TRUE(created && made) << "the maker made the file at the lock's name";
-        EXPECT_EQ(held, c.maker == Outcome::Taken) << "the maker came to write its lines";
-        EXPECT_EQ(firstTook.outcome, c.maker) << firstTook.strCause.toStdString();
-        EXPECT_EQ(secondTook.outcome, c.other) << secondTook.strCause.toStdString();
-        EXPECT_EQ(first.isLocked(), firstTook.outcome == Outcome::Taken);
-        EXPECT_EQ(second.isLocked(), secondTook.outcome == Outcome::Taken);
-        if (c.other == Outcome::LeftBehind) {
-            EXPECT_EQ(secondTook.strCause.count(lockFile), 1) << secondTook.strCause.toStdString();
+            // The maker's lines stand, written once it was held up as long as it was.
+            ClaimWorkLock::Holder holder;
+            EXPECT_TRUE(ClaimWorkLock::ReadHolder(readFile(lockFile), holder) &&
+                        holder.machineId == kThisMachine)
+                << readFile(lockFile).toStdString();
+            first.Release();
+            second.Release();
+            EXPECT_FALSE(QFileInfo::exists(lockFile)) << "the holder's file went with it";
         }
-        // The maker that gives way is told of the other computer with the lock file's path.
-        if (c.maker == Outcome::OtherComputer) {
-            EXPECT_EQ(firstTook.other.strPath, lockFile);
+    }
+}
+
+// A run killed at any step of making its lock file on a disk without hard links: the next run of
+// this computer takes the lock over when the file carries the killed run's whole lines (this
+// computer and this boot, a process that is gone) and finds nothing at the name when it was
+// killed before the file stood there; it is told the lock file's path when the file carries no
+// lines, and takes the lock once the technician has removed exactly that file.
+TEST(LockHolders, OnADiskWithoutHardLinksARunKilledWhileMakingItsLockIsTakenOverOrToldWithThePath) {
+    FatDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no FAT disk can be mounted here";
+    using Step = ClaimWorkLock::Step;
+    enum class Next { Takes, ToldThePath };
+    const struct {
+        const char* name;
+        Step step;
+        int count; // the step's how-manieth coming (a probe's file comes first)
+        Next next;
+    } cases[] = {
+        {"before anything is made", Step::BeforeTake, 1, Next::Takes},
+        {"with a probe's file made", Step::Made, 1, Next::Takes},
+        {"with a probe's file written", Step::Written, 1, Next::Takes},
+        {"with the file made at the name", Step::Created, 1, Next::ToldThePath},
+        {"just after the making", Step::Made, 2, Next::ToldThePath},
+        {"before its lines", Step::Writing, 1, Next::ToldThePath},
+        {"with its lines written", Step::Written, 2, Next::Takes},
+    };
+    for (const Which which : {Which::ClaimWork, Which::HandOver}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(whichName(which)) + ": killed " + c.name);
+            const QString lockFile = which == Which::ClaimWork
+                                         ? disk.file("EDITEMP.LCK")
+                                         : Taker::LockFile(which, disk.path());
+            QProcess maker;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(kDieEnv), QString::number(static_cast<int>(c.step)));
+            env.insert(QString::fromLatin1(kDieCountEnv), QString::number(c.count));
+            env.insert(QString::fromLatin1(kHoldEnv), lockFile);
+            maker.setProcessEnvironment(env);
+            maker.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_filter=LockHolderHelper.DieAtAStep")});
+            ASSERT_TRUE(maker.waitForStarted(-1));
+            ASSERT_TRUE(maker.waitForFinished(-1));
+            ASSERT_EQ(maker.exitCode(), 0) << "the maker came to the step";
+
+            OnTheDisk next(which, disk.path());
+            if (c.next == Next::Takes) {
+                EXPECT_TRUE(next.Take()) << next.Told().toStdString();
+            } else {
+                EXPECT_FALSE(next.Take());
+                EXPECT_TRUE(toldHolderUnknownAt(next.Told(), lockFile))
+                    << next.Told().toStdString();
+                EXPECT_TRUE(QFileInfo::exists(lockFile)) << "left where it stands";
+                // Named the same where the other lock's refusal names it beside its own.
+                QString cause;
+                EXPECT_TRUE(ClaimWorkLock::LeftBehindAt(lockFile, &cause) &&
+                            toldHolderUnknownAt(cause, lockFile))
+                    << cause.toStdString();
+                // The technician removes what was named, and nothing else.
+                ASSERT_TRUE(QFile::remove(lockFile));
+                EXPECT_TRUE(next.Take()) << next.Told().toStdString();
+                EXPECT_EQ(readFile(lockFile), ClaimWorkLock::OwnLines());
+            }
+            EXPECT_TRUE(next.Holds());
+            next.Release();
+            EXPECT_FALSE(QFileInfo::exists(lockFile));
         }
-        // The holder's lines stand: the maker's, written last or before the other computer's
-        // second look, or the other computer's that the maker gave way to.
-        ClaimWorkLock::Holder holder;
-        ASSERT_TRUE(ClaimWorkLock::ReadHolder(readFile(lockFile), holder));
-        EXPECT_EQ(holder.machineId, c.maker == Outcome::Taken ? kThisMachine : kOtherMachine);
-        first.Unlock();
-        second.Unlock();
-        EXPECT_EQ(namesIn(disk.path()), QStringList());
     }
 }

@@ -1,9 +1,11 @@
 #include "platform/BundledDatabases.h"
 #include "claim_output/SamDictionary.h"
 #include "platform/ComponentHome.h"
+#include "platform/FileCause.h"
 #include "platform/SqlUtil.h"
 #include "support/FatDisk.h"
 #include "support/ModeRefusal.h"
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -685,6 +687,41 @@ TEST(BundledDatabases, CreateFromScriptMakesAMissingFolder) {
                                                    target, &error))
         << error.toStdString();
     EXPECT_TRUE(QFileInfo(target).isFile());
+}
+
+// A disk with bytes to spare and too few free entries for the part file and SQLite's journal
+// beside it (none, one): the making is refused as the disk's want of entries, with the two it
+// makes at once against what the disk has and who looks at it, never as a full disk or as a file
+// that cannot be opened for its rights; nothing is left. With two free entries it is made.
+TEST(BundledDatabases, ADiskWithoutFreeEntriesIsToldAsShortOfEntriesWithFigures) {
+    SmallDisk disk(4 * 1024 * 1024, 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const QString target = disk.file(QStringLiteral("EDIDICT060.MDB"));
+    for (const int left : {0, 1}) {
+        SCOPED_TRACE(left);
+        disk.release();
+        disk.fillEntries(left);
+        QString error;
+        EXPECT_FALSE(BundledDatabases::createFromScript(QStringLiteral("schema/edihistory.sql"),
+                                                        target, &error));
+        EXPECT_EQ(error, QStringLiteral("EDIDICT060.MDB 파일을 만들 수 없습니다. ") +
+                             FileCause::EntriesShort(QStringLiteral("EDIDICT060.MDB"), 2, left,
+                                                     disk.path()))
+            << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("권한"))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("디스크 공간이 부족합니다")))
+            << error.toStdString();
+        EXPECT_TRUE(QDir(disk.path())
+                        .entryList({QStringLiteral("*EDIDICT060*")}, QDir::Files | QDir::Hidden)
+                        .isEmpty());
+    }
+    disk.release();
+    disk.fillEntries(2);
+    QString error;
+    EXPECT_TRUE(
+        BundledDatabases::createFromScript(QStringLiteral("schema/edihistory.sql"), target, &error))
+        << error.toStdString();
 }
 
 namespace {

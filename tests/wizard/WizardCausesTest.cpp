@@ -12,6 +12,7 @@
 #include "support/ImmutablePath.h"
 #include "support/SmallDisk.h"
 
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -30,6 +31,9 @@ const QString kRunTitle = QStringLiteral("청구용 파일 생성");
 const QString kAskTheMaker = QStringLiteral("개발사로 문의하시기 바랍니다.");
 const QString kInUse = QStringLiteral("다른 프로그램이 사용하고 있습니다");
 const QString kChadungTitle = QStringLiteral("차등 청구 확인");
+const QString kConnectProblem =
+    QStringLiteral("데이터베이스 접속에 문제가 발생했습니다. 네트워크를 확인하세요.");
+const QString kDone = QStringLiteral("청구용 파일 생성 작업을 완료했습니다.");
 
 class WizardCauses : public WizardFixture {
 protected:
@@ -46,6 +50,15 @@ protected:
         return QDir(home.path()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
     }
     QString allShown() { return shownTexts().join(QStringLiteral(" | ")); }
+    // EDI_DATA_060 moved onto disk through an administrator's link: the folder there, empty when
+    // it cannot be put there.
+    QString dataFolderOn(const SmallDisk& disk) {
+        const QString onDisk = disk.file(QStringLiteral("EDI_DATA_060"));
+        QDir(dataFolder()).removeRecursively();
+        if (!QDir().mkpath(onDisk) || !QFile::link(onDisk, dataFolder()))
+            return {};
+        return onDisk;
+    }
     // A built claim, ready for the claim-file run with a confirmed differential first claim.
     void readyToRun() {
         open();
@@ -292,10 +305,8 @@ TEST_F(WizardCauses, ABuildOnAFullDataFolderTellsTheRoomItNeedsAndLeavesNothing)
     SmallDisk disk(2 * 1024 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << "no small file system can be mounted here";
-    const QString onDisk = disk.file(QStringLiteral("EDI_DATA_060"));
-    ASSERT_TRUE(QDir().mkpath(onDisk));
-    QDir(dataFolder()).removeRecursively();
-    ASSERT_TRUE(QFile::link(onDisk, dataFolder()));
+    const QString onDisk = dataFolderOn(disk);
+    ASSERT_FALSE(onDisk.isEmpty());
     open();
     services.messages().clear();
     // Room for the lock file and the template's copy, not for the month's statements: the build
@@ -312,6 +323,9 @@ TEST_F(WizardCauses, ABuildOnAFullDataFolderTellsTheRoomItNeedsAndLeavesNothing)
     ASSERT_TRUE(m.hasMatch()) << text.toStdString();
     EXPECT_EQ(QDir(m.captured(3)).canonicalPath(), QDir(onDisk).canonicalPath());
     EXPECT_FALSE(text.contains(kAskTheMaker));
+    // Nothing about a connection or a network: the disk is what is short.
+    EXPECT_FALSE(text.contains(kConnectProblem)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("파일 항목"))) << text.toStdString();
     EXPECT_TRUE(phaseTabsDisabled());
     // The lock file of the window's run alone: no database, journal or part file.
     EXPECT_EQ(QDir(onDisk)
@@ -331,6 +345,153 @@ TEST_F(WizardCauses, ABuildOnAFullDataFolderTellsTheRoomItNeedsAndLeavesNothing)
     // The build kept its journal in memory; the clerk's corrections have it on the disk again.
     EXPECT_EQ(SqlUtil::scalar(temp(), QStringLiteral("PRAGMA journal_mode")).toString(),
               QStringLiteral("delete"));
+
+    // The room freed is enough for the clerk's corrections too, each journalled on that disk:
+    // the claim sheet's note saved, a statement corrected through its grid.
+    services.messages().clear();
+    child<QPlainTextEdit>(QStringLiteral("txtCheongGuNote"))->setPlainText(QStringLiteral("참고"));
+    press(QStringLiteral("cmdSaveCheongGuNote"));
+    EXPECT_EQ(SqlUtil::scalar(temp(), QStringLiteral("SELECT 참조란 FROM K010")).toString(),
+              QStringLiteral("참고"));
+    const int remark = statements()->fieldIndex(QStringLiteral("참조란"));
+    ASSERT_GE(remark, 0);
+    EXPECT_TRUE(statements()->setData(statements()->index(0, remark), QStringLiteral("고침")));
+    EXPECT_EQ(statements()->value(0, remark).toString(), QStringLiteral("고침"));
+    EXPECT_TRUE(services.messages().shown().isEmpty()) << allShown().toStdString();
+
+    // Then the claim files: the claim database needs its own room on that disk, told once with
+    // its figures; freeing exactly that difference gives a whole set.
+    selectCleanStatements();
+    const auto runOnce = [&] {
+        services.messages().clear();
+        manInfo->answers = {{true, 1, 20, 0}};
+        manInfo->calls.clear();
+        services.messages().scriptAnswers({true});
+        press(QStringLiteral("cmdMakeSAMFile"));
+        return allShown();
+    };
+    QString run = runOnce();
+    if (!run.contains(kDone)) {
+        static const QRegularExpression claimTold(
+            QStringLiteral("청구 데이터베이스에 약 ([0-9]+) KB가 필요하지만 ([0-9]+) KB만"));
+        const QRegularExpressionMatch c = claimTold.match(run);
+        ASSERT_TRUE(c.hasMatch()) << run.toStdString();
+        EXPECT_EQ(historyRows(), 0);
+        EXPECT_TRUE(claimDatabases().isEmpty());
+        disk.releaseBytes((c.captured(1).toLongLong() - c.captured(2).toLongLong()) * 1024);
+        run = runOnce();
+    }
+    EXPECT_TRUE(run.contains(kDone)) << run.toStdString();
+    EXPECT_EQ(historyRows(), 1);
+}
+
+// A disk short of bytes and of file entries at once (a small disk of few entries): the build is
+// refused once naming both, each with its figures and who looks at it; freeing both differences
+// once gives a whole build.
+TEST_F(WizardCauses, ABuildOnADataFolderShortOfBytesAndEntriesTellsBoth) {
+    SmallDisk disk(2 * 1024 * 1024, 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const QString onDisk = dataFolderOn(disk);
+    ASSERT_FALSE(onDisk.isEmpty());
+    open();
+    services.messages().clear();
+    // The filler first, then the entries (the filler is a file of its own): room for the lock file
+    // and the template's copy, not for the month's statements nor a correction's journal.
+    disk.fill(QFileInfo(home.file(QStringLiteral("EDISTRCT060.MDB"))).size() + 8 * 1024);
+    disk.fillEntries(2);
+    settings(0, 0, QStringLiteral("2005"), QStringLiteral("3"));
+    press(QStringLiteral("cmdCreateEDI"));
+    const QString text = allShown();
+    const QRegularExpressionMatch bytes =
+        QRegularExpression(QStringLiteral("디스크 공간이 부족합니다: 임시 청구 데이터베이스에 약 "
+                                          "([0-9]+) KB가 필요하지만 ([0-9]+) KB만"))
+            .match(text);
+    const QRegularExpressionMatch entries =
+        QRegularExpression(
+            QStringLiteral("디스크의 파일 항목이 부족합니다: 임시 청구 데이터베이스에 파일과 폴더 "
+                           "([0-9]+)개를 만들어야 하지만 ([0-9]+)개만"))
+            .match(text);
+    ASSERT_TRUE(bytes.hasMatch()) << text.toStdString();
+    ASSERT_TRUE(entries.hasMatch()) << text.toStdString();
+    EXPECT_EQ(services.messages().shown().size(), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("이 폴더가 있는 디스크의 빈 공간을 확인하십시오.")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("이 폴더가 있는 디스크의 남은 파일 항목 수를 확인하십시오.")));
+    EXPECT_FALSE(text.contains(kConnectProblem)) << text.toStdString();
+    EXPECT_TRUE(phaseTabsDisabled());
+    // The database and a correction's journal need two; the lock file holds one of the two the
+    // disk had.
+    EXPECT_EQ(entries.captured(1).toLongLong(), 2);
+    EXPECT_EQ(entries.captured(2).toLongLong(), 1);
+    EXPECT_EQ(QDir(onDisk)
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                  .join(u' ')
+                  .toStdString(),
+              "EDITEMP.LCK");
+
+    disk.releaseBytes((bytes.captured(1).toLongLong() - bytes.captured(2).toLongLong()) * 1024);
+    disk.releaseEntries(entries.captured(1).toLongLong() - entries.captured(2).toLongLong());
+    services.messages().clear();
+    press(QStringLiteral("cmdCreateEDI"));
+    EXPECT_TRUE(phaseTabsEnabled()) << allShown().toStdString();
+    // The correction after it finds its entry and its room.
+    child<QPlainTextEdit>(QStringLiteral("txtCheongGuNote"))->setPlainText(QStringLiteral("참고"));
+    press(QStringLiteral("cmdSaveCheongGuNote"));
+    EXPECT_TRUE(services.messages().shown().isEmpty()) << allShown().toStdString();
+}
+
+// A correction the disk has no room left for (bytes, or an entry for its journal) is told with
+// the disk's shortage, its figures and who looks at it, never as a connection to check; the
+// database keeps what it had.
+TEST_F(WizardCauses, ACorrectionWithoutRoomForItsJournalTellsTheDisksShortage) {
+    SmallDisk disk(4 * 1024 * 1024, 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const QString onDisk = dataFolderOn(disk);
+    ASSERT_FALSE(onDisk.isEmpty());
+    open();
+    buildFirstClaim();
+    const struct {
+        const char* name;
+        bool entries;
+        const char* told;
+    } cases[] = {
+        {"no byte left", false,
+         "디스크 공간이 부족합니다: 임시 청구 데이터베이스의 수정 기록에 약 "},
+        {"no entry left", true,
+         "디스크의 파일 항목이 부족합니다: 임시 청구 데이터베이스의 수정 기록에 파일과 폴더 "
+         "1개를 만들어야 하지만 0개만"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        disk.release();
+        if (c.entries)
+            disk.fillEntries(0);
+        else
+            disk.fill(0);
+        services.messages().clear();
+        child<QPlainTextEdit>(QStringLiteral("txtCheongGuNote"))
+            ->setPlainText(QStringLiteral("고친 참고"));
+        press(QStringLiteral("cmdSaveCheongGuNote"));
+        const int remark = statements()->fieldIndex(QStringLiteral("참조란"));
+        ASSERT_GE(remark, 0);
+        EXPECT_FALSE(statements()->setData(statements()->index(0, remark), QStringLiteral("고침")));
+        const QStringList texts = shownTexts();
+        ASSERT_EQ(texts.size(), 2) << allShown().toStdString();
+        for (const QString& text : texts) {
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral(": ") + dataFolder() + QStringLiteral(" (")))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("병원 전산 담당자가 이 폴더가 있는 디스크의")))
+                << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("데이터베이스 연결을 확인")))
+                << text.toStdString();
+        }
+        EXPECT_NE(SqlUtil::scalar(temp(), QStringLiteral("SELECT 참조란 FROM K010")).toString(),
+                  QStringLiteral("고친 참고"));
+    }
+    disk.release();
 }
 
 // ---- The template and the dictionary held by another program ----

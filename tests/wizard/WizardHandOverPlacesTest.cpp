@@ -1038,6 +1038,49 @@ TEST_F(RoomForTheRun, FewFreeEntriesStopTheRunBeforeRecording) {
     }
 }
 
+// EDI_DATA_060's disk with bytes to spare and no or one free entry, after a build alone and after
+// an earlier claim-file run: the run is refused before recording, told as short of entries with
+// the figures of the whole run and who looks at that disk, never as a full disk or a file that
+// cannot be opened for its rights (the hidden notes, journalled there first, find no entry when
+// none is free). Freeing the difference once gives a whole set.
+TEST_F(RoomForTheRun, NoOrOneFreeEntryOnTheDataDiskIsToldWithTheRunsFigures) {
+    if (!dataDisk->mounted())
+        GTEST_SKIP() << "no small file system here";
+    static const QRegularExpression entriesTold(QStringLiteral(
+        "디스크의 파일 항목이 부족합니다: 청구 데이터베이스에 파일과 폴더 ([0-9]+)개를 "
+        "만들어야 하지만 ([0-9]+)개만 더 만들 수 있습니다: (.+) \\(.+\\) 병원 전산 "
+        "담당자가 이 폴더가 있는 디스크의 남은 파일 항목 수를 확인하십시오\\."));
+    for (const bool earlierRun : {false, true}) {
+        for (const int left : {0, 1}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 entries left")
+                             .arg(earlierRun ? QStringLiteral("after a claim-file run")
+                                             : QStringLiteral("after a build alone"))
+                             .arg(left)
+                             .toStdString());
+            dataDisk->release();
+            if (earlierRun) {
+                QString told;
+                ASSERT_FALSE(refusedOrHandedOver(&told)) << told.toStdString();
+            }
+            dataDisk->fillEntries(left);
+            QString told;
+            ASSERT_TRUE(refusedOrHandedOver(&told));
+            const QRegularExpressionMatch m = entriesTold.match(told);
+            ASSERT_TRUE(m.hasMatch()) << told.toStdString();
+            EXPECT_EQ(QDir(m.captured(3)).canonicalPath(), QDir(dataFolder()).canonicalPath());
+            EXPECT_FALSE(told.contains(QStringLiteral("권한"))) << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("디스크 공간이 부족합니다")))
+                << told.toStdString();
+            const qint64 needed = m.captured(1).toLongLong();
+            const qint64 had = m.captured(2).toLongLong();
+            ASSERT_GT(needed, had);
+            dataDisk->releaseEntries(needed - had);
+            EXPECT_FALSE(refusedOrHandedOver(&told)) << told.toStdString();
+        }
+    }
+    dataDisk->release();
+}
+
 // An input folder whose disk is full to the last byte, or has no, one or two free entries, is too
 // full for what the run makes there before it can count (its probe, the hidden folder, the lock
 // file). The run is refused all the same with the sentence the count gives: one message, the
