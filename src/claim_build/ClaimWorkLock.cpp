@@ -724,18 +724,18 @@ std::optional<ClaimWorkLock::Taking> LockTaking::Judge() {
     // Without its lines: a live maker of this computer holds its native lock while it writes them.
     if (native == Native::Busy)
         return takingOf(Outcome::HeldHere);
-    // Its maker, if it still works, may wait for this native lock to write them.
-    if (native == Native::Held)
-        ::flock(file.fd, LOCK_UN);
     // Where a lock file stands at its name without lines until its maker writes them, nothing
     // tells a maker held up (here or on another computer) from one killed: it is the
-    // technician's.
+    // technician's. Its native lock goes with the file's closing, for a maker that waits for it.
     if (!standsWhole())
         return leftBehind(holderUnknown(shown()));
     // Where a lock file stands only whole, one without lines is an older version's in its first
     // instant, or another computer's whose lines do not show here yet: it gets a second look some
-    // seconds later, and only the same file still without them has no maker at work.
+    // seconds later, its native lock given back meanwhile, and only the same file still without
+    // them has no maker at work.
     if (!m_unnamed || st.st_dev != m_unnamedDevice || st.st_ino != m_unnamedInode) {
+        if (native == Native::Held)
+            ::flock(file.fd, LOCK_UN);
         m_unnamed.reset();
         m_unnamed.emplace(file.handOn());
         m_unnamedDevice = st.st_dev;
@@ -746,8 +746,6 @@ std::optional<ClaimWorkLock::Taking> LockTaking::Judge() {
     }
     if (native == Native::NoLocks)
         return leftBehind(locklessLeftover(shown()));
-    if (takeNative(file.fd) == Native::Busy)
-        return takingOf(Outcome::HeldHere);
     return takeOver(file, st, writable);
 }
 

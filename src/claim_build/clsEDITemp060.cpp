@@ -345,7 +345,7 @@ qint64 clsEDITemp060::EW_BuildBytes() {
 }
 
 bool clsEDITemp060::EW_IsShortOfRoom(const Failure& failure) {
-    return failure.kind == FileCause::Kind::NoSpace || failure.kind == FileCause::Kind::NoEntries;
+    return FileCause::ForWantOfRoom(failure.kind);
 }
 
 namespace {
@@ -391,8 +391,7 @@ Shortage shortageOf(const GuardedFolder::DiskRoom& room, qint64 neededBytes, qin
         told.sentences << FileCause::EntriesShort(what, room.freeEntries + 1, room.freeEntries,
                                                   where);
         told.kind = FileCause::Kind::NoEntries;
-    } else if ((refused == FileCause::Kind::NoSpace || refused == FileCause::Kind::NoEntries) &&
-               room.freeBytes >= 0) {
+    } else if (FileCause::ForWantOfRoom(refused) && room.freeBytes >= 0) {
         told.sentences << FileCause::RoomShort(
             what, room.freeBytes + std::max<qint64>(room.unit, 1), room.freeBytes, where);
         told.kind = FileCause::Kind::NoSpace;

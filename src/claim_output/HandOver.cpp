@@ -96,7 +96,7 @@ void clearDeadRemovalLock(const GuardedFolder& staging) {
 enum class Tried { Passed, ShortOfRoom, Failed };
 
 bool forWantOfRoom(FileCause::Kind kind) {
-    return kind == FileCause::Kind::NoSpace || kind == FileCause::Kind::NoEntries;
+    return FileCause::ForWantOfRoom(kind);
 }
 
 // The tries before recording that write on the disks, with the hand-over's lock held: the hidden

@@ -136,6 +136,10 @@ bool FileCause::ClinicCanMend(Kind kind) {
     return kind != Kind::Other;
 }
 
+bool FileCause::ForWantOfRoom(Kind kind) {
+    return kind == Kind::NoSpace || kind == Kind::NoEntries;
+}
+
 QString FileCause::DiskCheck(Kind kind, bool folders) {
     const QString where = folders ? QStringLiteral("이 폴더들이") : QStringLiteral("이 폴더가");
     switch (kind) {

@@ -80,6 +80,10 @@ public:
     // none of these; a cause of kind Other is the maker's to look at.
     static bool ClinicCanMend(Kind kind);
 
+    // Whether a cause of this kind is a disk's want of room: of bytes (NoSpace) or of free
+    // entries (NoEntries), which a refusal tells with the room needed and left.
+    static bool ForWantOfRoom(Kind kind);
+
     // Who looks at what on a disk short of room, for a cause of kind NoSpace ("병원 전산 담당자가
     // 이 폴더가 있는 디스크의 빈 공간을 확인하십시오.") or NoEntries ("... 디스크의 남은 파일 항목
     // 수를 확인하십시오."); folders: the sentence is about two folders on that one disk ("이

@@ -763,21 +763,8 @@ bool GuardedFolder::KeepsAppends() const {
             if (!appended) {
                 // Read back through a descriptor opened anew, from the disk's own reading (a FUSE
                 // disk's cached pages are dropped at the open).
-                fd = ::openat(m_fd, path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-                QByteArray read(written.size() + 1, '\0');
-                qsizetype got = 0;
-                while (fd >= 0 && got < read.size()) {
-                    const ssize_t n =
-                        ::read(fd, read.data() + got, static_cast<size_t>(read.size() - got));
-                    if (n < 0 && errno == EINTR)
-                        continue;
-                    if (n <= 0)
-                        break;
-                    got += n;
-                }
-                if (fd >= 0)
-                    ::close(fd);
-                whole = fd >= 0 && read.left(got) == written;
+                QByteArray read;
+                whole = ReadFile(name, read) && read == written;
             }
         }
     }

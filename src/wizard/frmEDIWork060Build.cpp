@@ -419,8 +419,7 @@ bool frmEDIWork060::RunBuildSteps(bool bLeftOut, int intInsuKind, const QDate& d
             b.EW_SetMeasuring(false);
             b.EW_ClearFailure();
             const FileCause::Cause refusal = b.EW_RoomRefusal(lngBytes, failure);
-            FailBuild(step.strCaption, refusal.text(),
-                      !clsEDITemp060::EW_IsShortOfRoom({QString(), QString(), refusal.kind}));
+            FailBuild(step.strCaption, refusal.text(), !FileCause::ForWantOfRoom(refusal.kind));
             return false;
         }
     }
